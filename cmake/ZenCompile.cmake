@@ -1,0 +1,23 @@
+# Compile rules for our own code.
+#  - Warnings are errors in our code only (JUCE's headers come in as system headers).
+#  - No fused multiply-add contraction and never fast-math: the engine's results are
+#    reproducible bit for bit, and the vector paths are compared with the scalar ones.
+#  - Baseline x86-64 (SSE2).
+
+set(ZEN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Werror)
+
+function(zen_apply_flags target)
+    target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
+endfunction()
+
+# Gathers the sources of the given folders (relative to the source root).
+function(zen_glob_sources out)
+    set(result)
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            "${PROJECT_SOURCE_DIR}/${folder}/*.cpp"
+            "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,25 @@
+# The deliverables: the VST3 plug-in and the standalone program, from one code base.
+
+juce_add_plugin(Zentrova3
+    PRODUCT_NAME "Zentrova3"
+    COMPANY_NAME "Tessel"
+    VERSION 1.0.2
+    PLUGIN_MANUFACTURER_CODE Tess
+    PLUGIN_CODE Zen3
+    FORMATS VST3 Standalone
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument Synth
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+zen_glob_sources(ZEN_STANDALONE_SOURCES standalone)
+target_sources(Zentrova3 PRIVATE ${ZEN_STANDALONE_SOURCES} ${ZEN_CREATE_EDITOR_SOURCE})
+target_link_libraries(Zentrova3 PRIVATE zen_ui zen_core zen_platform zen_juce)
+zen_apply_flags(Zentrova3)
+
+# Where the built bundle lies, for the install step and the real-host test.
+get_target_property(ZEN_VST3_BUNDLE Zentrova3_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+set(ZEN_VST3_BUNDLE "${ZEN_VST3_BUNDLE}" CACHE INTERNAL "Path of the built VST3 bundle")

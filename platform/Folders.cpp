@@ -1,0 +1,95 @@
+#include "platform/Folders.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessel::platform
+{
+namespace
+{
+    constexpr const char* companyName = "Tessel";
+    constexpr const char* productName = "Zentrova3";
+
+    juce::String environment (const char* name)
+    {
+        if (const char* value = std::getenv (name))
+            return juce::String::fromUTF8 (value);
+        return {};
+    }
+
+    // An XDG base variable counts only when it holds an absolute path.
+    juce::File xdgFolder (const char* variable, const char* fallbackBelowHome)
+    {
+        const auto value = environment (variable);
+        if (juce::File::isAbsolutePath (value))
+            return juce::File (value);
+        return homeFolder().getChildFile (fallbackBelowHome);
+    }
+
+    // Reads "XDG_<NAME>_DIR" from the user-dirs file, as the desktop tools write it.
+    juce::File userDirFromConfig (const juce::String& key, const char* fallbackBelowHome)
+    {
+        const auto config = xdgFolder ("XDG_CONFIG_HOME", ".config").getChildFile ("user-dirs.dirs");
+        if (config.existsAsFile())
+        {
+            juce::StringArray lines;
+            config.readLines (lines);
+            for (auto line : lines)
+            {
+                line = line.trim();
+                if (! line.startsWith (key + "="))
+                    continue;
+                auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
+                value = value.replace ("$HOME", homeFolder().getFullPathName());
+                if (juce::File::isAbsolutePath (value))
+                    return juce::File (value);
+            }
+        }
+        return homeFolder().getChildFile (fallbackBelowHome);
+    }
+
+    bool isWritableFolder (const juce::File& folder)
+    {
+        return folder.isDirectory()
+            && ::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) == 0;
+    }
+
+    juce::File createPrivate (const juce::File& folder)
+    {
+        if (! folder.isDirectory())
+            folder.createDirectory();
+        ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
+        return folder;
+    }
+}
+
+juce::File homeFolder()
+{
+    const auto home = environment ("HOME");
+    if (juce::File::isAbsolutePath (home))
+        return juce::File (home);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File userDataFolder()   { return xdgFolder ("XDG_CONFIG_HOME", ".config"); }
+juce::File commonDataFolder() { return xdgFolder ("XDG_DATA_HOME", ".local/share"); }
+juce::File documentsFolder()  { return userDirFromConfig ("XDG_DOCUMENTS_DIR", "Documents"); }
+juce::File desktopFolder()    { return userDirFromConfig ("XDG_DESKTOP_DIR", "Desktop"); }
+
+juce::File privateTempFolder()
+{
+    const auto runtime = environment ("XDG_RUNTIME_DIR");
+    if (juce::File::isAbsolutePath (runtime) && isWritableFolder (juce::File (runtime)))
+        return createPrivate (juce::File (runtime).getChildFile (productName));
+
+    return createPrivate (xdgFolder ("XDG_CACHE_HOME", ".cache")
+                              .getChildFile (companyName)
+                              .getChildFile (productName)
+                              .getChildFile ("tmp"));
+}
+
+juce::File productUserDataFolder()   { return userDataFolder().getChildFile (companyName).getChildFile (productName); }
+juce::File productCommonDataFolder() { return commonDataFolder().getChildFile (companyName).getChildFile (productName); }
+juce::File productDocumentsFolder()  { return documentsFolder().getChildFile (companyName).getChildFile (productName); }
+}

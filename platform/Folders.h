@@ -1,0 +1,36 @@
+#pragma once
+
+// The product's folders on Linux. Every subsystem asks here, so they all agree.
+//
+// The XDG variables are read directly: JUCE 7.0.5 ignores $XDG_CONFIG_HOME and maps
+// the common application-data folder to /opt, neither of which suits a per-user install.
+//
+//   user data     $XDG_CONFIG_HOME (default ~/.config)      settings, metadata library
+//   common data   $XDG_DATA_HOME   (default ~/.local/share) factory patches, archive, tables, CC
+//   documents     the XDG documents folder (default ~/Documents)  user patches
+//   desktop       the XDG desktop folder                     file choosers start here
+//   temporary     private per-user folder (mode 0700)        extracted images, work files
+
+#include <juce_core/juce_core.h>
+
+namespace tessel::platform
+{
+    // Base folders (no product path appended).
+    juce::File userDataFolder();
+    juce::File commonDataFolder();
+    juce::File documentsFolder();
+    juce::File desktopFolder();
+
+    // "$XDG_RUNTIME_DIR/Zentrova3" when that variable names a writable folder, else
+    // "$XDG_CACHE_HOME/Tessel/Zentrova3/tmp" (default ~/.cache/...). Created with mode
+    // 0700 on first use; an existing folder is tightened to 0700.
+    juce::File privateTempFolder();
+
+    // The product folder "Tessel/Zentrova3" under each base folder.
+    juce::File productUserDataFolder();    // userDataFolder()/Tessel/Zentrova3
+    juce::File productCommonDataFolder();  // commonDataFolder()/Tessel/Zentrova3
+    juce::File productDocumentsFolder();   // documentsFolder()/Tessel/Zentrova3
+
+    // The user's home folder as the environment gives it.
+    juce::File homeFolder();
+}

@@ -1,0 +1,133 @@
+#include "platform/FileOperations.h"
+#include "platform/Folders.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessel::platform;
+
+namespace
+{
+juce::File scratch (const juce::String& name)
+{
+    auto folder = zen::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File trashFolder() { return commonDataFolder().getChildFile ("Trash"); }
+}
+
+TEST (AtomicWrite, CreatesParentsAndReplacesContent)
+{
+    const auto target = scratch ("atomic").getChildFile ("a/b/c/file.txt");
+    ASSERT_TRUE (replaceFileWithText (target, juce::String::repeatedString ("long ", 1000)));
+    ASSERT_TRUE (replaceFileWithText (target, "short"));
+    EXPECT_EQ (target.loadFileAsString(), "short");
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
+        << "no temporary sibling may remain";
+}
+
+TEST (AtomicWrite, AbandonedOrImpossibleWritesLeaveTheOldFile)
+{
+    const auto folder = scratch ("atomic-fail");
+    const auto target = folder.getChildFile ("keep.txt");
+    ASSERT_TRUE (target.replaceWithText ("original"));
+
+    EXPECT_FALSE (replaceFileAtomically (target, [] (juce::OutputStream& out) { out << "partial"; return false; }));
+    EXPECT_EQ (target.loadFileAsString(), "original");
+    EXPECT_FALSE (replaceFileWithText (folder, "a folder is not a file"));
+    EXPECT_FALSE (replaceFileWithText (juce::File ("/proc/zen-cannot-write/file"), "x"));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (Trash, RoundTripWithInfoRecord)
+{
+    trashFolder().deleteRecursively();   // created on demand
+    const auto folder = scratch ("trash me");
+    const auto file = folder.getChildFile ("My \"Patch\" 'one'.xml");
+    ASSERT_TRUE (file.replaceWithText ("<patch/>"));
+
+    juce::String reason;
+    ASSERT_TRUE (moveToTrash (file, &reason)) << reason;
+    EXPECT_FALSE (file.exists());
+
+    const auto trashed = trashFolder().getChildFile ("files").getChildFile (file.getFileName());
+    EXPECT_EQ (trashed.loadFileAsString(), "<patch/>");
+
+    const auto info = trashFolder().getChildFile ("info").getChildFile (file.getFileName() + ".trashinfo");
+    juce::StringArray lines;
+    info.readLines (lines);
+    ASSERT_GE (lines.size(), 3);
+    EXPECT_EQ (lines[0], "[Trash Info]");
+    EXPECT_EQ (lines[1], "Path=" + folder.getFullPathName().replace (" ", "%20")
+                             + "/My%20%22Patch%22%20%27one%27.xml");
+    EXPECT_TRUE (lines[2].startsWith ("DeletionDate="));
+    EXPECT_EQ (lines[2].length(), juce::String ("DeletionDate=2026-01-01T00:00:00").length());
+}
+
+TEST (Trash, SameNameTwiceKeepsBoth)
+{
+    const auto folder = scratch ("twice");
+    for (const auto* content : { "first", "second" })
+    {
+        const auto file = folder.getChildFile ("same.xml");
+        ASSERT_TRUE (file.replaceWithText (content));
+        ASSERT_TRUE (moveToTrash (file));
+    }
+    const auto files = trashFolder().getChildFile ("files");
+    EXPECT_EQ (files.getChildFile ("same.xml").loadFileAsString(), "first");
+    EXPECT_EQ (files.getChildFile ("same.2.xml").loadFileAsString(), "second");
+    EXPECT_TRUE (trashFolder().getChildFile ("info/same.2.xml.trashinfo").existsAsFile());
+}
+
+TEST (Trash, FoldersMoveWhole)
+{
+    const auto folder = scratch ("collection");
+    ASSERT_TRUE (folder.getChildFile ("inner/patch.xml").create().wasOk());
+    ASSERT_TRUE (moveToTrash (folder));
+    EXPECT_FALSE (folder.exists());
+    EXPECT_TRUE (trashFolder().getChildFile ("files").getChildFile (folder.getFileName())
+                     .getChildFile ("inner/patch.xml").existsAsFile());
+}
+
+TEST (Trash, FailuresAreReported)
+{
+    juce::String reason;
+    EXPECT_FALSE (moveToTrash (scratch ("missing").getChildFile ("nothing.xml"), &reason));
+    EXPECT_TRUE (reason.isNotEmpty());
+
+    // A trash that cannot be created (its parent is a file): the file stays where it was.
+    const auto file = scratch ("stays").getChildFile ("stays.xml");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    const auto blocker = scratch ("blocker").getChildFile ("plain-file");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", blocker.getFullPathName().toRawUTF8(), 1);
+    reason = {};
+    const bool moved = moveToTrash (file, &reason);
+    ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+    EXPECT_FALSE (moved);
+    EXPECT_TRUE (reason.contains ("trash"));
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (Reveal, StartsTheOpenerWithTheFolderAsOneArgument)
+{
+    const auto folder = scratch ("it's a \"folder\" with spaces; $(rm -rf x)");
+    const auto log = scratch ("log").getChildFile ("args.txt");
+    const auto opener = scratch ("opener").getChildFile ("fake-opener");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + log.getFullPathName() + ".tmp'\n"
+                                         "mv '" + log.getFullPathName() + ".tmp' '" + log.getFullPathName() + "'\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const auto file = folder.getChildFile ("patch.xml");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    ASSERT_TRUE (revealInFileManager (file, opener.getFullPathName()));
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return log.existsAsFile(); }));
+    EXPECT_EQ (log.loadFileAsString(), "1|" + folder.getFullPathName() + "|");
+
+    EXPECT_FALSE (revealInFileManager (file, "/nonexistent/opener"));
+    EXPECT_FALSE (revealInFileManager (folder.getChildFile ("no/such/folder/file.xml"), opener.getFullPathName()));
+}

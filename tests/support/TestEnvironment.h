@@ -1,0 +1,39 @@
+#pragma once
+
+// Shared fixtures of the test binaries: an isolated home, the message loop, and a
+// counter of heap allocations for real-time checks.
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace zen::test
+{
+    // The fresh folder that HOME and every XDG variable point into for this test run.
+    juce::File isolatedRoot();
+
+    // Points HOME and the XDG variables at fresh folders below a new temporary root.
+    // Called by the test main before anything else runs; tests may call it again to
+    // start from an empty home.
+    void isolateHome();
+
+    // Runs the message loop until the condition holds or the timeout passes; returns
+    // whether the condition held.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    // Runs the message loop for the given time.
+    void pumpFor (int milliseconds);
+
+    // Counts heap allocations made by the current thread while an instance lives.
+    class AllocationCounter
+    {
+    public:
+        AllocationCounter();
+        ~AllocationCounter();
+        long count() const;
+
+    private:
+        long start;
+        bool wasCounting;
+    };
+}
