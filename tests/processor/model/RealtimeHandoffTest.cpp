@@ -1,0 +1,113 @@
+#include "engine/events/EventCue.h"
+#include "processor/model/Numbers.h"
+#include "processor/model/RealtimeHandoff.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST (Random15, MatchesTheClassicSequenceFromSeedOne)
+{
+    tessel::Random15::seed (1);
+    EXPECT_EQ (tessel::Random15::next(), 41);
+    EXPECT_EQ (tessel::Random15::next(), 18467);
+    EXPECT_EQ (tessel::Random15::next(), 6334);
+}
+
+TEST (ApproximatelyEqual, RelativeAndAbsoluteTolerance)
+{
+    EXPECT_TRUE (tessel::approximatelyEqual (1.0f, 1.0f + 1.0e-7f));
+    EXPECT_FALSE (tessel::approximatelyEqual (1.0f, 1.0f + 1.0e-6f));
+    EXPECT_TRUE (tessel::approximatelyEqual (0.0f, 1.0e-39f));
+    EXPECT_FALSE (tessel::approximatelyEqual (0.0f, 1.0e-30f));
+}
+
+TEST (EventCue, ServiceOrderAcrossRowsAndBlocks)
+{
+    ControlCue<VoiceEvent> cue;
+    cue.prepareToRead();
+    EXPECT_EQ (cue.pop().code, -1);
+
+    for (int i = 0; i < 3; ++i) cue.push (MessageThreadRow, { 10 + i, 0, 0 });
+    for (int i = 0; i < 2; ++i) cue.push (AudioThreadRow, { 20 + i, 0, 0 });
+    cue.prepareToRead();
+    cue.push (MessageThreadRow, { 99, 0, 0 });   // after preparation: next block
+    std::vector<int> order;
+    for (auto e = cue.pop(); ! e.isEmpty(); e = cue.pop())
+    {
+        order.push_back (e.code);
+        if (e.code == 20)
+            cue.push (AudioThreadRow, { 30, 0, 0 });   // live row 0 is served at once
+    }
+    EXPECT_EQ (order, (std::vector<int> { 10, 11, 12, 20, 21, 30 }));
+
+    cue.prepareToRead();
+    EXPECT_EQ (cue.pop().code, 99);
+    EXPECT_EQ (cue.pop().code, -1);
+}
+
+TEST (EventCue, FullRowDropsTheNewestEvent)
+{
+    ControlCue<VoiceEvent> cue;
+    for (int i = 0; i < 2047; ++i)
+        ASSERT_TRUE (cue.push (MessageThreadRow, { i, 0, 0 }));
+    EXPECT_FALSE (cue.push (MessageThreadRow, { 5000, 0, 0 }));
+    EXPECT_EQ (cue.droppedCount(), 1);
+
+    cue.prepareToRead();
+    for (int i = 0; i < 2047; ++i)
+        ASSERT_EQ (cue.pop().code, i);
+    EXPECT_EQ (cue.pop().code, -1);
+}
+
+TEST (SpscFifo, RefusesWhenFullAndKeepsOrderAcrossThreads)
+{
+    tessel::SpscFifo<int, 8> fifo;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE (fifo.push (i));
+    EXPECT_FALSE (fifo.push (7));
+    EXPECT_EQ (fifo.droppedCount(), 1);
+    int v = -1;
+    for (int i = 0; i < 7; ++i)
+    {
+        ASSERT_TRUE (fifo.pop (v));
+        ASSERT_EQ (v, i);
+    }
+    EXPECT_FALSE (fifo.pop (v));
+
+    tessel::SpscFifo<int, 1024> big;
+    std::thread producer ([&] { for (int i = 0; i < 100000; ++i) while (! big.push (i)) std::this_thread::yield(); });
+    int expected = 0;
+    while (expected < 100000)
+    {
+        if (big.pop (v))
+        {
+            ASSERT_EQ (v, expected++);
+        }
+    }
+    producer.join();
+}
+
+TEST (SnapshotPublisher, ReadersSeeWholeSnapshotsAndOldOnesAreReleased)
+{
+    tessel::SnapshotPublisher<std::vector<int>> publisher;
+    publisher.publish (std::make_shared<const std::vector<int>> (100, 1));
+    std::weak_ptr<const std::vector<int>> first = publisher.latest();
+
+    std::atomic<bool> stop { false };
+    std::thread reader ([&]
+    {
+        while (! stop)
+        {
+            tessel::SnapshotPublisher<std::vector<int>>::ScopedRead snapshot (publisher);
+            const auto value = snapshot->front();
+            for (auto x : *snapshot.get())
+                ASSERT_EQ (x, value);
+        }
+    });
+    for (int i = 2; i < 200; ++i)
+        publisher.publish (std::make_shared<const std::vector<int>> (100, i));
+    stop = true;
+    reader.join();
+    publisher.collect();
+    EXPECT_TRUE (first.expired());
+}
