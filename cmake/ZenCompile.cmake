@@ -4,7 +4,9 @@
 #    reproducible bit for bit, and the vector paths are compared with the scalar ones.
 #  - Baseline x86-64 (SSE2).
 
-set(ZEN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Werror)
+# GCC 12 reports a false dangling pointer inside the framework's listener lists when they
+# are inlined into our code at -O3.
+set(ZEN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-dangling-pointer -Werror)
 
 function(zen_apply_flags target)
     target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
