@@ -16,6 +16,8 @@
 // A period of 0 samples (no rate or tempo yet, or a bar of no length) leaves the clock
 // resting: it posts nothing until a usable period arrives.
 
+#include "engine/tempo/TempoMath.h"
+
 #include <atomic>
 
 class TempoAndSync;
@@ -75,7 +77,7 @@ private:
 
     bool recalc = false;
     int lastTick = 0;
-    int nextEvent = 0;
+    int nextEvent = tempo_math::maxSpan;   // no gate change before the first schedule
     int gateLength = 0;
     int restLength = 0;
     int period = 0;

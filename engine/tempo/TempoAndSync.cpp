@@ -65,11 +65,11 @@ void TempoAndSync::processUpTo (int samplePosition) noexcept
     lfoSync[0]->process();
     lfoSync[1]->process();
 
-    // Each tick moves the clock on by a positive period over two ticks at most, and a
-    // clock without a period rests beyond the block, so both loops end.
-    while (clocks[1]->getNextEvent() < samplePosition)
+    // Two ticks move a clock on by its period, so with a positive period both loops end;
+    // a clock without one does not tick.
+    while (clocks[1]->getPeriod() > 0 && clocks[1]->getNextEvent() < samplePosition)
         clocks[1]->tick();
-    while (clocks[0]->getNextEvent() < samplePosition)
+    while (clocks[0]->getPeriod() > 0 && clocks[0]->getNextEvent() < samplePosition)
         clocks[0]->tick();
 
     processed = samplePosition;

@@ -449,10 +449,16 @@ TEST (TempoAndSync, DegenerateBarsAndPeriodsNeverHang)
 TEST (TempoAndSync, ClockWithoutRateOrTempoRestsUntilItGetsThem)
 {
     Rig rig;
+    rig.tempo.advance (512);   // before any block start: nothing scheduled yet
+
+    // A source that is neither Internal nor External keeps the schedule it has.
+    rig.tempo.getClock (1).setTempoSource (false, 2);
+    rig.tempo.getClock (1).setRateFactor (4);
     rig.tempo.getClock (0).setGateRatio (false, 0.5f);   // no rate factor, no tempo yet
     rig.runUntil (100000, { 1024 });
     EXPECT_EQ (rig.tempo.getClock (0).getPeriod(), 0);
     EXPECT_TRUE (rig.gatesOf (0).empty());
+    EXPECT_TRUE (rig.gatesOf (1).empty());
 
     rig.setInternalClock (0, 120, 4, 0.5f);
     const int from = rig.blockStart;
