@@ -1,4 +1,4 @@
-#include "engine/keys/KeyboardDescriptor.h"
+#include "processor/model/keys/KeyboardDescriptor.h"
 
 #include "processor/model/Numbers.h"
 

@@ -16,7 +16,7 @@
 //
 // Notes outside 0..127, from patches or anywhere else, are dropped.
 
-#include "engine/keys/KeyboardDescriptor.h"
+#include "processor/model/keys/KeyboardDescriptor.h"
 #include "processor/model/RealtimeHandoff.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,4 +1,4 @@
-#include "engine/keys/ChordMemory.h"
+#include "processor/model/keys/ChordMemory.h"
 
 namespace
 {
