@@ -260,8 +260,10 @@ bool MDL_Manager::isOwnInstrument (const juce::ValueTree& metadata)
 
 bool MDL_Manager::runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress)
 {
+    // Without a worker the caller owns the library for the whole call (the patch manager's
+    // construction, which a host may run on any thread), so the job runs right here.
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    if (progress == nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread())
     {
         job (*this);
         return true;
@@ -278,12 +280,9 @@ bool MDL_Manager::runOnMessageThread (std::function<void (MDL_Manager&)> job, Sc
         done->signal();
     });
 
-    for (;;)
-    {
-        if (done->wait (10))
-            return true;
-        if (progress != nullptr ? progress->shouldStop() : juce::Thread::currentThreadShouldExit())
+    while (! done->wait (10))
+        if (progress->shouldStop())
             return false;
-    }
+    return true;
 }
 }

@@ -6,11 +6,14 @@
 // filters and edits patches through this tree; a selection loads the patch.
 //
 // Threads: everything runs on the message thread except rebuildLibrary and
-// importCollectionFile, which may run on the progress alert's worker. Neither touches
-// the live tree there: the rebuild fills a fresh tree and hands it to the message thread,
-// where it replaces the entries and the listeners hear one libraryChanged; the import
-// reads a snapshot of the entries taken on the message thread. Listeners therefore only
-// ever run on the message thread, and the tree needs no lock.
+// importCollectionFile, which run on the progress alert's worker when they are given its
+// ScanProgress (and on the calling thread, like everything else, when they are not).
+// On the worker neither touches the live tree: the rebuild fills a fresh tree and hands
+// it to the message thread, where it replaces the entries and the listeners hear one
+// libraryChanged; the import compares against a copy of the entries' names taken there.
+// Listeners therefore never run on the worker, and the tree needs no lock. While a
+// worker waits for the message thread, that thread's loop must run (the progress alert's
+// does); a stop request ends the wait.
 //
 // Files: the library file is a compressed tree file without "selected"; patch files are
 // XML text. Every write is atomic and reports failure. Deleting moves files to the trash;

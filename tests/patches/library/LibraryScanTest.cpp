@@ -219,6 +219,37 @@ TEST_F (ScanFixture, WorkerRebuildSwapsOnTheMessageThreadWithOneNotice)
     library.removeListener (&listener);
 }
 
+TEST_F (ScanFixture, WorkerNeverHangsOnABlockedMessageThread)
+{
+    writePatch (userFolder, makePatch ("A", "User"), "a.xml");
+
+    // Without progress (a host building the instrument on its own thread) the rebuild
+    // completes on the calling thread; the message loop is not running here.
+    Worker plain ([&] (Worker&) { library.rebuildLibrary (nullptr, scanFiles, {}); });
+    plain.startThread();
+    ASSERT_TRUE (plain.waitForThreadToExit (5000));
+    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 1);
+
+    // With progress, the message thread may itself be waiting for the worker to stop
+    // (an alert deleted with the editor). The worker must end in time, not be killed;
+    // its result still arrives once the loop runs again.
+    writePatch (userFolder, makePatch ("B", "User"), "b.xml");
+    RecordingListener listener;
+    library.addListener (&listener);
+    Worker alert ([&] (Worker& thread)
+    {
+        ScanProgress progress (thread);
+        library.rebuildLibrary (&progress, scanFiles, {});
+    });
+    alert.startThread();
+    for (int i = 0; i < 500 && tessel::loadGzippedValueTree (library.getLibraryFile()).getNumChildren() < 2; ++i)
+        juce::Thread::sleep (10);   // the scan is saved; the worker now waits for the swap
+    EXPECT_TRUE (alert.stopThread (2000));
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return listener.changeCount.load() == 1; }));
+    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 2);
+    library.removeListener (&listener);
+}
+
 TEST_F (ScanFixture, StopRequestKeepsAndSavesWhatWasFound)
 {
     for (int i = 0; i < 6; ++i)

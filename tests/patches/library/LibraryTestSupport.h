@@ -9,6 +9,7 @@
 #include "patches/patchfile/PatchTree.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
