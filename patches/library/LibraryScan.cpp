@@ -1,0 +1,319 @@
+// The library operations that read patch files: the rebuild from the patch folders,
+// adding one saved file, importing a collection file, and what they share (the validity
+// test and the entry built from a patch).
+//
+// The rebuild may run on the progress alert's worker. It never touches the live tree
+// there: it fills a fresh tree of its own (duplicates are found in that fresh tree, as the
+// files come in), writes it to the library file, and hands it to the message thread,
+// which moves its entries into the live tree and tells the listeners once.
+
+#include "patches/library/MDL_Manager.h"
+#include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
+#include "patches/patchfile/PatchTree.h"
+#include "processor/model/CompressedTreeFile.h"
+
+namespace tessel::upb
+{
+struct MDL_Manager::ScanResult
+{
+    juce::ValueTree tree { ids::library };
+    std::vector<juce::String> invalid, legacy, duplicates;
+};
+
+namespace
+{
+    juce::ValueTree findEntryIn (const juce::ValueTree& library, const juce::ValueTree& metadata)
+    {
+        const auto& name = metadata[ids::name];
+        const auto& collection = metadata[ids::collection];
+        for (const auto& entry : library)
+            if (entry[ids::name] == name && entry[ids::collection] == collection)
+                return entry;
+        return {};
+    }
+
+    juce::ValueTree readPatchTree (const MDL_Manager& library, const juce::File& file)
+    {
+        // The tag must be exactly "patch"; the framework's own test ignores letter case.
+        auto xml = library.readPatchFile (file);
+        if (xml == nullptr || xml->getTagName() != ids::patch.toString())
+            return {};
+        return juce::ValueTree::fromXml (*xml);
+    }
+}
+
+juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder) const
+{
+    juce::StringArray patterns;
+    patterns.addTokens (filePattern, ";", "");
+    patterns.trim();
+    patterns.removeEmptyStrings();
+
+    // Extensions match whatever their letter case, as they do where most patches are
+    // made: "Lead.XML" and "BANK.FXP" copied from another machine are still found.
+    juce::Array<juce::File> files;
+    for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+    {
+        const auto name = item.getFile().getFileName();
+        for (const auto& pattern : patterns)
+            if (name.matchesWildcard (pattern, true))
+            {
+                files.add (item.getFile());
+                break;
+            }
+    }
+
+    // Directory order differs between file systems; sorting makes "which of two duplicates
+    // wins" the same on every machine.
+    files.sort();
+    return files;
+}
+
+MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, juce::Array<juce::File>& files,
+                                           const LegacyTest& isLegacy) const
+{
+    ScanResult result;
+
+    juce::Array<juce::File> folders;
+    if (scanFolders != nullptr)
+        for (const auto& folder : *scanFolders)
+            if (folder.getFullPathName().isNotEmpty() && folder.exists())
+                folders.add (folder);
+
+    double total = 0.0;
+    for (const auto& folder : folders)
+        total += listPatchFiles (folder).size();
+
+    double done = 0.0;
+    for (const auto& folder : folders)
+    {
+        files = listPatchFiles (folder);
+
+        for (const auto& file : files)
+        {
+            if (progress != nullptr)
+            {
+                // Stops this folder only; the next folder's first file stops it in turn.
+                if (progress->shouldStop())
+                    break;
+                if (total > done)
+                    done += 1.0;
+                progress->setProgress (done / total);
+            }
+
+            const auto path = file.getFullPathName();
+            if (isLegacy && isLegacy (path))
+            {
+                result.legacy.push_back (path);
+                continue;
+            }
+
+            const auto patch = readPatchTree (*this, file);
+            const auto metadata = patch.getChildWithName (ids::metadata);
+            if (! metadata.isValid())
+                continue;
+
+            if (isPatchInvalid (patch, file))
+            {
+                result.invalid.push_back (path);
+                continue;
+            }
+
+            if (findEntryIn (result.tree, metadata).isValid())
+            {
+                result.duplicates.push_back (path);
+                continue;
+            }
+
+            if (! isOwnInstrument (metadata))
+                continue;
+
+            result.tree.appendChild (readMetadataFromPatch (patch, path), nullptr);
+        }
+    }
+
+    return result;
+}
+
+void MDL_Manager::install (ScanResult& result)
+{
+    libraryTree.removeAllChildren (nullptr);
+
+    std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
+    result.tree.removeAllChildren (nullptr);
+    for (auto& entry : entries)
+        libraryTree.appendChild (entry, nullptr);
+
+    invalidFiles = std::move (result.invalid);
+    legacyFiles = std::move (result.legacy);
+    duplicateFiles = std::move (result.duplicates);
+
+    listeners.call ([] (Listener& l) { l.libraryChanged ({}); });
+}
+
+bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy)
+{
+    auto result = std::make_shared<ScanResult> (scan (progress, files, isLegacy));
+
+    // Written from the fresh tree, which has no "selected" and is not shared yet, so the
+    // file work stays on the worker. Also after a stop request: what was found is kept.
+    const bool saved = saveGzippedValueTree (result->tree, libraryFile);
+
+    runOnMessageThread ([result] (MDL_Manager& library) { library.install (*result); }, progress);
+    return saved;
+}
+
+bool MDL_Manager::addPatchFile (const juce::String& path)
+{
+    const auto patch = readPatchTree (*this, fileFromPath (path));
+    if (! patch.getChildWithName (ids::metadata).isValid())
+        return false;
+
+    auto entry = readMetadataFromPatch (patch, path);
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+    libraryTree.appendChild (entry, nullptr);
+    listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
+    setSelected (entry[ids::path].toString(), true);
+    return true;
+}
+
+juce::ValueTree MDL_Manager::readMetadataFromPatch (const juce::ValueTree& patch, const juce::String& path)
+{
+    const auto metadata = patch.getChildWithName (ids::metadata);
+
+    juce::ValueTree entry (ids::libraryEntry);
+    entry.copyPropertiesAndChildrenFrom (metadata, nullptr);
+    entry.setProperty (ids::path, path, nullptr);
+    splitTagList (entry, metadata[ids::timbres].toString(), ids::timbres);
+    splitTagList (entry, metadata[ids::types].toString(), ids::types);
+
+    const auto macros = patch.getChildWithName (ids::macroData);
+    for (int n = 1; n <= 4; ++n)
+        entry.setProperty (numberedId (ids::macroLabelPrefix, n),
+                           macros.getChildWithName (numberedId (ids::macroPrefix, n))[ids::name],
+                           nullptr);
+    return entry;
+}
+
+void MDL_Manager::splitTagList (juce::ValueTree& entry, const juce::String& text, const juce::Identifier& name)
+{
+    int position = 0;
+    for (const auto& piece : juce::StringArray::fromTokens (text.trim(), ",", ""))
+    {
+        if (piece.isEmpty())
+            continue;
+
+        // A piece of spaces only keeps its position but sets nothing ("Bass, ,Lead" gives
+        // name0 and name2): stored libraries rely on these numbers.
+        const auto tag = piece.trim();
+        if (tag.isNotEmpty())
+            entry.setProperty (numberedId (name.toString(), position), tag, nullptr);
+        ++position;
+    }
+    entry.removeProperty (name, nullptr);
+}
+
+bool MDL_Manager::isPatchInvalid (const juce::ValueTree& patch, const juce::File& file)
+{
+    for (const auto* child : { &ids::metadata, &ids::parameterData, &ids::macroData })
+        if (! patch.getChildWithName (*child).isValid())
+            return true;
+
+    const auto metadata = patch.getChildWithName (ids::metadata);
+    for (const auto* key : { &ids::name, &ids::author, &ids::collection })
+        if (! metadata.hasProperty (*key))
+            return true;
+    if (metadata[ids::collection].toString().isEmpty())
+        return true;
+
+    for (const auto* key : { &ids::notes, &ids::category, &ids::favourite, &ids::instrument, &ids::types, &ids::timbres })
+        if (! metadata.hasProperty (*key))
+            return true;
+
+    return file.getFullPathName().isNotEmpty() && ! file.existsAsFile();
+}
+
+int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File& collectionFile,
+                                       int& imported, int& invalid, int& duplicates)
+{
+    const auto refuse = [progress] (ImportStatus status)
+    {
+        if (progress != nullptr)
+            progress->requestStop();
+        return static_cast<int> (status);
+    };
+
+    const auto collection = loadGzippedValueTree (collectionFile);
+    if (! collection.isValid() || collection.getType() != ids::collectionRoot)
+        return refuse (importUnreadable);
+
+    if (collection[ids::instrument].toString() != instrumentName)
+        return refuse (importOtherInstrument);
+
+    // The live tree belongs to the message thread; the import compares against a copy of
+    // the names and collections taken there.
+    auto known = std::make_shared<std::vector<std::pair<juce::var, juce::var>>>();
+    if (! runOnMessageThread ([known] (MDL_Manager& library)
+                              {
+                                  for (const auto& entry : library.libraryTree)
+                                      known->emplace_back (entry[ids::name], entry[ids::collection]);
+                              }, progress))
+        return importDone;   // asked to stop before anything was written
+
+    const auto& collectionName = collection[ids::name];
+    for (const auto& [name, entryCollection] : *known)
+        if (entryCollection == collectionName)
+            return refuse (importCollectionExists);
+
+    const auto destination = scanFolders != nullptr && scanFolders->size() >= 2 ? (*scanFolders)[1] : juce::File();
+    if (destination.getFullPathName().isEmpty() || ! destination.isDirectory())
+        return refuse (importNoUserFolder);
+
+    const auto isKnown = [&known] (const juce::ValueTree& metadata)
+    {
+        for (const auto& [name, entryCollection] : *known)
+            if (name == metadata[ids::name] && entryCollection == metadata[ids::collection])
+                return true;
+        return false;
+    };
+
+    bool allWritten = true;
+    const int numChildren = collection.getNumChildren();
+    for (int i = 0; i < numChildren; ++i)
+    {
+        if (progress != nullptr)
+        {
+            if (progress->shouldStop())
+                break;
+            progress->setProgress (static_cast<double> (i + 1) / numChildren);
+        }
+
+        const auto patch = collection.getChild (i);
+        const auto metadata = patch.getChildWithName (ids::metadata);
+
+        // A name that cannot be a file name inside the user folder ("../x", "/tmp/x",
+        // "~") makes the patch invalid: it would be written somewhere else.
+        const auto target = getPatchFileFor (destination, metadata[ids::name].toString());
+        if (isPatchInvalid (patch, {}) || target.getFullPathName().isEmpty())
+        {
+            ++invalid;
+            continue;
+        }
+
+        if (isKnown (metadata))
+        {
+            ++duplicates;
+            continue;
+        }
+
+        if (writePatchXmlKeepingOldInTrash (patch, target))
+            ++imported;
+        else
+            allWritten = false;
+    }
+
+    return allWritten ? importDone : importWriteFailed;
+}
+}

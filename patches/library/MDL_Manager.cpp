@@ -1,0 +1,288 @@
+#include "patches/library/MDL_Manager.h"
+#include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
+#include "patches/patchfile/PatchTree.h"
+#include "platform/FileOperations.h"
+#include "processor/model/CompressedTreeFile.h"
+
+#include <juce_events/juce_events.h>
+
+namespace tessel::upb
+{
+MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo)
+    : undoManager (undo),
+      filePattern (defaultPatchFilePattern),
+      libraryTree (ids::library),
+      libraryFile (file),
+      self (std::make_shared<MDL_Manager*> (this))
+{
+    libraryTree.addListener (this);
+}
+
+MDL_Manager::~MDL_Manager()
+{
+    *self = nullptr;
+    libraryTree.removeListener (this);
+}
+
+void MDL_Manager::addListener (Listener* listener)    { listeners.add (listener); }
+void MDL_Manager::removeListener (Listener* listener) { listeners.remove (listener); }
+
+void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // Any property turning true counts as a selection, not only "selected": the browser
+    // relies on this (an "alpha" set to a number reloads the patch); "favourite" must not.
+    if (property != ids::favourite && static_cast<bool> (tree[property]))
+        listeners.call ([&tree] (Listener& l) { l.patchSelectionChanged (tree); });
+}
+
+bool MDL_Manager::saveLibrary()
+{
+    auto copy = libraryTree.createCopy();
+    for (auto entry : copy)
+        entry.removeProperty (ids::selected, nullptr);
+    return saveGzippedValueTree (copy, libraryFile);
+}
+
+void MDL_Manager::loadLibrary()
+{
+    libraryTree.removeAllChildren (nullptr);
+
+    const auto stored = loadGzippedValueTree (libraryFile);
+    if (! stored.isValid())
+        return;
+
+    // The stored tree is ours alone, so its entries move over instead of being copied.
+    libraryTree.copyPropertiesFrom (stored, nullptr);
+    std::vector<juce::ValueTree> entries (stored.begin(), stored.end());
+    auto source = stored;
+    source.removeAllChildren (nullptr);
+    for (auto& entry : entries)
+        libraryTree.appendChild (entry, nullptr);
+
+    int removedCount = 0;
+    for (auto& entry : entries)
+    {
+        const auto path = entry[ids::path].toString();
+        if (path.isEmpty() || ! fileFromPath (path).existsAsFile())
+        {
+            libraryTree.removeChild (entry, nullptr);
+            ++removedCount;
+        }
+    }
+
+    if (removedCount > 0)
+        saveLibrary();
+}
+
+juce::ValueTree MDL_Manager::findEntry (const juce::ValueTree& metadata) const
+{
+    const auto& name = metadata[ids::name];
+    const auto& collection = metadata[ids::collection];
+    for (const auto& entry : libraryTree)
+        if (entry[ids::name] == name && entry[ids::collection] == collection)
+            return entry;
+    return {};
+}
+
+juce::ValueTree MDL_Manager::findEntryByPath (const juce::String& path) const
+{
+    if (path.isEmpty())
+        return {};
+    for (const auto& entry : libraryTree)
+        if (isSamePath (entry[ids::path].toString(), path))
+            return entry;
+    return {};
+}
+
+void MDL_Manager::setSelected (const juce::String& path, bool notify)
+{
+    const auto target = findEntryByPath (path);
+    if (! target.isValid())
+        return;
+
+    juce::ValueTree previous;
+    for (const auto& entry : libraryTree)
+        if (entry[ids::selected] == juce::var (true))
+        {
+            previous = entry;
+            break;
+        }
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    if (previous.isValid())
+        previous.setProperty (ids::selected, false, undoManager);
+
+    // Without notify only the library's own callback is left out; other listeners of the
+    // tree (the browser's lists) still follow the selection.
+    auto entry = target;
+    if (notify)
+        entry.setProperty (ids::selected, true, undoManager);
+    else
+        entry.setPropertyExcludingListener (this, ids::selected, true, undoManager);
+}
+
+bool MDL_Manager::removePatches (const juce::StringArray& paths, bool notify, bool moveToTrash)
+{
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    bool allRemoved = true;
+    for (const auto& path : paths)
+    {
+        const auto entry = findEntryByPath (path);
+        const auto file = fileFromPath (path);
+        if (! entry.isValid() || ! file.existsAsFile())
+            continue;
+
+        // A file that cannot go to the trash keeps its entry, so the library never lists
+        // less than what is on disk and the caller can warn.
+        if (moveToTrash && ! platform::moveToTrash (file))
+        {
+            allRemoved = false;
+            continue;
+        }
+        libraryTree.removeChild (entry, nullptr);
+    }
+
+    if (notify)
+    {
+        auto last = findEntryByPath (paths.isEmpty() ? juce::String() : paths[paths.size() - 1]);
+        listeners.call ([&last] (Listener& l) { l.libraryChanged (last); });
+    }
+    return allRemoved;
+}
+
+bool MDL_Manager::removePatchEntry (const juce::String& path, bool notify, bool moveToTrash)
+{
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    auto entry = findEntryByPath (path);
+    const auto file = fileFromPath (path);
+    if (! entry.isValid() || ! file.existsAsFile())
+        return true;
+
+    if (moveToTrash && ! platform::moveToTrash (file))
+        return false;
+
+    libraryTree.removeChild (entry, nullptr);
+    if (notify)
+        listeners.call ([&entry] (Listener& l) { l.libraryChanged (entry); });
+    return true;
+}
+
+bool MDL_Manager::removeCollection (const juce::String& collectionName)
+{
+    juce::StringArray paths;
+    const juce::var name (collectionName);
+    for (const auto& entry : libraryTree)
+        if (entry[ids::collection] == name)
+            paths.add (entry[ids::path].toString());
+    return removePatches (paths, true, true);
+}
+
+void MDL_Manager::addEntry (juce::ValueTree entry)
+{
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+    libraryTree.appendChild (entry, nullptr);
+    listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
+}
+
+bool MDL_Manager::trashInvalidPatches (int answer)
+{
+    if (answer <= 0)
+        return true;
+
+    bool allTrashed = true;
+    for (const auto& path : invalidFiles)
+        allTrashed = platform::moveToTrash (fileFromPath (path)) && allTrashed;
+    return allTrashed;
+}
+
+void MDL_Manager::collectCollectionFiles (const juce::String& collectionName)
+{
+    exportFiles.clear();
+
+    // The saved library decides, so entries added since the last save stay out.
+    const auto stored = loadGzippedValueTree (libraryFile);
+    const juce::var name (collectionName);
+    for (const auto& storedEntry : stored)
+    {
+        if (storedEntry[ids::collection] != name)
+            continue;
+        const auto path = storedEntry[ids::path].toString();
+        if (findEntryByPath (path).isValid() && fileFromPath (path).existsAsFile())
+            exportFiles.push_back (path);
+    }
+}
+
+bool MDL_Manager::writeCollectionFile (const juce::File& destination)
+{
+    juce::ValueTree collection (ids::collectionRoot);
+    collection.setProperty (ids::name, destination.getFileNameWithoutExtension(), nullptr);
+    collection.setProperty (ids::instrument, instrumentName, nullptr);
+
+    for (const auto& path : exportFiles)
+        if (auto xml = readPatchFile (fileFromPath (path)))
+            collection.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+
+    return saveGzippedValueTree (collection, destination);
+}
+
+bool MDL_Manager::writePatchFile (const juce::ValueTree& patch, const juce::File& file) const
+{
+    return writePatchXml (patch, file);
+}
+
+std::unique_ptr<juce::XmlElement> MDL_Manager::readPatchFile (const juce::File& file) const
+{
+    return readPatchXml (file);
+}
+
+juce::File MDL_Manager::getPatchFileFor (const juce::File& folder, const juce::String& name)
+{
+    return patchFileFor (folder, name);
+}
+
+bool MDL_Manager::isValidFileName (const juce::String& text)
+{
+    return ! text.containsAnyOf ("\\/:*?\"<>|") && isSafeFileName (text);
+}
+
+bool MDL_Manager::isOwnInstrument (const juce::ValueTree& metadata)
+{
+    return metadata[ids::instrument].toString() == instrumentName;
+}
+
+bool MDL_Manager::runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress)
+{
+    // Without a worker the caller owns the library for the whole call (the patch manager's
+    // construction, which a host may run on any thread), so the job runs right here.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (progress == nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        job (*this);
+        return true;
+    }
+
+    // Post and wait, but give up waiting when the worker is asked to stop: whoever asks
+    // may be the message thread itself, blocked until this worker ends. The posted job
+    // still runs later, and does nothing once the library is gone.
+    auto done = std::make_shared<juce::WaitableEvent> (true);
+    juce::MessageManager::callAsync ([token = self, job = std::move (job), done]
+    {
+        if (auto* library = *token)
+            job (*library);
+        done->signal();
+    });
+
+    while (! done->wait (10))
+        if (progress->shouldStop())
+            return false;
+    return true;
+}
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+// The patch metadata library: one tree "MD_LIB" with a "Patch" entry per patch file found
+// in the patch folders (the patch's metadata, its "path", the tags split into "types0"...
+// and "timbres0"..., the macro labels, and at run time "selected"). The browser lists,
+// filters and edits patches through this tree; a selection loads the patch.
+//
+// Threads: everything runs on the message thread except rebuildLibrary and
+// importCollectionFile, which run on the progress alert's worker when they are given its
+// ScanProgress (and on the calling thread, like everything else, when they are not).
+// On the worker neither touches the live tree: the rebuild fills a fresh tree and hands
+// it to the message thread, where it replaces the entries and the listeners hear one
+// libraryChanged; the import compares against a copy of the entries' names taken there.
+// Listeners therefore never run on the worker, and the tree needs no lock. While a
+// worker waits for the message thread, that thread's loop must run (the progress alert's
+// does); a stop request ends the wait.
+//
+// Files: the library file is a compressed tree file without "selected"; patch files are
+// XML text. Every write is atomic and reports failure. Deleting moves files to the trash;
+// an entry whose file could not be trashed stays, and the operation returns false.
+
+#include "patches/library/ScanProgress.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tessel::upb
+{
+    class MDL_Manager : public juce::ValueTree::Listener
+    {
+    public:
+        class Listener
+        {
+        public:
+            virtual ~Listener() = default;
+            // A property of an entry became true (other than "favourite"): a selection.
+            virtual void patchSelectionChanged (juce::ValueTree entry) {}
+            // An entry was appended by addPatchFile or addEntry.
+            virtual void entryAdded (juce::ValueTree entry) {}
+            // Entries were removed, or a rebuild replaced them (then the entry is invalid).
+            virtual void libraryChanged (juce::ValueTree entry) {}
+        };
+
+        // Tells the scan which files are legacy patches (full path in, true for legacy).
+        using LegacyTest = std::function<bool (const juce::String& fullPath)>;
+
+        // Results of importCollectionFile.
+        enum ImportStatus
+        {
+            importDone = 0,
+            importOtherInstrument = 1,
+            importUnreadable = 2,
+            importNoUserFolder = 3,
+            importCollectionExists = 4,
+            importWriteFailed = 6     // some patches could not be written
+        };
+
+        MDL_Manager (const juce::File& libraryFile, juce::UndoManager* undoManager);
+        ~MDL_Manager() override;
+
+        void addListener (Listener* listener);
+        void removeListener (Listener* listener);
+
+        // The library's root tree, shared with whoever holds it.
+        juce::ValueTree& getLibraryTree() { return libraryTree; }
+        const juce::File& getLibraryFile() const { return libraryFile; }
+
+        // The patch manager's folder list; the library only reads it.
+        void setScanFolders (const juce::Array<juce::File>* folders) { scanFolders = folders; }
+        const juce::Array<juce::File>* getScanFolders() const { return scanFolders; }
+
+        // Patterns separated by ";" ("*.xml" unless the owner widens it).
+        void setFilePattern (const juce::String& pattern) { filePattern = pattern; }
+        const juce::String& getFilePattern() const { return filePattern; }
+
+        // Results of the last rebuild, in scan order (full paths).
+        const std::vector<juce::String>& getInvalidFiles() const { return invalidFiles; }
+        const std::vector<juce::String>& getLegacyFiles() const { return legacyFiles; }
+        const std::vector<juce::String>& getDuplicateFiles() const { return duplicateFiles; }
+
+        // Writes the library file (entries without "selected"); false when it failed.
+        virtual bool saveLibrary();
+
+        // Replaces the entries with the library file's, drops entries whose file is gone
+        // and, when any was dropped, saves once.
+        virtual void loadLibrary();
+
+        // Rebuilds the library from every file of the scan folders that matches the file
+        // pattern, then saves it. `files` is the caller's working list (it ends holding
+        // the last folder's listing). With progress, a stop request ends the scan early;
+        // what was found is kept and saved. Returns whether the library file was written.
+        virtual bool rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy);
+
+        // Adds the entry of one patch file and selects it (so the owner loads it).
+        // Returns false when the file is not a readable patch with metadata.
+        virtual bool addPatchFile (const juce::String& path);
+
+        // Marks the entry with the path "selected" (one undo transaction); with notify the
+        // library's listeners hear patchSelectionChanged. An unknown path changes nothing.
+        virtual void setSelected (const juce::String& path, bool notify);
+
+        // Removes the entries of the paths whose files exist, moving the files to the trash
+        // when asked. Returns false when a file could not be trashed (its entry stays).
+        virtual bool removePatches (const juce::StringArray& paths, bool notify, bool moveToTrash);
+        bool removePatchEntry (const juce::String& path, bool notify, bool moveToTrash);
+        bool removeCollection (const juce::String& collectionName);
+
+        // Writes the valid, new patches of a collection file into the second scan folder.
+        // The counts are incremented; the result is an ImportStatus.
+        virtual int importCollectionFile (ScanProgress* progress, const juce::File& collectionFile,
+                                          int& imported, int& invalid, int& duplicates);
+
+        // Export: gather the saved entries of a collection, then write the collection file.
+        void collectCollectionFiles (const juce::String& collectionName);
+        const std::vector<juce::String>& getExportFiles() const { return exportFiles; }
+        virtual bool writeCollectionFile (const juce::File& destination);
+
+        // First entry whose "name" and "collection" equal the metadata's, or invalid.
+        juce::ValueTree findEntry (const juce::ValueTree& metadata) const;
+        // First entry whose "path" is the path (an empty path matches nothing).
+        juce::ValueTree findEntryByPath (const juce::String& path) const;
+
+        void addEntry (juce::ValueTree entry);
+
+        // Moves every file of the invalid list to the trash when answer > 0; the list stays.
+        // Returns false when a file could not be trashed.
+        bool trashInvalidPatches (int answer);
+
+        // Patch files.
+        bool writePatchFile (const juce::ValueTree& patch, const juce::File& file) const;
+        std::unique_ptr<juce::XmlElement> readPatchFile (const juce::File& file) const;
+        // The file a patch name is stored under in a folder (empty file for an unsafe name).
+        static juce::File getPatchFileFor (const juce::File& folder, const juce::String& name);
+
+        // False for a name holding \ / : * ? " < > |, for "." and "..", and for a name that
+        // starts with "~"; the empty name is valid.
+        static bool isValidFileName (const juce::String& text);
+        static bool isOwnInstrument (const juce::ValueTree& metadata);
+
+        // A library entry built from a patch tree and the path of its file.
+        static juce::ValueTree readMetadataFromPatch (const juce::ValueTree& patch, const juce::String& path);
+        // Replaces a comma list by "name0", "name1"... and removes "name".
+        static void splitTagList (juce::ValueTree& entry, const juce::String& text, const juce::Identifier& name);
+        // True when the patch lacks a required child or metadata property, has an empty
+        // "collection", or (for a non-empty file) the file is not there.
+        static bool isPatchInvalid (const juce::ValueTree& patch, const juce::File& file);
+
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    private:
+        struct ScanResult;
+        ScanResult scan (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy) const;
+        juce::Array<juce::File> listPatchFiles (const juce::File& folder) const;
+        void install (ScanResult& result);
+        bool runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress);
+
+        juce::UndoManager* undoManager;
+        const juce::Array<juce::File>* scanFolders = nullptr;
+        juce::String filePattern;
+        juce::ValueTree libraryTree;
+        juce::ListenerList<Listener> listeners;
+        juce::File libraryFile;
+        std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles;
+        std::vector<juce::String> exportFiles;
+
+        // Work posted from a worker finds the library through this; it is cleared when the
+        // library goes away, so late work does nothing.
+        std::shared_ptr<MDL_Manager*> self;
+
+        JUCE_DECLARE_NON_COPYABLE (MDL_Manager)
+    };
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// Small fixtures of the library tests: patch trees, patch files in scratch folders, and
+// a listener that records what the library told it and on which thread.
+
+#include "patches/library/MDL_Manager.h"
+#include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
+#include "patches/patchfile/PatchTree.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace zen::test::library
+{
+    using namespace tessel::upb;
+
+    inline juce::File scratch (const juce::String& name)
+    {
+        auto folder = isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
+        folder.createDirectory();
+        return folder;
+    }
+
+    // A complete patch of this instrument as the save form would produce it.
+    inline juce::ValueTree makePatch (const juce::String& name, const juce::String& collection,
+                                      const juce::String& types = "Bass,Lead,", const juce::String& timbres = "Dark,")
+    {
+        auto patch = createEmptyPatch();
+        auto metadata = patch.getChildWithName (ids::metadata);
+        metadata.setProperty (ids::name, name, nullptr)
+                .setProperty (ids::author, "Tessel", nullptr)
+                .setProperty (ids::collection, collection, nullptr)
+                .setProperty (ids::types, types, nullptr)
+                .setProperty (ids::timbres, timbres, nullptr);
+        patch.getChildWithName (ids::parameterData)
+             .appendChild (juce::ValueTree ("PARAM").setProperty ("id", "FilterFreq", nullptr)
+                                                     .setProperty ("value", 0.5, nullptr),
+                           nullptr);
+        return patch;
+    }
+
+    inline juce::File writePatch (const juce::File& folder, const juce::ValueTree& patch, const juce::String& fileName)
+    {
+        const auto file = folder.getChildFile (fileName);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (writePatchXml (patch, file)) << fileName;
+        return file;
+    }
+
+    class RecordingListener : public MDL_Manager::Listener
+    {
+    public:
+        void patchSelectionChanged (juce::ValueTree entry) override { selections.add (entry); note(); }
+        void entryAdded (juce::ValueTree entry) override { added.add (entry); note(); }
+        void libraryChanged (juce::ValueTree entry) override { changes.add (entry); ++changeCount; note(); }
+
+        juce::Array<juce::ValueTree> selections, added, changes;
+        std::atomic<int> changeCount { 0 };
+        std::atomic<bool> calledOffMessageThread { false };
+
+    private:
+        void note()
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                calledOffMessageThread = true;
+        }
+    };
+
+    // A plain worker thread that runs one job, for tests of work done off the message thread.
+    class Worker : public juce::Thread
+    {
+    public:
+        explicit Worker (std::function<void (Worker&)> jobToRun) : juce::Thread ("library test worker"), job (std::move (jobToRun)) {}
+        ~Worker() override { stopThread (5000); }
+        void run() override { job (*this); }
+
+    private:
+        std::function<void (Worker&)> job;
+    };
+}

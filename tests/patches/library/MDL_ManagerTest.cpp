@@ -1,0 +1,256 @@
+#include "tests/patches/library/LibraryTestSupport.h"
+#include "platform/Folders.h"
+#include "processor/model/CompressedTreeFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace zen::test::library;
+
+namespace
+{
+// Counts the saves that loadLibrary triggers.
+class CountingLibrary : public MDL_Manager
+{
+public:
+    using MDL_Manager::MDL_Manager;
+    bool saveLibrary() override { ++saves; return MDL_Manager::saveLibrary(); }
+    int saves = 0;
+};
+
+struct PropertyCounter : public juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+    int count = 0;
+};
+
+struct LibraryFixture : public ::testing::Test
+{
+    juce::File folder = scratch ("library");
+    juce::Array<juce::File> folders { folder.getChildFile ("Factory"), folder.getChildFile ("User") };
+    juce::Array<juce::File> scanFiles;
+    juce::UndoManager undo;
+    CountingLibrary library { folder.getChildFile ("Data/UPB_md_lib.tessel"), &undo };
+    RecordingListener listener;
+
+    LibraryFixture()
+    {
+        for (auto& f : folders)
+            f.createDirectory();
+        library.setScanFolders (&folders);
+    }
+
+    ~LibraryFixture() override { library.removeListener (&listener); }
+
+    // Patch files A, B, C... in the user folder, scanned into the library.
+    void fill (const juce::StringArray& names, const juce::String& collection = "User")
+    {
+        for (const auto& name : names)
+            writePatch (folders[1], makePatch (name, collection), name + ".xml");
+        ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, {}));
+        library.addListener (&listener);
+    }
+
+    juce::String pathOf (const juce::String& name) const { return folders[1].getChildFile (name + ".xml").getFullPathName(); }
+    juce::ValueTree entry (const juce::String& name) const { return library.findEntryByPath (pathOf (name)); }
+
+    juce::StringArray selectedNames() const
+    {
+        juce::StringArray names;
+        for (const auto& s : listener.selections)
+            names.add (s["name"].toString());
+        return names;
+    }
+
+    static juce::File trash() { return tessel::platform::commonDataFolder().getChildFile ("Trash"); }
+};
+}
+
+TEST_F (LibraryFixture, LoadDropsMissingPathsAndSavesOnce)
+{
+    fill ({ "A", "B", "C", "D" });
+    folders[1].getChildFile ("B.xml").deleteFile();
+    folders[1].getChildFile ("D.xml").deleteFile();
+    library.saves = 0;
+
+    library.loadLibrary();
+    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 2);
+    EXPECT_TRUE (entry ("A").isValid());
+    EXPECT_TRUE (entry ("C").isValid());
+    EXPECT_EQ (library.saves, 1) << "one save however many entries were dropped";
+    EXPECT_EQ (tessel::loadGzippedValueTree (library.getLibraryFile()).getNumChildren(), 2);
+
+    library.loadLibrary();
+    EXPECT_EQ (library.saves, 1) << "nothing dropped, nothing written";
+
+    // An unreadable file leaves the library empty and is not overwritten.
+    ASSERT_TRUE (library.getLibraryFile().replaceWithText ("garbage"));
+    library.loadLibrary();
+    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 0);
+    EXPECT_EQ (library.getLibraryFile().loadFileAsString(), "garbage");
+}
+
+TEST_F (LibraryFixture, SavedLibraryNeverHoldsSelected)
+{
+    fill ({ "A", "B" });
+    library.setSelected (pathOf ("A"), false);
+    library.setSelected (pathOf ("B"), false);   // A keeps "selected" false
+    ASSERT_TRUE (library.saveLibrary());
+
+    for (const auto& stored : tessel::loadGzippedValueTree (library.getLibraryFile()))
+        EXPECT_FALSE (stored.hasProperty ("selected")) << stored["name"].toString();
+    EXPECT_EQ (entry ("B")["selected"], juce::var (true)) << "the live selection stays";
+    EXPECT_EQ (entry ("A")["selected"], juce::var (false));
+}
+
+TEST_F (LibraryFixture, SelectionMatrix)
+{
+    fill ({ "A", "B", "C" });
+    PropertyCounter otherTreeListener;
+    auto tree = library.getLibraryTree();
+    tree.addListener (&otherTreeListener);
+
+    library.setSelected (pathOf ("A"), true);
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "A" }));
+
+    library.setSelected (pathOf ("A"), true);     // again: false, then true, reported again
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "A", "A" }));
+
+    const int seenBefore = otherTreeListener.count;
+    library.setSelected (pathOf ("B"), false);    // the library stays silent, the tree does not
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "A", "A" }));
+    EXPECT_EQ (entry ("A")["selected"], juce::var (false));
+    EXPECT_EQ (entry ("B")["selected"], juce::var (true));
+    EXPECT_EQ (otherTreeListener.count, seenBefore + 2);
+
+    library.setSelected (pathOf ("nobody"), true);
+    library.setSelected ({}, true);
+    EXPECT_EQ (entry ("B")["selected"], juce::var (true));
+    EXPECT_EQ (selectedNames().size(), 2);
+
+    // Any property turning true reads as a selection, except "favourite".
+    auto c = entry ("C");
+    c.setProperty ("favourite", "1", nullptr);
+    EXPECT_EQ (selectedNames().size(), 2);
+    c.setProperty ("alpha", 0, nullptr);
+    EXPECT_EQ (selectedNames().size(), 2);
+    c.setProperty ("alpha", 5, nullptr);
+    c.setProperty ("name", "1", nullptr);
+    ASSERT_EQ (listener.selections.size(), 4);
+    EXPECT_EQ (listener.selections[2], c);
+    EXPECT_EQ (listener.selections[3], c);
+
+    tree.removeListener (&otherTreeListener);
+}
+
+TEST_F (LibraryFixture, UndoOfASelectionReselectsThePreviousEntry)
+{
+    fill ({ "A", "B" });
+    library.setSelected (pathOf ("A"), true);
+    library.setSelected (pathOf ("B"), true);
+    listener.selections.clear();
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "A" }));
+    EXPECT_EQ (entry ("A")["selected"], juce::var (true));
+    EXPECT_FALSE (static_cast<bool> (entry ("B")["selected"]));
+}
+
+TEST_F (LibraryFixture, RemovalKeepsEntriesWhoseFilesCannotGo)
+{
+    fill ({ "A", "B", "C", "D" });
+    undo.beginNewTransaction();
+    library.setSelected (pathOf ("A"), false);
+
+    // An empty list still notifies, with an invalid tree.
+    EXPECT_TRUE (library.removePatches ({}, true, true));
+    ASSERT_EQ (listener.changes.size(), 1);
+    EXPECT_FALSE (listener.changes[0].isValid());
+    EXPECT_FALSE (undo.canUndo()) << "a removal clears the undo history";
+
+    // A file that is already gone keeps its entry.
+    folders[1].getChildFile ("B.xml").deleteFile();
+    EXPECT_TRUE (library.removePatches ({ pathOf ("B") }, false, true));
+    EXPECT_TRUE (entry ("B").isValid());
+
+    // Moving to the trash.
+    EXPECT_TRUE (library.removePatches ({ pathOf ("C") }, true, true));
+    EXPECT_FALSE (entry ("C").isValid());
+    EXPECT_FALSE (folders[1].getChildFile ("C.xml").exists());
+    EXPECT_TRUE (trash().getChildFile ("files/C.xml").existsAsFile());
+
+    // Without the trash the file stays where it is.
+    listener.changes.clear();
+    EXPECT_TRUE (library.removePatchEntry (pathOf ("D"), true, false));
+    EXPECT_FALSE (entry ("D").isValid());
+    EXPECT_TRUE (folders[1].getChildFile ("D.xml").existsAsFile());
+    ASSERT_EQ (listener.changes.size(), 1);
+    EXPECT_EQ (listener.changes[0]["name"].toString(), "D");
+}
+
+TEST_F (LibraryFixture, FailedTrashKeepsFileAndEntryAndReportsIt)
+{
+    fill ({ "A", "B" }, "Pads");
+
+    // A trash that cannot be created: its folder's name is taken by a plain file.
+    trash().deleteRecursively();
+    ASSERT_TRUE (trash().replaceWithText ("in the way"));
+
+    EXPECT_FALSE (library.removePatchEntry (pathOf ("A"), true, true));
+    EXPECT_FALSE (library.removePatches ({ pathOf ("A") }, true, true));
+    EXPECT_FALSE (library.removeCollection ("Pads"));
+    EXPECT_TRUE (entry ("A").isValid());
+    EXPECT_TRUE (entry ("B").isValid());
+    EXPECT_TRUE (folders[1].getChildFile ("A.xml").existsAsFile());
+
+    trash().deleteFile();
+    EXPECT_TRUE (library.removeCollection ("Pads"));
+    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 0);
+    EXPECT_TRUE (trash().getChildFile ("files/A.xml").existsAsFile());
+    EXPECT_TRUE (trash().getChildFile ("files/B.xml").existsAsFile());
+}
+
+TEST_F (LibraryFixture, TrashInvalidPatchesOnlyWhenAsked)
+{
+    auto broken = makePatch ("Broken", "");
+    writePatch (folders[1], broken, "Broken.xml");
+    fill ({ "A" });
+    ASSERT_EQ (library.getInvalidFiles().size(), 1u);
+
+    EXPECT_TRUE (library.trashInvalidPatches (0));
+    EXPECT_TRUE (folders[1].getChildFile ("Broken.xml").existsAsFile());
+    EXPECT_TRUE (library.trashInvalidPatches (1));
+    EXPECT_FALSE (folders[1].getChildFile ("Broken.xml").exists());
+    EXPECT_EQ (library.getInvalidFiles().size(), 1u) << "the list stays until the next rebuild";
+}
+
+TEST_F (LibraryFixture, AddEntryAndFindEntry)
+{
+    fill ({ "A" }, "Pads");
+    undo.beginNewTransaction();
+    library.setSelected (pathOf ("A"), false);
+
+    juce::ValueTree added ("Patch");
+    added.setProperty ("name", "X", nullptr).setProperty ("collection", "Pads", nullptr);
+    library.addEntry (added);
+    ASSERT_EQ (listener.added.size(), 1);
+    EXPECT_FALSE (undo.canUndo());
+
+    juce::ValueTree query ("metadata");
+    query.setProperty ("name", "X", nullptr).setProperty ("collection", "Pads", nullptr);
+    EXPECT_EQ (library.findEntry (query), added);
+    query.setProperty ("collection", "pads", nullptr);
+    EXPECT_FALSE (library.findEntry (query).isValid()) << "exact, case-sensitive";
+
+    // Paths compare as the file system does: letter case matters on Linux.
+    EXPECT_TRUE (library.findEntryByPath (pathOf ("A")).isValid());
+    EXPECT_FALSE (library.findEntryByPath (pathOf ("A").toUpperCase()).isValid());
+}
+
+TEST (MDL_Manager, IsValidFileName)
+{
+    for (const auto* ok : { "", "Pad 1", "Brass 2.5", "abc123", "Lead-Saw_(hard)", "a~b", "..." })
+        EXPECT_TRUE (MDL_Manager::isValidFileName (ok)) << ok;
+    for (const auto* bad : { "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b",
+                             ".", "..", "~", "~x", "/tmp/x", "../x" })
+        EXPECT_FALSE (MDL_Manager::isValidFileName (bad)) << bad;
+}
