@@ -12,7 +12,6 @@
 using tessel::tsl::CPTFile;
 using tessel::tsl::CptWriter;
 using tessel::tsl::Exception;
-namespace cpt = tessel::tsl::cpt;
 using namespace zen::test::archive;
 
 namespace
@@ -183,11 +182,11 @@ TEST (CPTFile, HeaderValidationThrowsThePinnedErrors)
         int code;
     };
     const Case cases[] = {
-        { "bad magic",      [] (auto& b) { b[4096] = 0; },                  cpt::textNotValid,     33,  -64444 },
-        { "version 5.1",    [] (auto& b) { putU16 (b, 4102, 1); },          cpt::textWrongVersion, 47,  -64444 },
-        { "version 6.0",    [] (auto& b) { putU16 (b, 4100, 6); },          cpt::textWrongVersion, 47,  -64444 },
-        { "INFO tag",       [] (auto& b) { b[4108] = 'i'; },                cpt::textInvalid,      447, -64444 },
-        { "IDX! tag",       [] (auto& b) { b[4116] = 'X'; },                cpt::textInvalid,      482, -64444 },
+        { "bad magic",      [] (auto& b) { b[4096] = 0; },                  "Not a valid CPT file",      33,  -64444 },
+        { "version 5.1",    [] (auto& b) { putU16 (b, 4102, 1); },          "Wrong Version of CPT File", 47,  -64444 },
+        { "version 6.0",    [] (auto& b) { putU16 (b, 4100, 6); },          "Wrong Version of CPT File", 47,  -64444 },
+        { "INFO tag",       [] (auto& b) { b[4108] = 'i'; },                "Invalid CPT File",          447, -64444 },
+        { "IDX! tag",       [] (auto& b) { b[4116] = 'X'; },                "Invalid CPT File",          482, -64444 },
     };
 
     for (const auto& c : cases)
