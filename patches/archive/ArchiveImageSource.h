@@ -1,0 +1,41 @@
+#pragma once
+
+// Skin images by their archive entry names, such as "3D/knobs/knob_pointer.png".
+//
+// Each requested entry is extracted once to the private temporary folder and decoded
+// through the framework's image cache, so a second request returns the cached image.
+// Without a readable archive every image is the null image and the controls draw nothing
+// for it; a damaged archive is reported once on the standard error stream and treated
+// the same way, so the program goes on.
+//
+// Message thread only.
+
+#include "patches/archive/CPTFile.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tessel
+{
+    class ArchiveImageSource
+    {
+    public:
+        explicit ArchiveImageSource (const juce::File& archive);
+        ~ArchiveImageSource();
+
+        // The program's one instance over defaultArchive(), opened on first use (never
+        // during static initialisation, so loading the plug-in stays cheap).
+        static ArchiveImageSource& shared();
+
+        // "data.cpt5" in the product folder under the common data folder.
+        static juce::File defaultArchive();
+
+        juce::Image getImage (const juce::String& entryName) const;
+        bool isAvailable() const noexcept { return ! unavailable; }
+
+    private:
+        bool unavailable = false;
+        std::unique_ptr<tsl::CPTFile> archive;
+
+        JUCE_DECLARE_NON_COPYABLE (ArchiveImageSource)
+    };
+}
