@@ -83,9 +83,12 @@ float LogFloatParameter::readFreeText (const char* text) const
     }
     else
     {
+        // The first step heads towards the target. (Choosing it by which end lies nearer
+        // sent every search above mid-range the wrong way: the step only shrank, nothing
+        // was accepted, and typing 15 s into the glide time gave 15.43 s.)
         position = estimate;
         error = errorAtEstimate;
-        step = errorAtMaximum > errorAtMinimum ? -estimate * 0.5f : (1.0f - estimate) * 0.5f;
+        step = target < convertToPlain (estimate) ? -estimate * 0.5f : (1.0f - estimate) * 0.5f;
     }
 
     for (int round = 0; round < 31 && error > tolerance; ++round)
