@@ -1,0 +1,67 @@
+#include "processor/model/listeners/AsyncAudioParameterListener.h"
+
+#include "processor/model/Numbers.h"
+#include "processor/model/parameters/ParameterText.h"
+#include "processor/model/parameters/ProcessorParameterBase.h"
+
+namespace tessel
+{
+AsyncAudioParameterListener::~AsyncAudioParameterListener()
+{
+    if (parameter != nullptr)
+        parameter->removeListener (this);
+
+    cancelPendingUpdate();
+    onValueChanged = nullptr;
+}
+
+void AsyncAudioParameterListener::attachToParameter (juce::RangedAudioParameter* newParameter,
+                                                     std::function<void (float)> callback, bool sendNow)
+{
+    if (parameter != nullptr)
+        parameter->removeListener (this);
+
+    // The old parameter can no longer call in; what it left pending is not for us now.
+    cancelPendingUpdate();
+
+    parameter = newParameter;
+    if (parameter == nullptr)
+        return;
+
+    parameter->addListener (this);
+    roundToInteger = tessel::approximatelyEqual (parameter->getNormalisableRange().interval, 1.0f);
+    storeValue (parameter->getValue());
+    onValueChanged = std::move (callback);
+
+    if (sendNow && onValueChanged)
+        onValueChanged (value.load());
+}
+
+void AsyncAudioParameterListener::parameterValueChanged (int, float normalisedValue)
+{
+    if (auto* base = dynamic_cast<tessel::ProcessorParameterBase*> (parameter); base != nullptr && base->locked.load())
+        return;
+
+    storeValue (normalisedValue);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void AsyncAudioParameterListener::storeValue (float normalisedValue)
+{
+    float v = parameter->getNormalisableRange().convertFrom0to1 (normalisedValue);
+    if (roundToInteger)
+        v = ParameterText::roundHalfAwayFromZero (v);
+
+    value.store (v);
+}
+
+void AsyncAudioParameterListener::handleAsyncUpdate()
+{
+    if (onValueChanged)
+        onValueChanged (value.load());
+}
+}

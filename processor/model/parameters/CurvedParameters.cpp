@@ -1,0 +1,176 @@
+#include "processor/model/parameters/CurvedParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ParameterText;
+
+PolyFloatParameter::PolyFloatParameter (int indexToUse, const NameInfo& names, bool isBipolar, const char* unit,
+                                        const float* splinePoints, int count, const char* formatCode)
+    : ZentrovaParameter (indexToUse, names, juce::NormalisableRange<float> (splinePoints[0], splinePoints[count - 1]),
+                         0.5f, isBipolar, false),
+      format (FormatCode::parse (formatCode)),
+      tolerance (0.005f * format.quantum),
+      points (splinePoints),
+      pointCount (count)
+{
+    jassert (count >= 4);
+    setLabel (unit);
+    formatC (widestText, sizeof widestText, format.textFormat,
+             (double) std::max (std::abs (points[1]), points[count - 2]));
+}
+
+float PolyFloatParameter::spline (float x) const noexcept
+{
+    x = clamp01 (x);
+    const int segments = pointCount - 3;
+    const float position = (float) segments * x;
+    const int b = (int) position;
+    const float* p = points + b;
+    const float t = position - (float) b;
+
+    const float p0 = p[0], p1 = p[1], p2 = p[2];
+    const float p3 = b < segments ? p[3] : 0.0f;
+
+    const float m = (p2 - p0) * 0.5f;
+    const float c = (p1 - p2) * 1.5f + (p3 - p0) * 0.5f;
+    const float bCoefficient = m - c + (p0 - p1);
+    return ((bCoefficient + c * t) * t + m) * t + p1;
+}
+
+float PolyFloatParameter::convertToPlain (float) const
+{
+    return roundToDecimals (spline (getModulatedValue()), format.scale, format.quantum);
+}
+
+ParameterValue PolyFloatParameter::getPlainValue() const
+{
+    return ParameterValue (convertToPlain (0.0f));
+}
+
+void PolyFloatParameter::writeText (float normalised, char* buffer, std::size_t size) const
+{
+    const float plain = roundToDecimals (spline (modulatedAt (normalised)), format.scale, format.quantum);
+    formatC (buffer, size, format.textFormat, (double) plain);
+}
+
+float PolyFloatParameter::getValueForTextString (const std::string& text) const
+{
+    const float low = points[0], high = points[pointCount - 1];
+    const float target = juce::jlimit (low, high, parseNumber (text.c_str()));
+
+    const float errorLow = std::abs (target - low);
+    const float errorCentre = std::abs (target - spline (0.5f));
+    const float errorHigh = std::abs (target - high);
+
+    float position, step, error;
+    if (errorCentre > errorLow)
+    {
+        position = 0.0f;
+        step = 0.25f;
+        error = errorLow;
+    }
+    else if (errorCentre > errorHigh)
+    {
+        position = 1.0f;
+        step = -0.25f;
+        error = errorHigh;
+    }
+    else
+    {
+        position = 0.5f;
+        error = errorCentre;
+        step = errorHigh > errorLow ? -0.25f : 0.25f;
+    }
+
+    for (int round = 0; round < 31 && error > tolerance; ++round)
+    {
+        const float candidate = position + step;
+        const float plain = spline (candidate);
+        const float e = std::abs (target - plain);
+
+        if (e > error)
+        {
+            step *= 0.5f;
+        }
+        else
+        {
+            position = candidate;
+            error = e;
+            step = std::abs (step) * 0.5f;
+            if (! (target > plain))
+                step = -step;
+        }
+    }
+
+    return position;
+}
+
+//==============================================================================
+ModalFloatParameter::ModalFloatParameter (int indexToUse, const NameInfo& names, bool isBipolar,
+                                          const Mode* modeTable, int count)
+    : ZentrovaParameter (indexToUse, names, juce::NormalisableRange<float> (modeTable[0].minimum, modeTable[0].maximum),
+                         0.5f, isBipolar, false),
+      modes (modeTable),
+      modeCount (count)
+{
+    defaultValue = getNormalisableRange().convertFrom0to1 (0.5f);
+    if (! locked.load())
+        value = 0.5f;
+    setMode (0);
+}
+
+void ModalFloatParameter::setMode (int mode)
+{
+    jassert (mode >= 0 && mode < modeCount);
+    modeIndex.store (juce::jlimit (0, modeCount - 1, mode));
+    modeChanged.store (true);
+    refreshDisplay();
+}
+
+void ModalFloatParameter::applyDisplayChange()
+{
+    if (! modeChanged.exchange (false))
+        return;
+
+    const Mode& mode = modes[modeIndex.load()];
+    minimum = mode.minimum;
+    span = mode.maximum - mode.minimum;
+    setRange (juce::NormalisableRange<float> (mode.minimum, mode.maximum, 0.0f, 1.0f));
+    defaultValue = getNormalisableRange().convertFrom0to1 (0.5f);
+    setLabel (mode.unit);
+    format = FormatCode::parse (mode.formatCode);
+    formatC (widestText, sizeof widestText, format.textFormat,
+             (double) std::max (std::abs (mode.minimum), mode.maximum));
+
+    sendValueChangedMessageToListeners (getValueForHost());
+    sendChangeMessage();
+}
+
+float ModalFloatParameter::convertToPlain (float normalised) const
+{
+    return roundToDecimals (normalised * span + minimum, format.scale, format.quantum);
+}
+
+ParameterValue ModalFloatParameter::getPlainValue() const
+{
+    return ParameterValue ((getModulatedValue() - 0.5f) * 2.0f);
+}
+
+void ModalFloatParameter::writeText (float normalised, char* buffer, std::size_t size) const
+{
+    formatC (buffer, size, format.textFormat, (double) convertToPlain (normalised));
+}
+
+std::string ModalFloatParameter::getValueString() const
+{
+    char buffer[32] {};
+    formatC (buffer, sizeof buffer, "%.6f", (double) ((value.load() - 0.5f) * 2.0f));
+    return buffer;
+}
+
+float ModalFloatParameter::getValueForTextString (const std::string& text) const
+{
+    const float amount = juce::jlimit (-1.0f, 1.0f, parseNumber (text.c_str()) / 100.0f);
+    return (amount + 1.0f) * 0.5f;
+}

@@ -1,0 +1,342 @@
+#include "processor/model/parameters/LogParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ParameterText;
+
+namespace
+{
+    // Splits a stored rate text into its body and its mode letter ("f" free, "i" sync).
+    char splitModeLetter (const std::string& text, std::string& body)
+    {
+        if (text.empty())
+            return 0;
+
+        body = text.substr (0, text.size() - 1);
+        return text.back();
+    }
+}
+
+//==============================================================================
+LogFloatParameter::LogFloatParameter (int indexToUse, const NameInfo& names, bool isBipolar, const char* unit,
+                                      float minimumValue, float maximumValue, const char* formatCode,
+                                      float skewValue, bool sendsNormalisedValue)
+    : FloatParameter (indexToUse, names, isBipolar, unit, minimumValue, maximumValue, formatCode, sendsNormalisedValue),
+      logMin ((float) std::log10 ((double) minimumValue)),
+      logSpan ((float) std::log10 ((double) maximumValue) - logMin),
+      skew (juce::jlimit (0.0f, 1.0f, skewValue)),
+      tolerance (0.005f * format.quantum)
+{
+}
+
+float LogFloatParameter::blend (float normalised, float linear) const noexcept
+{
+    const float exponent = normalised * logSpan + logMin;
+    const float curve = (float) std::pow (10.0, (double) exponent);
+
+    if (skew > 0.0f)
+        return linear * skew + (1.0f - skew) * curve;
+
+    return curve;
+}
+
+float LogFloatParameter::convertToPlain (float normalised) const
+{
+    const float linear = skew > 0.0f ? linearPlain (normalised, bounds.load()) : 0.0f;
+    return roundToDecimals (blend (normalised, linear), format.scale, format.quantum);
+}
+
+float LogFloatParameter::curveValue (float normalised) const noexcept
+{
+    const auto b = bounds.load();
+    return blend (normalised, normalised * b.span + b.minimum);
+}
+
+float LogFloatParameter::readFreeText (const char* text) const
+{
+    const float lowest = bounds.load().minimum;
+    const float target = juce::jlimit (lowest, maximum, parseNumber (text));
+    const float estimate = (float) ((std::log10 ((double) target) - logMin) / logSpan);
+
+    if (skew == 0.0f)
+        return estimate;
+
+    // The blend has no closed inverse: start from the pure curve's answer (or the nearer
+    // end) and halve the step while the shown value comes no closer.
+    const float errorAtEstimate = std::abs (target - convertToPlain (estimate));
+    const float errorAtMinimum = std::abs (target - lowest);
+    const float errorAtMaximum = std::abs (target - maximum);
+
+    float position, step, error;
+    if (errorAtEstimate > errorAtMinimum)
+    {
+        position = 0.0f;
+        step = estimate * 0.5f;
+        error = errorAtMinimum;
+    }
+    else if (errorAtEstimate > errorAtMaximum)
+    {
+        position = 1.0f;
+        step = (estimate - 1.0f) * 0.5f;
+        error = errorAtMaximum;
+    }
+    else
+    {
+        // The first step heads towards the target. (Choosing it by which end lies nearer
+        // sent every search above mid-range the wrong way: the step only shrank, nothing
+        // was accepted, and typing 15 s into the glide time gave 15.43 s.)
+        position = estimate;
+        error = errorAtEstimate;
+        step = target < convertToPlain (estimate) ? -estimate * 0.5f : (1.0f - estimate) * 0.5f;
+    }
+
+    for (int round = 0; round < 31 && error > tolerance; ++round)
+    {
+        const float candidate = position + step;
+        const float plain = convertToPlain (candidate);
+        const float e = std::abs (target - plain);
+
+        if (e > error)
+        {
+            step *= 0.5f;
+        }
+        else
+        {
+            position = candidate;
+            error = e;
+            step = std::abs (step) * 0.5f;
+            if (! (target > plain))
+                step = -step;
+        }
+    }
+
+    return position;
+}
+
+float LogFloatParameter::getValueForTextString (const std::string& text) const
+{
+    return readFreeText (text.c_str());
+}
+
+//==============================================================================
+FloatIntParameter::FloatIntParameter (int indexToUse, const NameInfo& names, bool isBipolar, const char* unit,
+                                      float minimumValue, float maximumValue, const char* formatCode, float skewValue,
+                                      bool sendsNormalisedValue, const char* syncUnitText, int syncMinimumValue,
+                                      int syncMaximumValue)
+    : LogFloatParameter (indexToUse, names, isBipolar, unit, minimumValue, maximumValue, formatCode, skewValue,
+                         sendsNormalisedValue),
+      syncMinimum (syncMinimumValue),
+      syncSpan (syncMaximumValue - syncMinimumValue)
+{
+    copyText (syncUnit, sizeof syncUnit, syncUnitText, sizeof syncUnit - 1);
+    copyText (freeWidestText, sizeof freeWidestText, widestText, widestTextSize - 1);
+    digitPlaceholders (std::max (std::abs (syncMinimumValue), syncMaximumValue), syncWidestText, sizeof syncWidestText);
+}
+
+int FloatIntParameter::syncValueAt (float modulated) const noexcept
+{
+    return syncMinimum + (int) (modulated * (float) syncSpan + 0.5f);
+}
+
+int FloatIntParameter::getSyncValue() const
+{
+    return syncValueAt (getModulatedValue());
+}
+
+float FloatIntParameter::getCurrentPlainValue() const
+{
+    return convertToPlain (value.load());
+}
+
+ParameterValue FloatIntParameter::getPlainValue() const
+{
+    if (syncMode.load() != 0)
+        return ParameterValue (getSyncValue());
+
+    return ParameterValue (convertToPlain (getModulatedValue()));
+}
+
+void FloatIntParameter::writeText (float normalised, char* buffer, std::size_t size) const
+{
+    if (syncMode.load() != 0)
+        intToText (syncValueAt (modulatedAt (normalised)), buffer, size);
+    else
+        LogFloatParameter::writeText (normalised, buffer, size);
+}
+
+void FloatIntParameter::getLabelText (char* buffer, std::size_t size) const
+{
+    if (syncMode.load() != 0)
+        copyText (buffer, size, syncUnit, sizeof syncUnit - 1);
+    else
+        LogFloatParameter::getLabelText (buffer, size);
+}
+
+std::string FloatIntParameter::getValueString() const
+{
+    if (syncMode.load() != 0)
+    {
+        char buffer[textSize] {};
+        getTextForValue (buffer, sizeof buffer);
+        return std::string (buffer) + "i";
+    }
+
+    return LogFloatParameter::getValueString() + "f";
+}
+
+float FloatIntParameter::getValueForTextString (const std::string& text) const
+{
+    std::string body;
+    switch (splitModeLetter (text, body))
+    {
+        case 'f':
+            return readFreeText (body.c_str());
+
+        case 'i':
+        {
+            const long n = std::clamp (readInteger (body.c_str()), (long) syncMinimum, (long) (syncMinimum + syncSpan));
+            return (float) (n - syncMinimum) / (float) syncSpan;
+        }
+
+        default:
+            return 0.0f;
+    }
+}
+
+float FloatIntParameter::getValueForText (const juce::String& text) const
+{
+    return getValueForTextString (text.toStdString() + (syncMode.load() != 0 ? "i" : "f"));
+}
+
+void FloatIntParameter::setSyncMode (int mode)
+{
+    syncMode.store (mode);
+    refreshDisplay();
+}
+
+void FloatIntParameter::setSyncUnit (const char* unit)
+{
+    copyText (syncUnit, sizeof syncUnit, unit, sizeof syncUnit - 1);
+}
+
+void FloatIntParameter::applyDisplayChange()
+{
+    LogFloatParameter::applyDisplayChange();
+    const char* widest = syncMode.load() != 0 ? syncWidestText : freeWidestText;
+    copyText (widestText, sizeof widestText, widest, widestTextSize - 1);
+}
+
+//==============================================================================
+Zen_LfoRateParameter::Zen_LfoRateParameter (int indexToUse, const NameInfo& names)
+    : LogFloatParameter (indexToUse, names, false, "Hz", 0.03f, 30.0f, "d3", 0.0f, false)
+{
+    copyText (syncUnit, sizeof syncUnit, "Cycles/B", sizeof syncUnit - 1);
+    copyText (freeWidestText, sizeof freeWidestText, widestText, widestTextSize - 1);
+    copyText (syncWidestText, sizeof syncWidestText, "##", 2);
+}
+
+float Zen_LfoRateParameter::getSyncedRate (float modulated) const noexcept
+{
+    const float r = std::round ((modulated * syncSpan + syncMinimum) * 100.0f) / 100.0f;
+
+    if (r >= 1.0f)
+        return truncate (r);
+
+    if (r <= fractions.front())
+        return fractions.front();
+
+    if (r >= fractions.back())
+        return fractions.back();
+
+    const auto upper = std::lower_bound (fractions.begin(), fractions.end(), r);
+    if (*upper == r)
+        return r;
+
+    const float lower = *(upper - 1);
+    return (r - lower) >= (*upper - r) ? *upper : lower;
+}
+
+float Zen_LfoRateParameter::getCurrentPlainValue() const
+{
+    return convertToPlain (value.load());
+}
+
+ParameterValue Zen_LfoRateParameter::getPlainValue() const
+{
+    if (syncMode.load())
+        return ParameterValue (getSyncedRate (getModulatedValue()));
+
+    return ParameterValue (convertToPlain (getModulatedValue()));
+}
+
+void Zen_LfoRateParameter::writeText (float normalised, char* buffer, std::size_t size) const
+{
+    if (syncMode.load())
+    {
+        char full[48] {};
+        formatC (full, sizeof full, "%f", (double) getSyncedRate (modulatedAt (normalised)));
+        copyText (buffer, size, full, 5);
+    }
+    else
+    {
+        LogFloatParameter::writeText (normalised, buffer, size);
+    }
+}
+
+void Zen_LfoRateParameter::getLabelText (char* buffer, std::size_t size) const
+{
+    if (syncMode.load())
+        copyText (buffer, size, syncUnit, sizeof syncUnit - 1);
+    else
+        LogFloatParameter::getLabelText (buffer, size);
+}
+
+std::string Zen_LfoRateParameter::getValueString() const
+{
+    if (syncMode.load())
+    {
+        char buffer[textSize] {};
+        getTextForValue (buffer, sizeof buffer);
+        return std::string (buffer) + "i";
+    }
+
+    return LogFloatParameter::getValueString() + "f";
+}
+
+float Zen_LfoRateParameter::getValueForTextString (const std::string& text) const
+{
+    std::string body;
+    switch (splitModeLetter (text, body))
+    {
+        case 'f':
+            return readFreeText (body.c_str());
+
+        case 'i':
+        {
+            const long n = std::clamp (readInteger (body.c_str()), (long) syncMinimum, (long) (syncMinimum + syncSpan));
+            return ((float) n - syncMinimum) / syncSpan;
+        }
+
+        default:
+            return 0.0f;
+    }
+}
+
+float Zen_LfoRateParameter::getValueForText (const juce::String& text) const
+{
+    return getValueForTextString (text.toStdString() + (syncMode.load() ? "i" : "f"));
+}
+
+void Zen_LfoRateParameter::setSyncMode (bool sync)
+{
+    syncMode.store (sync);
+    refreshDisplay();
+}
+
+void Zen_LfoRateParameter::applyDisplayChange()
+{
+    LogFloatParameter::applyDisplayChange();
+    const char* widest = syncMode.load() ? syncWidestText : freeWidestText;
+    copyText (widestText, sizeof widestText, widest, widestTextSize - 1);
+}

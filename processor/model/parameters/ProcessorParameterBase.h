@@ -1,0 +1,21 @@
+#pragma once
+
+// The part of a host parameter that the maker's shared code looks for: found by a dynamic
+// cast from juce::RangedAudioParameter; a parameter without it is never treated as locked.
+
+#include <atomic>
+
+namespace tessel
+{
+struct ProcessorParameterBase
+{
+    // While set, the host-facing setter ignores new values, so patch loads and host
+    // automation leave the parameter alone. Written on the message thread, read by the
+    // setters on any thread.
+    std::atomic<bool> locked { false };
+
+    // When false the patch manager leaves the parameter's value alone when it applies a
+    // patch. Fixed after construction.
+    bool loadsFromPatch = true;
+};
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+// ZentrovaParameter: the base of every indexed host parameter of the instrument.
+//
+// Beyond the framework's ranged parameter it holds a fixed parameter index (also the engine
+// event code), three names, a unit, texts printed with fixed formats into small buffers,
+// a value in engine units (an int or a float, chosen per class), an additive modulation
+// offset written by the macros and a lock flag that makes the host-facing setter deaf.
+//
+// Values: normalised (0..1, atomic), framework value (the range applied; what the
+// parameter tree and patches store), plain value (the class's own conversion, what texts
+// and the engine use), modulated value (normalised + offset, clamped to 0..1) and engine
+// value (a ParameterValue).
+//
+// Threads: the numbers the engine reads (value, offset, lock flag, the bounds and modes
+// that engine values depend on) are atomics and may be read anywhere. Display fields
+// (range, unit, widest text, formats) are written on the message thread only: a change
+// requested on another thread is recorded atomically and applied on the message thread
+// (refreshDisplay). No text path allocates except the std::string results.
+
+#include "processor/model/ParameterValue.h"
+#include "processor/model/parameters/ParameterText.h"
+#include "processor/model/parameters/ProcessorParameterBase.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <string>
+
+class ZentrovaParameter : public juce::RangedAudioParameter,
+                          public juce::ChangeBroadcaster,
+                          public tessel::ProcessorParameterBase
+{
+public:
+    // One record of the name table: display name, short name, identifier.
+    struct NameInfo
+    {
+        const char* displayName;
+        const char* shortName;
+        const char* identifier;
+    };
+
+    static constexpr std::size_t labelSize = 12;        // unit: 11 characters
+    static constexpr std::size_t shortNameSize = 12;    // 11 characters
+    static constexpr std::size_t displayNameSize = 24;  // 23 characters
+    static constexpr std::size_t widestTextSize = 32;
+    static constexpr std::size_t textSize = ParameterText::valueTextSize;
+
+    // The names record must outlive the parameter; its texts are copied (and cut).
+    ZentrovaParameter (int index, const NameInfo& names, juce::NormalisableRange<float> range,
+                       float defaultInFrameworkUnits, bool bipolar, bool sendsNormalised);
+    ~ZentrovaParameter() override;
+
+    //==============================================================================
+    // Framework side.
+    float getValue() const override;
+    // Stores the value clamped to 0..1 unless the parameter is locked. No notification.
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName (int maximumLength) const override;       // the display name
+    juce::String getLabel() const override;
+    // The text the parameter shows at the given normalised value (the current value's
+    // text when given the current value), cut to maximumLength when that is above 0.
+    juce::String getText (float normalisedValue, int maximumLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    bool isMetaParameter() const override;
+    const juce::NormalisableRange<float>& getNormalisableRange() const override;
+
+    //==============================================================================
+    // The instrument's side.
+
+    // Converts a controller value 0..127 to a normalised value and stores it (lock or
+    // not); returns the engine value.
+    virtual ParameterValue setValueFromMidi (int controllerValue);
+    // The normalised value, for host and listener notifications.
+    virtual float getValueForHost() const;
+    // The normalised value; stepped classes round it to their steps.
+    virtual float getSteppedValue() const;
+    // Stores the value (clamped to 0..1) whatever the lock flag; returns the engine value.
+    virtual ParameterValue setValueInternal (float normalised);
+
+    // Text getters write into caller buffers of the given size.
+    virtual void getLabelText (char* buffer, std::size_t size) const;
+    virtual void getShortName (char* buffer, std::size_t size) const;
+    virtual void getDisplayName (char* buffer, std::size_t size) const;
+    // The text of the current value.
+    virtual void getTextForValue (char* buffer, std::size_t size) const;
+    virtual ParameterValue getEngineValue() const;
+    virtual void getWidestText (char* buffer, std::size_t size) const;
+    // Text to normalised value.
+    virtual float getValueForTextString (const std::string& text) const = 0;
+    // The value as text for exchange (stored texts, mappings).
+    virtual std::string getValueString() const;
+    virtual int getMidiValue() const;
+    virtual float getModulatedValue() const;
+    virtual ParameterValue getPlainValue() const;
+
+    // Default from a normalised value: clamped, converted to framework units, snapped.
+    void setDefault (float normalised);
+    // Message thread (or construction): copies at most 11 characters.
+    void setLabel (const char* unit);
+    // Written by the macros on the thread that applies them.
+    void setModulationOffset (float offset) noexcept;
+    float getModulationOffset() const noexcept;
+    void resetToDefault();
+
+    int getIndex() const noexcept              { return index; }
+    bool isBipolar() const noexcept            { return bipolar; }
+    bool sendsNormalisedValue() const noexcept { return sendsNormalised; }
+    const std::string& getIdentifier() const noexcept { return parameterID; }
+    void setMeta (bool isMeta) noexcept        { meta = isMeta; }
+
+protected:
+    // The text shown when the normalised value is `normalised`; the base writes nothing.
+    // Every text path goes through here, so a host's automation lane and the current
+    // value's display agree.
+    virtual void writeText (float normalised, char* buffer, std::size_t size) const;
+
+    // clamp (normalised + modulation offset, 0, 1)
+    float modulatedAt (float normalised) const noexcept;
+
+    // Replaces the range; message thread or construction. Readers on other threads keep
+    // reading a whole range: the new one is written into the idle copy and then published.
+    void setRange (const juce::NormalisableRange<float>& newRange);
+
+    // Applies pending display changes now when called on the message thread (or before
+    // any message loop exists), else asks the message thread to apply them.
+    void refreshDisplay();
+    // Message thread: brings range, unit, formats and widest text up to date with the
+    // atomically recorded state and announces the change.
+    virtual void applyDisplayChange() {}
+
+    static float clamp01 (float x) noexcept { return x >= 0.0f ? (x > 1.0f ? 1.0f : x) : 0.0f; }  // NaN gives 0
+
+    const int index;
+    const bool bipolar;
+    const bool sendsNormalised;
+    std::atomic<float> value { 0.0f };
+    char label[labelSize] {};
+    char shortName[shortNameSize] {};
+    char displayName[displayNameSize] {};
+    const std::string parameterID;
+    char widestText[widestTextSize] {};
+    std::atomic<float> defaultValue { 0.0f };
+    bool meta = false;
+    std::atomic<float> modulationOffset { 0.0f };
+
+private:
+    struct DisplayRefresher : juce::AsyncUpdater
+    {
+        explicit DisplayRefresher (ZentrovaParameter& p) : owner (p) {}
+        ~DisplayRefresher() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.applyDisplayChange(); }
+        ZentrovaParameter& owner;
+    };
+
+    juce::NormalisableRange<float> ranges[2];
+    std::atomic<int> activeRange { 0 };
+    DisplayRefresher displayRefresher { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZentrovaParameter)
+};
