@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace zen::test
@@ -22,8 +23,12 @@ juce::File isolatedRoot() { return root; }
 
 void isolateHome()
 {
-    const auto base = juce::File ("/tmp").getNonexistentChildFile ("zen-test-home", {}, false);
-    base.createDirectory();
+    // mkdtemp, not a "next free name": test processes start in parallel and must never
+    // share (and then delete) each other's home.
+    char pattern[] = "/tmp/zen-test-home-XXXXXX";
+    if (::mkdtemp (pattern) == nullptr)
+        std::abort();
+    const juce::File base (pattern);
     root = base;
 
     setVariable ("HOME", base.getChildFile ("home"));
