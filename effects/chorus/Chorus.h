@@ -148,8 +148,19 @@ public:
     int process (const float* input, float* output, int numHostFrames) override;
     void processBlock (const float* input, float* output, int numHostFrames) override;
 
+    // The taps are read four at a time in vector registers; the per-tap scalar loop they
+    // must match bit for bit can be switched on for comparison.
+    void useScalarTaps (bool shouldUseScalar) noexcept { scalarTaps = shouldUseScalar; }
+
 private:
+    template <bool Smoothed>
+    void readTapsTogether (std::uint16_t firstEntry, int frames, bool fourTaps) noexcept;
+    bool scalarTaps = false;
+
     void flushFilterStates() noexcept;
+    template <bool Smoothed>
+    void readTap (const float* half, std::uint16_t firstEntry, std::uint32_t& offset, std::uint32_t step,
+                  chorus::OnePole& smoother, int tap, int frames) noexcept;
 
     // One chunk at the engine rate: tap values {A, C, B, D} and dry values {left, right}.
     alignas (16) float tapScratch[2 * chunkFrames][4] {};

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <emmintrin.h>
+
 namespace
 {
     // 4-point cubic through y0..y3, evaluated between y1 and y2.
@@ -31,6 +33,112 @@ int ChorusIntReference::process (const float* input, float* output, int numHostF
 {
     flushFilterStates();
     return Chorus::process (input, output, numHostFrames);
+}
+
+template <bool Smoothed>
+void ChorusIntReference::readTap (const float* half, std::uint16_t firstEntry, std::uint32_t& offset, std::uint32_t step,
+                                  chorus::OnePole& smoother, int tap, int frames) noexcept
+{
+    constexpr int stride = sizeof (Entry) / sizeof (float);
+    std::uint32_t position = offset;
+    for (int j = 0; j < frames; ++j)
+    {
+        const std::uint32_t base = static_cast<std::uint32_t> (firstEntry - j) * 65536u;
+        std::uint32_t p;
+        if constexpr (Smoothed)
+        {
+            const float u = smoother.k * smoother.s;
+            p = base + static_cast<std::uint32_t> (static_cast<int> (u + 0.5f));
+            smoother.s = smoother.s + static_cast<float> (position) - u;
+        }
+        else
+        {
+            p = base + position;
+        }
+
+        const std::uint32_t e = p >> 16;
+        const float t = static_cast<float> (p & 0xFFFFu) * fractionScale;
+        const float y0 = half[stride * (e & ringMask)];
+        const float y1 = half[stride * ((e + 1) & ringMask)];
+        const float y2 = half[stride * ((e + 2) & ringMask)];
+        const float y3 = half[stride * ((e + 3) & ringMask)];
+        tapScratch[j][tap] = cubic (y0, y1, y2, y3, t) * wetScratch[j >> 1];
+        position += step;
+    }
+    offset = position;
+}
+
+// The four taps side by side in one SSE2 register (lanes A, C, B, D, the scratch layout),
+// with exactly the operations of readTap per lane.
+template <bool Smoothed>
+void ChorusIntReference::readTapsTogether (std::uint16_t firstEntry, int frames, bool fourTaps) noexcept
+{
+    const float* const floats = reinterpret_cast<const float*> (buffer.get());
+    static constexpr int halfOfLane[4] = { 0, 1, 0, 1 };   // A and B read the right input
+
+    __m128i position = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (offsets.data()));
+    // With two taps, B and D stay where they are.
+    const __m128i step = _mm_setr_epi32 (steps[tapA], steps[tapC], fourTaps ? steps[tapB] : 0, fourTaps ? steps[tapD] : 0);
+    __m128 smootherState = _mm_setr_ps (smootherA.s, smootherC.s, smootherB.s, smootherD.s);
+    const __m128 smootherCoef = _mm_setr_ps (smootherA.k, smootherC.k, smootherB.k, smootherD.k);
+
+    const __m128i low16 = _mm_set1_epi32 (0xFFFF);
+    const __m128 scale = _mm_set1_ps (fractionScale);
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 oneAndHalf = _mm_set1_ps (1.5f);
+    const __m128 sixteenBits = _mm_set1_ps (65536.0f);
+    alignas (16) std::uint32_t entry[4];
+
+    for (int j = 0; j < frames; ++j)
+    {
+        const __m128i base = _mm_set1_epi32 (static_cast<int> (static_cast<std::uint32_t> (firstEntry - j) * 65536u));
+        __m128i p;
+        if constexpr (Smoothed)
+        {
+            const __m128 u = _mm_mul_ps (smootherCoef, smootherState);
+            p = _mm_add_epi32 (base, _mm_cvttps_epi32 (_mm_add_ps (u, half)));
+            // The unsigned offset as a float, rounded once: the high half times 65536 is
+            // exact, so the sum rounds only the whole value.
+            const __m128 offsetF = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (position, 16)), sixteenBits),
+                                               _mm_cvtepi32_ps (_mm_and_si128 (position, low16)));
+            smootherState = _mm_sub_ps (_mm_add_ps (smootherState, offsetF), u);
+        }
+        else
+        {
+            p = _mm_add_epi32 (base, position);
+        }
+
+        _mm_store_si128 (reinterpret_cast<__m128i*> (entry), _mm_srli_epi32 (p, 16));
+        const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (p, low16)), scale);
+
+        auto at = [&] (int lane, std::uint32_t k)
+        {
+            return floats[2 * ((entry[lane] + k) & ringMask) + static_cast<std::uint32_t> (halfOfLane[lane])];
+        };
+        const __m128 y0 = _mm_setr_ps (at (0, 0), at (1, 0), at (2, 0), at (3, 0));
+        const __m128 y1 = _mm_setr_ps (at (0, 1), at (1, 1), at (2, 1), at (3, 1));
+        const __m128 y2 = _mm_setr_ps (at (0, 2), at (1, 2), at (2, 2), at (3, 2));
+        const __m128 y3 = _mm_setr_ps (at (0, 3), at (1, 3), at (2, 3), at (3, 3));
+
+        const __m128 c1 = _mm_mul_ps (_mm_sub_ps (y2, y0), half);
+        const __m128 c3 = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (y3, y0), half), _mm_mul_ps (_mm_sub_ps (y1, y2), oneAndHalf));
+        const __m128 c2 = _mm_add_ps (_mm_sub_ps (y0, y1), _mm_sub_ps (c1, c3));
+        const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, t), c2), t), c1), t), y1);
+        _mm_store_ps (tapScratch[j], _mm_mul_ps (value, _mm_set1_ps (wetScratch[j >> 1])));
+
+        position = _mm_add_epi32 (position, step);
+    }
+
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (offsets.data()), position);
+    if constexpr (Smoothed)
+    {
+        alignas (16) float states[4];
+        _mm_store_ps (states, smootherState);
+        smootherA.s = states[0];
+        smootherC.s = states[1];
+        smootherB.s = states[2];
+        smootherD.s = states[3];
+    }
 }
 
 void ChorusIntReference::processBlock (const float* input, float* output, int numHostFrames)
@@ -82,41 +190,24 @@ void ChorusIntReference::processBlock (const float* input, float* output, int nu
     static constexpr int tapOrder[4] = { tapA, tapC, tapB, tapD };
     chorus::OnePole* const smoothers[4] = { &smootherA, &smootherC, &smootherB, &smootherD };
 
-    for (int tapIndex = 0; tapIndex < (fourTaps ? 4 : 2); ++tapIndex)
+    if (! scalarTaps)
+    {
+        if (smoothed)
+            readTapsTogether<true> (firstEntry, frames, fourTaps);
+        else
+            readTapsTogether<false> (firstEntry, frames, fourTaps);
+    }
+    else for (int tapIndex = 0; tapIndex < (fourTaps ? 4 : 2); ++tapIndex)
     {
         const int tap = tapOrder[tapIndex];
-        const bool readsRight = tap == tapA || tap == tapB;
-        std::uint32_t offset = offsets[static_cast<size_t> (tap)];
+        // A and B read the right-input half of the entries, C and D the left.
+        const float* half = reinterpret_cast<const float*> (ring) + ((tap == tapA || tap == tapB) ? 0 : 1);
+        auto& offset = offsets[static_cast<size_t> (tap)];
         const auto step = static_cast<std::uint32_t> (steps[static_cast<size_t> (tap)]);
-        chorus::OnePole& smoother = *smoothers[tap];
-
-        for (int j = 0; j < frames; ++j)
-        {
-            const std::uint32_t base = static_cast<std::uint32_t> (firstEntry - j) * 65536u;
-            std::uint32_t position;
-            if (smoothed)
-            {
-                const float u = smoother.k * smoother.s;
-                position = base + static_cast<std::uint32_t> (static_cast<int> (u + 0.5f));
-                smoother.s = smoother.s + static_cast<float> (offset) - u;
-            }
-            else
-            {
-                position = base + offset;
-            }
-
-            const std::uint32_t e = position >> 16;
-            const float t = static_cast<float> (position & 0xFFFFu) * fractionScale;
-            float y[4];
-            for (std::uint32_t k = 0; k < 4; ++k)
-            {
-                const Entry& entry = ring[(e + k) & ringMask];
-                y[k] = readsRight ? entry.right : entry.left;
-            }
-            tapScratch[j][tap] = cubic (y[0], y[1], y[2], y[3], t) * wetScratch[j >> 1];
-            offset += step;
-        }
-        offsets[static_cast<size_t> (tap)] = offset;
+        if (smoothed)
+            readTap<true> (half, firstEntry, offset, step, *smoothers[tap], tap, frames);
+        else
+            readTap<false> (half, firstEntry, offset, step, *smoothers[tap], tap, frames);
     }
 
     // 3. Triangle modulation: a pair turns round when its rising tap passes the limit.

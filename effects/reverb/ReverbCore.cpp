@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
     constexpr float twoPi = 6.2831855f;
@@ -120,7 +122,7 @@ std::array<float, ReverbNetwork::numLines> ReverbNetwork::lineDelays (float size
     return d;
 }
 
-void ReverbNetwork::process (float* x, int n, float size, const float* g, const float* m, float damping, float offset) noexcept
+void ReverbNetwork::updateTone (float damping) noexcept
 {
     const float d = std::clamp (damping, -1.0f, 1.0f);
     const float up = std::max (d, 0.0f);
@@ -128,7 +130,7 @@ void ReverbNetwork::process (float* x, int n, float size, const float* g, const 
     const float fH = 20.0f + 1980.0f * (up * up);
     const float fL = 20.0f + 19980.0f * (down * down);
 
-    // The tone coefficients only change with the damping.
+    // The coefficients only change with the damping.
     if (fH != highpassHz)
     {
         highpassHz = fH;
@@ -139,28 +141,45 @@ void ReverbNetwork::process (float* x, int n, float size, const float* g, const 
         lowpassHz = fL;
         lowpassCoef = 1.0f - std::exp (-fL * twoPiOverRate);
     }
+}
 
+inline float ReverbNetwork::tone (float o) noexcept
+{
+    highpassState = highpassState + (o - highpassState) * highpassCoef;
+    lowpassState = lowpassState + ((o - highpassState) - lowpassState) * lowpassCoef;
+    return lowpassState;
+}
+
+namespace
+{
+    // The Hadamard mix H y (row k, column j negative when k & j has an odd number of
+    // bits), as three butterfly stages: pairs 1 apart, then 2, then 4.
+    inline void hadamard (const std::array<float, ReverbNetwork::numLines>& y, std::array<float, ReverbNetwork::numLines>& out) noexcept
+    {
+        out = y;
+        for (size_t h = 1; h < ReverbNetwork::numLines; h *= 2)
+            for (size_t i = 0; i < ReverbNetwork::numLines; i += 2 * h)
+                for (size_t j = i; j < i + h; ++j)
+                {
+                    const float a = out[j], b = out[j + h];
+                    out[j] = a + b;
+                    out[j + h] = a - b;
+                }
+    }
+}
+
+void ReverbNetwork::processReference (float* x, int n, float size, const float* g, const float* m, float damping, float offset) noexcept
+{
+    updateTone (damping);
     const auto delays = lineDelays (size, offset);
-
-    // Hadamard signs: row k, column j is negative when k & j has an odd number of bits.
-    static constexpr float sign[numLines][numLines] = {
-        { 1, 1, 1, 1, 1, 1, 1, 1 },         { 1, -1, 1, -1, 1, -1, 1, -1 },
-        { 1, 1, -1, -1, 1, 1, -1, -1 },     { 1, -1, -1, 1, 1, -1, -1, 1 },
-        { 1, 1, 1, 1, -1, -1, -1, -1 },     { 1, -1, 1, -1, -1, 1, -1, 1 },
-        { 1, 1, -1, -1, -1, -1, 1, 1 },     { 1, -1, -1, 1, -1, 1, 1, -1 },
-    };
 
     for (int i = 0; i < n; ++i)
     {
         const float gi = g[i];
         const float xi = x[i];
-        for (int k = 0; k < numLines; ++k)
-        {
-            float sum = 0.0f;
-            for (int j = 0; j < numLines; ++j)
-                sum += sign[k][j] * previous[static_cast<size_t> (j)];
-            inputs[static_cast<size_t> (k)] = sum * gi + xi;
-        }
+        hadamard (previous, inputs);
+        for (size_t k = 0; k < numLines; ++k)
+            inputs[k] = inputs[k] * gi + xi;
 
         const float mi = m[i];
         for (size_t k = 0; k < numLines; ++k)
@@ -169,13 +188,135 @@ void ReverbNetwork::process (float* x, int n, float size, const float* g, const 
             outputs[k] = lines[k].process (inputs[k], delay);
         }
 
-        const float o = outputs[0];
-        highpassState = highpassState + (o - highpassState) * highpassCoef;
-        lowpassState = lowpassState + ((o - highpassState) - lowpassState) * lowpassCoef;
-        outputs[0] = lowpassState;
-
+        outputs[0] = tone (outputs[0]);
         previous = outputs;
-        x[i] = lowpassState * outputGain;
+        x[i] = outputs[0] * outputGain;
+    }
+}
+
+void ReverbNetwork::process (float* x, int n, float size, const float* g, const float* m, float damping, float offset) noexcept
+{
+    updateTone (damping);
+    if (n <= 0)
+        return;
+    const auto delays = lineDelays (size, offset);
+
+    // Every line has the same rate, size and write index: they are set, reset and
+    // advanced together.
+    const int bufferSize = lines[0].size;
+    int w = lines[0].writeIndex;
+    float* buffers[numLines];
+    for (size_t k = 0; k < numLines; ++k)
+        buffers[k] = lines[k].buffer.data();
+
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 oneAndHalf = _mm_set1_ps (1.5f);
+    const __m128 two = _mm_set1_ps (2.0f);
+    const __m128 twoAndHalf = _mm_set1_ps (2.5f);
+    const __m128 rate = _mm_set1_ps (lines[0].rate);
+    const __m128 maxDelay = _mm_set1_ps (static_cast<float> (lines[0].maxDelay));
+    const __m128 sizeF = _mm_set1_ps (static_cast<float> (bufferSize));
+    const __m128i sizeI = _mm_set1_epi32 (bufferSize);
+    const __m128i lastInside = _mm_set1_epi32 (bufferSize - 2);   // index + 2 still inside
+    const __m128 modSign = _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f);   // even lines add, odd subtract
+    const __m128 base[2] = { _mm_loadu_ps (delays.data()), _mm_loadu_ps (delays.data() + 4) };
+
+    const __m128 alternate = _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f);
+    const __m128 pairwise = _mm_setr_ps (1.0f, 1.0f, -1.0f, -1.0f);
+
+    // Butterflies 1 and 2 apart inside a vector of four: lo + hi x sign gives a + b and
+    // a + (-b), exactly a - b, as the scalar stages do.
+    auto butterflies = [&] (__m128 v)
+    {
+        v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
+                        _mm_mul_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), alternate));
+        return _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
+                           _mm_mul_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), pairwise));
+    };
+
+    __m128 prev[2] = { _mm_loadu_ps (previous.data()), _mm_loadu_ps (previous.data() + 4) };
+    alignas (16) float in[numLines];
+    alignas (16) int index[numLines];
+    float lastLineZero = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Line inputs: the Hadamard mix of the previous outputs, times the gain, plus the input.
+        const __m128 low = butterflies (prev[0]);
+        const __m128 high = butterflies (prev[1]);
+        const __m128 acc[2] = { _mm_add_ps (low, high), _mm_sub_ps (low, high) };
+        const __m128 gi = _mm_set1_ps (g[i]);
+        const __m128 xi = _mm_set1_ps (x[i]);
+        _mm_store_ps (in, _mm_add_ps (_mm_mul_ps (acc[0], gi), xi));
+        _mm_store_ps (in + 4, _mm_add_ps (_mm_mul_ps (acc[1], gi), xi));
+        for (size_t k = 0; k < numLines; ++k)
+            buffers[k][w] = in[k];
+
+        // Read positions.
+        const __m128 mi = _mm_mul_ps (modSign, _mm_set1_ps (m[i]));
+        const __m128 writeF = _mm_set1_ps (static_cast<float> (w));
+        __m128 t[2];
+        int inside = 0xFFFF;
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128 d = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_add_ps (base[h], mi), rate), zero), maxDelay);
+            __m128 r = _mm_sub_ps (writeF, d);
+            r = _mm_add_ps (r, _mm_and_ps (_mm_cmplt_ps (r, zero), sizeF));
+            __m128i iv = _mm_cvttps_epi32 (r);
+            t[h] = _mm_sub_ps (r, _mm_cvtepi32_ps (iv));
+            // i >= size only when rounding put r on the size itself
+            iv = _mm_sub_epi32 (iv, _mm_and_si128 (_mm_cmpgt_epi32 (iv, _mm_sub_epi32 (sizeI, _mm_set1_epi32 (1))), sizeI));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (index + 4 * h), iv);
+            // Positions whose four neighbours lie inside the buffer need no wrapping.
+            inside &= _mm_movemask_epi8 (_mm_and_si128 (_mm_cmpgt_epi32 (iv, _mm_setzero_si128()),
+                                                        _mm_cmplt_epi32 (iv, lastInside)));
+        }
+
+        // Gather the four neighbours of every read position straight into registers
+        // (going through memory would stall on store forwarding).
+        const bool noWrap = inside == 0xFFFF;
+        auto at = [&] (size_t k, int offsetFromIndex)
+        {
+            int c = index[k] + offsetFromIndex;
+            if (! noWrap)
+                c = c < 0 ? c + bufferSize : (c >= bufferSize ? c - bufferSize : c);
+            return buffers[k][c];
+        };
+        __m128 y[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const size_t k = static_cast<size_t> (4 * h);
+            const __m128 a0 = _mm_setr_ps (at (k, -1), at (k + 1, -1), at (k + 2, -1), at (k + 3, -1));
+            const __m128 a1 = _mm_setr_ps (at (k, 0), at (k + 1, 0), at (k + 2, 0), at (k + 3, 0));
+            const __m128 a2 = _mm_setr_ps (at (k, 1), at (k + 1, 1), at (k + 2, 1), at (k + 3, 1));
+            const __m128 a3 = _mm_setr_ps (at (k, 2), at (k + 1, 2), at (k + 2, 2), at (k + 3, 2));
+            const __m128 c1 = _mm_mul_ps (_mm_sub_ps (a2, a0), half);
+            const __m128 c3 = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (a3, a0), half), _mm_mul_ps (_mm_sub_ps (a1, a2), oneAndHalf));
+            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (a0, _mm_mul_ps (twoAndHalf, a1)), _mm_mul_ps (two, a2)),
+                                          _mm_mul_ps (half, a3));
+            const __m128 tt = t[h];
+            y[h] = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, tt), c2), tt), c1), tt), a1);
+        }
+
+        lastLineZero = _mm_cvtss_f32 (y[0]);
+        const float filtered = tone (lastLineZero);
+        prev[0] = _mm_move_ss (y[0], _mm_set_ss (filtered));
+        prev[1] = y[1];
+        x[i] = filtered * outputGain;
+        w = w + 1 == bufferSize ? 0 : w + 1;
+    }
+
+    alignas (16) float out[numLines];
+    _mm_store_ps (out, prev[0]);
+    _mm_store_ps (out + 4, prev[1]);
+    for (size_t k = 0; k < numLines; ++k)
+    {
+        lines[k].writeIndex = w;
+        lines[k].lastOutput = k == 0 ? lastLineZero : out[k];
+        inputs[k] = in[k];
+        outputs[k] = out[k];
+        previous[k] = out[k];
     }
 }
 

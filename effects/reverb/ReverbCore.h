@@ -65,10 +65,16 @@ public:
     // odd lines shorter.
     std::array<float, numLines> lineDelays (float size, float offset) const noexcept;
 
-    // In place on x; g and m are per-sample gains and modulation (seconds).
+    // In place on x; g and m are per-sample gains and modulation (seconds). Runs the eight
+    // lines side by side in SSE2 registers; the result is bit-identical to
+    // processReference, the plain per-line form (a test compares them).
     void process (float* x, int n, float size, const float* g, const float* m, float damping, float offset) noexcept;
+    void processReference (float* x, int n, float size, const float* g, const float* m, float damping, float offset) noexcept;
 
 private:
+    void updateTone (float damping) noexcept;
+    float tone (float o) noexcept;
+
     std::array<ReverbDelayLine, numLines> lines;
     float lowpassState = 0.0f, lowpassCoef = 0.0f, lowpassHz = -1.0f;
     float highpassState = 0.0f, highpassCoef = 0.0f, highpassHz = -1.0f;

@@ -137,3 +137,44 @@ TEST (Chorus, OutOfRangeModeIsIgnored)
     chorus.setMode (5);
     EXPECT_EQ (chorus.getMode(), 3);
 }
+
+TEST (Chorus, VectorTapsAreBitIdenticalToTheScalarLoop)
+{
+    for (int mode = 1; mode <= 4; ++mode)
+    {
+        ChorusIntReference fast, scalar;
+        scalar.useScalarTaps (true);
+        for (auto* c : { &fast, &scalar })
+        {
+            c->setSampleRate (48000.0f);
+            c->reset();
+            c->setMode (mode);
+            c->setDepth (2.7f);
+            c->setRate (1.9f);
+            c->setLevel (80);
+        }
+
+        // Long enough for several turns of the modulation; odd call sizes.
+        std::vector<float> a (4 * 48000), b;
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = std::sin (0.001f * static_cast<float> (i)) * ((i * 2654435761u) % 1000 < 500 ? 0.6f : -0.4f);
+        b = a;
+
+        size_t done = 0;
+        for (int call = 0; done < 48000; ++call)
+        {
+            const int n = std::min<int> (48000 - static_cast<int> (done), 37 + 211 * (call % 5));
+            if (call == 20)
+            {
+                fast.setLevel (30);
+                scalar.setLevel (30);
+            }
+            fast.process (a.data() + 4 * done, a.data() + 4 * done, n);
+            scalar.process (b.data() + 4 * done, b.data() + 4 * done, n);
+            done += static_cast<size_t> (n);
+        }
+        EXPECT_EQ (a, b) << "mode " << mode;
+        for (int tap = 0; tap < 4; ++tap)
+            EXPECT_EQ (fast.getOffset (tap), scalar.getOffset (tap)) << "mode " << mode;
+    }
+}

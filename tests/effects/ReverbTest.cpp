@@ -224,3 +224,34 @@ TEST (Reverb, LoadPresetSetsTheParametersAndLeavesTheStateAlone)
     EXPECT_NEAR (host.plain ("ReverbDecay"), 0.43f, 1e-6f);
     EXPECT_NEAR (host.plain ("ReverbPredelay"), 0.08f, 1e-6f);
 }
+
+TEST (Reverb, VectorNetworkIsBitIdenticalToTheReference)
+{
+    ReverbNetwork fast, reference;
+    fast.setSampleRate (rate);
+    reference.setSampleRate (rate);
+
+    const auto noise = zen::test::stereoNoise (24000, 21);
+    std::vector<float> a (noise.begin(), noise.begin() + 48000), b (a);
+    std::vector<float> gains (48000), modulation (48000);
+    for (size_t i = 0; i < gains.size(); ++i)
+    {
+        gains[i] = 0.34f;
+        modulation[i] = 0.001f * std::sin (0.0003f * static_cast<float> (i));
+    }
+
+    // Blocks of varying length and settings, so the write index wraps and the damping changes.
+    size_t done = 0;
+    int step = 0;
+    for (const int n : { 1, 511, 4096, 7, 20000, 23385 })
+    {
+        const float size = 0.5f * static_cast<float> (step);
+        const float damping = -1.0f + 0.4f * static_cast<float> (step);
+        fast.process (a.data() + done, n, size, gains.data() + done, modulation.data() + done, damping, -0.0005f);
+        reference.processReference (b.data() + done, n, size, gains.data() + done, modulation.data() + done, damping, -0.0005f);
+        done += static_cast<size_t> (n);
+        ++step;
+    }
+    ASSERT_EQ (done, a.size());
+    EXPECT_EQ (a, b);
+}
