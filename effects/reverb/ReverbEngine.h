@@ -1,0 +1,49 @@
+#pragma once
+
+// The reverb of the effects section: the core (pre-delays and two feedback delay
+// networks) run in place on the decimated host-rate output, the dry signal plus the wet
+// signal times the mix. It also holds the five compiled-in presets, which it applies to
+// the parameter tree as ordinary parameter changes.
+//
+// Thread: process on the audio thread; loadPreset on the message thread (it touches only
+// the parameter tree and the preset trees, which are read-only after construction);
+// setSampleRate and prepare in the host's prepare call, reset there or between chunks.
+
+#include "effects/reverb/ReverbCore.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+class ReverbEngine
+{
+public:
+    ReverbEngine (juce::AudioProcessorValueTreeState& parameterTree, float rate);
+
+    void setSampleRate (float rate);
+    void prepare (int maxSamples);
+    void reset() noexcept;
+
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+
+    // Index 0..4; any other index is ignored.
+    void loadPreset (int index);
+
+    const juce::ValueTree& getPreset (int index) const { return presets[static_cast<size_t> (index)]; }
+    const ReverbCore& getCore() const noexcept { return core; }
+
+    // The values the chain writes from its events.
+    float size = 0.0f;
+    float predelay = 0.0f;
+    float decay = 0.0f;
+    float modFreq = 0.0f;
+    float modDepth = 0.0f;
+    float damping = 0.0f;
+    float mix = 0.0f;
+
+private:
+    juce::AudioProcessorValueTreeState& parameters;
+    ReverbCore core;
+    std::array<juce::ValueTree, 5> presets;
+    juce::AudioBuffer<float> dry, wet;
+};
