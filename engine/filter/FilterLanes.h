@@ -1,0 +1,99 @@
+#pragma once
+
+// Arithmetic on several voices at once for the filter kernel: N SSE registers, 4N voices.
+//
+// The kernel is written once over a value type V, which is either a plain float (one
+// voice, the reference path) or FloatLanes<N>. Every operation here is the exact IEEE
+// single-precision operation the scalar path performs on each lane, so both paths give
+// the same bits (the code is compiled without FMA contraction). maxOf/minOf follow the
+// SSE rule "first operand if it compares greater (less), else the second", and the
+// scalar versions below spell out the same rule, so even the sign of a zero agrees.
+// Several registers per value give the otherwise latency-bound stage chain independent
+// work to overlap.
+
+#include <emmintrin.h>
+
+namespace filterlanes
+{
+    inline float maxOf (float a, float b) noexcept { return a > b ? a : b; }
+    inline float minOf (float a, float b) noexcept { return a < b ? a : b; }
+    inline float clampTo (float v, float lo, float hi) noexcept { return minOf (maxOf (v, lo), hi); }
+}
+
+template <int N>
+struct FloatLanes
+{
+    static constexpr int width = 4 * N;
+
+    __m128 r[N];
+
+    FloatLanes() noexcept = default;
+
+    // Every lane the same value.
+    explicit FloatLanes (float value) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+            r[i] = _mm_set1_ps (value);
+    }
+
+    static FloatLanes load (const float* p) noexcept   // 16-byte aligned, width floats
+    {
+        FloatLanes x;
+        for (int i = 0; i < N; ++i)
+            x.r[i] = _mm_load_ps (p + 4 * i);
+        return x;
+    }
+
+    void store (float* p) const noexcept   // 16-byte aligned, width floats
+    {
+        for (int i = 0; i < N; ++i)
+            _mm_store_ps (p + 4 * i, r[i]);
+    }
+
+    friend FloatLanes operator+ (const FloatLanes& a, const FloatLanes& b) noexcept
+    {
+        FloatLanes x;
+        for (int i = 0; i < N; ++i)
+            x.r[i] = _mm_add_ps (a.r[i], b.r[i]);
+        return x;
+    }
+
+    friend FloatLanes operator- (const FloatLanes& a, const FloatLanes& b) noexcept
+    {
+        FloatLanes x;
+        for (int i = 0; i < N; ++i)
+            x.r[i] = _mm_sub_ps (a.r[i], b.r[i]);
+        return x;
+    }
+
+    friend FloatLanes operator* (const FloatLanes& a, const FloatLanes& b) noexcept
+    {
+        FloatLanes x;
+        for (int i = 0; i < N; ++i)
+            x.r[i] = _mm_mul_ps (a.r[i], b.r[i]);
+        return x;
+    }
+
+    FloatLanes& operator+= (const FloatLanes& b) noexcept { return *this = *this + b; }
+
+    friend FloatLanes maxOf (const FloatLanes& a, const FloatLanes& b) noexcept
+    {
+        FloatLanes x;
+        for (int i = 0; i < N; ++i)
+            x.r[i] = _mm_max_ps (a.r[i], b.r[i]);
+        return x;
+    }
+
+    friend FloatLanes minOf (const FloatLanes& a, const FloatLanes& b) noexcept
+    {
+        FloatLanes x;
+        for (int i = 0; i < N; ++i)
+            x.r[i] = _mm_min_ps (a.r[i], b.r[i]);
+        return x;
+    }
+
+    friend FloatLanes clampTo (const FloatLanes& v, const FloatLanes& lo, const FloatLanes& hi) noexcept
+    {
+        return minOf (maxOf (v, lo), hi);
+    }
+};
