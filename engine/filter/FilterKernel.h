@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <cstdint>
 
+// The kernel's small functions must melt into the sample loop: a call per stage
+// iteration would push the whole state through memory.
+#define ZEN_FILTER_INLINE inline __attribute__ ((always_inline))
+
 namespace filterkernel
 {
     // The filter's constants, as stored.
@@ -47,7 +51,7 @@ namespace filterkernel
 
     // One iteration of one stage on input x.
     template <typename V>
-    inline void step (V x, Stage<V>& s) noexcept
+    ZEN_FILTER_INLINE void step (V x, Stage<V>& s) noexcept
     {
         using filterlanes::clampTo;
         using filterlanes::maxOf;
@@ -85,7 +89,7 @@ namespace filterkernel
     };
 
     template <Output O, typename V>
-    inline V output (const Stage<V>& s) noexcept
+    ZEN_FILTER_INLINE V output (const Stage<V>& s) noexcept
     {
         if constexpr (O == lowPass)
             return s.T;
@@ -98,7 +102,7 @@ namespace filterkernel
     // One engine sample of one voice (or of every lane): the coefficients step, then each
     // stage runs twice.
     template <int Type, typename V>
-    inline V sample (V x, Stage<V>& s0, Stage<V>& s1) noexcept
+    ZEN_FILTER_INLINE V sample (V x, Stage<V>& s0, Stage<V>& s1) noexcept
     {
         constexpr TypeShape shape = typeShapes[Type];
 
@@ -173,15 +177,16 @@ namespace filterkernel
     {
         static constexpr int width = 4 * N;
 
-        static FloatLanes<N> input (const float* const* in, int i) noexcept
+        static ZEN_FILTER_INLINE FloatLanes<N> input (const float* const* in, int i) noexcept
         {
             FloatLanes<N> x;
+            ZEN_LANES_UNROLL
             for (int k = 0; k < N; ++k)
                 x.r[k] = _mm_setr_ps (in[4 * k][i], in[4 * k + 1][i], in[4 * k + 2][i], in[4 * k + 3][i]);
             return x;
         }
 
-        static void output (float* const* out, int i, const FloatLanes<N>& y) noexcept
+        static ZEN_FILTER_INLINE void output (float* const* out, int i, const FloatLanes<N>& y) noexcept
         {
             alignas (16) float lanes[width];
             y.store (lanes);
@@ -255,8 +260,13 @@ namespace filterkernel
     template <int Type, typename V>
     inline void runSpan (const float* const* in, float* const* out, int begin, int end, Stage<V>& s0, Stage<V>& s1) noexcept
     {
+        // Local copies: the output stores cannot alias them, so the state stays in
+        // registers for the whole span.
+        Stage<V> a = s0, b = s1;
         for (int i = begin; i < end; ++i)
-            LaneIO<V>::output (out, i, sample<Type> (LaneIO<V>::input (in, i), s0, s1));
+            LaneIO<V>::output (out, i, sample<Type> (LaneIO<V>::input (in, i), a, b));
+        s0 = a;
+        s1 = b;
     }
 
     // One call's samples for every lane: the head continues the ramps of the previous

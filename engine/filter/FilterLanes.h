@@ -15,10 +15,14 @@
 
 namespace filterlanes
 {
-    inline float maxOf (float a, float b) noexcept { return a > b ? a : b; }
-    inline float minOf (float a, float b) noexcept { return a < b ? a : b; }
-    inline float clampTo (float v, float lo, float hi) noexcept { return minOf (maxOf (v, lo), hi); }
+    inline __attribute__ ((always_inline)) float maxOf (float a, float b) noexcept { return a > b ? a : b; }
+    inline __attribute__ ((always_inline)) float minOf (float a, float b) noexcept { return a < b ? a : b; }
+    inline __attribute__ ((always_inline)) float clampTo (float v, float lo, float hi) noexcept { return minOf (maxOf (v, lo), hi); }
 }
+
+// Every per-register loop below is unrolled whatever the optimisation level, so the
+// registers never live in memory.
+#define ZEN_LANES_UNROLL _Pragma ("GCC unroll 8")
 
 template <int N>
 struct FloatLanes
@@ -30,69 +34,77 @@ struct FloatLanes
     FloatLanes() noexcept = default;
 
     // Every lane the same value.
-    explicit FloatLanes (float value) noexcept
+    __attribute__ ((always_inline)) explicit FloatLanes (float value) noexcept
     {
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             r[i] = _mm_set1_ps (value);
     }
 
-    static FloatLanes load (const float* p) noexcept   // 16-byte aligned, width floats
+    __attribute__ ((always_inline)) static FloatLanes load (const float* p) noexcept   // 16-byte aligned, width floats
     {
         FloatLanes x;
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             x.r[i] = _mm_load_ps (p + 4 * i);
         return x;
     }
 
-    void store (float* p) const noexcept   // 16-byte aligned, width floats
+    __attribute__ ((always_inline)) void store (float* p) const noexcept   // 16-byte aligned, width floats
     {
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             _mm_store_ps (p + 4 * i, r[i]);
     }
 
-    friend FloatLanes operator+ (const FloatLanes& a, const FloatLanes& b) noexcept
+    __attribute__ ((always_inline)) friend FloatLanes operator+ (const FloatLanes& a, const FloatLanes& b) noexcept
     {
         FloatLanes x;
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             x.r[i] = _mm_add_ps (a.r[i], b.r[i]);
         return x;
     }
 
-    friend FloatLanes operator- (const FloatLanes& a, const FloatLanes& b) noexcept
+    __attribute__ ((always_inline)) friend FloatLanes operator- (const FloatLanes& a, const FloatLanes& b) noexcept
     {
         FloatLanes x;
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             x.r[i] = _mm_sub_ps (a.r[i], b.r[i]);
         return x;
     }
 
-    friend FloatLanes operator* (const FloatLanes& a, const FloatLanes& b) noexcept
+    __attribute__ ((always_inline)) friend FloatLanes operator* (const FloatLanes& a, const FloatLanes& b) noexcept
     {
         FloatLanes x;
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             x.r[i] = _mm_mul_ps (a.r[i], b.r[i]);
         return x;
     }
 
-    FloatLanes& operator+= (const FloatLanes& b) noexcept { return *this = *this + b; }
+    __attribute__ ((always_inline)) FloatLanes& operator+= (const FloatLanes& b) noexcept { return *this = *this + b; }
 
-    friend FloatLanes maxOf (const FloatLanes& a, const FloatLanes& b) noexcept
+    __attribute__ ((always_inline)) friend FloatLanes maxOf (const FloatLanes& a, const FloatLanes& b) noexcept
     {
         FloatLanes x;
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             x.r[i] = _mm_max_ps (a.r[i], b.r[i]);
         return x;
     }
 
-    friend FloatLanes minOf (const FloatLanes& a, const FloatLanes& b) noexcept
+    __attribute__ ((always_inline)) friend FloatLanes minOf (const FloatLanes& a, const FloatLanes& b) noexcept
     {
         FloatLanes x;
+        ZEN_LANES_UNROLL
         for (int i = 0; i < N; ++i)
             x.r[i] = _mm_min_ps (a.r[i], b.r[i]);
         return x;
     }
 
-    friend FloatLanes clampTo (const FloatLanes& v, const FloatLanes& lo, const FloatLanes& hi) noexcept
+    __attribute__ ((always_inline)) friend FloatLanes clampTo (const FloatLanes& v, const FloatLanes& lo, const FloatLanes& hi) noexcept
     {
         return minOf (maxOf (v, lo), hi);
     }
