@@ -51,6 +51,17 @@ namespace
     };
 }
 
+// Coefficient i = 2 sin(pi x cutoff_i / (4 fs)): the stage runs at four times the host rate.
+TEST (DualFilterBank, CutoffCoefficientsFollowTheHostRate)
+{
+    DualFilterBank bank;
+    bank.setSampleRate (48000.0f);
+    EXPECT_FLOAT_EQ (bank.coefficientTable()[0], 0.000560414279f);
+    EXPECT_FLOAT_EQ (bank.coefficientTable()[128], 0.0475840904f);
+    EXPECT_FLOAT_EQ (bank.coefficientTable()[255], 0.559176266f);
+    EXPECT_EQ (bank.filter (17).coefficientTable(), bank.coefficientTable());
+}
+
 // A type change closes the old type's segment at its sub-block unless one already ends
 // there; the control pass closes the list with the current type.
 TEST (DualFilterBank, TypeChangesBuildTheSegmentList)
