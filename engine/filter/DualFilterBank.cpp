@@ -1,5 +1,7 @@
 #include "engine/filter/DualFilterBank.h"
 
+#include "engine/filter/FilterKernelWide.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,7 +20,7 @@ namespace
     }
 }
 
-DualFilterBank::DualFilterBank()
+DualFilterBank::DualFilterBank() : wideKernel (wideKernelAvailable())
 {
     for (auto& f : filters)
     {
@@ -129,7 +131,7 @@ void DualFilterBank::process (const std::uint64_t* active, int carry, int total)
         const int length = static_cast<int> (std::clamp (span, 0L, static_cast<long> (rest)));
         rest -= length;
 
-        if (path == Path::vector)
+        if (path != Path::scalar)
             runVectorSegment (active, segment.filterType, offset, head, length, start);
         else
             runSegment (active, segment.filterType, offset, head, length, start);
@@ -187,18 +189,17 @@ void DualFilterBank::runVectorSegment (const std::uint64_t* active, int type, in
     {
         const int left = count - k;
         if (left > 8)
-            k += runGroup<FloatLanes<4>> (activeVoices + k, left, type, offset, head, length, start);
+            k += runGroup<16> (activeVoices + k, left, type, offset, head, length, start);
         else if (left > 4)
-            k += runGroup<FloatLanes<2>> (activeVoices + k, left, type, offset, head, length, start);
+            k += runGroup<8> (activeVoices + k, left, type, offset, head, length, start);
         else
-            k += runGroup<FloatLanes<1>> (activeVoices + k, left, type, offset, head, length, start);
+            k += runGroup<4> (activeVoices + k, left, type, offset, head, length, start);
     }
 }
 
-template <typename V>
+template <int width>
 int DualFilterBank::runGroup (const int* voices, int count, int type, int offset, int head, int length, int start) noexcept
 {
-    constexpr int width = widthOf<V>;
     const int used = std::min (count, width);
 
     const float* in[width];
@@ -230,11 +231,31 @@ int DualFilterBank::runGroup (const int* voices, int count, int type, int offset
         }
     }
 
-    Stage<V> s0, s1;
-    gatherStages (s0, first);
-    gatherStages (s1, second);
-    runSegmentOfType<V> (type, in, out, control, coefficients, head, length, s0, s1);
-    scatterStages (s0, first);
-    scatterStages (s1, second);
+    // The lanes' states as rows: field f of every lane side by side.
+    constexpr int fields = StageFields<float>::count;
+    alignas (32) float rows0[fields * width];
+    alignas (32) float rows1[fields * width];
+    for (int f = 0; f < fields; ++f)
+    {
+        for (int l = 0; l < width; ++l)
+        {
+            rows0[f * width + l] = first[l]->*StageFields<float>::list[f];
+            rows1[f * width + l] = second[l]->*StageFields<float>::list[f];
+        }
+    }
+
+    if (width >= 8 && path == Path::vector && wideKernel)
+        runLanesWide (width, type, in, out, control, coefficients, head, length, rows0, rows1);
+    else
+        runLanes<FloatLanes<width / 4>> (type, in, out, control, coefficients, head, length, rows0, rows1);
+
+    for (int f = 0; f < fields; ++f)
+    {
+        for (int l = 0; l < width; ++l)
+        {
+            first[l]->*StageFields<float>::list[f] = rows0[f * width + l];
+            second[l]->*StageFields<float>::list[f] = rows1[f * width + l];
+        }
+    }
     return used;
 }

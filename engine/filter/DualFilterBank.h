@@ -14,8 +14,9 @@
 // block fit before it. The type-segment list holds {type, end sub-block} records.
 //
 // Paths: the vector path (default) gathers the active voices of all pairs into groups of
-// up to 16 and runs the filter arithmetic on all of them at once; the scalar path calls
-// each pair's DualFilterStandard::process, the reference. Both give the same bits.
+// up to 16 and runs the filter arithmetic on all of them at once, on 256-bit registers
+// where the processor has them and on SSE2 otherwise; the scalar path calls each pair's
+// DualFilterStandard::process, the reference. All of them give the same bits.
 //
 // Thread: setSampleRate and allocate on the engine's prepare; everything else on the
 // audio thread, which never allocates, locks or logs here.
@@ -53,7 +54,9 @@ public:
         std::int16_t envSource = 0;            // 0 envelope 1, 1 envelope 2
     };
 
-    enum class Path { vector, scalar };
+    // vector: the widest kernel this processor runs; vectorBaseline: the SSE2 kernel
+    // even where a wider one exists; scalar: DualFilterStandard::process per pair.
+    enum class Path { vector, vectorBaseline, scalar };
 
     DualFilterBank();
     ~DualFilterBank();
@@ -106,7 +109,7 @@ private:
     void runSegment (const std::uint64_t* active, int type, int offset, int head, int length, int start) noexcept;
     void runVectorSegment (const std::uint64_t* active, int type, int offset, int head, int length, int start) noexcept;
 
-    template <typename V>
+    template <int width>
     int runGroup (const int* voices, int count, int type, int offset, int head, int length, int start) noexcept;
 
     static int pairBits (const std::uint64_t* active, int pair) noexcept
@@ -136,4 +139,5 @@ private:
     int activeVoices[numVoices] = {};
 
     Path path = Path::vector;
+    const bool wideKernel;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
 // The arithmetic of the dual filter, written once over a value type V: a float for one
-// voice (DualFilterStandard, the reference) or FloatLanes<N> for 4N voices at once
-// (DualFilterBank's vector path). Both instantiations perform the same single-precision
-// operations in the same order on every voice, so they agree bit for bit.
+// voice (DualFilterStandard, the reference), FloatLanes<N> for 4N voices at once on SSE2
+// (DualFilterBank's vector path), or the 256-bit lanes of FilterKernelWide.cpp. Every
+// instantiation performs the same single-precision operations in the same order on
+// every voice, so they agree bit for bit.
 //
 // One stage is a state-variable filter with clipped integrators and a fixed bias; it
 // runs twice per engine sample. A voice has two stages, in series (the four-pole types)
@@ -21,6 +22,8 @@
 #define ZEN_FILTER_INLINE inline __attribute__ ((always_inline))
 
 namespace filterkernel
+{
+inline namespace ZEN_FILTER_ISA
 {
     // The filter's constants, as stored.
     constexpr float feedbackGain = 0.18200001f;
@@ -211,31 +214,20 @@ namespace filterkernel
         static constexpr int count = 10;
     };
 
-    // Loads the stage states of every lane (one pointer per lane) into a Stage<V>, and back.
+    // Stage states of several lanes as rows of floats (row f = field f of every lane,
+    // 32-byte aligned), loaded into a Stage<V> and stored back.
     template <typename V>
-    inline void gatherStages (Stage<V>& s, const Stage<float>* const* lanes) noexcept
+    inline void loadStage (Stage<V>& s, const float* rows) noexcept
     {
-        constexpr int width = widthOf<V>;
-        alignas (16) float values[width];
-        for (int k = 0; k < StageFields<V>::count; ++k)
-        {
-            for (int l = 0; l < width; ++l)
-                values[l] = lanes[l]->*StageFields<float>::list[k];
-            s.*StageFields<V>::list[k] = LaneIO<V>::gather (values);
-        }
+        for (int f = 0; f < StageFields<V>::count; ++f)
+            s.*StageFields<V>::list[f] = LaneIO<V>::gather (rows + f * widthOf<V>);
     }
 
     template <typename V>
-    inline void scatterStages (const Stage<V>& s, Stage<float>* const* lanes) noexcept
+    inline void storeStage (const Stage<V>& s, float* rows) noexcept
     {
-        constexpr int width = widthOf<V>;
-        alignas (16) float values[width];
-        for (int k = 0; k < StageFields<V>::count; ++k)
-        {
-            LaneIO<V>::scatter (s.*StageFields<V>::list[k], values);
-            for (int l = 0; l < width; ++l)
-                lanes[l]->*StageFields<float>::list[k] = values[l];
-        }
+        for (int f = 0; f < StageFields<V>::count; ++f)
+            LaneIO<V>::scatter (s.*StageFields<V>::list[f], rows + f * widthOf<V>);
     }
 
     // Every lane's ramps aim at the targets of its control word j.
@@ -307,5 +299,19 @@ namespace filterkernel
         }
     }
 
+    // A group of lanes through one call's samples, state in rows as above.
+    template <typename V>
+    inline void runLanes (int type, const float* const* in, float* const* out, const std::uint32_t* const* control,
+                          const float* coefficients, int head, int length, float* rows0, float* rows1) noexcept
+    {
+        Stage<V> s0, s1;
+        loadStage (s0, rows0);
+        loadStage (s1, rows1);
+        runSegmentOfType<V> (type, in, out, control, coefficients, head, length, s0, s1);
+        storeStage (s0, rows0);
+        storeStage (s1, rows1);
+    }
+
     inline bool isFilterType (int type) noexcept { return type >= 0 && type < numTypes; }
+}
 }

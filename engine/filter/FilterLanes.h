@@ -13,16 +13,24 @@
 
 #include <emmintrin.h>
 
+// The kernel's code is compiled once per instruction set (the baseline here, a wider one
+// in its own file); each gets its own namespace so their inline functions never merge.
+#ifndef ZEN_FILTER_ISA
+ #define ZEN_FILTER_ISA baseline
+#endif
+
 namespace filterlanes
+{
+inline namespace ZEN_FILTER_ISA
 {
     inline __attribute__ ((always_inline)) float maxOf (float a, float b) noexcept { return a > b ? a : b; }
     inline __attribute__ ((always_inline)) float minOf (float a, float b) noexcept { return a < b ? a : b; }
     inline __attribute__ ((always_inline)) float clampTo (float v, float lo, float hi) noexcept { return minOf (maxOf (v, lo), hi); }
-}
 
 // Every per-register loop below is unrolled whatever the optimisation level, so the
 // registers never live in memory.
 #define ZEN_LANES_UNROLL _Pragma ("GCC unroll 8")
+
 
 template <int N>
 struct FloatLanes
@@ -109,3 +117,7 @@ struct FloatLanes
         return minOf (maxOf (v, lo), hi);
     }
 };
+}
+}
+
+using filterlanes::FloatLanes;

@@ -114,7 +114,7 @@ TEST (DualFilterBank, SegmentsSplitTheCallsAsOneFilterWouldSeeThem)
         { "carry beyond the block", 62, 30, {}, 0 },
     };
 
-    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector })
+    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector, DualFilterBank::Path::vectorBaseline })
     {
         for (const auto& c : cases)
         {
@@ -184,12 +184,17 @@ TEST (DualFilterBank, ActivityWordsRecordWhoSatOut)
         EXPECT_EQ (t.bank.filter (p).activity, p == 2 ? ~2 : -1) << p;
 }
 
-// The vector path gives the same bits as the reference, over blocks with carries, type
-// changes (bypass included), voices coming and going, and control words that move.
-TEST (DualFilterBank, VectorPathMatchesTheScalarReferenceBitForBit)
+// The vector paths (the widest this processor runs, and SSE2) give the same bits as the
+// reference, over blocks with carries, type changes (bypass included), voices coming and
+// going, and control words that move.
+class VectorPaths : public ::testing::TestWithParam<DualFilterBank::Path>
+{
+};
+
+TEST_P (VectorPaths, MatchTheScalarReferenceBitForBit)
 {
     TestBank scalar (DualFilterBank::Path::scalar);
-    TestBank vector (DualFilterBank::Path::vector);
+    TestBank vector (GetParam());
     std::mt19937 random (2024);
     std::uniform_real_distribution<float> sample (-3.0f, 3.0f);
     std::uniform_int_distribution<int> byte (0, 255), type (0, 9), voice (0, 127);
@@ -250,9 +255,13 @@ TEST (DualFilterBank, VectorPathMatchesTheScalarReferenceBitForBit)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P (DualFilterBank, VectorPaths,
+                          ::testing::Values (DualFilterBank::Path::vector, DualFilterBank::Path::vectorBaseline),
+                          [] (const auto& info) { return info.param == DualFilterBank::Path::vector ? "Widest" : "Sse2"; });
+
 TEST (DualFilterBank, ProcessDoesNotAllocate)
 {
-    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector })
+    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector, DualFilterBank::Path::vectorBaseline })
     {
         TestBank t (path);
         t.bank.closeTypeSegments (4);
