@@ -1,7 +1,7 @@
 // The dual filter across voices: the bank filtering a block of 256 host samples (512
 // engine samples, 8 sub-blocks) for a number of active voices, through the scalar
-// reference and through the vector path. The counter "per_voice_sample" is the time per
-// voice per engine sample.
+// reference, the vector path (the widest kernel the processor runs) and the SSE2 kernel.
+// The counter "per_voice_sample" is the time per voice per engine sample.
 
 #include "engine/filter/DualFilterBank.h"
 
@@ -71,6 +71,7 @@ namespace
 
     void FilterBankScalar (benchmark::State& state) { filterBank (state, DualFilterBank::Path::scalar); }
     void FilterBankVector (benchmark::State& state) { filterBank (state, DualFilterBank::Path::vector); }
+    void FilterBankVectorSse2 (benchmark::State& state) { filterBank (state, DualFilterBank::Path::vectorBaseline); }
 
     // Types 0 (series Low Pass) and 6 (parallel LP // BP); 128, 16 and 5 voices.
     void filterArguments (benchmark::internal::Benchmark* b)
@@ -83,3 +84,4 @@ namespace
 
 BENCHMARK (FilterBankScalar)->Apply (filterArguments);
 BENCHMARK (FilterBankVector)->Apply (filterArguments);
+BENCHMARK (FilterBankVectorSse2)->Apply (filterArguments);
