@@ -236,7 +236,7 @@ inline namespace ZEN_FILTER_ISA
                            Stage<V>& s0, Stage<V>& s1) noexcept
     {
         constexpr int width = widthOf<V>;
-        alignas (16) float cutoff0[width], damping0[width], cutoff1[width], damping1[width];
+        alignas (32) float cutoff0[width], damping0[width], cutoff1[width], damping1[width];   // wide lanes load 32 bytes
         for (int l = 0; l < width; ++l)
         {
             const std::uint32_t word = control[l][j];
