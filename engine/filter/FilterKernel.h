@@ -1,0 +1,317 @@
+#pragma once
+
+// The arithmetic of the dual filter, written once over a value type V: a float for one
+// voice (DualFilterStandard, the reference), FloatLanes<N> for 4N voices at once on SSE2
+// (DualFilterBank's vector path), or the 256-bit lanes of FilterKernelWide.cpp. Every
+// instantiation performs the same single-precision operations in the same order on
+// every voice, so they agree bit for bit.
+//
+// One stage is a state-variable filter with clipped integrators and a fixed bias; it
+// runs twice per engine sample. A voice has two stages, in series (the four-pole types)
+// or in parallel (the two-pole and mixed types), and its cutoff and damping glide
+// linearly over each sub-block of 64 engine samples.
+
+#include "engine/filter/FilterLanes.h"
+#include "engine/filter/FilterTables.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// The kernel's small functions must melt into the sample loop: a call per stage
+// iteration would push the whole state through memory.
+#define ZEN_FILTER_INLINE inline __attribute__ ((always_inline))
+
+namespace filterkernel
+{
+inline namespace ZEN_FILTER_ISA
+{
+    // The filter's constants, as stored.
+    constexpr float feedbackGain = 0.18200001f;
+    constexpr float bandPassBias = 0.52800006f;
+    constexpr float lowPassBias = 0.52800006f;
+    constexpr float feedbackRatio = 1.25f;
+    constexpr float lowPassLimit = 1.7737601f;
+    constexpr float lowPassFloor = -1.8182f;
+    constexpr float highPassLimit = 1.72876f;
+    constexpr float bandPassLimit = 1.7737601f;
+    constexpr float bandPassFloor = -1.72332f;
+    constexpr float clipWindow = 0.28f;
+
+    constexpr int subBlockLength = 64;
+    constexpr float perSubBlockSample = 1.0f / 64.0f;   // exact, so x * this equals x / 64
+
+    constexpr int bypassType = 9;
+    constexpr int numTypes = 9;   // 0..8 filter; 9 (and anything else) copies the input
+
+    // State of one stage: band-pass integrator B, low-pass integrator A, high-pass output
+    // X, low-pass output T, band-pass output H, clip residue D, cutoff coefficient F,
+    // damping G, and the per-sample increments of F and G.
+    template <typename V>
+    struct Stage
+    {
+        V B, A, X, T, H, D, F, G, dF, dG;
+    };
+
+    // One iteration of one stage on input x.
+    template <typename V>
+    ZEN_FILTER_INLINE void step (V x, Stage<V>& s) noexcept
+    {
+        using filterlanes::clampTo;
+        using filterlanes::maxOf;
+
+        const V z = s.H - s.D;
+        const V e = V (feedbackGain) * (z - clampTo (z, V (-clipWindow), V (clipWindow)));
+        s.A = clampTo (s.A + s.F * s.H, V (-lowPassLimit), V (lowPassLimit));
+        s.T = maxOf (s.A - V (lowPassBias), V (lowPassFloor));
+        const V u = x - e - s.G * (s.H - V (feedbackRatio) * e) - s.T;
+        s.X = clampTo (u, V (-highPassLimit), V (highPassLimit));
+        s.D = s.X - u;
+        s.B = clampTo (s.B + s.F * s.X, V (-bandPassLimit), V (bandPassLimit));
+        s.H = maxOf (s.B - V (bandPassBias), V (bandPassFloor));
+    }
+
+    enum Output { lowPass, bandPass, highPass };
+
+    // Per type: series connection, and which output each stage gives.
+    struct TypeShape
+    {
+        bool series;
+        Output first, second;
+    };
+
+    constexpr TypeShape typeShapes[numTypes] = {
+        { true, lowPass, lowPass },       // Low Pass
+        { true, highPass, lowPass },      // Bnd Pass
+        { true, highPass, highPass },     // Hi Pass
+        { false, lowPass, lowPass },      // LP 2 Pole
+        { false, bandPass, bandPass },    // BP 2 Pole
+        { false, highPass, highPass },    // HP 2 Pole
+        { false, lowPass, bandPass },     // LP // BP
+        { false, lowPass, highPass },     // LP // HP
+        { false, bandPass, highPass },    // BP // HP
+    };
+
+    template <Output O, typename V>
+    ZEN_FILTER_INLINE V output (const Stage<V>& s) noexcept
+    {
+        if constexpr (O == lowPass)
+            return s.T;
+        else if constexpr (O == bandPass)
+            return s.H;
+        else
+            return s.X;
+    }
+
+    // One engine sample of one voice (or of every lane): the coefficients step, then each
+    // stage runs twice.
+    template <int Type, typename V>
+    ZEN_FILTER_INLINE V sample (V x, Stage<V>& s0, Stage<V>& s1) noexcept
+    {
+        constexpr TypeShape shape = typeShapes[Type];
+
+        s0.F += s0.dF;
+        s0.G += s0.dG;
+        step (x, s0);
+        const V y0a = output<shape.first> (s0);
+        step (x, s0);
+        const V y0b = output<shape.first> (s0);
+
+        s1.F += s1.dF;
+        s1.G += s1.dG;
+        if constexpr (shape.series)
+        {
+            const V u1 = V (0.5f) * (y0a + y0b);
+            step (u1, s1);
+            const V y1a = output<shape.second> (s1);
+            step (u1, s1);
+            const V y1b = output<shape.second> (s1);
+            return V (2.0f) * (y1a + y1b);
+        }
+        else
+        {
+            step (x, s1);
+            const V y1a = output<shape.second> (s1);
+            step (x, s1);
+            const V y1b = output<shape.second> (s1);
+            return (y0a + y0b) + (y1a + y1b);
+        }
+    }
+
+    // The targets of one control word: cutoff coefficient and damping of each stage.
+    // Bytes from the lowest: cutoff index of stage 0, 255 - resonance, cutoff index of
+    // stage 1, 255 - resonance.
+    inline float cutoffTarget (const float* coefficients, std::uint32_t word, int stage) noexcept
+    {
+        return coefficients[(word >> (16 * stage)) & 0xFFu];
+    }
+
+    inline float dampingTarget (std::uint32_t word, int stage) noexcept
+    {
+        return resonanceDampingTable[(word >> (16 * stage + 8)) & 0xFFu];
+    }
+
+    // Start of a sub-block: the ramps head from where they stand to the word's targets
+    // over the next 64 samples.
+    template <typename V>
+    inline void aimRamps (Stage<V>& s, V cutoff, V damping) noexcept
+    {
+        s.dF = (cutoff - s.F) * V (perSubBlockSample);
+        s.dG = (damping - s.G) * V (perSubBlockSample);
+    }
+
+    // Moving samples, targets and state between the voices' own storage and the value
+    // type: a float is one voice; FloatLanes<N> gathers 4N voices, lane L being voice L.
+    template <typename V>
+    struct LaneIO;
+
+    template <>
+    struct LaneIO<float>
+    {
+        static constexpr int width = 1;
+
+        static float input (const float* const* in, int i) noexcept { return in[0][i]; }
+        static void output (float* const* out, int i, float y) noexcept { out[0][i] = y; }
+        static float gather (const float* values) noexcept { return values[0]; }
+        static void scatter (float y, float* values) noexcept { values[0] = y; }
+    };
+
+    template <int N>
+    struct LaneIO<FloatLanes<N>>
+    {
+        static constexpr int width = 4 * N;
+
+        static ZEN_FILTER_INLINE FloatLanes<N> input (const float* const* in, int i) noexcept
+        {
+            FloatLanes<N> x;
+            ZEN_LANES_UNROLL
+            for (int k = 0; k < N; ++k)
+                x.r[k] = _mm_setr_ps (in[4 * k][i], in[4 * k + 1][i], in[4 * k + 2][i], in[4 * k + 3][i]);
+            return x;
+        }
+
+        static ZEN_FILTER_INLINE void output (float* const* out, int i, const FloatLanes<N>& y) noexcept
+        {
+            alignas (16) float lanes[width];
+            y.store (lanes);
+            for (int l = 0; l < width; ++l)
+                out[l][i] = lanes[l];
+        }
+
+        static FloatLanes<N> gather (const float* values) noexcept { return FloatLanes<N>::load (values); }
+        static void scatter (const FloatLanes<N>& y, float* values) noexcept { y.store (values); }
+    };
+
+    template <typename V>
+    constexpr int widthOf = LaneIO<V>::width;
+
+    // The fields of a stage in one fixed order, for moving states between the voices and
+    // the lanes.
+    template <typename V>
+    struct StageFields
+    {
+        static constexpr V Stage<V>::*list[] = { &Stage<V>::B, &Stage<V>::A, &Stage<V>::X, &Stage<V>::T, &Stage<V>::H,
+                                                  &Stage<V>::D, &Stage<V>::F, &Stage<V>::G, &Stage<V>::dF, &Stage<V>::dG };
+        static constexpr int count = 10;
+    };
+
+    // Stage states of several lanes as rows of floats (row f = field f of every lane,
+    // 32-byte aligned), loaded into a Stage<V> and stored back.
+    template <typename V>
+    inline void loadStage (Stage<V>& s, const float* rows) noexcept
+    {
+        for (int f = 0; f < StageFields<V>::count; ++f)
+            s.*StageFields<V>::list[f] = LaneIO<V>::gather (rows + f * widthOf<V>);
+    }
+
+    template <typename V>
+    inline void storeStage (const Stage<V>& s, float* rows) noexcept
+    {
+        for (int f = 0; f < StageFields<V>::count; ++f)
+            LaneIO<V>::scatter (s.*StageFields<V>::list[f], rows + f * widthOf<V>);
+    }
+
+    // Every lane's ramps aim at the targets of its control word j.
+    template <typename V>
+    inline void aimAtWord (const std::uint32_t* const* control, int j, const float* coefficients,
+                           Stage<V>& s0, Stage<V>& s1) noexcept
+    {
+        constexpr int width = widthOf<V>;
+        alignas (32) float cutoff0[width], damping0[width], cutoff1[width], damping1[width];   // wide lanes load 32 bytes
+        for (int l = 0; l < width; ++l)
+        {
+            const std::uint32_t word = control[l][j];
+            cutoff0[l] = cutoffTarget (coefficients, word, 0);
+            damping0[l] = dampingTarget (word, 0);
+            cutoff1[l] = cutoffTarget (coefficients, word, 1);
+            damping1[l] = dampingTarget (word, 1);
+        }
+        aimRamps (s0, LaneIO<V>::gather (cutoff0), LaneIO<V>::gather (damping0));
+        aimRamps (s1, LaneIO<V>::gather (cutoff1), LaneIO<V>::gather (damping1));
+    }
+
+    template <int Type, typename V>
+    inline void runSpan (const float* const* in, float* const* out, int begin, int end, Stage<V>& s0, Stage<V>& s1) noexcept
+    {
+        // Local copies: the output stores cannot alias them, so the state stays in
+        // registers for the whole span.
+        Stage<V> a = s0, b = s1;
+        for (int i = begin; i < end; ++i)
+            LaneIO<V>::output (out, i, sample<Type> (LaneIO<V>::input (in, i), a, b));
+        s0 = a;
+        s1 = b;
+    }
+
+    // One call's samples for every lane: the head continues the ramps of the previous
+    // call, then each sub-block of the length aims the ramps at its control word. The
+    // pointers already address the first sample to filter.
+    template <int Type, typename V>
+    inline void runSegment (const float* const* in, float* const* out, const std::uint32_t* const* control,
+                            const float* coefficients, int head, int length, Stage<V>& s0, Stage<V>& s1) noexcept
+    {
+        runSpan<Type> (in, out, 0, head, s0, s1);
+        const int end = head + length;
+        for (int j = 0, pos = head; pos < end; ++j)
+        {
+            aimAtWord (control, j, coefficients, s0, s1);
+            const int spanEnd = std::min (pos + subBlockLength, end);
+            runSpan<Type> (in, out, pos, spanEnd, s0, s1);
+            pos = spanEnd;
+        }
+    }
+
+    // type must be a filter type 0..8.
+    template <typename V>
+    inline void runSegmentOfType (int type, const float* const* in, float* const* out, const std::uint32_t* const* control,
+                                  const float* coefficients, int head, int length, Stage<V>& s0, Stage<V>& s1) noexcept
+    {
+        switch (type)
+        {
+            case 0: runSegment<0> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 1: runSegment<1> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 2: runSegment<2> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 3: runSegment<3> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 4: runSegment<4> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 5: runSegment<5> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 6: runSegment<6> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 7: runSegment<7> (in, out, control, coefficients, head, length, s0, s1); break;
+            case 8: runSegment<8> (in, out, control, coefficients, head, length, s0, s1); break;
+            default: break;
+        }
+    }
+
+    // A group of lanes through one call's samples, state in rows as above.
+    template <typename V>
+    inline void runLanes (int type, const float* const* in, float* const* out, const std::uint32_t* const* control,
+                          const float* coefficients, int head, int length, float* rows0, float* rows1) noexcept
+    {
+        Stage<V> s0, s1;
+        loadStage (s0, rows0);
+        loadStage (s1, rows1);
+        runSegmentOfType<V> (type, in, out, control, coefficients, head, length, s0, s1);
+        storeStage (s0, rows0);
+        storeStage (s1, rows1);
+    }
+
+    inline bool isFilterType (int type) noexcept { return type >= 0 && type < numTypes; }
+}
+}
