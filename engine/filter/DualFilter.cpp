@@ -10,17 +10,18 @@ DualFilterStandard::DualFilterStandard() noexcept
     setType (1, 0);
 }
 
-void DualFilterStandard::setType (int voice, int type) noexcept
+void DualFilterStandard::setType (int voice, int /*type*/) noexcept
 {
-    // At rest the integrators sit on the bias, so every output is exactly zero. The
-    // series types start their second stage from twice the bias.
-    const float second = type < 3 ? 2.0f : 1.0f;
+    // At rest the integrators sit on the bias, so every output is exactly zero. Both
+    // stages start there whatever the type: starting the series types' second stage
+    // from twice the bias would thump on a voice's first note (and ring for seconds
+    // at full resonance).
     Stage& s0 = stage (voice, 0);
     Stage& s1 = stage (voice, 1);
     s0 = Stage {};
     s1 = Stage {};
     s0.B = s0.A = lowPassBias;
-    s1.B = s1.A = second * lowPassBias;
+    s1.B = s1.A = lowPassBias;
 }
 
 void DualFilterStandard::resetVoices (int type) noexcept

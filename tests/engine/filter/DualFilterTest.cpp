@@ -96,12 +96,12 @@ TEST (DualFilterStandard, OneIterationMatchesTheHandComputedValues)
         EXPECT_EQ (s.D, c.expectD) << c.x;
         EXPECT_EQ (s.F, c.F);
         EXPECT_EQ (s.G, c.G);
-        EXPECT_EQ (f.stage (1, 1).B, 2.0f * bias);   // the other stage is untouched
+        EXPECT_EQ (f.stage (1, 1).B, bias);   // the other stage is untouched
     }
 }
 
-// The integrators start on the bias (the second stage of the series types on twice the
-// bias); everything else starts at zero.
+// The integrators start on the bias for every type (the rest state, so a voice's first
+// note starts clean); everything else starts at zero.
 TEST (DualFilterStandard, SetTypePlacesTheIntegrators)
 {
     DualFilterStandard f;
@@ -109,8 +109,8 @@ TEST (DualFilterStandard, SetTypePlacesTheIntegrators)
     f.setType (0, 2);
     f.setType (1, 3);
     EXPECT_EQ (f.stage (0, 0).A, bias);
-    EXPECT_EQ (f.stage (0, 1).A, 2.0f * bias);
-    EXPECT_EQ (f.stage (0, 1).B, 2.0f * bias);
+    EXPECT_EQ (f.stage (0, 1).A, bias);
+    EXPECT_EQ (f.stage (0, 1).B, bias);
     EXPECT_EQ (f.stage (0, 1).H, 0.0f);
     EXPECT_EQ (f.stage (1, 1).A, bias);
     EXPECT_EQ (f.stage (1, 1).B, bias);
