@@ -25,9 +25,10 @@
 // captured chord goes back through the chord memory's hand-back ring.
 //
 // What it must never do while processing: allocate, lock, touch a value tree or a file.
-// The implementation is split by responsibility: KeyboardHandler.cpp (events, modes,
-// pedals, slot choice, triggers), KeyboardHandlerArpeggiator.cpp and
-// KeyboardHandlerChords.cpp.
+// The implementation is split by responsibility: KeyboardHandler.cpp (events, note
+// routing, pedals, hold, all-notes-off, pressure), KeyboardHandlerModes.cpp (Poly slot
+// choice, Mono, Duo, Function), KeyboardHandlerTriggers.cpp (the events written and the
+// slot state kept with them), KeyboardHandlerArpeggiator.cpp, KeyboardHandlerChords.cpp.
 
 #include "engine/events/EventCue.h"
 #include "engine/events/VoiceEvent.h"
@@ -75,6 +76,8 @@ private:
     enum OctaveDirection : int { OctUp = 1, OctDown = 2, OctUpDown = 3, OctRandom = 4 };
 
     static constexpr std::uint8_t noSlot = 255;
+    static constexpr int envelopeVelocity = 64;   // gates that carry no player's velocity
+    static constexpr bool isKey (int key) noexcept { return key >= 0 && key < numKeys; }
     static constexpr int waitingBit = static_cast<int> (0x80000000u);   // arpKey / arpPitch: stopped, waiting for keys
 
     struct ChordVoice
@@ -86,7 +89,7 @@ private:
     };
 
     //==========================================================================
-    // Event handling (KeyboardHandler.cpp)
+    // Event handling (KeyboardHandler.cpp, KeyboardHandlerModes.cpp)
     void handleEvent (int code, int value, int time) noexcept;
     void routeNote (int code, int value, int time) noexcept;
     void setTriggering (int value) noexcept;
@@ -113,7 +116,8 @@ private:
     void holdRelease (int time) noexcept;
     void keyPressure (int row, int key, int pressure, int time) noexcept;
 
-    // Trigger operations, shared with the arpeggiator and the chord memory.
+    // Trigger operations, shared with the arpeggiator and the chord memory
+    // (KeyboardHandlerTriggers.cpp).
     void startNote (int slot, int which, int pitch, int velocity, int pressure, int time, int key) noexcept;
     void gateOnAmp (int slot, int velocity, int time, bool restart) noexcept;
     void gateOnNote (int slot, int velocity, int time, bool restart) noexcept;
