@@ -1,5 +1,6 @@
 #include "engine/oscillators/Oscillators.h"
 
+#include "engine/oscillators/CubicReaders.h"
 #include "processor/model/Numbers.h"
 
 #include <cmath>
@@ -11,15 +12,6 @@ namespace zen3
 namespace
 {
     constexpr int noPitchYet = std::numeric_limits<int>::min();
-
-    inline float hermite (const float* table, int i, float f) noexcept
-    {
-        const float y0 = table[i], y1 = table[i + 1], y2 = table[i + 2], y3 = table[i + 3];
-        const float c1 = 0.5f * (y2 - y0);
-        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-        const float c2 = (y0 - y1) + c1 - c3;
-        return ((c3 * f + c2) * f + c1) * f + y1;
-    }
 }
 
 void Oscillators::Buffer::allocate (size_t numFloats)
@@ -236,45 +228,27 @@ void Oscillators::renderWavetable (float* out, int osc, int pitch, std::uint32_t
 {
     const auto level = mipMap.selectLevel (osc, pitch);
     const int e = 16 - level.shift;
-    const auto mask = (std::uint32_t) level.mask;
 
-    // q runs one table sample behind the phase, so the cubic between y1 and y2 lands on
-    // the phase itself.
-    std::uint32_t q = (phase << e) - 0x10000u;
+    // q runs one table sample behind the phase (see CubicReaders).
+    const std::uint32_t q = (phase << e) - 0x10000u;
     const std::uint32_t step = (std::uint32_t) level.increment << e;
+    CubicReaders::read (out, level.table, q, step, (std::uint32_t) level.mask);
 
-    for (int n = 0; n < subBlockSize; ++n)
-    {
-        const int i = (int) ((q >> 16) & mask);
-        const float f = (float) (q & 0xFFFFu) * (1.0f / 65536.0f);
-        out[n] = hermite (level.table, i, f);
-        q += step;
-    }
-
-    phase = (q + (0x8000u >> level.shift) + 0x10000u) >> e;
+    const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
+    phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
 }
 
 void Oscillators::renderPulse (float* out, int osc, int pitch, std::uint32_t& phase, std::uint32_t width) const noexcept
 {
     const auto level = mipMap.selectLevel (osc, pitch);
     const int e = 16 - level.shift;
-    const auto mask = (std::uint32_t) level.mask;
-    const std::uint32_t offset = (width >> level.shift) & 0xFFFFu;
 
-    std::uint32_t q = (phase << e) - 0x10000u;
+    const std::uint32_t q = (phase << e) - 0x10000u;
     const std::uint32_t step = (std::uint32_t) level.increment << e;
+    CubicReaders::pulse (out, level.table, q, step, (std::uint32_t) level.mask, (width >> level.shift) & 0xFFFFu);
 
-    for (int n = 0; n < subBlockSize; ++n)
-    {
-        const std::uint32_t i = (q >> 16) & mask;
-        const float f = (float) (q & 0xFFFFu) * (1.0f / 65536.0f);
-        const float first = hermite (level.table, (int) i, f);
-        const float second = hermite (level.table, (int) ((i + offset) & mask), f);
-        out[n] = first - second;
-        q += step;
-    }
-
-    phase = (q + (0x8000u >> level.shift) + 0x10000u) >> e;
+    const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
+    phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
 }
 
 void Oscillators::renderPulseVoice (int osc, int voice, int from, int to) noexcept

@@ -31,8 +31,10 @@ public:
     // One sample: 0 without a table; otherwise the Hermite read, then the phase moves
     // on; the value is clamped to -1..1.
     float renderSample() noexcept;
-    // numSamples samples of renderSample into out.
+    // numSamples samples of renderSample into out. The phases run one after the other;
+    // the reads go four at a time (SSE2), identical bit for bit to renderScalar.
     void render (float* out, int numSamples) noexcept;
+    void renderScalar (float* out, int numSamples) noexcept;
 
     // increment = 256 / sampleRate * frequency, at most 128 (0 until a rate is set).
     void updateIncrement() noexcept;
@@ -72,12 +74,14 @@ public:
 
 private:
     static const float* centRatios() noexcept;
-    float readHermite() const noexcept;
+    float readHermite (float x) const noexcept;
+    static float clampUnit (float value) noexcept { return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value); }
 
     float sampleRate = -1.0f;
     float phase = 0.0f;
     float increment = 0.0f;
     int frame = 0;
+    // The inverse transform works on 512 floats; 256..259 also serve as guard samples.
     alignas (16) float frameBuffer[TableBase::outputFloats + 1] {};
     const TableBase* table = nullptr;
     float frequency = 440.0f;
@@ -87,9 +91,8 @@ private:
     int extractedBins = -2;
 };
 
-inline float WavetableOscillator::readHermite() const noexcept
+inline float WavetableOscillator::readHermite (float x) const noexcept
 {
-    const float x = phase;
     const int whole = (int) x;
     const int i0 = whole & 255;
     const int i1 = (int) (x + 1.0f) & 255;
@@ -118,7 +121,7 @@ inline float WavetableOscillator::renderSample() noexcept
     if (table == nullptr)
         return 0.0f;
 
-    const float value = readHermite();
+    const float value = readHermite (phase);
     advancePhase();
-    return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+    return clampUnit (value);
 }

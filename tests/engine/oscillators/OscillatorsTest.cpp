@@ -1,3 +1,4 @@
+#include "engine/oscillators/CubicReaders.h"
 #include "engine/oscillators/Oscillators.h"
 #include "processor/model/Numbers.h"
 #include "tests/support/TestEnvironment.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 namespace
 {
@@ -316,4 +318,57 @@ TEST_F (Bank, RenderingNeverAllocatesAndSurvivesAnyPitch)
         for (int voice : { 0, 77 })
             for (float x : output (osc, voice))
                 ASSERT_TRUE (std::isfinite (x));
+}
+
+TEST (CubicReaders, VectorReadsMatchTheScalarReferenceBitForBit)
+{
+    std::mt19937 generator (3);
+    std::uniform_real_distribution<float> sample (-1.3f, 1.3f);
+    std::uniform_int_distribution<std::uint32_t> any;
+
+    for (int size : { 256, 512, 32768 })
+    {
+        std::vector<float> table ((size_t) size + 4);
+        for (auto& x : table)
+            x = sample (generator);
+
+        for (int trial = 0; trial < 50; ++trial)
+        {
+            const std::uint32_t q = any (generator), step = any (generator) >> (trial % 20);
+            const std::uint32_t offset = any (generator) & 0xFFFFu;
+            float scalar[64], vector[64];
+
+            CubicReaders::readScalar (scalar, table.data(), q, step, (std::uint32_t) size - 1);
+            CubicReaders::read (vector, table.data(), q, step, (std::uint32_t) size - 1);
+            for (int n = 0; n < 64; ++n)
+                ASSERT_EQ (vector[n], scalar[n]) << size << " " << trial << " " << n;
+
+            CubicReaders::pulseScalar (scalar, table.data(), q, step, (std::uint32_t) size - 1, offset);
+            CubicReaders::pulse (vector, table.data(), q, step, (std::uint32_t) size - 1, offset);
+            for (int n = 0; n < 64; ++n)
+                ASSERT_EQ (vector[n], scalar[n]) << size << " " << trial << " " << n;
+        }
+    }
+}
+
+TEST (WavetableOscillator, BlockRenderMatchesSampleBySampleBitForBit)
+{
+    Wavetable table;
+    WavetableOscillator vector, scalar;
+    for (auto* osc : { &vector, &scalar })
+    {
+        osc->setTable (&table);
+        osc->setSampleRate (96000.0f);
+        osc->setFrame (90);
+        osc->setFrequency (1234.5f);
+        osc->extractFrame();
+        osc->setPhase (255.99998f);   // the last float below 256: the reads wrap oddly there
+    }
+
+    std::vector<float> a (203), b (203);
+    vector.render (a.data(), 203);
+    scalar.renderScalar (b.data(), 203);
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ (a[i], b[i]) << i;
+    EXPECT_EQ (vector.getPhase(), scalar.getPhase());
 }
