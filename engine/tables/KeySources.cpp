@@ -148,6 +148,30 @@ void LineSource::addPoint (float x, float y, float power)
     points.appendChild (point, nullptr);
 }
 
+void LineSource::setPoints (const juce::ValueTree& stored)
+{
+    // One render for the whole tree, not one per point: a stored table may hold many.
+    points.removeListener (this);
+    points.copyPropertiesAndChildrenFrom (stored, nullptr);
+    sortPoints();
+    position = (int) points.getProperty (TableIDs::position);
+    points.addListener (this);
+    renderShape();
+}
+
+void LineSource::sortPoints()
+{
+    struct ByX
+    {
+        static int compareElements (const juce::ValueTree& first, const juce::ValueTree& second)
+        {
+            const double a = first.getProperty (TableIDs::x), b = second.getProperty (TableIDs::x);
+            return a < b ? -1 : (b < a ? 1 : 0);
+        }
+    } byX;
+    points.sort (byX, nullptr, true);
+}
+
 void LineSource::renderShape()
 {
     struct Point { double x, y, power; };
@@ -208,17 +232,7 @@ void LineSource::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
 void LineSource::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
     if (parent == points)
-    {
-        struct ByX
-        {
-            static int compareElements (const juce::ValueTree& first, const juce::ValueTree& second)
-            {
-                const double a = first.getProperty (TableIDs::x), b = second.getProperty (TableIDs::x);
-                return a < b ? -1 : (b < a ? 1 : 0);
-            }
-        } byX;
-        points.sort (byX, nullptr, true);
-    }
+        sortPoints();
 
     renderShape();
 }

@@ -102,11 +102,15 @@ public:
     // Points (0, 0.5), (0, 1), (1, 0), (1, 0.5): a rising ramp.
     void resetToRamp();
     void addPoint (float x, float y, float power);
+    // Takes the properties (position) and points of a stored "LineSource" tree, sorts the
+    // points by x and renders once.
+    void setPoints (const juce::ValueTree& stored);
 
     const float* getShape() const noexcept { return shape; }
 
 private:
     void renderShape();
+    void sortPoints();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;

@@ -93,7 +93,7 @@ bool LFOTable::setState (const juce::ValueTree& tree)
     for (const auto& child : tree)
     {
         auto source = std::make_unique<LineSource> (0);
-        source->getState().copyPropertiesAndChildrenFrom (child, nullptr);
+        source->setPoints (child);
         sources.push_back (std::move (source));
     }
 

@@ -39,20 +39,12 @@ RealFFT::RealFFT (int size, const FFTTwiddles& twiddles, float* scratch)
     }
 }
 
-// Forward complex FFT of `half` points in place, input in bit-reversed order. Passing the
-// imaginary array as `re` and the real array as `im` gives the unnormalised inverse.
-void RealFFT::butterflies (float* re, float* im) const noexcept
+// Complex FFT of `half` points in place, decimation in frequency: natural order in,
+// bit-reversed order out. Passing the imaginary array as `re` and the real array as `im`
+// gives the unnormalised inverse.
+void RealFFT::butterfliesInFrequency (float* re, float* im) const noexcept
 {
-    for (int b = 0; b < half; b += 2)
-    {
-        const float ar = re[b], ai = im[b], br = re[b + 1], bi = im[b + 1];
-        re[b] = ar + br;
-        im[b] = ai + bi;
-        re[b + 1] = ar - br;
-        im[b + 1] = ai - bi;
-    }
-
-    for (int h = 2; h < half; h <<= 1)
+    for (int h = half / 2; h >= 2; h >>= 1)
     {
         const float* wc = tw.cosines (h);
         const float* ws = tw.sines (h);
@@ -64,40 +56,53 @@ void RealFFT::butterflies (float* re, float* im) const noexcept
             float* __restrict br = re + start + h;
             float* __restrict bi = im + start + h;
 
+            #pragma GCC ivdep
             for (int k = 0; k < h; ++k)
             {
-                // b * exp(-i pi k / h)
-                const float tr = br[k] * wc[k] + bi[k] * ws[k];
-                const float ti = bi[k] * wc[k] - br[k] * ws[k];
-                br[k] = ar[k] - tr;
-                bi[k] = ai[k] - ti;
-                ar[k] = ar[k] + tr;
-                ai[k] = ai[k] + ti;
+                // (a - b) * exp(-i pi k / h)
+                const float dr = ar[k] - br[k];
+                const float di = ai[k] - bi[k];
+                ar[k] = ar[k] + br[k];
+                ai[k] = ai[k] + bi[k];
+                br[k] = dr * wc[k] + di * ws[k];
+                bi[k] = di * wc[k] - dr * ws[k];
             }
         }
     }
+
+    for (int b = 0; b < half; b += 2)
+    {
+        const float ar = re[b], ai = im[b], br = re[b + 1], bi = im[b + 1];
+        re[b] = ar + br;
+        im[b] = ai + bi;
+        re[b + 1] = ar - br;
+        im[b + 1] = ai - bi;
+    }
 }
 
-void RealFFT::forward (const float* input, float* output) const noexcept
+void RealFFT::forward (const float* input, float* output, float* scratch) const noexcept
 {
-    float* re = output;
-    float* im = output + half;
+    assert (scratch != nullptr);
 
+    // Even samples real, odd samples imaginary, in natural order; a decimation-in-
+    // frequency network leaves Z in bit-reversed order, read back pair by pair.
+    float* re = scratch;
+    float* im = scratch + half;
     for (int i = 0; i < half; ++i)
     {
-        const int r = bitReversed[(size_t) i];
-        re[r] = input[2 * i];
-        im[r] = input[2 * i + 1];
+        re[i] = input[2 * i];
+        im[i] = input[2 * i + 1];
     }
 
-    butterflies (re, im);
+    butterfliesInFrequency (re, im);
 
-    // Untangle Z (the transform of even + i odd) into the real spectrum, pairs k and
-    // half - k at a time, in place: the split arrays already sit where the packed layout
-    // wants bin k's real part (element k) and imaginary part (element half + k).
-    const float z0r = re[0], z0i = im[0];
-    output[0] = z0r + z0i;
-    output[half] = z0r - z0i;
+    // Untangle Z (the transform of even + i odd) into the real spectrum, bins k and
+    // half - k at a time: real parts at k, imaginary parts at half + k.
+    {
+        const int r = bitReversed[0];
+        output[0] = re[r] + im[r];
+        output[half] = re[r] - im[r];
+    }
 
     const float* wc = tw.cosines (half);
     const float* ws = tw.sines (half);
@@ -105,7 +110,8 @@ void RealFFT::forward (const float* input, float* output) const noexcept
     for (int k = 1; k <= half / 2; ++k)
     {
         const int m = half - k;
-        const float ar = re[k], ai = im[k], br = re[m], bi = im[m];
+        const int rk = bitReversed[(size_t) k], rm = bitReversed[(size_t) m];
+        const float ar = re[rk], ai = im[rk], br = re[rm], bi = im[rm];
 
         const float er = 0.5f * (ar + br);
         const float ei = 0.5f * (ai - bi);
@@ -117,10 +123,10 @@ void RealFFT::forward (const float* input, float* output) const noexcept
         const float wr = c * orr + s * oi;
         const float wi = c * oi - s * orr;
 
-        re[k] = er + wr;
-        im[k] = ei + wi;
-        re[m] = er - wr;
-        im[m] = wi - ei;
+        output[k] = er + wr;
+        output[half + k] = ei + wi;
+        output[m] = er - wr;
+        output[half + m] = wi - ei;
     }
 }
 
@@ -128,14 +134,15 @@ void RealFFT::inverse (const float* input, float* output, float* scratch) const 
 {
     assert (scratch != nullptr);
 
+    // Z in natural order (sequential writes), a decimation-in-frequency network, then
+    // the bit-reversed result read out into the interleaved samples.
     float* re = scratch;
     float* im = scratch + half;
 
     {
         const float x0 = input[0], xh = input[half];
-        const int r = bitReversed[0];
-        re[r] = x0 + xh;
-        im[r] = x0 - xh;
+        re[0] = x0 + xh;
+        im[0] = x0 - xh;
     }
 
     const float* wc = tw.cosines (half);
@@ -157,20 +164,19 @@ void RealFFT::inverse (const float* input, float* output, float* scratch) const 
         const float orr = dr * c - di * s;
         const float oi = dr * s + di * c;
 
-        const int rk = bitReversed[(size_t) k];
-        const int rm = bitReversed[(size_t) m];
-        re[rm] = er + oi;
-        im[rm] = orr - ei;
-        re[rk] = er - oi;
-        im[rk] = ei + orr;
+        re[m] = er + oi;
+        im[m] = orr - ei;
+        re[k] = er - oi;
+        im[k] = ei + orr;
     }
 
-    butterflies (im, re);
+    butterfliesInFrequency (im, re);
 
     for (int i = 0; i < half; ++i)
     {
-        output[2 * i] = re[i];
-        output[2 * i + 1] = im[i];
+        const int r = bitReversed[(size_t) i];
+        output[2 * i] = re[r];
+        output[2 * i + 1] = im[r];
     }
 }
 

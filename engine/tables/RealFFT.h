@@ -8,9 +8,9 @@
 // Neither direction normalises: inverse (forward (x)) == N * x.
 //
 // How: the N real samples are read as N/2 complex values (even samples real, odd samples
-// imaginary), transformed by an iterative radix-2 complex FFT on split real/imaginary
-// arrays, then untangled into the real spectrum. The forward transform runs in place in
-// its output; the inverse needs N floats of scratch.
+// imaginary), transformed by an iterative radix-2 complex FFT (decimation in frequency)
+// on split real/imaginary arrays in N floats of scratch, then untangled into the real
+// spectrum.
 //
 // Threads: the twiddle table and the bit-reversal table are written once at
 // construction and only read afterwards, so any number of threads may run transforms
@@ -48,11 +48,13 @@ public:
     int getSize() const noexcept { return n; }
     int getOrder() const noexcept { return order; }
 
-    // input: N real samples; output: N floats, packed spectrum. input != output.
-    void forward (const float* input, float* output) const noexcept;
+    // input: N real samples; output: N floats, packed spectrum. Neither may be the
+    // scratch; input may be output.
+    void forward (const float* input, float* output) const noexcept { forward (input, output, sharedScratch); }
+    void forward (const float* input, float* output, float* scratch) const noexcept;
 
-    // input: packed spectrum; output: N real samples times N. input != output; the
-    // input is left unchanged.
+    // input: packed spectrum; output: N real samples times N. Neither may be the
+    // scratch; input may be output.
     void inverse (const float* input, float* output) const noexcept { inverse (input, output, sharedScratch); }
     void inverse (const float* input, float* output, float* scratch) const noexcept;
 
@@ -60,7 +62,7 @@ public:
     void rescale (float* data, float scale) const noexcept;
 
 private:
-    void butterflies (float* re, float* im) const noexcept;
+    void butterfliesInFrequency (float* re, float* im) const noexcept;
 
     int n, half, order;
     const FFTTwiddles& tw;

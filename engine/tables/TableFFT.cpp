@@ -16,13 +16,10 @@ namespace
 
 void forward (float* data) noexcept
 {
-    alignas (16) float input[size];
     alignas (16) float packed[size];
+    alignas (16) float scratch[size];
 
-    for (int i = 0; i < size; ++i)
-        input[i] = data[i];
-
-    transform().forward (input, packed);
+    transform().forward (data, packed, scratch);
 
     data[0] = packed[0];
     data[1] = 0.0f;
@@ -39,7 +36,6 @@ void inverse (float* data) noexcept
 {
     alignas (16) float packed[size];
     alignas (16) float scratch[size];
-    alignas (16) float output[size];
 
     packed[0] = data[0];
     for (int k = 1; k < size / 2; ++k)
@@ -49,10 +45,10 @@ void inverse (float* data) noexcept
     }
     packed[size / 2] = data[size];
 
-    transform().inverse (packed, output, scratch);
+    transform().inverse (packed, packed, scratch);
 
     constexpr float scale = 1.0f / (float) size;
     for (int i = 0; i < size; ++i)
-        data[i] = output[i] * scale;
+        data[i] = packed[i] * scale;
 }
 }

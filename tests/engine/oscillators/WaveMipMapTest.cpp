@@ -41,8 +41,8 @@ void buildCompletely (WaveMipMap& mipMap)
 std::vector<float> spectrumOf (const float* level, int size)
 {
     tessel::FFTTwiddles twiddles (size / 2);
-    tessel::RealFFT fft (size, twiddles);
-    std::vector<float> out ((size_t) size);
+    std::vector<float> out ((size_t) size), scratch ((size_t) size);
+    tessel::RealFFT fft (size, twiddles, scratch.data());
     fft.forward (level, out.data());
     return out;
 }

@@ -141,3 +141,25 @@ TEST (LFOTable, StateRoundTripAndReaderFlags)
         EXPECT_EQ (frameOf (copy, frame), frameOf (source, frame)) << frame;
     EXPECT_TRUE (copy.getState().isEquivalentTo (tree));
 }
+
+TEST (LFOTable, StoredPointsAreSortedOnLoad)
+{
+    // A saw stored with its points in reverse order, and many points in between.
+    juce::ValueTree line (TableIDs::lineSource, { { TableIDs::position, 255 } });
+    for (int i = 2000; i >= 0; --i)
+        line.appendChild (juce::ValueTree (TableIDs::point, { { TableIDs::x, i / 2000.0 }, { TableIDs::y, 1.0 - i / 2000.0 }, { TableIDs::power, 0.0 } }), nullptr);
+    juce::ValueTree tree (TableIDs::table);
+    tree.appendChild (LineSource (0).getState().createCopy(), nullptr);
+    tree.appendChild (line, nullptr);
+
+    LFOTable table;
+    ASSERT_TRUE (table.setState (tree));
+    auto* loaded = table.getSource (1);
+    EXPECT_EQ (loaded->getPosition(), 255);
+    EXPECT_EQ ((double) loaded->getState().getChild (0).getProperty (TableIDs::x), 0.0);
+    EXPECT_EQ ((double) loaded->getState().getChild (2000).getProperty (TableIDs::x), 1.0);
+    // With points denser than the samples, sample k holds the first point at or after
+    // sample k - 1 (x = 0.387 for k = 100, 0.7775 for k = 200).
+    EXPECT_FLOAT_EQ (loaded->getShape()[100], 0.387f);
+    EXPECT_FLOAT_EQ (frameOf (table, 255)[200], 2.0f * 0.7775f - 1.0f);
+}

@@ -33,9 +33,14 @@ TEST (RealFFT, ForwardThenInverseIsSizeTimesTheInput)
         std::vector<float> spectrum ((size_t) size), output ((size_t) size);
         fft.forward (input.data(), spectrum.data());
         fft.inverse (spectrum.data(), output.data());
-
         for (int i = 0; i < size; ++i)
             ASSERT_NEAR (output[(size_t) i], (float) size * input[(size_t) i], 1.0e-5 * size) << i;
+
+        // In place, both ways.
+        fft.forward (output.data(), output.data());
+        fft.inverse (output.data(), output.data());
+        for (int i = 0; i < size; ++i)
+            ASSERT_NEAR (output[(size_t) i], (float) size * (float) size * input[(size_t) i], 1.0e-5 * size * size) << i;
     }
 }
 
@@ -45,7 +50,8 @@ TEST (RealFFT, PackedLayoutAndSign)
     // sine at bin 3 has imaginary part -N/2 there.
     constexpr int size = 512;
     tessel::FFTTwiddles twiddles (size / 2);
-    tessel::RealFFT fft (size, twiddles);
+    std::vector<float> scratch ((size_t) size);
+    tessel::RealFFT fft (size, twiddles, scratch.data());
 
     std::vector<float> input ((size_t) size), spectrum ((size_t) size);
     for (int n = 0; n < size; ++n)
