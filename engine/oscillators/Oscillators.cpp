@@ -1,0 +1,357 @@
+#include "engine/oscillators/Oscillators.h"
+
+#include "engine/oscillators/CubicReaders.h"
+#include "processor/model/Numbers.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace zen3
+{
+namespace
+{
+    constexpr int noPitchYet = std::numeric_limits<int>::min();
+}
+
+void Oscillators::Buffer::allocate (size_t numFloats)
+{
+    storage.reset (new float[numFloats + 4]());
+    auto address = reinterpret_cast<std::uintptr_t> (storage.get());
+    aligned = storage.get() + ((16 - (address & 15)) & 15) / sizeof (float);
+}
+
+void Oscillators::Buffer::release() noexcept
+{
+    storage.reset();
+    aligned = nullptr;
+}
+
+Oscillators::Oscillators (TableSet& tableSet)
+    : tables (tableSet)
+{
+    for (int osc = 0; osc < numOscillators; ++osc)
+        for (int v = 0; v < numVoices; ++v)
+        {
+            auto& reader = readers[osc * numVoices + v];
+            reader.setReaderIndex (2 * v + osc);
+            reader.setTable (&tables.wavetable (osc));
+            reader.pitch = noPitchYet;
+        }
+}
+
+Oscillators::~Oscillators()
+{
+    releaseBuffers();
+}
+
+void Oscillators::setSettings (OscillatorSettings* newSettings) noexcept
+{
+    settings = newSettings;
+    if (settings != nullptr)
+        settings->bank = this;
+}
+
+//==============================================================================
+void Oscillators::allocate (int newMaxSubBlocks)
+{
+    releaseBuffers();
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        const auto high = (std::uint32_t) tessel::Random15::next();
+        noiseSeeds[v] = high * 65536u + (std::uint32_t) tessel::Random15::next();
+        phases[v] = phases[numVoices + v] = 0;
+    }
+
+    maxSubBlocks = newMaxSubBlocks;
+    stride = (maxSubBlocks + 1) * subBlockSize;
+
+    const size_t perOscillator = (size_t) maxSubBlocks * numVoices;
+    pulseWidthBlock.reset (new std::int16_t[numOscillators * perOscillator]());
+    pitchBlock.reset (new std::int32_t[numOscillators * perOscillator]());
+    positionBlock.reset (new std::int32_t[numOscillators * perOscillator]());
+
+    for (auto& block : oscillatorBlocks)
+        block.allocate ((size_t) stride * numVoices);
+    noiseBlock.allocate ((size_t) stride * numVoices);
+
+    for (int osc = 0; osc < numOscillators; ++osc)
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const int idx = osc * numVoices + v;
+            const size_t arrayStart = osc * perOscillator + (size_t) v * maxSubBlocks;
+            pulseWidths[idx] = pulseWidthBlock.get() + arrayStart;
+            pitches[idx] = pitchBlock.get() + arrayStart;
+            positions[idx] = positionBlock.get() + arrayStart;
+            outputs[idx] = oscillatorBlocks[osc].aligned + subBlockSize + v * stride;
+        }
+
+    for (int v = 0; v < numVoices; ++v)
+        noiseOutputs[v] = noiseBlock.aligned + subBlockSize + v * stride;
+}
+
+void Oscillators::releaseBuffers() noexcept
+{
+    pulseWidthBlock.reset();
+    pitchBlock.reset();
+    positionBlock.reset();
+    for (auto& block : oscillatorBlocks)
+        block.release();
+    noiseBlock.release();
+
+    for (int idx = 0; idx < numOscillators * numVoices; ++idx)
+        pulseWidths[idx] = nullptr, pitches[idx] = nullptr, positions[idx] = nullptr, outputs[idx] = nullptr;
+    for (auto& output : noiseOutputs)
+        output = nullptr;
+    maxSubBlocks = 0;
+    stride = 0;
+}
+
+void Oscillators::connectOutputs (VoiceWiring* wiring) const noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto& w = wiring[v];
+        w.pulseWidth1 = pulseWidths[v];
+        w.pulseWidth2 = pulseWidths[numVoices + v];
+        w.pitch1 = pitches[v];
+        w.position1 = positions[v];
+        w.pitch2 = pitches[numVoices + v];
+        w.position2 = positions[numVoices + v];
+        w.osc1Output = outputs[v];
+        w.osc2Output = outputs[numVoices + v];
+        w.noiseOutput = noiseOutputs[v];
+    }
+}
+
+void Oscillators::setSampleRate (float fs) noexcept
+{
+    // One-pole smoothing at 16.5, 265 and 3945 Hz; their weighted sum tilts white noise
+    // towards pink.
+    a = std::exp (-103.67256f / fs);
+    b = std::exp (-1665.0442f / fs);
+    c = std::exp (-24787.166f / fs);
+    g1 = (1.0f - a) * 4.0f;
+    g2 = (1.0f - b) * 4.0f * 0.19f;
+    g3 = (1.0f - c) * 4.0f * 0.058f;
+    s1 = s2 = s3 = 0.0f;
+
+    for (auto& reader : readers)
+        reader.setSampleRate (2.0f * fs);
+}
+
+void Oscillators::reset() noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+        setNoiseSeed (v, 0);
+    for (auto& phase : phases)
+        phase = 0;
+    s1 = s2 = s3 = 0.0f;
+}
+
+//==============================================================================
+void Oscillators::renderSegments (const std::uint64_t* active) noexcept
+{
+    if (settings == nullptr)
+        return;
+
+    int previous = 0;
+    for (int i = 0; i < settings->segmentCount; ++i)
+    {
+        const auto& segment = settings->segments[(size_t) i];
+        const int end = segment.endSubBlock < maxSubBlocks ? segment.endSubBlock : maxSubBlocks;
+        if (end == previous)
+            continue;
+
+        // Sounding voices keep their phase through a change; every other voice starts its
+        // next note at phase 0.
+        if (segment.osc1Type != waveType[0])
+        {
+            mipMap.setWaveform (0, segment.osc1Type, true);
+            waveType[0] = segment.osc1Type;
+            phaseResetBits[0][0] = phaseResetBits[0][1] = ~std::uint64_t (0);
+        }
+        if (segment.osc2Type != waveType[1])
+        {
+            mipMap.setWaveform (1, segment.osc2Type, false);
+            waveType[1] = segment.osc2Type;
+            phaseResetBits[1][0] = phaseResetBits[1][1] = ~std::uint64_t (0);
+        }
+        noiseType = segment.noiseType;
+
+        renderVoices (previous, end, active);
+        previous = end;
+    }
+}
+
+bool Oscillators::resetPending (int osc, int voice) const noexcept
+{
+    return VoiceBits::test (phaseResetBits[osc], voice);
+}
+
+void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) noexcept
+{
+    if (noiseType == 0 || noiseType == 1)
+        for (int v = 0; v < numVoices; ++v)
+            if (VoiceBits::test (active, v))
+            {
+                if (noiseType == 0)
+                    renderWhiteNoise (v, from, to);
+                else
+                    renderPinkNoise (v, from, to);
+            }
+
+    for (int osc = 0; osc < numOscillators; ++osc)
+    {
+        const bool pulse = waveType[osc] == 3 || waveType[osc] == 4;
+        for (int v = 0; v < numVoices; ++v)
+        {
+            if (VoiceBits::test (active, v))
+            {
+                if (pulse)
+                    renderPulseVoice (osc, v, from, to);
+                else
+                    renderWaveVoice (osc, v, from, to);
+            }
+            else if (resetPending (osc, v))
+            {
+                phases[osc * numVoices + v] = 0;
+                phaseResetBits[osc][v >> 6] &= ~(std::uint64_t (1) << (v & 63));
+            }
+        }
+    }
+}
+
+//==============================================================================
+void Oscillators::renderWavetable (float* out, int osc, int pitch, std::uint32_t& phase) const noexcept
+{
+    const auto level = mipMap.selectLevel (osc, pitch);
+    const int e = 16 - level.shift;
+
+    // q runs one table sample behind the phase (see CubicReaders).
+    const std::uint32_t q = (phase << e) - 0x10000u;
+    const std::uint32_t step = (std::uint32_t) level.increment << e;
+    CubicReaders::read (out, level.table, q, step, (std::uint32_t) level.mask);
+
+    const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
+    phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
+}
+
+void Oscillators::renderPulse (float* out, int osc, int pitch, std::uint32_t& phase, std::uint32_t width) const noexcept
+{
+    const auto level = mipMap.selectLevel (osc, pitch);
+    const int e = 16 - level.shift;
+
+    const std::uint32_t q = (phase << e) - 0x10000u;
+    const std::uint32_t step = (std::uint32_t) level.increment << e;
+    CubicReaders::pulse (out, level.table, q, step, (std::uint32_t) level.mask, (width >> level.shift) & 0xFFFFu);
+
+    const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
+    phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
+}
+
+void Oscillators::renderPulseVoice (int osc, int voice, int from, int to) noexcept
+{
+    const int idx = osc * numVoices + voice;
+    for (int s = from; s < to; ++s)
+        renderPulse (outputs[idx] + s * subBlockSize, osc, pitches[idx][s], phases[idx],
+                     (std::uint32_t) pulseWidths[idx][s] << 14);
+}
+
+void Oscillators::renderWaveVoice (int osc, int voice, int from, int to) noexcept
+{
+    const int idx = osc * numVoices + voice;
+
+    if (waveType[osc] != wavetableWaveform)
+    {
+        for (int s = from; s < to; ++s)
+            renderWavetable (outputs[idx] + s * subBlockSize, osc, pitches[idx][s], phases[idx]);
+        return;
+    }
+
+    auto& reader = readers[idx];
+    for (int s = from; s < to; ++s)
+    {
+        const int pitch = pitches[idx][s];
+        float frequency = reader.getFrequency();
+        if (pitch != reader.pitch)
+        {
+            // At the engine rate, so pitch 189 * 65536 sounds 440 Hz as in the mip-map path.
+            reader.pitch = pitch;
+            const int cents = std::min (99, (pitch & 0xFFFF) / 655);
+            frequency = (float) (440.0 * std::pow (2.0, ((pitch >> 16) - 189) / 12.0)
+                                 * WavetableOscillator::centRatio (cents));
+        }
+
+        const int offset = positions[idx][s];
+        if (offset != reader.positionOffset)
+        {
+            reader.positionOffset = offset;
+            reader.setFrame (reader.baseFrame + offset);
+        }
+
+        reader.retune (frequency);
+        reader.render (outputs[idx] + s * subBlockSize, subBlockSize);
+        reader.sampleCounter += subBlockSize;
+    }
+}
+
+void Oscillators::setTablePosition (int osc, int position) noexcept
+{
+    // The readers extract the new frame when they next render.
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto& reader = readers[osc * numVoices + v];
+        if (reader.baseFrame != position)
+        {
+            reader.baseFrame = position;
+            reader.setFrame (position + reader.positionOffset);
+        }
+    }
+}
+
+void Oscillators::attachWavetable (int osc) noexcept
+{
+    const TableBase* table = &tables.wavetable (osc);
+    for (int v = 0; v < numVoices; ++v)
+        readers[osc * numVoices + v].setTable (table);
+}
+
+//==============================================================================
+void Oscillators::renderNoise (int voice, int from, int to) noexcept
+{
+    float* out = noiseOutputs[voice];
+    std::uint32_t state = noiseSeeds[voice];
+
+    for (int n = from * subBlockSize; n < to * subBlockSize; ++n)
+    {
+        // Sign from bit 31, mantissa from bits 8..22, exponent fixed: +-[0.5, 1).
+        const std::uint32_t bits = (state & 0xBF7FFF00u) | 0x3F000000u;
+        std::memcpy (&out[n], &bits, sizeof (float));
+        state = state * 1234567u + 890123u;
+    }
+
+    noiseSeeds[voice] = state;
+}
+
+void Oscillators::renderWhiteNoise (int voice, int from, int to) noexcept
+{
+    renderNoise (voice, from, to);
+}
+
+void Oscillators::renderPinkNoise (int voice, int from, int to) noexcept
+{
+    renderNoise (voice, from, to);
+
+    float* out = noiseOutputs[voice];
+    for (int n = from * subBlockSize; n < to * subBlockSize; ++n)
+    {
+        const float x = out[n];
+        s1 = g1 * x + a * s1;
+        s2 = g2 * x + b * s2;
+        s3 = g3 * x + c * s3;
+        out[n] = s2 + s1 + s3;
+    }
+}
+}

@@ -1,0 +1,121 @@
+#include "engine/tables/LFOTable.h"
+
+#include "engine/tables/TableIdentifiers.h"
+#include "engine/tables/TableTreeCheck.h"
+
+#include <algorithm>
+
+LFOTable::LFOTable()
+    : TableBase (false)
+{
+    resetToDefault();
+}
+
+LFOTable::~LFOTable()
+{
+    clearSources();
+}
+
+void LFOTable::clearSources()
+{
+    for (auto& source : sources)
+        source->removeListener (this);
+    sources.clear();
+}
+
+void LFOTable::resetToDefault()
+{
+    clearSources();
+
+    sources.push_back (std::make_unique<LineSource> (0));
+    auto ramp = std::make_unique<LineSource> (255);
+    ramp->resetToRamp();
+    sources.push_back (std::move (ramp));
+
+    for (auto& source : sources)
+        source->addListener (this);
+
+    interpolationType = 1;
+    state = juce::ValueTree (TableIDs::table);
+    rebuildTable();
+    updateStateTree();
+}
+
+void LFOTable::update()
+{
+    rebuildTable();
+}
+
+LineSource* LFOTable::getSource (int index) const
+{
+    return index >= 0 && index < (int) sources.size() ? sources[(size_t) index].get() : nullptr;
+}
+
+std::vector<SourceBase*> LFOTable::getSources() const
+{
+    std::vector<SourceBase*> list;
+    list.reserve (sources.size());
+    for (auto& source : sources)
+        list.push_back (source.get());
+    return list;
+}
+
+juce::String LFOTable::getFileExtension() const
+{
+    return TableIDs::lfoTableExtension;
+}
+
+LineSource* LFOTable::addSource (int position)
+{
+    auto source = std::make_unique<LineSource> (position);
+    const auto at = std::upper_bound (sources.begin(), sources.end(), position,
+                                      [] (int p, const auto& s) { return p < s->getPosition(); });
+    auto* added = sources.insert (at, std::move (source))->get();
+    added->addListener (this);
+    rebuildTable();
+    return added;
+}
+
+bool LFOTable::setState (const juce::ValueTree& tree)
+{
+    if (! TableTreeCheck::isValidLFOTable (tree))
+    {
+        resetToDefault();
+        return false;
+    }
+
+    state = tree;
+    clearSources();
+
+    // One key source per child, in the tree's order, whatever its type: the child's
+    // properties and points replace the new line's (which sets its position and
+    // renders it).
+    for (const auto& child : tree)
+    {
+        auto source = std::make_unique<LineSource> (0);
+        source->setPoints (child);
+        sources.push_back (std::move (source));
+    }
+
+    for (auto& source : sources)
+        source->addListener (this);
+
+    rebuildTable();
+    return true;
+}
+
+void LFOTable::rebuildTable()
+{
+    beginRender();
+    renderLinearMorph (sortedByPosition (getSources()));
+    publishRender();
+}
+
+void LFOTable::getFrame (float, int frame, float* output) const noexcept
+{
+    frame = juce::jlimit (0, numFrames - 1, frame);
+    const ScopedFrontRead read (*this);
+    const float* wave = read.wave (frame);
+    for (int s = 0; s < frameSize; ++s)
+        output[s] = 2.0f * wave[s] - 1.0f;
+}

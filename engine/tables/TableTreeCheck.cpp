@@ -1,0 +1,73 @@
+#include "engine/tables/TableTreeCheck.h"
+
+#include "engine/tables/KeySources.h"
+#include "engine/tables/TableIdentifiers.h"
+
+#include <bitset>
+#include <cmath>
+
+namespace TableTreeCheck
+{
+namespace
+{
+    bool hasDistinctPositions (const juce::ValueTree& tree)
+    {
+        const int count = tree.getNumChildren();
+        if (count < 2)
+            return false;
+
+        std::bitset<256> used;
+        for (const auto& child : tree)
+        {
+            const auto& value = child.getProperty (TableIDs::position);
+            const double position = value;
+            if (! (position >= 0.0 && position <= 255.0))
+                return false;
+
+            const int index = (int) value;
+            if (index < 0 || index > 255 || used[(size_t) index])
+                return false;
+            used.set ((size_t) index);
+        }
+        return true;
+    }
+
+    bool isFinite (const juce::var& value)
+    {
+        return std::isfinite ((double) value);
+    }
+}
+
+bool isValidWavetable (const juce::ValueTree& tree)
+{
+    if (! hasDistinctPositions (tree))
+        return false;
+
+    float block[WaveSource::blockFloats];
+    for (const auto& child : tree)
+    {
+        if (WaveSource::decodeData (child.getProperty (TableIDs::data), block) < WaveSource::cycleBytes)
+            return false;
+
+        for (int i = 0; i < 256; ++i)
+            if (! std::isfinite (block[i]))
+                return false;
+    }
+    return true;
+}
+
+bool isValidLFOTable (const juce::ValueTree& tree)
+{
+    if (! hasDistinctPositions (tree))
+        return false;
+
+    for (const auto& child : tree)
+        for (const auto& point : child)
+            if (! isFinite (point.getProperty (TableIDs::x))
+                || ! isFinite (point.getProperty (TableIDs::y))
+                || ! isFinite (point.getProperty (TableIDs::power)))
+                return false;
+
+    return true;
+}
+}

@@ -1,0 +1,188 @@
+#include "engine/tables/WavetableOscillator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <emmintrin.h>
+
+const float* WavetableOscillator::centRatios() noexcept
+{
+    struct Table
+    {
+        float values[numCentRatios];
+        Table()
+        {
+            for (int c = 0; c < numCentRatios; ++c)
+                values[c] = (float) std::pow (2.0, c / 1200.0);
+        }
+    };
+    static const Table table;
+    return table.values;
+}
+
+WavetableOscillator::WavetableOscillator() noexcept
+{
+    centRatios();   // filled here, never first on the audio thread
+}
+
+void WavetableOscillator::setSampleRate (float newRate) noexcept
+{
+    if (newRate == sampleRate)
+        return;
+
+    sampleRate = newRate;
+    sampleCounter = counterReload = (int) (newRate / 10.0f);
+    updateIncrement();
+}
+
+void WavetableOscillator::updateIncrement() noexcept
+{
+    if (sampleRate <= 0.0f)
+    {
+        increment = 0.0f;
+        return;
+    }
+
+    increment = 256.0f / sampleRate * frequency;
+    if (increment > 128.0f)
+        increment = 128.0f;
+}
+
+void WavetableOscillator::setTable (const TableBase* newTable) noexcept
+{
+    if (newTable != table)
+    {
+        table = newTable;
+        extractedFrame = -1;
+    }
+}
+
+void WavetableOscillator::extractFrame() noexcept
+{
+    if (table == nullptr)
+        return;
+
+    // Clear the flag before reading, so a rebuild that lands after the read raises it
+    // again and is picked up next time.
+    const bool contentChanged = table->isReaderFlagSet (readerIndex) && table->takeReaderFlag (readerIndex);
+    const int bins = table->getBinLimit (frequency);
+
+    if (contentChanged || frame != extractedFrame || bins != extractedBins)
+    {
+        table->getFrame (frequency, frame, frameBuffer);
+        extractedFrame = frame;
+        extractedBins = bins;
+    }
+}
+
+void WavetableOscillator::setFrequency (float newFrequency) noexcept
+{
+    if (newFrequency == frequency && (table == nullptr || ! table->isReaderFlagSet (readerIndex)))
+        return;
+
+    frequency = newFrequency;
+    extractFrame();
+    updateIncrement();
+}
+
+void WavetableOscillator::retune (float newFrequency) noexcept
+{
+    if (newFrequency != frequency)
+    {
+        frequency = newFrequency;
+        updateIncrement();
+    }
+    extractFrame();
+}
+
+void WavetableOscillator::renderScalar (float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = renderSample();
+}
+
+void WavetableOscillator::render (float* out, int numSamples) noexcept
+{
+    if (table == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = 0.0f;
+        return;
+    }
+
+    // Four guard samples after the cycle let one unaligned load fetch y0..y3 whenever
+    // the four indices follow each other, which is every read but the odd one where
+    // x + 1 rounds up past a whole number.
+    for (int k = 0; k < 4; ++k)
+        frameBuffer[256 + k] = frameBuffer[k];
+
+    const __m128i wrap = _mm_set1_epi32 (255);
+    const __m128i steps[3] = { _mm_set1_epi32 (1), _mm_set1_epi32 (2), _mm_set1_epi32 (3) };
+    const __m128 offsets[3] = { _mm_set1_ps (1.0f), _mm_set1_ps (2.0f), _mm_set1_ps (3.0f) };
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), minusOne = _mm_set1_ps (-1.0f);
+
+    // The phase stays in a register: the output may alias nothing of ours, but the
+    // compiler cannot know that.
+    float position = phase;
+    const float step = increment;
+
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        float p[4];
+        for (auto& lanePosition : p)
+        {
+            lanePosition = position;
+            position += step;
+            if (position >= 256.0f)
+                position -= 256.0f;
+        }
+
+        // Built from registers: a store and a wider reload would stall.
+        const __m128 x = _mm_setr_ps (p[0], p[1], p[2], p[3]);
+        const __m128i whole = _mm_cvttps_epi32 (x);
+        const __m128i first = _mm_and_si128 (whole, wrap);
+        __m128i index[3];
+        __m128i regular = _mm_set1_epi32 (-1);
+        for (int k = 0; k < 3; ++k)
+        {
+            index[k] = _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (x, offsets[k])), wrap);
+            regular = _mm_and_si128 (regular, _mm_cmpeq_epi32 (index[k], _mm_add_epi32 (first, steps[k])));
+        }
+        const __m128 fr = _mm_sub_ps (x, _mm_cvtepi32_ps (whole));
+
+        alignas (16) std::int32_t lane[4][4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lane[0]), first);
+        __m128 y0, y1, y2, y3;
+        if (_mm_movemask_epi8 (regular) == 0xFFFF)
+        {
+            y0 = _mm_loadu_ps (frameBuffer + lane[0][0]);
+            y1 = _mm_loadu_ps (frameBuffer + lane[0][1]);
+            y2 = _mm_loadu_ps (frameBuffer + lane[0][2]);
+            y3 = _mm_loadu_ps (frameBuffer + lane[0][3]);
+            _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
+        }
+        else
+        {
+            for (int k = 0; k < 3; ++k)
+                _mm_store_si128 (reinterpret_cast<__m128i*> (lane[k + 1]), index[k]);
+            __m128 y[4];
+            for (int k = 0; k < 4; ++k)
+                y[k] = _mm_setr_ps (frameBuffer[lane[k][0]], frameBuffer[lane[k][1]], frameBuffer[lane[k][2]], frameBuffer[lane[k][3]]);
+            y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+        }
+
+        const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
+        const __m128 v = _mm_sub_ps (y1, y2);
+        const __m128 w = _mm_add_ps (c, v);
+        const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (y3, y1)));
+        const __m128 b = _mm_add_ps (w, a);
+        const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, fr), b), fr), c), fr), y1);
+
+        // Operand order keeps a NaN, as the scalar comparison does.
+        _mm_storeu_ps (out + i, _mm_max_ps (minusOne, _mm_min_ps (one, value)));
+    }
+
+    phase = position;
+    for (; i < numSamples; ++i)
+        out[i] = renderSample();
+}
