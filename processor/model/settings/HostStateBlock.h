@@ -25,6 +25,6 @@ namespace tessel::settings
     // XML. The root's tag is not checked here.
     std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes);
 
-    // Writes the element as a block (single-line text, no declaration).
+    // Writes the element as a block: the XML declaration and the element on one line.
     void writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination);
 }
