@@ -1,14 +1,64 @@
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 
-Zentrova3AudioProcessor::Zentrova3AudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+#include "patches/patchfile/PatchIds.h"
+#include "processor/model/settings/Settings.h"
+
+namespace
 {
+// Screen notes wait here between blocks; room for a few hundred of them means the block
+// path never grows the queue.
+constexpr int pendingScreenNoteBytes = 4096;
 }
 
-Zentrova3AudioProcessor::~Zentrova3AudioProcessor() = default;
+Zentrova3AudioProcessor::Zentrova3AudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      userSettings (tessel::settings::loadUserSettings()),
+      perInstanceSettings (tessel::settings::createPerInstanceSettings()),
+      parameters (*this, &undoManager, tessel::upb::ids::parameterData),
+      macroManager (parameters),
+      midiCCManager (parameters, tessel::settings::getUserSettingsFile(), "FilterFreq"),
+      synth (parameters, macroManager, midiCCManager, userSettings),
+      patchManager (parameters)
+{
+    patchManager.macroManager = &macroManager;
+    patchManager.synth = &synth;
 
-void Zentrova3AudioProcessor::prepareToPlay (double, int) {}
-void Zentrova3AudioProcessor::releaseResources() {}
+    if (! patchManager.listeners.contains (&synth))
+        patchManager.listeners.add (&synth);
+
+    // From here on a lock flag of the per-instance settings locks its parameter group.
+    parameters.initListener (&perInstanceSettings);
+
+    firstVoice.store (dynamic_cast<zen::plugin::Voice*> (synth.getVoice (0)));
+
+    // The effects follow "reverbPreset".
+    perInstanceSettings.addListener (&synth.getEffects());
+
+    if (auto* voice = firstVoice.load())
+        patchManager.tables = &voice->tables;
+
+    patchManager.applyParameterData (parameters.copyState());
+
+    // Under AAX the host's state restore supplies the first patch.
+    if (wrapperType != wrapperType_AAX)
+        patchManager.loadFirstAlphaPatch();
+}
+
+Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
+{
+    saveUserSettings();
+    patchManager.synth = nullptr;
+    patchManager.listeners.remove (&synth);
+    perInstanceSettings.removeListener (&synth.getEffects());
+}
+
+void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto rate = static_cast<float> (sampleRate);
+    synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
+    midiCCManager.setSampleRate (rate);
+    keyboardState.reservePendingEvents (pendingScreenNoteBytes);
+}
 
 bool Zentrova3AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -16,17 +66,23 @@ bool Zentrova3AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
 }
 
+// The order is part of the contract: screen and audition notes must be in the buffer
+// before the synth's MIDI pass consumes it, and learning and program changes see the
+// host's messages together with the screen notes.
 void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
-}
+    const juce::ScopedNoDenormals noDenormals;   // flush-to-zero and denormals-are-zero, restored on return
 
-void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::XmlElement state ("STATE");
-    copyXmlToBinary (state, destData);
-}
+    const int numSamples = buffer.getNumSamples();
+    const int lastChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = getTotalNumInputChannels(); channel < lastChannel; ++channel)
+        buffer.clear (channel, 0, numSamples);
 
-void Zentrova3AudioProcessor::setStateInformation (const void*, int) {}
+    synth.setPlayHead (getPlayHead());
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    midiCCManager.collectLearnMessages (midi);
+    patchManager.audition.keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    patchManager.programChange.processMidi (midi);
+    synth.processMidi (midi);
+    synth.renderNextBlock (buffer, midi, 0, numSamples);
+}

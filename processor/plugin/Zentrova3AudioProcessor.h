@@ -1,9 +1,26 @@
 #pragma once
 
-// The audio processor every host and the standalone program create.
-// For now: the product's identity, one stereo output, MIDI in, silence out.
+// The audio processor every host and the standalone program create, one per instance.
+//
+// It owns every long-lived object of the instrument, built in this order and destroyed in
+// the reverse one: user settings, per-instance settings, undo manager, parameter tree,
+// macro manager, MIDI-controller manager, synth, patch manager, on-screen keyboard state.
+// The editor and the other subsystems are handed the processor and reach these members
+// directly.
+//
+// Threads: construction, destruction, state save and restore, and the editor run on the
+// message thread; processBlock (and prepareToPlay where a host calls it there) on the
+// real-time audio thread. processBlock allocates nothing, takes only the two keyboard
+// states' locks and the framework synthesiser's own, and runs with denormals flushed.
+
+#include "processor/model/MidiKeyboardState.h"
+#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "processor/plugin/Subsystems.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
 
 class Zentrova3AudioProcessor : public juce::AudioProcessor
 {
@@ -12,9 +29,10 @@ public:
     ~Zentrova3AudioProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
+    void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
 
     // Defined by the interface layer, so the instrument core never names the editor.
     juce::AudioProcessorEditor* createEditor() override;
@@ -26,14 +44,33 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
+    // Program changes arrive as MIDI and go to the patch manager, not through these.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
+    // The host state block "VC2!" with root "STATE"; also rewrites the user settings file.
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // Ignored in the standalone program, and for blocks that fail the checks.
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Writes the user settings file from this instance's trees; false when it failed.
+    bool saveUserSettings();
+
+    //==============================================================================
+    // The members, in order of construction.
+    std::shared_ptr<juce::ValueTree> userSettings;
+    juce::ValueTree perInstanceSettings;
+    juce::UndoManager undoManager;
+    Zen_ValueTreeState parameters;
+    zen::plugin::MacroManager macroManager;
+    zen::plugin::MidiCCManager midiCCManager;
+    zen::plugin::Synth synth;
+    std::atomic<zen::plugin::Voice*> firstVoice { nullptr };
+    zen::plugin::PatchManager patchManager;
+    tessel::MidiKeyboardState keyboardState;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessor)

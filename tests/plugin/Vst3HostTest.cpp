@@ -1,6 +1,7 @@
 // Loads the built plug-in the way a real host does, through the framework's VST3
 // hosting code, and plays it.
 
+#include "tests/processor/model/ParameterSetHost.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,33 @@ TEST_F (Vst3Host, IdentityAsTheHostSeesIt)
     EXPECT_FALSE (plugin->producesMidi());
 }
 
+// The instrument's 182 parameters in host order, then what the framework's VST3 layer
+// adds: its bypass switch and 16 x 130 stand-ins for MIDI controllers.
+TEST_F (Vst3Host, SeesTheInstrumentsParametersInHostOrder)
+{
+    zen::test::ParameterSetHost layout;
+    const auto& ours = layout.getParameters();
+    const auto& seen = plugin->getParameters();
+    ASSERT_EQ (ours.size(), 182);
+    ASSERT_EQ (seen.size(), 182 + 1 + 16 * 130);
+
+    for (int i = 0; i < ours.size(); ++i)
+        EXPECT_EQ (seen[i]->getName (100), ours[i]->getName (100)) << i;
+    EXPECT_EQ (seen[182]->getName (100), "Bypass");
+    EXPECT_TRUE (seen[183]->getName (100).startsWith ("MIDI CC"));
+}
+
 TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
 {
     plugin->enableAllBuses();
     plugin->setPlayConfigDetails (0, 2, 48000.0, 256);
     plugin->prepareToPlay (48000.0, 256);
+
+    // "FilterFreq" (host position 44), as a host's automation would set it.
+    auto* filterFreq = plugin->getParameters()[44];
+    ASSERT_EQ (filterFreq->getName (100), "Filter Freq");
+    filterFreq->setValueNotifyingHost (0.625f);
+
     const auto state = render (20, true);
     ASSERT_GT (state.getSize(), 0u);
 
@@ -85,8 +108,10 @@ TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
     auto second = format.createInstanceFromDescription (description, 48000.0, 256, error);
     ASSERT_NE (second, nullptr) << error;
     second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_NEAR (second->getParameters()[44]->getValue(), 0.625f, 1e-6f);
     juce::MemoryBlock restored;
     second->getStateInformation (restored);
     EXPECT_EQ (restored, state);
     second.reset();
 }
+

@@ -1,0 +1,30 @@
+#pragma once
+
+// The host state block: the framework's binary XML block that hosts keep in their
+// projects.
+//
+//   offset 0   4 bytes   magic "VC2!" (0x21324356 little-endian)
+//   offset 4   4 bytes   text length, little-endian: block size - 9
+//   offset 8   length    the XML text of the "STATE" tree, UTF-8, on one line
+//   then       1 byte    zero
+//
+// The block comes from outside (a project file, another program), so it is checked
+// before anything is read from it: at least 9 bytes, the magic, a length above 0 and
+// below 2^31, UTF-8 text. A length that runs past the block is cut to the bytes present.
+// Message thread.
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace tessel::settings
+{
+    constexpr juce::uint32 hostStateMagic = 0x21324356;
+
+    // The parsed root element, or nothing when the block fails a check or its text is not
+    // XML. The root's tag is not checked here.
+    std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes);
+
+    // Writes the element as a block: the XML declaration and the element on one line.
+    void writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination);
+}

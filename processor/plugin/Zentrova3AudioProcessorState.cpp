@@ -1,0 +1,63 @@
+// The processor's host state and the user settings file it rewrites on every save.
+
+#include "processor/plugin/Zentrova3AudioProcessor.h"
+
+#include "processor/model/settings/HostStateBlock.h"
+#include "processor/model/settings/Settings.h"
+#include "processor/model/settings/SettingsIds.h"
+
+namespace ids = tessel::settings::ids;
+
+bool Zentrova3AudioProcessor::saveUserSettings()
+{
+    if (userSettings == nullptr)
+        return false;
+
+    return tessel::settings::saveUserSettings (*userSettings, patchManager.getBrowserState(), midiCCManager.getState());
+}
+
+// "STATE": "metadata" (with "path"), "parameter_data", "chords" (only with chord memory
+// on), "macro_data", "PerInstanceSettings", "wavetable_data".
+void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    saveUserSettings();
+
+    juce::ValueTree state (ids::state);
+    patchManager.getCurrentMetadata (state);
+
+    if (auto* chordMemory = parameters.getParameter ("ChordMemory"); chordMemory != nullptr && chordMemory->getValue() > 0.5f)
+        state.appendChild (parameters.getChords().createCopy(), nullptr);
+
+    state.appendChild (macroManager.createMacroDataTree(), nullptr);
+    state.appendChild (perInstanceSettings.createCopy(), nullptr);
+
+    if (auto* voice = firstVoice.load())
+        state.appendChild (zen::plugin::createWavetableData (*voice).createCopy(), nullptr);
+
+    if (const auto xml = state.createXml())
+        tessel::settings::writeHostStateBlock (*xml, destData);
+}
+
+// The reverb preset first (its values are the patch's to override), then the patch, then
+// the other per-instance keys, so a restored lock applies after the patch.
+void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The standalone program keeps its state in its own settings file.
+    if (juce::JUCEApplicationBase::createInstance != nullptr)
+        return;
+
+    const auto xml = tessel::settings::readHostStateBlock (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ids::state.toString()))
+        return;
+
+    const auto restored = juce::ValueTree::fromXml (*xml);
+    const auto saved = restored.getChildWithName (ids::perInstanceSettings);
+
+    perInstanceSettings.setProperty (ids::reverbPreset, saved.getProperty (ids::reverbPreset), nullptr);
+
+    patchManager.applyPatch (restored);
+
+    for (int i = 0; i < saved.getNumProperties(); ++i)
+        if (const auto name = saved.getPropertyName (i); name != ids::reverbPreset)
+            perInstanceSettings.setProperty (name, saved.getProperty (name), nullptr);
+}

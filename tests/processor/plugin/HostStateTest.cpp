@@ -1,0 +1,254 @@
+#include "tests/processor/plugin/ProcessorTestSupport.h"
+
+#include "processor/model/CompressedTreeFile.h"
+#include "processor/model/settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+using zen::test::createProcessor;
+using zen::test::plainValue;
+using zen::test::setPlainValue;
+
+namespace
+{
+class HostState : public ::testing::Test
+{
+protected:
+    void SetUp() override { zen::test::isolateHome(); }
+};
+
+juce::MemoryBlock saveState (Zentrova3AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restoreState (Zentrova3AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+juce::ValueTree stateTree (const juce::MemoryBlock& block)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+juce::MemoryBlock blockFromTree (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
+    return block;
+}
+
+juce::StringArray childTypes (const juce::ValueTree& tree)
+{
+    juce::StringArray types;
+    for (const auto& child : tree)
+        types.add (child.getType().toString());
+    return types;
+}
+
+std::vector<float> allValues (Zentrova3AudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+juce::ValueTree chordKey (int note)
+{
+    return juce::ValueTree ("key", { { "note", note }, { "velocity", 90 }, { "aftertouch", 0 } });
+}
+
+// An instance with a little of everything changed from its defaults.
+void makeDistinct (Zentrova3AudioProcessor& processor)
+{
+    processor.patchManager.applyPatch (processor.parameters.initPatch);
+    setPlainValue (processor, "FilterFreq", 1200.0f);
+    setPlainValue (processor, "DelayMixLeft", 80.0f);
+    setPlainValue (processor, "ReverbSize", 1.5f);
+    setPlainValue (processor, "ChordMemory", 1.0f);
+    processor.parameters.loadChords (juce::ValueTree ("chords", {}, { chordKey (60), chordKey (64), chordKey (67) }));
+
+    auto macros = processor.macroManager.createMacroDataTree();
+    auto macro2 = macros.getChildWithName ("macro2");
+    macro2.setProperty ("name", "Wobble", nullptr);
+    macro2.appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", 0.25 } }), nullptr);
+    processor.macroManager.applyMacroData (macros, "macro2");
+
+    processor.firstVoice.load()->tables.setState (2, juce::ValueTree ("Table", { { "name", "Steps" } }));
+
+    processor.perInstanceSettings.setProperty ("isBrowserVisible", true, nullptr);
+    processor.perInstanceSettings.setProperty ("reverbPreset", 2, nullptr);
+    processor.perInstanceSettings.setProperty ("arpLock", true, nullptr);
+}
+}
+
+TEST_F (HostState, BlockLayoutAndChildOrder)
+{
+    auto processor = createProcessor();
+    processor->patchManager.applyPatch (processor->parameters.initPatch);
+    processor->perInstanceSettings.setProperty ("isBrowserVisible", true, nullptr);
+
+    const auto block = saveState (*processor);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto state = stateTree (block);
+    EXPECT_EQ (state.getType().toString(), "STATE");
+    EXPECT_EQ (childTypes (state), juce::StringArray ({ "metadata", "parameter_data", "macro_data", "PerInstanceSettings", "wavetable_data" }));
+    EXPECT_TRUE (state.getChildWithName ("metadata").hasProperty ("path"));
+    EXPECT_EQ (state.getChildWithName ("parameter_data").getNumChildren(), 182);
+    EXPECT_EQ (state.getChildWithName ("wavetable_data").getNumChildren(), 4);
+
+    // "chords" only with chord memory on, right after the parameters.
+    setPlainValue (*processor, "ChordMemory", 1.0f);
+    processor->parameters.loadChords (juce::ValueTree ("chords", {}, { chordKey (48), chordKey (55) }));
+    const auto withChords = stateTree (saveState (*processor));
+    EXPECT_EQ (childTypes (withChords), juce::StringArray ({ "metadata", "parameter_data", "chords", "macro_data", "PerInstanceSettings", "wavetable_data" }));
+    EXPECT_EQ (withChords.getChildWithName ("chords").getNumChildren(), 2);
+    EXPECT_FALSE (processor->parameters.getChords().getParent().isValid());
+
+    // Every save rewrites the settings file, with the browser shown as hidden.
+    const auto file = tessel::loadGzippedValueTree (juce::File (tessel::settings::getUserSettingsFile()));
+    ASSERT_TRUE (file.getChildWithName ("user").isValid());
+    EXPECT_FALSE (bool (file.getChildWithName ("user").getProperty ("isBrowserVisible")));
+}
+
+TEST_F (HostState, RoundTripIntoAFreshInstance)
+{
+    auto original = createProcessor();
+    makeDistinct (*original);
+    const auto block = saveState (*original);
+
+    auto restored = createProcessor();
+    restoreState (*restored, block);
+
+    EXPECT_EQ (allValues (*restored), allValues (*original));
+    EXPECT_TRUE (restored->perInstanceSettings.isEquivalentTo (original->perInstanceSettings));
+    EXPECT_TRUE (restored->macroManager.createMacroDataTree().isEquivalentTo (original->macroManager.createMacroDataTree()));
+    EXPECT_TRUE (restored->parameters.getChords().isEquivalentTo (original->parameters.getChords()));
+    EXPECT_TRUE (restored->firstVoice.load()->tables.getState (2).isEquivalentTo (original->firstVoice.load()->tables.getState (2)));
+    EXPECT_TRUE (dynamic_cast<ZentrovaParameter*> (restored->parameters.getParameter ("Arpeggio"))->locked.load());
+    EXPECT_TRUE (saveState (*restored) == block);
+}
+
+TEST_F (HostState, BadBlocksChangeNothing)
+{
+    auto processor = createProcessor();
+    makeDistinct (*processor);
+    const auto good = saveState (*processor);
+    const auto calls = processor->patchManager.calls;
+
+    auto patch = juce::ValueTree ("patch");
+    patch.appendChild (stateTree (good).getChildWithName ("parameter_data").createCopy(), nullptr);
+    const auto patchRoot = blockFromTree (patch);
+
+    // The same text behind another header: magic, then the length.
+    const auto withHeader = [&good] (juce::uint32 magic, juce::int32 length)
+    {
+        juce::MemoryBlock block (good);
+        const juce::uint32 header[] = { juce::ByteOrder::swapIfBigEndian (magic),
+                                        juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (length)) };
+        block.copyFrom (header, 0, sizeof (header));
+        return block;
+    };
+
+    juce::MemoryBlock notXml (good);
+    static_cast<char*> (notXml.getData())[8] = 'x';
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "wrong magic", withHeader (0x21324357, static_cast<juce::int32> (good.getSize() - 9)) },
+        { "length 0", withHeader (0x21324356, 0) },
+        { "negative length", withHeader (0x21324356, -5) },
+        { "not XML", notXml },
+        { "wrong root", patchRoot },
+        { "too short", juce::MemoryBlock (good.getData(), 8) },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        restoreState (*processor, block);
+        EXPECT_TRUE (saveState (*processor) == good) << name;
+        EXPECT_EQ (processor->patchManager.calls, calls) << name;
+    }
+}
+
+TEST_F (HostState, LowerCaseRootIsAccepted)
+{
+    auto original = createProcessor();
+    setPlainValue (*original, "FilterFreq", 2000.0f);
+    auto tree = stateTree (saveState (*original));
+
+    auto restored = createProcessor();
+    juce::ValueTree lowerCase ("state");
+    lowerCase.copyPropertiesAndChildrenFrom (tree, nullptr);
+    restoreState (*restored, blockFromTree (lowerCase));
+    EXPECT_NEAR (plainValue (*restored, "FilterFreq"), 2000.0f, 0.01f);
+}
+
+TEST_F (HostState, RestoredLockAppliesAfterThePatch)
+{
+    auto source = createProcessor();
+    setPlainValue (*source, "DelayMixLeft", 90.0f);
+    source->perInstanceSettings.setProperty ("delayLock", true, nullptr);
+    const auto block = saveState (*source);
+
+    // Unlocked before: the block's delay values arrive, then the group locks.
+    auto unlocked = createProcessor();
+    setPlainValue (*unlocked, "DelayMixLeft", 10.0f);
+    restoreState (*unlocked, block);
+    EXPECT_EQ (plainValue (*unlocked, "DelayMixLeft"), 90.0f);
+    EXPECT_TRUE (dynamic_cast<ZentrovaParameter*> (unlocked->parameters.getParameter ("DelayMixLeft"))->locked.load());
+
+    // Locked before: the instance keeps its own delay values.
+    auto locked = createProcessor();
+    setPlainValue (*locked, "DelayMixLeft", 10.0f);
+    locked->perInstanceSettings.setProperty ("delayLock", true, nullptr);
+    restoreState (*locked, block);
+    EXPECT_EQ (plainValue (*locked, "DelayMixLeft"), 10.0f);
+}
+
+TEST_F (HostState, ReverbPresetFirstThenThePatch)
+{
+    auto source = createProcessor();
+    source->perInstanceSettings.setProperty ("reverbPreset", 4, nullptr);
+    setPlainValue (*source, "ReverbSize", 0.25f);   // the patch's own value, not the preset's
+    const auto block = saveState (*source);
+
+    auto restored = createProcessor();
+    restoreState (*restored, block);
+    EXPECT_EQ (int (restored->perInstanceSettings.getProperty ("reverbPreset")), 4);
+    EXPECT_NEAR (plainValue (*restored, "ReverbSize"), 0.25f, 1e-6f);
+
+    // Without per-instance settings the preset becomes empty and no lock changes.
+    auto tree = stateTree (block);
+    tree.removeChild (tree.getChildWithName ("PerInstanceSettings"), nullptr);
+    restored->perInstanceSettings.setProperty ("chorusLock", true, nullptr);
+    restoreState (*restored, blockFromTree (tree));
+    EXPECT_TRUE (restored->perInstanceSettings.getProperty ("reverbPreset").isVoid());
+    EXPECT_TRUE (bool (restored->perInstanceSettings.getProperty ("chorusLock")));
+}
+
+TEST_F (HostState, TheStandaloneProgramIgnoresRestores)
+{
+    auto source = createProcessor();
+    setPlainValue (*source, "FilterFreq", 3000.0f);
+    const auto block = saveState (*source);
+
+    auto processor = createProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    const auto before = allValues (*processor);
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    restoreState (*processor, block);
+    juce::JUCEApplicationBase::createInstance = nullptr;
+
+    EXPECT_EQ (allValues (*processor), before);
+    EXPECT_FALSE (processor->patchManager.calls.contains ("applyPatch"));
+}

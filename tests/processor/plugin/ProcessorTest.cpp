@@ -1,0 +1,197 @@
+#include "tests/processor/plugin/ProcessorTestSupport.h"
+
+#include "effects/reverb/ReverbPresets.h"
+#include "processor/model/CompressedTreeFile.h"
+#include "processor/model/settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+using zen::test::createProcessor;
+using zen::test::plainValue;
+
+namespace
+{
+class Processor : public ::testing::Test
+{
+protected:
+    void SetUp() override { zen::test::isolateHome(); }
+};
+
+struct StoppedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return {}; }
+};
+
+juce::AudioProcessor::BusesLayout outputLayout (const juce::AudioChannelSet& set)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (set);
+    return layout;
+}
+}
+
+TEST_F (Processor, ConstructionWiresTheMembers)
+{
+    auto processor = createProcessor();
+
+    ASSERT_NE (processor->firstVoice.load(), nullptr);
+    EXPECT_EQ (processor->firstVoice.load(), dynamic_cast<zen::plugin::Voice*> (processor->synth.getVoice (0)));
+    EXPECT_EQ (processor->patchManager.tables, &processor->firstVoice.load()->tables);
+    EXPECT_EQ (processor->patchManager.synth, &processor->synth);
+    EXPECT_EQ (processor->patchManager.macroManager, &processor->macroManager);
+    EXPECT_EQ (processor->patchManager.calls, juce::StringArray ({ "applyParameterData", "loadFirstAlphaPatch" }));
+    EXPECT_EQ (processor->getParameters().size(), 182);
+
+    // The synth hears the patch manager.
+    processor->patchManager.applyPatch (processor->parameters.initPatch);
+    EXPECT_EQ (processor->synth.patchesAboutToChange.load(), 1);
+    EXPECT_EQ (processor->synth.patchesChanged.load(), 1);
+
+    // The lock listener and the effects follow the per-instance settings.
+    processor->perInstanceSettings.setProperty ("delayLock", true, nullptr);
+    EXPECT_TRUE (dynamic_cast<ZentrovaParameter*> (processor->parameters.getParameter ("DelayMixLeft"))->locked.load());
+
+    processor->perInstanceSettings.setProperty ("reverbPreset", 3, nullptr);
+    const auto preset = juce::parseXML (juce::String::fromUTF8 (ReverbPresets::text (3)));
+    ASSERT_NE (preset, nullptr);
+    for (const auto* param : preset->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        auto* parameter = processor->parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), param->getDoubleAttribute ("value"), 1e-6) << id;
+    }
+}
+
+TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
+{
+    const std::pair<juce::AudioProcessor::WrapperType, bool> cases[] = {
+        { juce::AudioProcessor::wrapperType_VST3, true },
+        { juce::AudioProcessor::wrapperType_Standalone, true },
+        { juce::AudioProcessor::wrapperType_AAX, false },
+    };
+
+    for (const auto& [wrapper, loads] : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        auto processor = createProcessor (wrapper);
+        EXPECT_EQ (processor->wrapperType, wrapper);
+        EXPECT_EQ (processor->patchManager.calls.contains ("loadFirstAlphaPatch"), loads);
+
+        // Without a patch the parameters stand at the layout's defaults.
+        for (auto* parameter : processor->parameters.parametersByIndex)
+        {
+            if (parameter != nullptr)
+            {
+                EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getIdentifier();
+            }
+        }
+    }
+}
+
+TEST_F (Processor, HostFacingConstantsBusesAndPrograms)
+{
+    auto processor = createProcessor();
+
+    EXPECT_TRUE (processor->isBusesLayoutSupported (outputLayout (juce::AudioChannelSet::mono())));
+    EXPECT_TRUE (processor->isBusesLayoutSupported (outputLayout (juce::AudioChannelSet::stereo())));
+    EXPECT_FALSE (processor->isBusesLayoutSupported (outputLayout (juce::AudioChannelSet::create5point1())));
+    EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor->getTotalNumInputChannels(), 0);
+
+    EXPECT_EQ (processor->getName(), "Zentrova3");
+    EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_FALSE (processor->isMidiEffect());
+    EXPECT_TRUE (processor->hasEditor());
+
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    for (int index : { 0, 1, 7, -1 })
+    {
+        processor->setCurrentProgram (index);
+        EXPECT_EQ (processor->getCurrentProgram(), 0);
+        EXPECT_EQ (processor->getProgramName (index), juce::String());
+    }
+}
+
+TEST_F (Processor, HostAndScreenNotesReachTheSynthAndTheBufferComesBackEmpty)
+{
+    auto processor = createProcessor();
+    StoppedPlayHead playHead;
+    processor->setPlayHead (&playHead);
+    processor->prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor->midiCCManager.getSampleRate(), 44100.0f);
+
+    processor->keyboardState.noteOn (1, 64, 0.5f);                          // played on screen
+    processor->patchManager.audition.keyboardState.noteOn (1, 67, 0.5f);    // patch audition
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);   // from the host
+
+    processor->processBlock (buffer, midi);
+
+    EXPECT_TRUE (midi.isEmpty());
+    const auto& synth = processor->synth;
+    EXPECT_EQ (synth.getPlayHead(), &playHead);
+    EXPECT_EQ (synth.getRenderedBlocks(), 1);
+
+    std::vector<int> notesOn;
+    for (int i = 0; i < synth.getNumReceived(); ++i)
+        if ((synth.getReceived (i).bytes[0] & 0xF0) == 0x90)
+            notesOn.push_back (synth.getReceived (i).bytes[1]);
+    std::sort (notesOn.begin(), notesOn.end());
+    EXPECT_EQ (notesOn, (std::vector<int> { 60, 64, 67 }));
+    EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 60));   // the host's note lights the screen keyboard
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, 256), 0.0f) << channel;
+}
+
+TEST_F (Processor, ProcessBlockAllocatesNothing)
+{
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);   // as the framework's client layers reserve theirs
+    processor->processBlock (buffer, midi);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        processor->keyboardState.noteOn (1, 60 + block, 0.8f);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block, (juce::uint8) 90), 3);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 5);
+        midi.addEvent (juce::MidiMessage::programChange (1, 2), 7);
+
+        const zen::test::AllocationCounter allocations;
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (allocations.count(), 0) << "block " << block;
+    }
+}
+
+TEST_F (Processor, DestroyingAProcessorWritesTheSettingsFile)
+{
+    const juce::File file (tessel::settings::getUserSettingsFile());
+    {
+        auto processor = createProcessor();
+        processor->userSettings->setProperty ("pluginWidth", 1024, nullptr);
+        EXPECT_FALSE (file.exists());
+    }
+
+    const auto written = tessel::loadGzippedValueTree (file);
+    ASSERT_TRUE (written.isValid());
+    const juce::StringArray expectedChildren { "user", "UPB_Props", "MIDICC" };
+    ASSERT_EQ (written.getNumChildren(), expectedChildren.size());
+    for (int i = 0; i < written.getNumChildren(); ++i)
+        EXPECT_EQ (written.getChild (i).getType().toString(), expectedChildren[i]);
+
+    // The next instance starts from it.
+    auto next = createProcessor();
+    EXPECT_EQ (int (next->userSettings->getProperty ("pluginWidth")), 1024);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// A processor built in a fresh home, as a host would create it.
+
+#include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <memory>
+
+namespace zen::test
+{
+// Builds a processor the way the given client layer does (the framework reads the
+// wrapper type while the processor is constructed).
+inline std::unique_ptr<Zentrova3AudioProcessor> createProcessor (
+    juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST3)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto processor = std::make_unique<Zentrova3AudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
+// The value a parameter shows in its own units.
+inline float plainValue (Zentrova3AudioProcessor& processor, const char* identifier)
+{
+    auto* parameter = processor.parameters.getParameter (identifier);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+inline void setPlainValue (Zentrova3AudioProcessor& processor, const char* identifier, float value)
+{
+    auto* parameter = processor.parameters.getParameter (identifier);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+}

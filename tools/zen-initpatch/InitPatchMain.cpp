@@ -1,0 +1,127 @@
+// Writes the initial patch "Init.xml", the patch every instance holds as its starting
+// sound (resources/Init.xml is this program's output, compiled into the instrument).
+//
+//   zen-initpatch              prints the patch file to the standard output
+//   zen-initpatch <file>       writes it to the file (the folder must exist)
+//
+// The patch is the parameter defaults with the few changes below. The bare defaults are
+// silent on purpose (filter closed at 16 Hz, amplitude sustain 0, no drive, volume "-oo"),
+// so the initial patch turns them into a plain, clean, playable sound and nothing more.
+// Values are in each parameter's own units, as patch files store them.
+//
+// Regenerate the file (and commit it) whenever the parameter set, the macros' data or
+// the tables that a patch carries change; a test compares the two.
+
+#include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
+#include "patches/patchfile/PatchTree.h"
+#include "processor/model/tree/Zen_ValueTreeState.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+struct ChosenValue
+{
+    const char* identifier;
+    double value;
+    const char* reason;
+};
+
+// clang-format off
+const ChosenValue chosenValues[] = {
+    { "FilterFreq",     16000.0, "low-pass filter fully open (default 16 Hz)" },
+    { "FilterDrive",    50.0,    "the oscillators reach the filter at a clean level (at the default 0 % the voice is silent)" },
+    { "OscMix",         0.0,     "oscillator 1 alone: one plain wave (the default mixes in oscillator 2 a fifth below)" },
+    { "NoiseMix",       0.0,     "no noise (default 50)" },
+    { "RingModulation", 0.0,     "ring modulation off (default \"Half\")" },
+    { "AmpSustain",     100.0,   "the note holds at full level while the key is down (default 0 %)" },
+    { "AmpRelease",     0.1,     "a short release that ends without a click (default 0.001 s)" },
+    { "Volume",         -6.0,    "-6 dB, headroom for chords (default \"-oo\")" },
+};
+// clang-format on
+
+// Owns the parameter layout the way the processor's parameter tree does.
+struct LayoutHost : juce::AudioProcessor
+{
+    LayoutHost() : state (*this, nullptr, tessel::upb::ids::parameterData, Zen_ValueTreeState::createParameterLayout (nullptr)) {}
+
+    const juce::String getName() const override { return "zen-initpatch"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState state;
+};
+
+juce::ValueTree createInitPatch (juce::String& error)
+{
+    LayoutHost host;
+    auto parameterData = host.state.copyState();
+
+    for (const auto& chosen : chosenValues)
+    {
+        auto child = parameterData.getChildWithProperty ("id", chosen.identifier);
+        auto* parameter = host.state.getParameter (chosen.identifier);
+        if (! child.isValid() || parameter == nullptr)
+        {
+            error = juce::String ("no parameter ") + chosen.identifier;
+            return {};
+        }
+
+        const auto& range = parameter->getNormalisableRange();
+        if (chosen.value < range.start || chosen.value > range.end)
+        {
+            error = juce::String (chosen.identifier) + " is outside its range";
+            return {};
+        }
+        child.setProperty ("value", chosen.value, nullptr);
+    }
+
+    auto patch = tessel::upb::createEmptyPatch();
+    patch.getChildWithName (tessel::upb::ids::metadata).setProperty (tessel::upb::ids::name, "Init", nullptr);
+    patch.getChildWithName (tessel::upb::ids::parameterData).copyPropertiesAndChildrenFrom (parameterData, nullptr);
+    return patch;
+}
+}
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+
+    juce::String error;
+    const auto patch = createInitPatch (error);
+    if (! patch.isValid())
+    {
+        std::cerr << "zen-initpatch: " << error << std::endl;
+        return 1;
+    }
+
+    if (argc < 2)
+    {
+        const auto text = tessel::upb::patchToXmlText (patch).toStdString();
+        std::fwrite (text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+
+    const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
+    if (! tessel::upb::writePatchXml (patch, target))
+    {
+        std::cerr << "zen-initpatch: could not write " << target.getFullPathName() << std::endl;
+        return 1;
+    }
+    return 0;
+}
