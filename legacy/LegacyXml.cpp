@@ -84,32 +84,25 @@ namespace tessel::legacy
 
     juce::ValueTree parseLegacyXmlText (const Version2::ZentrovaState& oldParameters, const std::string& text, bool mapValues)
     {
-        std::string printed;
+        juce::ValueTree tree;
         int formatVersion = 0;
         try
         {
             xml::Document document;
             document.parse (text);
             const auto element = document.firstChildElement ("zentrova");
-            printed = element.print();
             formatVersion = legacyFormatVersion (element.attribute ("version"));
+
+            // Straight from the parsed element: printing it and reading it back with the
+            // framework's XML reader gives the same tree for any file the old products wrote,
+            // but that reader hangs on a processing instruction followed by text inside an
+            // element, which hostile files can hold.
+            tree = element.toValueTree();
         }
         catch (const xml::Error&)
         {
             return {};
         }
-
-        // The element goes to the framework's reader as TinyXML prints it, so the tree is
-        // exactly what reading that text back gives.
-        const auto* start = printed.c_str();
-        const auto element = juce::XmlDocument::parse (juce::String (juce::CharPointer_UTF8 (start),
-                                                                     juce::CharPointer_UTF8 (start + printed.size())));
-        if (element == nullptr)
-            return {};
-
-        auto tree = juce::ValueTree::fromXml (*element);
-        if (! tree.isValid())
-            return {};
 
         return mapValues ? mapLegacyParameters (oldParameters, tree, formatVersion) : tree;
     }

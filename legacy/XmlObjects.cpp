@@ -1,5 +1,6 @@
 #include "legacy/XmlObjects.h"
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -20,6 +21,71 @@ namespace tessel::legacy::xml
                 ++equalsSigns;
         }
         return openings <= maxMarkupOpenings && equalsSigns <= maxEqualsSigns;
+    }
+
+    std::string asValidUtf8 (std::string_view text)
+    {
+        std::string out;
+        out.reserve (text.size());
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text.data());
+        const std::size_t size = text.size();
+
+        for (std::size_t i = 0; i < size;)
+        {
+            const unsigned char lead = bytes[i];
+            std::size_t length = 0;
+            unsigned char low = 0x80, high = 0xBF;   // range of the second byte
+
+            if (lead < 0x80)
+            {
+                length = 1;
+            }
+            else if (lead >= 0xC2 && lead <= 0xDF)
+            {
+                length = 2;
+            }
+            else if (lead >= 0xE0 && lead <= 0xEF)
+            {
+                length = 3;
+                low = lead == 0xE0 ? 0xA0 : low;    // no overlong forms
+                high = lead == 0xED ? 0x9F : high;  // no surrogates
+            }
+            else if (lead >= 0xF0 && lead <= 0xF4)
+            {
+                length = 4;
+                low = lead == 0xF0 ? 0x90 : low;    // no overlong forms
+                high = lead == 0xF4 ? 0x8F : high;  // nothing above U+10FFFF
+            }
+
+            bool wellFormed = length > 0 && i + length <= size;
+            for (std::size_t k = 1; wellFormed && k < length; ++k)
+            {
+                const unsigned char c = bytes[i + k];
+                wellFormed = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            }
+
+            if (wellFormed)
+            {
+                out.append (text.substr (i, length));
+                i += length;
+            }
+            else
+            {
+                out += char (0xC0 | (lead >> 6));
+                out += char (0x80 | (lead & 0x3F));
+                ++i;
+            }
+        }
+        return out;
+    }
+
+    namespace
+    {
+        juce::String frameworkText (const char* text)
+        {
+            const auto valid = asValidUtf8 (text != nullptr ? text : "");
+            return juce::String::fromUTF8 (valid.data(), int (valid.size()));
+        }
     }
 
     std::string Element::name() const
@@ -65,11 +131,27 @@ namespace tessel::legacy::xml
         return Element (*sibling);
     }
 
-    std::string Element::print() const
+    juce::ValueTree Element::toValueTree() const
     {
-        TiXmlPrinter printer;
-        element->Accept (&printer);
-        return printer.Str();
+        const auto type = frameworkText (element->Value());
+        if (type.isEmpty())
+            return {};
+
+        juce::ValueTree tree { juce::Identifier (type) };
+        for (auto* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+        {
+            const auto attributeName = frameworkText (a->Name());
+            if (attributeName.isNotEmpty())
+                tree.setProperty (juce::Identifier (attributeName), frameworkText (a->Value()), nullptr);
+        }
+
+        for (auto* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        {
+            auto childTree = Element (*child).toValueTree();
+            if (childTree.isValid())
+                tree.appendChild (childTree, nullptr);
+        }
+        return tree;
     }
 
     Document::Document() : document (std::make_unique<TiXmlDocument>()) {}

@@ -32,6 +32,11 @@
 class TiXmlDocument;
 class TiXmlElement;
 
+namespace juce
+{
+    class ValueTree;
+}
+
 namespace tessel::legacy::xml
 {
     struct Error : std::runtime_error
@@ -45,6 +50,12 @@ namespace tessel::legacy::xml
 
     // Whether a text stays within the three bounds above.
     bool withinParserBounds (std::string_view text) noexcept;
+
+    // The text with every byte that is not part of a well-formed UTF-8 sequence taken as
+    // Latin-1. The framework's string classes assume valid UTF-8 and step over the bytes a
+    // lead byte announces without looking at them, so malformed text makes them read past
+    // its end; old patches may also hold names in a single-byte code page.
+    std::string asValidUtf8 (std::string_view text);
 
     class Element
     {
@@ -66,8 +77,10 @@ namespace tessel::legacy::xml
         Element nextSiblingElement() const;
         Element nextSiblingElement (const char* siblingName) const;
 
-        // The element and its descendants printed as XML text.
-        std::string print() const;
+        // The element as a value tree: the element name as its type, attributes as text
+        // properties, child elements as children in document order (text, comments and
+        // declarations are left out). Names and texts are made valid UTF-8 on the way.
+        juce::ValueTree toValueTree() const;
 
     private:
         const TiXmlElement* element;

@@ -180,6 +180,28 @@ TEST (LegacyXml, ChordsGoBeforeTheRootsLastChild)
     EXPECT_DOUBLE_EQ (double (valueOf (tree, "NoiseMix")), double (0.2f));
 }
 
+TEST (LegacyXml, MarkupTheFrameworkReaderCannotTake)
+{
+    // A processing instruction followed by text inside an element, and bytes that are not
+    // UTF-8, still give a tree; names in a single-byte code page come out as Latin-1.
+    const std::string text = "<zentrova version=\"2.3.700\"><patch name=\"Caf\xE9 \xFF\xA1&amp;#x\xF0\">"
+                             "<?xml version=\"1.0\"?>text<parameter name=\"OscMix\" value=\"75\"/>"
+                             "<?pi?>more<!-- note --><![CDATA[<raw>]]></patch></zentrova>";
+    const auto tree = parseLegacyXmlText (oldSet(), text, true);
+    ASSERT_TRUE (tree.isValid());
+
+    const auto patch = tree.getChildWithName ("patch");
+    EXPECT_EQ (patch["name"].toString(), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xc3\xbf\xc2\xa1&#x\xc3\xb0")));
+    ASSERT_EQ (patch.getNumChildren(), 1);
+    EXPECT_DOUBLE_EQ (double (valueOf (tree, "OscMix")), 0.75);
+
+    // Well-formed UTF-8 passes unchanged, malformed sequences byte by byte as Latin-1.
+    EXPECT_EQ (xml::asValidUtf8 ("\xE2\x82\xAC \xF0\x9F\x8E\xB9"), "\xE2\x82\xAC \xF0\x9F\x8E\xB9");
+    EXPECT_EQ (xml::asValidUtf8 ("\xE2\x82"), "\xC3\xA2\xC2\x82");
+    EXPECT_EQ (xml::asValidUtf8 ("\xC0\x80"), "\xC3\x80\xC2\x80");
+    EXPECT_EQ (xml::asValidUtf8 ("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80");
+}
+
 TEST (LegacyXml, TextsThatDoNotConvert)
 {
     const std::vector<std::pair<const char*, std::string>> cases {
