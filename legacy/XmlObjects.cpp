@@ -162,8 +162,11 @@ namespace tessel::legacy::xml
         if (! withinParserBounds (text))
             throw Error ("Error parsing xml. The text is larger or holds more markup than a patch file can.");
 
+        // TinyXML, too, steps over the bytes a UTF-8 lead byte announces, past the end of a
+        // text that stops short; it only ever sees well-formed UTF-8.
+        const auto valid = asValidUtf8 (text);
         document = std::make_unique<TiXmlDocument>();
-        document->Parse (text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        document->Parse (valid.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
         if (document->Error())
             throw Error (std::string ("Error parsing xml. ") + document->ErrorDesc());
     }

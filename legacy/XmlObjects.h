@@ -52,9 +52,11 @@ namespace tessel::legacy::xml
     bool withinParserBounds (std::string_view text) noexcept;
 
     // The text with every byte that is not part of a well-formed UTF-8 sequence taken as
-    // Latin-1. The framework's string classes assume valid UTF-8 and step over the bytes a
-    // lead byte announces without looking at them, so malformed text makes them read past
-    // its end; old patches may also hold names in a single-byte code page.
+    // Latin-1. TinyXML and the framework's string classes step over the bytes a UTF-8 lead
+    // byte announces without looking at them, so malformed text makes them read past its
+    // end; old patches may also hold names in a single-byte code page. Every text goes
+    // through this before TinyXML parses it, and every name and text again before it
+    // becomes a framework string (TinyXML's character references can make malformed UTF-8).
     std::string asValidUtf8 (std::string_view text);
 
     class Element
