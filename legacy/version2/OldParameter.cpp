@@ -35,23 +35,23 @@ namespace tessel::legacy::Version2
         }
     }
 
-    OldParameter::OldParameter (ParameterSpec specToUse)
-        : spec (std::move (specToUse)),
-          range (isIntegerClass (spec.kind) ? integerRange (spec.minimum, spec.maximum)
-                                            : juce::NormalisableRange<float> (spec.minimum, spec.maximum))
+    OldParameter::OldParameter (ParameterRecord recordToUse)
+        : record (std::move (recordToUse)),
+          range (isIntegerClass (record.kind) ? integerRange (record.minimum, record.maximum)
+                                            : juce::NormalisableRange<float> (record.minimum, record.maximum))
     {
-        minimum = spec.minimum;
-        span = spec.maximum - spec.minimum;
-        setDecimals (spec.decimals);
+        minimum = record.minimum;
+        span = record.maximum - record.minimum;
+        setDecimals (record.decimals);
 
-        if (spec.kind == ParameterClass::logFloat || spec.kind == ParameterClass::floatInt)
+        if (record.kind == ParameterClass::logFloat || record.kind == ParameterClass::floatInt)
         {
-            logMin = float (std::log10 (double (spec.minimum)));
-            logSpan = float (std::log10 (double (spec.maximum))) - logMin;
-            spec.curve = juce::jlimit (0.0f, 1.0f, spec.curve);
+            logMin = float (std::log10 (double (record.minimum)));
+            logSpan = float (std::log10 (double (record.maximum))) - logMin;
+            record.curve = juce::jlimit (0.0f, 1.0f, record.curve);
         }
 
-        if (spec.kind == ParameterClass::modalFloat)
+        if (record.kind == ParameterClass::modalFloat)
             setMode (0);
     }
 
@@ -64,29 +64,29 @@ namespace tessel::legacy::Version2
 
     std::string OldParameter::getUnit() const
     {
-        if (spec.kind == ParameterClass::modalFloat)
-            return spec.modes[modeIndex].unit;
-        if (spec.kind == ParameterClass::floatInt && synced)
-            return spec.syncUnit;
-        return spec.unit;
+        if (record.kind == ParameterClass::modalFloat)
+            return record.modes[modeIndex].unit;
+        if (record.kind == ParameterClass::floatInt && synced)
+            return record.syncUnit;
+        return record.unit;
     }
 
-    void OldParameter::setMode (int mode)
+    void OldParameter::setMode (int newMode)
     {
-        if (spec.kind != ParameterClass::modalFloat)
+        if (record.kind != ParameterClass::modalFloat)
             return;
 
-        modeIndex = juce::jlimit (0, spec.numModes - 1, mode);
-        const auto& record = spec.modes[modeIndex];
-        minimum = record.minimum;
-        span = record.maximum - record.minimum;
-        range = juce::NormalisableRange<float> (record.minimum, record.maximum);
-        setDecimals (record.decimals);
+        modeIndex = juce::jlimit (0, record.numModes - 1, newMode);
+        const auto& mode = record.modes[modeIndex];
+        minimum = mode.minimum;
+        span = mode.maximum - mode.minimum;
+        range = juce::NormalisableRange<float> (mode.minimum, mode.maximum);
+        setDecimals (mode.decimals);
     }
 
     int OldParameter::getSyncValue() const noexcept
     {
-        return spec.syncMinimum + int (std::trunc (value * float (spec.syncMaximum - spec.syncMinimum) + 0.5f));
+        return record.syncMinimum + int (std::trunc (value * float (record.syncMaximum - record.syncMinimum) + 0.5f));
     }
 
     float OldParameter::rangeValueAt (float position) const
@@ -105,10 +105,10 @@ namespace tessel::legacy::Version2
     {
         const float a = float (std::pow (10.0, double (position * logSpan + logMin)));
         float c = a;
-        if (spec.curve > 0.0f)
+        if (record.curve > 0.0f)
         {
             const float linear = roundToDecimals (position * span + minimum);
-            c = linear * spec.curve + (1.0f - spec.curve) * a;
+            c = linear * record.curve + (1.0f - record.curve) * a;
         }
         return roundToDecimals (c);
     }
@@ -117,9 +117,9 @@ namespace tessel::legacy::Version2
     // second-to-last.
     float OldParameter::spline (float x) const noexcept
     {
-        const int segments = spec.numPoints - 3;
+        const int segments = record.numPoints - 3;
         const int b = juce::jlimit (0, segments, int (float (segments) * x));
-        const float* p = spec.points + b;
+        const float* p = record.points + b;
         const float t = float (segments) * x - float (b);
         const float p0 = p[0], p1 = p[1], p2 = p[2], p3 = b < segments ? p[3] : 0.0f;
         const float m = (p2 - p0) * 0.5f;
@@ -130,7 +130,7 @@ namespace tessel::legacy::Version2
 
     float OldParameter::convertToPlain (float position) const
     {
-        switch (spec.kind)
+        switch (record.kind)
         {
             case ParameterClass::floating:
             case ParameterClass::volume:
@@ -149,7 +149,7 @@ namespace tessel::legacy::Version2
 
     float OldParameter::readInteger (std::string_view text) const
     {
-        const int n = juce::jlimit (int (spec.minimum), int (spec.maximum), parseLeadingInt (text));
+        const int n = juce::jlimit (int (record.minimum), int (record.maximum), parseLeadingInt (text));
         return (float (n) - minimum) / span;
     }
 
@@ -157,7 +157,7 @@ namespace tessel::legacy::Version2
     {
         const float target = juce::jlimit (minimum, minimum + span, parseParameterNumber (text));
         const float estimate = (float (std::log10 (double (target))) - logMin) / logSpan;
-        if (spec.curve <= 0.0f)
+        if (record.curve <= 0.0f)
             return estimate;
 
         // The blended curve has no closed inverse: refine the estimate by halving steps.
@@ -207,7 +207,7 @@ namespace tessel::legacy::Version2
 
     float OldParameter::readSpline (std::string_view text) const
     {
-        const float low = spec.points[0], high = spec.points[spec.numPoints - 1];
+        const float low = record.points[0], high = record.points[record.numPoints - 1];
         const float target = juce::jlimit (low, high, parseParameterNumber (text));
         const float lowError = std::abs (target - low);
         const float centreError = std::abs (target - spline (0.5f));
@@ -254,18 +254,18 @@ namespace tessel::legacy::Version2
 
     float OldParameter::getValueForTextString (std::string_view text) const
     {
-        switch (spec.kind)
+        switch (record.kind)
         {
             case ParameterClass::string:
             {
-                const auto found = std::find (spec.choices.begin(), spec.choices.end(), text);
-                if (found == spec.choices.end() || spec.choices.size() < 2)
+                const auto found = std::find (record.choices.begin(), record.choices.end(), text);
+                if (found == record.choices.end() || record.choices.size() < 2)
                     return 0.0f;
-                return float (found - spec.choices.begin()) / float (spec.choices.size() - 1);
+                return float (found - record.choices.begin()) / float (record.choices.size() - 1);
             }
 
             case ParameterClass::intSwitch:
-                if (text == spec.switchText)
+                if (text == record.switchText)
                     return 0.0f;
                 return toPosition (readInteger (text));
 
@@ -293,8 +293,8 @@ namespace tessel::legacy::Version2
                     return toPosition (readLogarithmic (rest));
                 if (text.back() == 'i')
                 {
-                    const int n = juce::jlimit (spec.syncMinimum, spec.syncMaximum, parseLeadingInt (rest));
-                    return toPosition (float (n - spec.syncMinimum) / float (spec.syncMaximum - spec.syncMinimum));
+                    const int n = juce::jlimit (record.syncMinimum, record.syncMaximum, parseLeadingInt (rest));
+                    return toPosition (float (n - record.syncMinimum) / float (record.syncMaximum - record.syncMinimum));
                 }
                 return 0.0f;
             }

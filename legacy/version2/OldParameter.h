@@ -24,21 +24,21 @@ namespace tessel::legacy::Version2
     class OldParameter
     {
     public:
-        explicit OldParameter (ParameterSpec spec);
+        explicit OldParameter (ParameterRecord record);
 
-        int getIndex() const noexcept { return spec.index; }
-        const std::string& getIdentifier() const noexcept { return spec.identifier; }
-        const std::string& getDisplayName() const noexcept { return spec.displayName; }
-        const std::string& getShortName() const noexcept { return spec.shortName; }
-        ParameterClass getClass() const noexcept { return spec.kind; }
-        const ParameterSpec& getSpec() const noexcept { return spec; }
+        int getIndex() const noexcept { return record.index; }
+        const std::string& getIdentifier() const noexcept { return record.identifier; }
+        const std::string& getDisplayName() const noexcept { return record.displayName; }
+        const std::string& getShortName() const noexcept { return record.shortName; }
+        ParameterClass getClass() const noexcept { return record.kind; }
+        const ParameterRecord& getRecord() const noexcept { return record; }
 
         // The unit: the current mode's for a modal parameter, the sync unit while a
         // tempo-syncable parameter is synced.
         std::string getUnit() const;
 
-        int getNumChoices() const noexcept { return int (spec.choices.size()); }
-        const std::string& getChoice (int choiceIndex) const { return spec.choices.at (std::size_t (choiceIndex)); }
+        int getNumChoices() const noexcept { return int (record.choices.size()); }
+        const std::string& getChoice (int choiceIndex) const { return record.choices.at (std::size_t (choiceIndex)); }
 
         // Text stored by the second version to a position 0..1 (the class's own reader).
         float getValueForTextString (std::string_view text) const;
@@ -79,7 +79,7 @@ namespace tessel::legacy::Version2
         float readInteger (std::string_view text) const;
         void setDecimals (int decimals);
 
-        ParameterSpec spec;
+        ParameterRecord record;
         juce::NormalisableRange<float> range;
 
         float minimum = 0.0f, span = 1.0f;

@@ -26,101 +26,101 @@ namespace tessel::legacy::Version2
     {
         using Choices = std::vector<std::string>;
 
-        ParameterSpec named (int index, const char* identifier, const char* displayName, const char* shortName, ParameterClass kind)
+        ParameterRecord named (int index, const char* identifier, const char* displayName, const char* shortName, ParameterClass kind)
         {
-            ParameterSpec spec;
-            spec.index = index;
-            spec.identifier = identifier;
-            spec.displayName = displayName;
-            spec.shortName = shortName;
-            spec.kind = kind;
-            return spec;
+            ParameterRecord record;
+            record.index = index;
+            record.identifier = identifier;
+            record.displayName = displayName;
+            record.shortName = shortName;
+            record.kind = kind;
+            return record;
         }
 
-        ParameterSpec choice (int index, const char* id, const char* display, const char* shortName, Choices choices, const char* unit = "")
+        ParameterRecord choice (int index, const char* id, const char* display, const char* shortName, Choices choices, const char* unit = "")
         {
-            auto spec = named (index, id, display, shortName, ParameterClass::string);
-            spec.minimum = 0.0f;
-            spec.maximum = float (choices.size() - 1);
-            spec.choices = std::move (choices);
-            spec.unit = unit;
-            return spec;
+            auto record = named (index, id, display, shortName, ParameterClass::string);
+            record.minimum = 0.0f;
+            record.maximum = float (choices.size() - 1);
+            record.choices = std::move (choices);
+            record.unit = unit;
+            return record;
         }
 
-        ParameterSpec integer (int index, const char* id, const char* display, const char* shortName, int minimum, int maximum,
+        ParameterRecord integer (int index, const char* id, const char* display, const char* shortName, int minimum, int maximum,
                                const char* unit, ParameterClass kind = ParameterClass::integer)
         {
-            auto spec = named (index, id, display, shortName, kind);
-            spec.minimum = float (minimum);
-            spec.maximum = float (maximum);
-            spec.unit = unit;
-            return spec;
+            auto record = named (index, id, display, shortName, kind);
+            record.minimum = float (minimum);
+            record.maximum = float (maximum);
+            record.unit = unit;
+            return record;
         }
 
-        ParameterSpec intSwitch (int index, const char* id, const char* display, const char* shortName, int minimum, int maximum,
+        ParameterRecord intSwitch (int index, const char* id, const char* display, const char* shortName, int minimum, int maximum,
                                  const char* switchText, const char* unit)
         {
-            auto spec = integer (index, id, display, shortName, minimum, maximum, unit, ParameterClass::intSwitch);
-            spec.switchText = switchText;
-            return spec;
+            auto record = integer (index, id, display, shortName, minimum, maximum, unit, ParameterClass::intSwitch);
+            record.switchText = switchText;
+            return record;
         }
 
-        ParameterSpec floating (int index, const char* id, const char* display, const char* shortName, float minimum, float maximum,
+        ParameterRecord floating (int index, const char* id, const char* display, const char* shortName, float minimum, float maximum,
                                 const char* unit, int decimals, ParameterClass kind = ParameterClass::floating)
         {
-            auto spec = named (index, id, display, shortName, kind);
-            spec.minimum = minimum;
-            spec.maximum = maximum;
-            spec.unit = unit;
-            spec.decimals = decimals;
-            return spec;
+            auto record = named (index, id, display, shortName, kind);
+            record.minimum = minimum;
+            record.maximum = maximum;
+            record.unit = unit;
+            record.decimals = decimals;
+            return record;
         }
 
-        ParameterSpec logFloat (int index, const char* id, const char* display, const char* shortName, float minimum, float maximum,
+        ParameterRecord logFloat (int index, const char* id, const char* display, const char* shortName, float minimum, float maximum,
                                 float curve, const char* unit, int decimals)
         {
-            auto spec = floating (index, id, display, shortName, minimum, maximum, unit, decimals, ParameterClass::logFloat);
-            spec.curve = curve;
-            return spec;
+            auto record = floating (index, id, display, shortName, minimum, maximum, unit, decimals, ParameterClass::logFloat);
+            record.curve = curve;
+            return record;
         }
 
-        ParameterSpec floatInt (int index, const char* id, const char* display, const char* shortName, float minimum, float maximum,
+        ParameterRecord floatInt (int index, const char* id, const char* display, const char* shortName, float minimum, float maximum,
                                 const char* unit, int decimals, const char* syncUnit)
         {
-            auto spec = logFloat (index, id, display, shortName, minimum, maximum, 0.0f, unit, decimals);
-            spec.kind = ParameterClass::floatInt;
-            spec.syncMinimum = 1;
-            spec.syncMaximum = 64;
-            spec.syncUnit = syncUnit;
-            return spec;
+            auto record = logFloat (index, id, display, shortName, minimum, maximum, 0.0f, unit, decimals);
+            record.kind = ParameterClass::floatInt;
+            record.syncMinimum = 1;
+            record.syncMaximum = 64;
+            record.syncUnit = syncUnit;
+            return record;
         }
 
-        ParameterSpec modal (int index, const char* id, const char* display, const char* shortName, const ModeRecord* modes, int numModes)
+        ParameterRecord modal (int index, const char* id, const char* display, const char* shortName, const ModeRecord* modes, int numModes)
         {
-            auto spec = named (index, id, display, shortName, ParameterClass::modalFloat);
-            spec.modes = modes;
-            spec.numModes = numModes;
-            spec.minimum = modes[0].minimum;
-            spec.maximum = modes[0].maximum;
-            spec.decimals = modes[0].decimals;
-            spec.unit = modes[0].unit;
-            return spec;
+            auto record = named (index, id, display, shortName, ParameterClass::modalFloat);
+            record.modes = modes;
+            record.numModes = numModes;
+            record.minimum = modes[0].minimum;
+            record.maximum = modes[0].maximum;
+            record.decimals = modes[0].decimals;
+            record.unit = modes[0].unit;
+            return record;
         }
 
-        ParameterSpec poly (int index, const char* id, const char* display, const char* shortName, const float (&points)[11],
+        ParameterRecord poly (int index, const char* id, const char* display, const char* shortName, const float (&points)[11],
                             const char* unit, int decimals)
         {
-            auto spec = named (index, id, display, shortName, ParameterClass::polyFloat);
-            spec.points = points;
-            spec.numPoints = 11;
-            spec.minimum = points[0];
-            spec.maximum = points[10];
-            spec.unit = unit;
-            spec.decimals = decimals;
-            return spec;
+            auto record = named (index, id, display, shortName, ParameterClass::polyFloat);
+            record.points = points;
+            record.numPoints = 11;
+            record.minimum = points[0];
+            record.maximum = points[10];
+            record.unit = unit;
+            record.decimals = decimals;
+            return record;
         }
 
-        ParameterSpec mix (int index, const char* id, const char* display, const char* shortName, const char* text, ParameterClass kind)
+        ParameterRecord mix (int index, const char* id, const char* display, const char* shortName, const char* text, ParameterClass kind)
         {
             return integer (index, id, display, shortName, 0, 100, text, kind);
         }
@@ -138,7 +138,7 @@ namespace tessel::legacy::Version2
         const Choices controllerSources { "Mod Wheel", "Aftertouch", "Expression", "Velocity" };
         const Choices controllerDestinations { "Drive", "Filter Freq", "Filter Sep", "Filter Q", "Pitch Amnt", "Filter Amnt", "Aux Amount" };
 
-        std::vector<ParameterSpec> buildNamed()
+        std::vector<ParameterRecord> buildNamed()
         {
             using C = ParameterClass;
             // Decimals of the float classes follow the current parameters of the same identifier.
@@ -257,13 +257,13 @@ namespace tessel::legacy::Version2
         }
     }
 
-    const std::vector<ParameterSpec>& namedParameterSpecs()
+    const std::vector<ParameterRecord>& namedParameterRecords()
     {
-        static const std::vector<ParameterSpec> specs = buildNamed();
-        return specs;
+        static const std::vector<ParameterRecord> records = buildNamed();
+        return records;
     }
 
-    ParameterSpec harmonicLevelSpec (int wave, int harmonic)
+    ParameterRecord harmonicLevelRecord (int wave, int harmonic)
     {
         char identifier[16], shortName[16], displayName[40];
         if (harmonic == 1)
@@ -284,7 +284,7 @@ namespace tessel::legacy::Version2
             std::snprintf (displayName, sizeof (displayName), "Wave %d %d%s Harmonic", wave, harmonic, suffix);
         }
 
-        auto spec = integer (firstHarmonicIndex + 24 * (wave - 1) + (harmonic - 1), identifier, displayName, shortName, 0, 255, "");
-        return spec;
+        auto record = integer (firstHarmonicIndex + 24 * (wave - 1) + (harmonic - 1), identifier, displayName, shortName, 0, 255, "");
+        return record;
     }
 }

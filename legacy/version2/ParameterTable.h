@@ -34,7 +34,7 @@ namespace tessel::legacy::Version2
         const char* unit;
     };
 
-    struct ParameterSpec
+    struct ParameterRecord
     {
         int index = 0;
         std::string identifier, displayName, shortName;
@@ -59,10 +59,10 @@ namespace tessel::legacy::Version2
     constexpr int firstHarmonicIndex = numNamedParameters;
 
     // Records 0..106 of the named parameters, in index order.
-    const std::vector<ParameterSpec>& namedParameterSpecs();
+    const std::vector<ParameterRecord>& namedParameterRecords();
 
     // The harmonic level of wave (1 or 2), harmonic (1..24): index 107 + 24 (wave - 1) + (harmonic - 1).
-    ParameterSpec harmonicLevelSpec (int wave, int harmonic);
+    ParameterRecord harmonicLevelRecord (int wave, int harmonic);
 
     // Mode tables of the modal parameters: the 9-mode table of the auxiliary amounts
     // (selected by "AuxModDestination") and the 14-mode table of the two controllers.

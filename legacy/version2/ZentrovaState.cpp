@@ -5,12 +5,12 @@ namespace tessel::legacy::Version2
     ZentrovaState::ZentrovaState()
     {
         parameters.reserve (numParameters);
-        for (const auto& spec : namedParameterSpecs())
-            parameters.push_back (std::make_unique<OldParameter> (spec));
+        for (const auto& record : namedParameterRecords())
+            parameters.push_back (std::make_unique<OldParameter> (record));
 
         for (int wave = 1; wave <= 2; ++wave)
             for (int harmonic = 1; harmonic <= 24; ++harmonic)
-                parameters.push_back (std::make_unique<OldParameter> (harmonicLevelSpec (wave, harmonic)));
+                parameters.push_back (std::make_unique<OldParameter> (harmonicLevelRecord (wave, harmonic)));
 
         // Keys view the identifiers held by the parameters, which live as long as the set.
         for (int i = 0; i < numParameters; ++i)
