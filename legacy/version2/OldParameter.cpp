@@ -1,0 +1,312 @@
+#include "legacy/version2/OldParameter.h"
+
+#include "legacy/LegacyNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessel::legacy::Version2
+{
+    namespace
+    {
+        bool isIntegerClass (ParameterClass kind) noexcept
+        {
+            return kind == ParameterClass::string || kind == ParameterClass::integer || kind == ParameterClass::mix
+                || kind == ParameterClass::lfoMix || kind == ParameterClass::intSwitch;
+        }
+
+        // The framework's integer-parameter range: linear conversions clamped to the bounds,
+        // snapping to the nearest integer (ties to even).
+        juce::NormalisableRange<float> integerRange (float start, float end)
+        {
+            juce::NormalisableRange<float> range (
+                start, end,
+                [] (float s, float e, float v) { return juce::jlimit (s, e, v * (e - s) + s); },
+                [] (float s, float e, float v) { return juce::jlimit (0.0f, 1.0f, (v - s) / (e - s)); },
+                [] (float s, float e, float v) { return float (std::nearbyint (juce::jlimit (s, e, v))); });
+            range.interval = 1.0f;
+            return range;
+        }
+
+        // Every text conversion ends inside 0..1; a value that is not a number reads as 0.
+        float toPosition (float x) noexcept
+        {
+            return x > 1.0f ? 1.0f : (x >= 0.0f ? x : 0.0f);
+        }
+    }
+
+    OldParameter::OldParameter (ParameterRecord recordToUse)
+        : record (std::move (recordToUse)),
+          range (isIntegerClass (record.kind) ? integerRange (record.minimum, record.maximum)
+                                            : juce::NormalisableRange<float> (record.minimum, record.maximum))
+    {
+        minimum = record.minimum;
+        span = record.maximum - record.minimum;
+        setDecimals (record.decimals);
+
+        if (record.kind == ParameterClass::logFloat || record.kind == ParameterClass::floatInt)
+        {
+            logMin = float (std::log10 (double (record.minimum)));
+            logSpan = float (std::log10 (double (record.maximum))) - logMin;
+            record.curve = juce::jlimit (0.0f, 1.0f, record.curve);
+        }
+
+        if (record.kind == ParameterClass::modalFloat)
+            setMode (0);
+    }
+
+    void OldParameter::setDecimals (int decimals)
+    {
+        scale = float (std::pow (10.0, decimals));
+        quantum = float (std::pow (10.0, -decimals));
+        tolerance = 0.005f * quantum;
+    }
+
+    std::string OldParameter::getUnit() const
+    {
+        if (record.kind == ParameterClass::modalFloat)
+            return record.modes[modeIndex].unit;
+        if (record.kind == ParameterClass::floatInt && synced)
+            return record.syncUnit;
+        return record.unit;
+    }
+
+    void OldParameter::setMode (int newMode)
+    {
+        if (record.kind != ParameterClass::modalFloat)
+            return;
+
+        modeIndex = juce::jlimit (0, record.numModes - 1, newMode);
+        const auto& mode = record.modes[modeIndex];
+        minimum = mode.minimum;
+        span = mode.maximum - mode.minimum;
+        range = juce::NormalisableRange<float> (mode.minimum, mode.maximum);
+        setDecimals (mode.decimals);
+    }
+
+    int OldParameter::getSyncValue() const noexcept
+    {
+        return record.syncMinimum + int (std::trunc (value * float (record.syncMaximum - record.syncMinimum) + 0.5f));
+    }
+
+    float OldParameter::rangeValueAt (float position) const
+    {
+        const float p = toPosition (position);
+        return range.snapToLegalValue (range.convertFrom0to1 (p));
+    }
+
+    float OldParameter::roundToDecimals (float x) const noexcept
+    {
+        const float y = x * scale;
+        return std::trunc (x > 0.0f ? y + 0.5f : y - 0.5f) * quantum;
+    }
+
+    float OldParameter::logCurve (float position) const
+    {
+        const float a = float (std::pow (10.0, double (position * logSpan + logMin)));
+        float c = a;
+        if (record.curve > 0.0f)
+        {
+            const float linear = roundToDecimals (position * span + minimum);
+            c = linear * record.curve + (1.0f - record.curve) * a;
+        }
+        return roundToDecimals (c);
+    }
+
+    // Catmull-Rom through the inner points: position 0 gives the second point, 1 the
+    // second-to-last.
+    float OldParameter::spline (float x) const noexcept
+    {
+        const int segments = record.numPoints - 3;
+        const int b = juce::jlimit (0, segments, int (float (segments) * x));
+        const float* p = record.points + b;
+        const float t = float (segments) * x - float (b);
+        const float p0 = p[0], p1 = p[1], p2 = p[2], p3 = b < segments ? p[3] : 0.0f;
+        const float m = (p2 - p0) * 0.5f;
+        const float c = (p1 - p2) * 1.5f + (p3 - p0) * 0.5f;
+        const float bb = m - c + (p0 - p1);
+        return ((bb + c * t) * t + m) * t + p1;
+    }
+
+    float OldParameter::convertToPlain (float position) const
+    {
+        switch (record.kind)
+        {
+            case ParameterClass::floating:
+            case ParameterClass::volume:
+            case ParameterClass::modalFloat: return roundToDecimals (position * span + minimum);
+            case ParameterClass::logFloat:
+            case ParameterClass::floatInt: return logCurve (position);
+            case ParameterClass::polyFloat: return roundToDecimals (spline (position));
+            case ParameterClass::string:
+            case ParameterClass::integer:
+            case ParameterClass::mix:
+            case ParameterClass::lfoMix:
+            case ParameterClass::intSwitch: break;
+        }
+        return rangeValueAt (position);
+    }
+
+    float OldParameter::readInteger (std::string_view text) const
+    {
+        const int n = juce::jlimit (int (record.minimum), int (record.maximum), parseLeadingInt (text));
+        return (float (n) - minimum) / span;
+    }
+
+    float OldParameter::readLogarithmic (std::string_view text) const
+    {
+        const float target = juce::jlimit (minimum, minimum + span, parseParameterNumber (text));
+        const float estimate = (float (std::log10 (double (target))) - logMin) / logSpan;
+        if (record.curve <= 0.0f)
+            return estimate;
+
+        // The blended curve has no closed inverse: refine the estimate by halving steps.
+        const float maximum = minimum + span;
+        const float estimateError = std::abs (target - logCurve (estimate));
+        const float minimumError = std::abs (target - minimum);
+        const float maximumError = std::abs (target - maximum);
+
+        float position, step, error;
+        if (estimateError > minimumError)
+        {
+            position = 0.0f;
+            step = estimate * 0.5f;
+            error = minimumError;
+        }
+        else if (estimateError > maximumError)
+        {
+            position = 1.0f;
+            step = (estimate - 1.0f) * 0.5f;
+            error = maximumError;
+        }
+        else
+        {
+            position = estimate;
+            error = estimateError;
+            step = maximumError > minimumError ? -estimate * 0.5f : (1.0f - estimate) * 0.5f;
+        }
+
+        for (int round = 0; round < 31 && error > tolerance; ++round)
+        {
+            const float candidate = position + step;
+            const float plain = logCurve (candidate);
+            const float e = std::abs (target - plain);
+            if (e > error)
+            {
+                step *= 0.5f;
+            }
+            else
+            {
+                position = candidate;
+                error = e;
+                step = std::abs (step) * 0.5f * (target > plain ? 1.0f : -1.0f);
+            }
+        }
+        return position;
+    }
+
+    float OldParameter::readSpline (std::string_view text) const
+    {
+        const float low = record.points[0], high = record.points[record.numPoints - 1];
+        const float target = juce::jlimit (low, high, parseParameterNumber (text));
+        const float lowError = std::abs (target - low);
+        const float centreError = std::abs (target - spline (0.5f));
+        const float highError = std::abs (target - high);
+
+        float position, step, error;
+        if (centreError > lowError)
+        {
+            position = 0.0f;
+            step = 0.25f;
+            error = lowError;
+        }
+        else if (centreError > highError)
+        {
+            position = 1.0f;
+            step = -0.25f;
+            error = highError;
+        }
+        else
+        {
+            position = 0.5f;
+            error = centreError;
+            step = highError > lowError ? -0.25f : 0.25f;
+        }
+
+        for (int round = 0; round < 31 && error > tolerance; ++round)
+        {
+            const float candidate = position + step;
+            const float plain = spline (candidate);
+            const float e = std::abs (target - plain);
+            if (e > error)
+            {
+                step *= 0.5f;
+            }
+            else
+            {
+                position = candidate;
+                error = e;
+                step = std::abs (step) * 0.5f * (target > plain ? 1.0f : -1.0f);
+            }
+        }
+        return position;
+    }
+
+    float OldParameter::getValueForTextString (std::string_view text) const
+    {
+        switch (record.kind)
+        {
+            case ParameterClass::string:
+            {
+                const auto found = std::find (record.choices.begin(), record.choices.end(), text);
+                if (found == record.choices.end() || record.choices.size() < 2)
+                    return 0.0f;
+                return float (found - record.choices.begin()) / float (record.choices.size() - 1);
+            }
+
+            case ParameterClass::intSwitch:
+                if (text == record.switchText)
+                    return 0.0f;
+                return toPosition (readInteger (text));
+
+            case ParameterClass::integer:
+            case ParameterClass::mix:
+            case ParameterClass::lfoMix: return toPosition (readInteger (text));
+
+            case ParameterClass::floating:
+            case ParameterClass::volume:
+            {
+                const float v = parseParameterNumber (text);
+                if (v < minimum)
+                    return 0.0f;
+                return toPosition ((std::min (v, minimum + span) - minimum) / span);
+            }
+
+            case ParameterClass::logFloat: return toPosition (readLogarithmic (text));
+
+            case ParameterClass::floatInt:
+            {
+                if (text.empty())
+                    return 0.0f;
+                const auto rest = text.substr (0, text.size() - 1);
+                if (text.back() == 'f')
+                    return toPosition (readLogarithmic (rest));
+                if (text.back() == 'i')
+                {
+                    const int n = juce::jlimit (record.syncMinimum, record.syncMaximum, parseLeadingInt (rest));
+                    return toPosition (float (n - record.syncMinimum) / float (record.syncMaximum - record.syncMinimum));
+                }
+                return 0.0f;
+            }
+
+            case ParameterClass::modalFloat:
+            {
+                const float v = juce::jlimit (-1.0f, 1.0f, parseParameterNumber (text) / 100.0f);
+                return toPosition ((v + 1.0f) * 0.5f);
+            }
+
+            case ParameterClass::polyFloat: return toPosition (readSpline (text));
+        }
+        return 0.0f;
+    }
+}
