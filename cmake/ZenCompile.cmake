@@ -6,7 +6,10 @@
 
 # GCC 12 reports a false dangling pointer inside the framework's listener lists when they
 # are inlined into our code at -O3.
-set(ZEN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-dangling-pointer -Werror)
+set(ZEN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND ZEN_WARNINGS -Wno-dangling-pointer)
+endif()
 
 function(zen_apply_flags target)
     target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
