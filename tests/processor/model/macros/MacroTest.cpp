@@ -223,3 +223,23 @@ TEST (Macros, AutomationOffTheMessageThreadPostsOnTheOtherRow)
     EXPECT_FLOAT_EQ (event.value.f, 0.7f);
     EXPECT_TRUE (rig.postedFromMessageThread().empty());
 }
+
+TEST (Macros, ARampPostedByTheBaseEngineMacroEnds)
+{
+    // A notifier that does not take the next value must not keep the posting thread in
+    // the ramp: one post per step left, then it returns.
+    ParameterSetHost host;
+    tessel::MacroManager manager (host.state);
+    tessel::MacroParameter macro (host.state, manager);
+    macro.attach (host.state, "macro1");
+    std::vector<float> values;
+    macro.setValueCallback ([&values] (float v) { values.push_back (v); });
+    int posts = 0;
+    macro.setAudioThreadNotifier ([&posts] { ++posts; });
+    macro.getNextValue();
+
+    std::thread automation ([&host] { host.get<juce::RangedAudioParameter> ("macro1").setValueNotifyingHost (1.0f); });
+    automation.join();
+    EXPECT_EQ (values, (std::vector<float> { 0.25f }));
+    EXPECT_EQ (posts, 3);
+}

@@ -235,6 +235,9 @@ TEST_F (MidiCCManagerTest, ExportNamesTheLayoutAndSelectionReplacesMappings)
     // A folder that cannot be created fails the export and writes nothing.
     outside().getChildFile ("blocker").replaceWithText ("in the way");
     EXPECT_TRUE (manager->exportMappingFile (outside().getChildFile ("blocker/x.tscc")).failed());
+    // A write that fails is reported, not taken for success.
+    outside().getChildFile ("Folder.tscc").createDirectory();
+    EXPECT_EQ (manager->exportMappingFile (outside().getChildFile ("Folder.tscc")).getErrorMessage(), "Failed to save file.");
 
     manager->setLearnMode (true);
     manager->setLearnTarget ("FilterQ");
