@@ -3,6 +3,15 @@
 // The host side of the four macro controls: plain framework float parameters 0..1 in
 // steps of 0.001, shown as percentages. Each macro also owns a tree of mappings to its
 // target parameters; this class is the home of that tree and of its editing operations.
+//
+// Mapping tree: type = the macro's identifier ("macro1".."macro4"), property "name" (the
+// macro's name), one child "Mapping" per target with "id" (the target's identifier) and
+// "amount" (normalised units, -1..1). Edits go through the parameter tree's undo manager;
+// the tree is changed on the message thread only. The engine never reads it: the
+// engine-side macro publishes its own snapshot of it.
+//
+// Whenever a mapping's properties change the macro re-announces its value to its
+// listeners, so the engine side re-applies the macro with the new amounts.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,7 +19,8 @@
 
 namespace tessel
 {
-class MacroProcessorParameter : public juce::AudioParameterFloat
+class MacroProcessorParameter : public juce::AudioParameterFloat,
+                                public juce::ValueTree::Listener
 {
 public:
     MacroProcessorParameter (const juce::String& identifier, const juce::String& name,
@@ -18,15 +28,54 @@ public:
                              juce::UndoManager* undoManager, const juce::String& label,
                              std::function<juce::String (float, int)> textFromValue,
                              std::function<float (const juce::String&)> valueFromText);
+    ~MacroProcessorParameter() override;
 
     // A macro moves other parameters, so hosts must not treat it as an ordinary control.
     bool isMetaParameter() const override { return true; }
 
+    // Removes every mapping at once (one undoable change).
+    virtual void removeAllMappings();
+
+    //==============================================================================
+    // Mapping edits, message thread.
+
+    // Begins a new undo transaction and appends a mapping of amount 0.
+    void addMapping (const juce::String& targetIdentifier);
+    // The first mapping of the target, or an invalid tree.
+    juce::ValueTree findMapping (const juce::String& targetIdentifier) const;
+    // 0 when the target is not mapped.
+    float getMappingAmount (const juce::String& targetIdentifier) const;
+    // Stores the amount clamped so that the target, from where it stands now, never moves
+    // beyond 0 or 1, and to -1..1. Joins the current undo transaction.
+    void setMappingAmount (const juce::String& targetIdentifier, float amount);
+    // One undo transaction: the amount goes to 0, then the mapping is removed.
+    void removeMapping (const juce::String& targetIdentifier);
+
+    juce::ValueTree& getMappings() noexcept { return mappings; }
+    const juce::ValueTree& getMappings() const noexcept { return mappings; }
+
     // The parameter tree's undo manager, through which mapping edits go; may be null.
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
 
+    // Set by the macro manager: the tree whose parameters the mappings name.
+    void setParameterTree (juce::AudioProcessorValueTreeState* tree) noexcept { parameterTree = tree; }
+    juce::AudioProcessorValueTreeState* getParameterTree() const noexcept { return parameterTree; }
+
+    //==============================================================================
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeRedirected (juce::ValueTree&) override;
+
+protected:
+    static const juce::Identifier mappingType, idProperty, amountProperty, nameProperty;
+
 private:
+    // Tells every listener of the host parameter its present (snapped) value again.
+    void reannounceValue();
+
     juce::UndoManager* const undoManager;
+    juce::ValueTree mappings;
+    juce::AudioProcessorValueTreeState* parameterTree = nullptr;
 };
 }
 
@@ -34,6 +83,10 @@ class Zen_MacroProcessorParameter : public tessel::MacroProcessorParameter
 {
 public:
     using tessel::MacroProcessorParameter::MacroProcessorParameter;
+
+    // Removes the mappings one by one, each as its own undo transaction that first brings
+    // its amount to 0.
+    void removeAllMappings() override;
 
     // A macro as the instrument builds it: range 0..1, interval 0.001, skew 1, default 0,
     // no unit, percentage texts.
