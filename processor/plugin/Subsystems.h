@@ -4,15 +4,15 @@
 // subsystem joins, its name here is a stand-in with the same operations (see standins/);
 // joining means pointing the name at the real class and deleting the stand-in.
 
-#include "processor/plugin/standins/MacroManagerStandIn.h"
-#include "processor/plugin/standins/MidiCCManagerStandIn.h"
+#include "processor/model/macros/MacroManager.h"
+#include "processor/model/midicc/MidiCCManager.h"
 #include "processor/plugin/standins/PatchManagerStandIn.h"
 #include "processor/plugin/standins/SynthStandIn.h"
 
 namespace zen::plugin
 {
-using MacroManager = zen::standin::MacroManager;           // tessel::MacroManager
-using MidiCCManager = zen::standin::Zen_MidiCCManager;     // Zen_MidiCCManager
+using MacroManager = tessel::MacroManager;
+using MidiCCManager = ::Zen_MidiCCManager;
 using Synth = zen::standin::ZentrovaSynth;                 // ZentrovaSynth
 using Voice = zen::standin::Voice;                         // the engine's Voice
 using PatchManager = zen::standin::Zen_PatchManager;       // Zen_PatchManager

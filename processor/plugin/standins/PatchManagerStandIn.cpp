@@ -9,7 +9,7 @@
 #include "processor/model/settings/Settings.h"
 #include "processor/model/settings/SettingsIds.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
-#include "processor/plugin/standins/MacroManagerStandIn.h"
+#include "processor/model/macros/MacroManager.h"
 #include "processor/plugin/standins/SynthStandIn.h"
 
 namespace zen::standin

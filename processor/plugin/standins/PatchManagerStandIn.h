@@ -17,10 +17,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class Zen_ValueTreeState;
+namespace tessel { class MacroManager; }
 
 namespace zen::standin
 {
-class MacroManager;
+using tessel::MacroManager;
 class TableSet;
 class ZentrovaSynth;
 

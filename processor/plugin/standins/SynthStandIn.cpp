@@ -30,7 +30,7 @@ juce::ValueTree createWavetableData (const Voice& voice)
     return data;
 }
 
-ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& parameterTree, MacroManager&, Zen_MidiCCManager&,
+ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& parameterTree, tessel::MacroManager&, ::Zen_MidiCCManager&,
                               std::shared_ptr<juce::ValueTree> settings)
     : effects (parameterTree), userSettings (std::move (settings))
 {

@@ -10,8 +10,8 @@
 // framework synthesiser's own.
 
 #include "effects/Effects.h"
-#include "processor/plugin/standins/MacroManagerStandIn.h"
-#include "processor/plugin/standins/MidiCCManagerStandIn.h"
+#include "processor/model/macros/MacroManager.h"
+#include "processor/model/midicc/MidiCCManager.h"
 #include "processor/plugin/standins/PatchManagerStandIn.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -74,7 +74,7 @@ public:
     };
     static constexpr int maxRecorded = 64;
 
-    ZentrovaSynth (Zen_ValueTreeState& parameterTree, MacroManager& macroManager, Zen_MidiCCManager& midiCCManager,
+    ZentrovaSynth (Zen_ValueTreeState& parameterTree, tessel::MacroManager& macroManager, ::Zen_MidiCCManager& midiCCManager,
                    std::shared_ptr<juce::ValueTree> userSettings);
     ~ZentrovaSynth() override;
 

@@ -195,3 +195,17 @@ TEST_F (Processor, DestroyingAProcessorWritesTheSettingsFile)
     auto next = createProcessor();
     EXPECT_EQ (int (next->userSettings->getProperty ("pluginWidth")), 1024);
 }
+
+TEST_F (Processor, LearnedControllerMappingsSurviveARebuiltProcessor)
+{
+    {
+        auto processor = createProcessor();
+        processor->midiCCManager.setLearnTarget ("FilterQ");
+        processor->midiCCManager.assignMapping (74);
+        ASSERT_EQ (processor->midiCCManager.getMappedCC ("FilterQ"), 74);
+    }
+
+    auto rebuilt = createProcessor();
+    EXPECT_EQ (rebuilt->midiCCManager.getMappedCC ("FilterQ"), 74);
+    EXPECT_FALSE (rebuilt->midiCCManager.isLearning());
+}
