@@ -1,4 +1,5 @@
 #include "patches/patchfile/PatchFile.h"
+#include "processor/model/UntrustedXml.h"
 #include "platform/FileOperations.h"
 
 #include <cstdio>
@@ -45,8 +46,6 @@ bool writePatchXmlKeepingOldInTrash (const juce::ValueTree& patch, const juce::F
 
 std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return nullptr;
-    return juce::parseXML (file);
+    return tessel::parseUntrustedXmlFile (file);
 }
 }
