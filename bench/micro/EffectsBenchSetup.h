@@ -2,10 +2,10 @@
 
 // The effects scenario shared by the micro benchmark and the scenario runner: the whole
 // chain at 48 kHz on stereo noise, with chorus (mode 4), echo (high-pass, low-pass,
-// ducking, cross feedback) and the largest reverb. Only the reverb parameters exist in
-// the parameter tree here; the chain needs nothing else from it.
+// ducking, cross feedback) and the largest reverb, over the instrument's real parameters.
 
 #include "effects/Effects.h"
+#include "processor/model/parameterset/ParameterLayoutHost.h"
 #include "processor/model/ParameterIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,49 +15,6 @@
 
 namespace zen::bench
 {
-    class EffectsBenchHost : public juce::AudioProcessor
-    {
-    public:
-        EffectsBenchHost() : tree (*this, nullptr, "parameter_data", makeLayout()) {}
-
-        static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-        {
-            juce::AudioProcessorValueTreeState::ParameterLayout layout;
-            auto add = [&layout] (const char* id, float low, float high)
-            {
-                layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,
-                                                                         juce::NormalisableRange<float> (low, high), low));
-            };
-            add ("ReverbSize", 0.0f, 2.0f);
-            add ("ReverbPredelay", 0.0f, 1.0f);
-            add ("ReverbModFreq", 0.05f, 5.0f);
-            add ("ReverbModDepth", 0.0f, 1.0f);
-            add ("ReverbDamping", -1.0f, 1.0f);
-            add ("ReverbDecay", 0.0f, 1.0f);
-            add ("ReverbMix", 0.0f, 1.0f);
-            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "ReverbState", 1 }, "ReverbState", true));
-            return layout;
-        }
-
-        const juce::String getName() const override { return "effects bench"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState tree;
-    };
 
     // Posts the scenario's settings into an effect queue (row 0, time 0).
     inline void postFullEffectsScenario (Effects::Queue& queue)
@@ -123,8 +80,8 @@ namespace zen::bench
         double blockSeconds() const noexcept { return block / static_cast<double> (hostRate); }
 
         static constexpr size_t blocksOfNoise = 64;
-        EffectsBenchHost host;
-        Effects effects { host.tree };
+        zen::ParameterLayoutHost host;
+        Effects effects { host.state };
         Effects::Queue queue;
         int block;
         std::vector<float> noise, left, right;

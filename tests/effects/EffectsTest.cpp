@@ -18,7 +18,7 @@ namespace
     struct ChainRig
     {
         zen::test::ReverbParameterHost host;
-        Effects effects { host.tree };
+        Effects effects { host.state };
         Effects::Queue queue;
         int blockSize;
         std::vector<float> left, right;
@@ -379,7 +379,7 @@ TEST (Effects, BlocksLongerThanPreparedRunInPreparedChunks)
 TEST (Effects, RenderBeforePrepareIsSilentAndKeepsTheEvents)
 {
     zen::test::ReverbParameterHost host;
-    Effects effects (host.tree);
+    Effects effects (host.state);
     Effects::Queue queue;
     queue.push (AudioThreadRow, VoiceEvent (ParamIndex::DelayState, 1, 0));
 
@@ -418,7 +418,7 @@ TEST (Effects, ReverbPresetFollowsThePerInstanceSettings)
     EXPECT_NEAR (rig.host.plain ("ReverbDecay"), 0.36f, 1e-6f);
     EXPECT_NEAR (rig.host.plain ("ReverbDamping"), -0.28f, 1e-6f);
 
-    rig.host.tree.getParameter ("ReverbDecay")->setValueNotifyingHost (0.1f);
+    rig.host.state.getParameter ("ReverbDecay")->setValueNotifyingHost (0.1f);
     settings.setProperty ("isBrowserVisible", true, nullptr);   // any other key: nothing
     EXPECT_NEAR (rig.host.plain ("ReverbDecay"), 0.1f, 1e-6f);
     settings.removeListener (&rig.effects);

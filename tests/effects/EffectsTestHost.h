@@ -1,9 +1,9 @@
 #pragma once
 
-// A minimal processor whose parameter tree holds the eight reverb parameters with the
-// instrument's identifiers and ranges: enough for the reverb's presets and the chain.
+// Fixtures of the effects tests: the parameters the reverb and the chain read, and noise.
 
 #include "effects/Effects.h"
+#include "processor/model/parameterset/ParameterLayoutHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,52 +13,8 @@
 
 namespace zen::test
 {
-    class ReverbParameterHost : public juce::AudioProcessor
-    {
-    public:
-        ReverbParameterHost() : tree (*this, nullptr, "parameter_data", makeLayout()) {}
-
-        static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-        {
-            using P = juce::AudioParameterFloat;
-            juce::AudioProcessorValueTreeState::ParameterLayout layout;
-            layout.add (std::make_unique<P> (juce::ParameterID { "ReverbSize", 1 }, "Reverb Size", juce::NormalisableRange<float> (0.0f, 2.0f), 0.0f));
-            layout.add (std::make_unique<P> (juce::ParameterID { "ReverbPredelay", 1 }, "Reverb Predelay", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
-            layout.add (std::make_unique<P> (juce::ParameterID { "ReverbModFreq", 1 }, "Reverb Mod Frequency", juce::NormalisableRange<float> (0.05f, 5.0f), 0.05f));
-            layout.add (std::make_unique<P> (juce::ParameterID { "ReverbModDepth", 1 }, "Reverb Mod Depth", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
-            layout.add (std::make_unique<P> (juce::ParameterID { "ReverbDamping", 1 }, "Reverb Damping", juce::NormalisableRange<float> (-1.0f, 1.0f), 0.0f));
-            layout.add (std::make_unique<P> (juce::ParameterID { "ReverbDecay", 1 }, "Reverb Decay", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
-            layout.add (std::make_unique<P> (juce::ParameterID { "ReverbMix", 1 }, "Reverb Mix", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
-            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "ReverbState", 1 }, "Reverb State", true));
-            return layout;
-        }
-
-        // The parameter's value in its own units.
-        float plain (const char* id)
-        {
-            auto* p = tree.getParameter (id);
-            return p->convertFrom0to1 (p->getValue());
-        }
-
-        const juce::String getName() const override { return "effects test host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState tree;
-    };
+    // The instrument's real parameters: the reverb and the chain read theirs from it.
+    using ReverbParameterHost = zen::ParameterLayoutHost;
 
     // Stereo white noise in the engine-rate layout (interleaved), seeded.
     inline std::vector<float> stereoNoise (size_t frames, unsigned seed, float amplitude = 0.5f)

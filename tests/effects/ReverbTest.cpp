@@ -16,7 +16,7 @@ namespace
     struct ReverbRig
     {
         zen::test::ReverbParameterHost host;
-        ReverbEngine reverb { host.tree, 48000.0f };
+        ReverbEngine reverb { host.state, 48000.0f };
 
         ReverbRig()
         {
@@ -205,14 +205,14 @@ TEST (Reverb, LoadPresetSetsTheParametersAndLeavesTheStateAlone)
 {
     ReverbRig rig;
     auto& host = rig.host;
-    host.tree.getParameter ("ReverbState")->setValueNotifyingHost (0.0f);
+    host.state.getParameter ("ReverbState")->setValueNotifyingHost (0.0f);
 
     rig.reverb.loadPreset (4);
     EXPECT_NEAR (host.plain ("ReverbDecay"), 0.98f, 1e-6f);
     EXPECT_NEAR (host.plain ("ReverbSize"), 0.35f, 1e-6f);
     EXPECT_NEAR (host.plain ("ReverbDamping"), -0.21f, 1e-6f);
     EXPECT_NEAR (host.plain ("ReverbModFreq"), 2.44f, 1e-6f);
-    EXPECT_EQ (host.tree.getParameter ("ReverbState")->getValue(), 0.0f);
+    EXPECT_EQ (host.state.getParameter ("ReverbState")->getValue(), 0.0f);
 
     for (const int outside : { 5, -1, 100 })
     {

@@ -8,6 +8,7 @@
 #include "processor/model/parameters/LogParameters.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
 #include "processor/model/parameters/ParameterText.h"
+#include "processor/model/parameterset/ParameterLayoutHost.h"
 #include "processor/model/parameterset/ParameterSet.h"
 
 #include <cxxabi.h>
@@ -17,30 +18,6 @@
 
 namespace
 {
-    // A bare processor that owns the layout the way the parameter tree does.
-    struct LayoutHost : juce::AudioProcessor
-    {
-        LayoutHost() : state (*this, nullptr, "parameter_data", ParameterSet::createLayout (nullptr)) {}
-
-        const juce::String getName() const override { return "zen-params"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState state;
-    };
 
     std::string className (const juce::AudioProcessorParameter& p)
     {
@@ -80,7 +57,7 @@ namespace
 int main()
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    LayoutHost host;
+    zen::ParameterLayoutHost host;
 
     const auto& parameters = host.getParameters();
     for (int position = 0; position < parameters.size(); ++position)
