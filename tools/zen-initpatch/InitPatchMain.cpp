@@ -12,6 +12,7 @@
 // Regenerate the file (and commit it) whenever the parameter set, the macros' data or
 // the tables that a patch carries change; a test compares the two.
 
+#include "processor/model/parameterset/ParameterLayoutHost.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
@@ -43,26 +44,9 @@ const ChosenValue chosenValues[] = {
 // clang-format on
 
 // Owns the parameter layout the way the processor's parameter tree does.
-struct LayoutHost : juce::AudioProcessor
+struct LayoutHost : zen::BareAudioProcessor
 {
     LayoutHost() : state (*this, nullptr, tessel::upb::ids::parameterData, Zen_ValueTreeState::createParameterLayout (nullptr)) {}
-
-    const juce::String getName() const override { return "zen-initpatch"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };

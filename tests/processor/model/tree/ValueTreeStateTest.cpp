@@ -1,3 +1,4 @@
+#include "processor/model/parameterset/ParameterLayoutHost.h"
 #include "processor/model/parameterset/ParameterSet.h"
 #include "processor/model/settings/Settings.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
@@ -7,26 +8,9 @@
 namespace
 {
 // A bare processor holding the parameter tree the way the instrument's processor does.
-struct TreeHost : juce::AudioProcessor
+struct TreeHost : zen::BareAudioProcessor
 {
     TreeHost() { parameters.initListener (&perInstanceSettings); }
-
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     ZentrovaParameter& get (const char* identifier)
     {
