@@ -14,6 +14,8 @@
 // Every operation is recorded in `calls`, so tests can see what the processor asked.
 // Message thread, except the audition keyboard and the program-change pass.
 
+#include "patches/manager/PatchManager.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class Zen_ValueTreeState;
@@ -25,19 +27,9 @@ using tessel::MacroManager;
 class TableSet;
 class ZentrovaSynth;
 
-class PatchManager
+class PatchManager : public tessel::upb::PatchManager
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void patchAboutToChange (PatchManager&) {}
-        virtual void patchChanged (PatchManager&) {}
-        virtual void patchQuickSaved (PatchManager&) {}
-        virtual void showWarning (juce::String) {}
-    };
-
     struct AuditionProcessor
     {
         // Audition notes queued on the message thread, collected by the block path.
@@ -50,9 +42,6 @@ public:
         void processMidi (juce::MidiBuffer&) noexcept {}
     };
 
-    virtual ~PatchManager() = default;
-
-    juce::ListenerList<Listener> listeners;
     AuditionProcessor audition;
     ProgramChangeProcessor programChange;
     MacroManager* macroManager = nullptr;

@@ -84,8 +84,8 @@ public:
     // Notes the first maxRecorded short messages of the block, then empties the buffer.
     void processMidi (juce::MidiBuffer& midi) noexcept;
 
-    void patchAboutToChange (PatchManager&) override { ++patchesAboutToChange; }
-    void patchChanged (PatchManager&) override { ++patchesChanged; }
+    void patchAboutToChange (tessel::upb::PatchManager&) override { ++patchesAboutToChange; }
+    void patchChanged (tessel::upb::PatchManager&) override { ++patchesChanged; }
 
     Effects& getEffects() noexcept { return effects; }
 
