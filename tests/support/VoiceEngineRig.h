@@ -39,6 +39,7 @@ public:
         output.assign (static_cast<size_t> (4 * maxBlock), 0.0f);
         applyInitPatch();
         postAllParameters();
+        render (32);   // the initial values take effect, as after the processor's start
     }
 
     // The values of a "parameter_data" tree (PARAM children with "id" and "value" in
@@ -85,6 +86,21 @@ public:
             queues[Voice::keyboardQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, t));
         if (toParameters (code))
             queues[Voice::parameterQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, (t + phase) >> 5));
+    }
+
+    // Events straight into one queue, bypassing the router and the keyboard handler
+    // (times in sub-blocks for the parameter and note queues, samples for the amplifier).
+    void parameterEvent (int code, ParameterValue value, int subBlock = 0)
+    {
+        queues[Voice::parameterQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, subBlock));
+    }
+    void noteEvent (int code, int value, int subBlock = 0)
+    {
+        queues[Voice::noteQueueIndex].push (AudioThreadRow, VoiceEvent (code, ParameterValue (value), subBlock));
+    }
+    void amplifierEvent (int code, int value, int sample = 0)
+    {
+        queues[Voice::amplifierQueueIndex].push (AudioThreadRow, VoiceEvent (code, ParameterValue (value), sample));
     }
 
     ZentrovaParameter& parameter (const char* id) { return host.get (id); }
