@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 using zen::test::VoiceEngineRig;
@@ -95,7 +96,7 @@ namespace
     {
         tessel::Random15::seed (1);
         VoiceEngineRig rig (48000.0f, n);
-        rig.set ("Function", 3);          // Poly 4
+        rig.set ("Function", 3);          // Poly 8
         rig.set ("UnisonMode", 3);        // three voices per note
         rig.set ("UnisonDetune", 20.0f);
         rig.set ("Osc1Waveform", 1);
@@ -148,4 +149,121 @@ TEST (VoiceEngine, OutputDoesNotDependOnTheBlockSize)
             ++firstDifference;
         EXPECT_EQ (firstDifference, reference.size()) << "block " << n;
     }
+}
+
+namespace
+{
+    // Seeded random playing and knob moves over the instrument's routed parameters.
+    struct RandomPlayer
+    {
+        explicit RandomPlayer (VoiceEngineRig& r, unsigned seed) : rig (r), generator (seed)
+        {
+            held.reserve (8);
+            for (auto* p : rig.host.getParameters())
+                if (auto* z = dynamic_cast<ZentrovaParameter*> (p))
+                    if (VoiceEngineRig::toParameters (z->getIndex()) || VoiceEngineRig::toAmplifier (z->getIndex())
+                        || VoiceEngineRig::toKeyboard (z->getIndex()))
+                        parameters.push_back (z);
+        }
+
+        int below (int n) { return static_cast<int> (generator() % static_cast<unsigned> (n)); }
+
+        void playBlock (int n)
+        {
+            const int events = below (4);
+            for (int e = 0; e < events; ++e)
+            {
+                const int t = below (n);
+                switch (below (8))
+                {
+                    case 0: case 1:
+                        if (held.size() < 6)
+                        {
+                            held.push_back (24 + below (80));
+                            rig.noteOn (held.back(), 1 + below (127), t);
+                        }
+                        break;
+                    case 2: case 3:
+                        if (! held.empty())
+                        {
+                            const auto k = held.begin() + below (static_cast<int> (held.size()));
+                            rig.noteOff (*k, t);
+                            held.erase (k);
+                        }
+                        break;
+                    case 4: rig.post (EventCode::ModWheel, below (128), t); break;
+                    case 5: rig.post (EventCode::channelPressure (0), below (128), t); break;
+                    case 6: rig.post (ParamIndex::PitchBend, (below (16384) - 8192) & 0xFFFF, t); break;
+                    default:
+                    {
+                        auto* p = parameters[static_cast<size_t> (below (static_cast<int> (parameters.size())))];
+                        p->setValue (static_cast<float> (below (1001)) / 1000.0f);
+                        rig.post (p->getIndex(), p->getEngineValue(), t);
+                        break;
+                    }
+                }
+            }
+            rig.render (n);
+        }
+
+        VoiceEngineRig& rig;
+        std::mt19937 generator;
+        std::vector<ZentrovaParameter*> parameters;
+        std::vector<int> held;   // at most six keys down, as two hands play
+    };
+}
+
+// Each voice's contribution stays within +-8: a filter or envelope that runs away goes far
+// beyond that. The sum of many loud voices legitimately passes 8 (tens of voices ringing
+// through resonant filters reach 30 and more), so the bound on the sum is 8 per voice
+// sounding in the block.
+TEST (VoiceEngine, RandomPlayingStaysFiniteAndBounded)
+{
+    tessel::Random15::seed (1);
+    VoiceEngineRig rig;
+    RandomPlayer player (rig, 20261214);
+    constexpr int n = 256;
+    long bad = 0, beyond = 0, blocksWithSound = 0;
+    float voicePeak = 0.0f;
+    for (long done = 0; done < 60L * 48000; done += n)
+    {
+        player.playBlock (n);
+        int sounding = 0;
+        for (int v = 0; v < 128; ++v)
+        {
+            if (! rig.voice->getActive().test (v))
+                continue;
+            ++sounding;
+            const float* filtered = rig.voice->getWiring (v).filterOutput;
+            for (int i = 0; i < 2 * n; ++i)
+                voicePeak = std::max (voicePeak, std::abs (filtered[i]));
+        }
+        blocksWithSound += sounding > 0 ? 1 : 0;
+        const float bound = 8.0f * static_cast<float> (std::max (1, sounding));
+        for (int i = 0; i < 4 * n; ++i)
+        {
+            const float x = rig.output[(size_t) i];
+            if (! std::isfinite (x))
+                ++bad;
+            else if (std::abs (x) > bound)
+                ++beyond;
+        }
+    }
+    EXPECT_EQ (bad, 0);
+    EXPECT_EQ (beyond, 0);
+    EXPECT_LE (voicePeak, 8.0f);
+    EXPECT_GT (blocksWithSound, 1000);
+}
+
+TEST (VoiceEngine, ProcessDoesNotAllocate)
+{
+    VoiceEngineRig rig;
+    RandomPlayer player (rig, 7);
+    for (int i = 0; i < 200; ++i)
+        player.playBlock (256);
+
+    zen::test::AllocationCounter counter;
+    for (int i = 0; i < 2000; ++i)
+        player.playBlock (1 + (i * 37) % 256);
+    EXPECT_EQ (counter.count(), 0);
 }
