@@ -223,8 +223,19 @@ void NoteControl::update (int subBlock, bool lfoOnly) noexcept
     advanceIntro (0);
     advanceIntro (1);
 
+    if (! lfoOnly)
+        computeTerms();
     for (int i = 0; i < count; ++i)
         voices->items[i]->update (subBlock, lfoOnly);
+}
+
+void NoteControl::computeTerms() noexcept
+{
+    for (int d = 0; d < ModDestination::count; ++d)
+        terms[d] = controllerTerm (d);
+    rates[0] = controllerRate (ModDestination::lfo1Rate);
+    rates[1] = controllerRate (ModDestination::lfo2Rate);
+    drive = controllerDrive();
 }
 
 //==============================================================================

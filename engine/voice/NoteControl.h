@@ -79,6 +79,12 @@ public:
     float controllerRate (int destination) const noexcept;
     float controllerDrive() const noexcept;
 
+    // The controller terms of the current sub-block, computed once per update for all of
+    // the slot's voices (they depend on the slot's sources only).
+    int term (int destination) const noexcept { return terms[destination]; }
+    float rateTerm (int destination) const noexcept { return destination == ModDestination::lfo1Rate ? rates[0] : rates[1]; }
+    float driveTerm() const noexcept { return drive; }
+
     // The amplitude section starts one of this slot's voices.
     void applyVoicePan (Amp& amp, const VoiceSlot& voice, int velocity) noexcept;
 
@@ -113,6 +119,12 @@ private:
     bool isFor (int value) const noexcept { return (value & (1 << (16 + number))) != 0; }
     void advanceIntro (int k) noexcept;
     float controllerSum (int destination, float k) const noexcept;
+
+    void computeTerms() noexcept;
+
+    int terms[ModDestination::count] {};
+    float rates[2] {};
+    float drive = 0.0f;
 
     std::function<void (int, int)> voicesPerNote;
     VoiceBitSet voiceBits;

@@ -169,13 +169,13 @@ void VoiceSlot::update (int s, bool lfoOnly) noexcept
 //==============================================================================
 void VoiceSlot::modulateLfoTablePosition (int k) noexcept
 {
-    const int offset = note->controllerTerm (k == 0 ? ModDestination::lfo1TablePosition : ModDestination::lfo2TablePosition);
+    const int offset = note->term (k == 0 ? ModDestination::lfo1TablePosition : ModDestination::lfo2TablePosition);
     lfo[k].setTablePositionOffset (static_cast<float> (offset));
 }
 
 void VoiceSlot::modulateLfoRate (int k) noexcept
 {
-    lfo[k].setRateModulation (note->controllerRate (k == 0 ? ModDestination::lfo1Rate : ModDestination::lfo2Rate));
+    lfo[k].setRateModulation (note->rateTerm (k == 0 ? ModDestination::lfo1Rate : ModDestination::lfo2Rate));
 }
 
 void VoiceSlot::computeLfoValue (int k) noexcept
@@ -203,7 +203,7 @@ void VoiceSlot::computeAuxValue() noexcept
         env = shiftLeft (static_cast<int> (static_cast<float> ((level - reference) * a.envelopeAmountScaled) * note->velocityFactor), 4);
     }
 
-    const int c = note->controllerTerm (ModDestination::aux);
+    const int c = note->term (ModDestination::aux);
     const int* src = note->sources;
     const int first = ((d * (src[NoteControl::lfo1Intro] >> 13) + c) >> 6) * lfoOut[0] * (4 - a.lfoMix);
     const int second = ((d * (src[NoteControl::lfo2Intro] >> 13) + c) >> 6) * lfoOut[1] * a.lfoMix;
@@ -215,7 +215,7 @@ void VoiceSlot::computeLevels (int s) noexcept
     const int aux7 = aux->destination == AuxModulation::oscMix ? auxValue >> 12 : 0;
     const int aux8 = aux->destination == AuxModulation::noiseMix ? auxValue >> 12 : 0;
 
-    float drive = note->controllerDrive() + note->velocityDrive * settings->filterDrive;
+    float drive = note->driveTerm() + note->velocityDrive * settings->filterDrive;
     if (drive < 0.0f)
         drive = 0.0f;
 
@@ -237,7 +237,7 @@ int VoiceSlot::computeTablePosition (int osc, int source, int amount) const noex
     const int k = source != 0 ? 1 : 0;
     const int depth = (amount * (note->sources[k == 0 ? NoteControl::lfo1Intro : NoteControl::lfo2Intro] >> 13)) >> 12;
     const float t = static_cast<float> (lfoOut[k] * depth) / 6272.0f * 255.0f;
-    const int c = note->controllerTerm (osc == 0 ? ModDestination::osc1TablePosition : ModDestination::osc2TablePosition);
+    const int c = note->term (osc == 0 ? ModDestination::osc1TablePosition : ModDestination::osc2TablePosition);
     return std::clamp (static_cast<int> (static_cast<float> (c) + t), -255, 255);
 }
 
@@ -303,7 +303,7 @@ void VoiceSlot::computePitches (int s) noexcept
         envOffset = shiftLeft (static_cast<int> (static_cast<float> ((level - sustainByte (note->envelopeSettings (source))) * o.envToPitch)
                                                  * note->velocityFactor), 4);
 
-    const int c = note->controllerTerm (ModDestination::pitch);
+    const int c = note->term (ModDestination::pitch);
     const int* src = note->sources;
     const int first = (((src[NoteControl::lfo1Intro] >> 13) * d + c) >> 6) * lfoOut[0] * (4 - o.lfoToPitchMix);
     const int second = (((src[NoteControl::lfo2Intro] >> 13) * d + c) >> 6) * lfoOut[1] * o.lfoToPitchMix;
@@ -332,7 +332,7 @@ void VoiceSlot::computeFilterControl (int s) noexcept
     const DualFilterBank::Parameters& f = *filter;
     const int* src = note->sources;
 
-    const int c1 = note->controllerTerm (ModDestination::filter);
+    const int c1 = note->term (ModDestination::filter);
     const int l = f.lfoToFilter;
     const int first = ((((src[NoteControl::lfo1Intro] >> 13) * l + c1) >> 12) * lfoOut[0]) * (4 - f.lfoMix);
     const int second = ((((src[NoteControl::lfo2Intro] >> 13) * l + c1) >> 12) * lfoOut[1]) * f.lfoMix;
@@ -342,12 +342,12 @@ void VoiceSlot::computeFilterControl (int s) noexcept
     const int env = static_cast<int> (static_cast<float> (level * f.envToFilter) * note->velocityFactor) >> 1;
     const int m = (lfoTerm + env) >> 1;
 
-    const int c2 = note->controllerTerm (ModDestination::filterFreq);
+    const int c2 = note->term (ModDestination::filterFreq);
     const int k = ((pitchMod1 >> 8) - 0x4200) * f.keyTracking + c2;
     const int freq = (k >> 8) + (static_cast<int> (f.frequency) - 128) * 128;
     const int v = std::clamp ((freq >> 2) + m, -4096, 3840);
 
-    const int c3 = note->controllerTerm (ModDestination::filterSep);
+    const int c3 = note->term (ModDestination::filterSep);
     const int u = (c3 + (aux->destination == AuxModulation::filterSep ? auxValue : 0)) >> 10;
     const int w = f.separation * 4;
 
@@ -365,7 +365,7 @@ void VoiceSlot::computeFilterControl (int s) noexcept
         cutoffRamp2.setTarget (index2);
     }
 
-    const int c4 = note->controllerTerm (ModDestination::filterQ);
+    const int c4 = note->term (ModDestination::filterQ);
     const int q = std::clamp (c4 + (aux->destination == AuxModulation::filterQ ? auxValue >> 12 : 0) + static_cast<int> (f.resonance), 0, 255);
 
     const auto r1 = static_cast<std::uint32_t> (cutoffRamp1.next());
