@@ -39,7 +39,7 @@ public:
         output.assign (static_cast<size_t> (4 * maxBlock), 0.0f);
         applyInitPatch();
         postAllParameters();
-        render (32);   // the initial values take effect, as after the processor's start
+        render (std::min (32, maxBlock));   // the initial values take effect, as after the processor's start
     }
 
     // The values of a "parameter_data" tree (PARAM children with "id" and "value" in
@@ -78,11 +78,11 @@ public:
     }
 
     // Posts like the synth's router, row 0, at host sample t of the next block.
-    void post (int code, ParameterValue value, int t = 0)
+    void post (int code, ParameterValue value, int t = 0, bool toKeyboardHandler = true)
     {
         if (toAmplifier (code))
             queues[Voice::amplifierQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, t));
-        if (toKeyboard (code))
+        if (toKeyboard (code) && toKeyboardHandler)
             queues[Voice::keyboardQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, t));
         if (toParameters (code))
             queues[Voice::parameterQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, (t + phase) >> 5));
@@ -113,11 +113,13 @@ public:
         post (p.getIndex(), p.getEngineValue(), t);
     }
 
-    void postAllParameters()
+    // Every parameter's engine value; without the keyboard handler's codes (a chord key
+    // posted again releases the chord's notes) when only the sound is to be reloaded.
+    void postAllParameters (bool toKeyboardHandler = true)
     {
         for (auto* p : host.getParameters())
             if (auto* z = dynamic_cast<ZentrovaParameter*> (p))
-                post (z->getIndex(), z->getEngineValue());
+                post (z->getIndex(), z->getEngineValue(), 0, toKeyboardHandler);
     }
 
     void noteOn (int key, int velocity = 100, int t = 0, int channel = 0) { post (EventCode::midiNote (channel, key), velocity, t); }
