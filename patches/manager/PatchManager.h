@@ -26,6 +26,7 @@
 #include "patches/library/MDL_Manager.h"
 #include "patches/manager/AuditionProcessor.h"
 #include "patches/manager/ProgramChangeProcessor.h"
+#include "patches/patchfile/PatchTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
@@ -135,6 +136,14 @@ public:
     // Writes a copy of the entry's file with the entry's "collection" into the folder; the
     // old file stays. Returns false (after a warning) when the write failed.
     bool movePatchToCollection (const juce::ValueTree& entry, const juce::String& folderPath);
+
+    // The patch-tree helpers, under the names the browser and the legacy import use.
+    static juce::ValueTree createDefaultMetadata() { return tessel::upb::createDefaultMetadata(); }
+    static juce::ValueTree createEmptyPatch() { return tessel::upb::createEmptyPatch(); }
+    static void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree input)
+    {
+        tessel::upb::parseUserInputtedMetadata (patch, std::move (input));
+    }
 
     juce::String getCurrentPatchName() const;
     const juce::String& getCurrentPatchPath() const noexcept { return currentPatchPath; }
