@@ -18,7 +18,7 @@ public:
     juce::ValueTree convert (const juce::String& path);
 
 private:
-    Zen_PatchManager& patchManager;
-    Zen_ValueTreeState& parameterTree;
-    TableSet* tables;
+    [[maybe_unused]] Zen_PatchManager& patchManager;
+    [[maybe_unused]] Zen_ValueTreeState& parameterTree;
+    [[maybe_unused]] TableSet* tables;
 };
