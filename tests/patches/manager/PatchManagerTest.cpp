@@ -46,7 +46,7 @@ TEST_F (Manager, WithoutALibraryFileTheFoldersAreScannedAtOnceAndTheFileWritten)
     EXPECT_EQ (manager.directories, (juce::Array<juce::File> { factory, userPatchFolder() }));
     EXPECT_TRUE (libraryFile().existsAsFile());
     EXPECT_EQ (entryNames (*manager.library),
-               juce::StringArray ({ "Bright Lead", "Drawbar Organ", "Glass Pluck", "Mine", "Round Bass", "Slow Strings", "Warm Poly" }));
+               juce::StringArray ({ "Bright Lead", "Drawbar Organ", "Glass Pluck", "Init", "Mine", "Round Bass", "Slow Strings", "Warm Poly" }));
     EXPECT_EQ (manager.library->getFilePattern(), "*.xml;*.aupreset;*.fxp");
 
     // Nothing is loaded until asked.
