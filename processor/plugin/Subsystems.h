@@ -6,16 +6,16 @@
 
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"
-#include "processor/plugin/standins/PatchManagerStandIn.h"
+#include "patches/manager/Zen_PatchManager.h"
 #include "processor/plugin/standins/SynthStandIn.h"
 
 namespace zen::plugin
 {
 using MacroManager = tessel::MacroManager;
 using MidiCCManager = ::Zen_MidiCCManager;
-using Synth = zen::standin::ZentrovaSynth;                 // ZentrovaSynth
+using Synth = ::ZentrovaSynth;
 using Voice = zen::standin::Voice;                         // the engine's Voice
-using PatchManager = zen::standin::Zen_PatchManager;       // Zen_PatchManager
+using PatchManager = ::Zen_PatchManager;
 
 using zen::standin::createWavetableData;                   // the table model's createWavetableData
 }

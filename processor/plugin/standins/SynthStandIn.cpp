@@ -4,31 +4,13 @@
 
 namespace zen::standin
 {
-TableSet::TableSet()
+juce::ValueTree createWavetableData (Voice& voice)
 {
-    for (auto& table : tables)
-        table = juce::ValueTree ("Table", { { "interpolation-type", 1 } });
+    return voice.tables.createWavetableData();
+}
 }
 
-juce::ValueTree TableSet::getState (int index) const
-{
-    return juce::isPositiveAndBelow (index, numTables) ? tables[static_cast<size_t> (index)].createCopy()
-                                                       : juce::ValueTree();
-}
-
-void TableSet::setState (int index, const juce::ValueTree& table)
-{
-    if (juce::isPositiveAndBelow (index, numTables))
-        tables[static_cast<size_t> (index)] = table.createCopy();
-}
-
-juce::ValueTree createWavetableData (const Voice& voice)
-{
-    juce::ValueTree data ("wavetable_data");
-    for (int i = 0; i < TableSet::numTables; ++i)
-        data.appendChild (voice.tables.getState (i), nullptr);
-    return data;
-}
+using zen::standin::ZentrovaVoice;
 
 ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& parameterTree, tessel::MacroManager&, ::Zen_MidiCCManager&,
                               std::shared_ptr<juce::ValueTree> settings)
@@ -64,5 +46,4 @@ void ZentrovaSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSam
 {
     ++renderedBlocks;
     buffer.clear (startSample, numSamples);
-}
 }

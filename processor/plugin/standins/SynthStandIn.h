@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-in for the synth until the engine joins the processor: one framework voice that
-// carries the engine's four tables (as stored trees), the real effects section (so the
+// carries the engine's four real tables, the real effects section (so the
 // reverb preset of the per-instance settings reaches the parameters), a MIDI pass that
 // notes what reached it and empties the buffer, and a render that writes silence.
 // Operation names and arguments are the real synth's, so replacing it changes no caller.
@@ -10,9 +10,10 @@
 // framework synthesiser's own.
 
 #include "effects/Effects.h"
+#include "engine/tables/TableSet.h"
+#include "patches/manager/PatchManager.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"
-#include "processor/plugin/standins/PatchManagerStandIn.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,33 +25,16 @@ class Zen_ValueTreeState;
 
 namespace zen::standin
 {
-// The engine's four tables (oscillator 1 and 2 wavetables, LFO 1 and 2 tables), kept as
-// their "Table" trees.
-class TableSet
-{
-public:
-    static constexpr int numTables = 4;
-
-    TableSet();
-
-    // A copy of the table's tree.
-    juce::ValueTree getState (int index) const;
-    void setState (int index, const juce::ValueTree& table);
-
-private:
-    std::array<juce::ValueTree, numTables> tables;
-};
-
 // The engine voice, as the processor and the table editor reach it.
 class Voice
 {
 public:
     virtual ~Voice() = default;
-    TableSet tables;
+    ::TableSet tables;
 };
 
 // "wavetable_data": the four tables' trees in engine order.
-juce::ValueTree createWavetableData (const Voice& voice);
+juce::ValueTree createWavetableData (Voice& voice);
 
 class ZentrovaVoice : public juce::SynthesiserVoice, public Voice
 {
@@ -62,8 +46,10 @@ public:
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
 };
+}
 
-class ZentrovaSynth : public juce::Synthesiser, public PatchManager::Listener
+// In the global namespace, where the real synth lives: the patch manager names it there.
+class ZentrovaSynth : public juce::Synthesiser, public tessel::upb::PatchManager::Listener
 {
 public:
     // One MIDI message as the MIDI pass saw it.
@@ -110,4 +96,3 @@ private:
     int numReceived = 0;
     int renderedBlocks = 0;
 };
-}
