@@ -204,14 +204,14 @@ TEST_F (Manager, LegacyFilesAreFoundWhateverTheirCaseAndImportRescans)
         EXPECT_EQ (Zen_PatchManager::isLegacyPatchFile (path), legacy) << path;
 
     const auto folder = userPatchFolder();
-    folder.getChildFile ("Old Bank.FXP").replaceWithText ("not converted yet");
+    folder.getChildFile ("Old Bank.FXP").replaceWithText ("not a preset container");
     const auto mine = writePatch (folder, makePatch ("Mine", "FilterFreq", 123.0));
 
     ManagerHost host;
     host.manager.refreshLibrary (nullptr);
     ASSERT_EQ (host.manager.library->getLegacyFiles().size(), 1u);
 
-    // The converter converts nothing yet: nothing is written, the library is rebuilt.
+    // A file that does not convert is skipped silently: nothing is written, nobody is told.
     RecordingListener listener;
     host.manager.listeners.add (&listener);
     host.manager.importLegacyPatches (nullptr, folder.getFullPathName());
