@@ -10,7 +10,7 @@
 #include "processor/model/settings/SettingsIds.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 #include "processor/model/macros/MacroManager.h"
-#include "processor/plugin/standins/SynthStandIn.h"
+#include "engine/tables/TableSet.h"
 
 namespace zen::standin
 {
@@ -103,8 +103,7 @@ void Zen_PatchManager::applyPatch (juce::ValueTree patch)
         applyParameterData (patch.getChildWithName (ids::parameterData));
 
         if (const auto tableData = patch.getChildWithName (ids::wavetableData); tableData.isValid() && tables != nullptr)
-            for (int i = 0; i < juce::jmin (tableData.getNumChildren(), TableSet::numTables); ++i)
-                tables->setState (i, tableData.getChild (i));
+            tables->applyWavetableData (tableData);
     }
 
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())

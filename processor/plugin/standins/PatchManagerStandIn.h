@@ -19,13 +19,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class Zen_ValueTreeState;
+class TableSet;
+class ZentrovaSynth;
 namespace tessel { class MacroManager; }
 
 namespace zen::standin
 {
 using tessel::MacroManager;
-class TableSet;
-class ZentrovaSynth;
 
 class PatchManager : public tessel::upb::PatchManager
 {

@@ -79,7 +79,7 @@ void makeDistinct (Zentrova3AudioProcessor& processor)
     macro2.appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", 0.25 } }), nullptr);
     processor.macroManager.applyMacroData (macros, "macro2");
 
-    processor.firstVoice.load()->tables.setState (2, juce::ValueTree ("Table", { { "name", "Steps" } }));
+    processor.firstVoice.load()->tables.getTable (2)->addSource (128);   // LFO 1's table gets a key frame
 
     processor.perInstanceSettings.setProperty ("isBrowserVisible", true, nullptr);
     processor.perInstanceSettings.setProperty ("reverbPreset", 2, nullptr);
@@ -134,7 +134,10 @@ TEST_F (HostState, RoundTripIntoAFreshInstance)
     EXPECT_TRUE (restored->perInstanceSettings.isEquivalentTo (original->perInstanceSettings));
     EXPECT_TRUE (restored->macroManager.createMacroDataTree().isEquivalentTo (original->macroManager.createMacroDataTree()));
     EXPECT_TRUE (restored->parameters.getChords().isEquivalentTo (original->parameters.getChords()));
-    EXPECT_TRUE (restored->firstVoice.load()->tables.getState (2).isEquivalentTo (original->firstVoice.load()->tables.getState (2)));
+    auto* originalTable = original->firstVoice.load()->tables.getTable (2);
+    auto* restoredTable = restored->firstVoice.load()->tables.getTable (2);
+    EXPECT_GT (originalTable->getNumSources(), createProcessor()->firstVoice.load()->tables.getTable (2)->getNumSources());
+    EXPECT_TRUE (restoredTable->getState().isEquivalentTo (originalTable->getState()));
     EXPECT_TRUE (dynamic_cast<ZentrovaParameter*> (restored->parameters.getParameter ("Arpeggio"))->locked.load());
     EXPECT_TRUE (saveState (*restored) == block);
 }

@@ -1,20 +1,18 @@
 // Host automation of the macros on its own thread while the message thread edits the
 // mappings. Meant to run clean under ThreadSanitizer: the posting thread only ever reads
-// published snapshots and atomics.
+// published snapshots and atomics, and hands its events to the synth's audio side.
 
 #include "processor/model/macros/MacroManager.h"
-#include "processor/model/macros/MacroPostingStandIn.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
-#include "tests/processor/model/ParameterSetHost.h"
+#include "tests/engine/synth/SynthRig.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 TEST (MacroStress, AutomationAgainstMappingEdits)
 {
-    zen::test::ParameterSetHost host;
-    tessel::MacroManager manager (host.state);
-    tessel::MacroPostingStandIn posting (host.state, manager);
+    zen::test::SynthRig host;
+    auto& manager = host.macroManager;
     auto& macro1 = host.get<Zen_MacroProcessorParameter> ("macro1");
     auto& macro2 = host.get<Zen_MacroProcessorParameter> ("macro2");
     const char* targets[] = { "FilterDrive", "OscMix", "NoiseMix", "FilterQ", "Osc2Detune", "DelayLengthLeft" };
@@ -31,13 +29,12 @@ TEST (MacroStress, AutomationAgainstMappingEdits)
         }
     });
 
-    tessel::MacroPostingStandIn::PostedEvent event;
+    // The message thread stands in for the audio thread too: it takes what the
+    // automation handed over and empties the queues.
     const auto drainPosted = [&]
     {
-        for (int row : { tessel::MacroPostingStandIn::messageThreadRow, tessel::MacroPostingStandIn::otherThreadRow })
-            while (posting.popPosted (row, event))
-            {
-            }
+        host.synth.setPlayHead (nullptr);
+        host.drainAll();
     };
 
     for (int round = 0; round < 400 || automationSteps.load() < 1000; ++round)
