@@ -226,13 +226,19 @@ void ZentrovaSynth::copyToOutput (juce::AudioBuffer<float>& work, juce::AudioBuf
 void ZentrovaSynth::patchAboutToChange (tessel::upb::PatchManager&)
 {
     const auto row = rowForCallingThread();
+
+    // A host that restores its state from a thread of its own announces the patch there,
+    // while patchChanged follows on the message thread. The closing events then take the
+    // same path as the opening ones, so the keyboard handler never sees them reversed.
+    patchBeganOnForeignThread.store (row == ForeignThreadRow);
+
     postEvent (row, EventCode::PatchLoading, ParameterValue (1), 0);
     postEvent (row, EventCode::ChordMemoryReload, ParameterValue (0), 0);
 }
 
 void ZentrovaSynth::patchChanged (tessel::upb::PatchManager&)
 {
-    const auto row = rowForCallingThread();
+    const auto row = patchBeganOnForeignThread.exchange (false) ? ForeignThreadRow : rowForCallingThread();
     updateDependentParameters (allParameters, row, true);
     postEvent (row, EventCode::PatchLoading, ParameterValue (0), 0);
     effects.requestReset();

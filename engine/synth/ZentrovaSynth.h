@@ -186,6 +186,7 @@ private:
     // The thread running the current block (from setPlayHead to the end of the render).
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
     HandOffRing<VoiceEvent, handOffCapacity> handOff;
+    std::atomic<bool> patchBeganOnForeignThread { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZentrovaSynth)
 };

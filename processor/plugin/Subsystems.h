@@ -6,9 +6,9 @@
 
 #include "engine/synth/EngineVoice.h"
 #include "engine/synth/ZentrovaSynth.h"
+#include "patches/manager/Zen_PatchManager.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"
-#include "processor/plugin/standins/PatchManagerStandIn.h"
 
 namespace zen::plugin
 {
@@ -16,7 +16,7 @@ using MacroManager = tessel::MacroManager;
 using MidiCCManager = ::Zen_MidiCCManager;
 using Synth = ::ZentrovaSynth;
 using Voice = ::EngineCore;                                // the engine, where its tables live
-using PatchManager = zen::standin::Zen_PatchManager;       // Zen_PatchManager
+using PatchManager = ::Zen_PatchManager;
 
 // "wavetable_data": the engine's four tables.
 inline juce::ValueTree createWavetableData (Voice& voice) { return voice.tables.createWavetableData(); }

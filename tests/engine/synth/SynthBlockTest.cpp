@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using zen::test::Posted;
 using zen::test::SynthRig;
@@ -154,7 +155,7 @@ TEST (SynthBlock, TransportStopEndsNotesUnlessTailsAreAllowed)
 TEST (SynthBlock, PatchNotificationsFrameThePatchsEvents)
 {
     SynthRig rig;
-    tessel::upb::PatchManager patchManager;
+    auto& patchManager = rig.patchManager();
     auto* engine = engineCoreOf (rig.synth.getVoice (0));
     rig.drainAll();
 
@@ -176,4 +177,31 @@ TEST (SynthBlock, PatchNotificationsFrameThePatchsEvents)
         codes.push_back (e.code);
     for (int code : { ParamIndex::LFO1Rate, ParamIndex::LFO2Rate, ParamIndex::FilterSep })
         EXPECT_NE (std::find (codes.begin(), codes.end(), code), codes.end()) << code;
+}
+
+TEST (SynthBlock, APatchRestoredFromAHostThreadKeepsItsMarkersInOrder)
+{
+    // The host's thread announces the patch; the message thread closes it. Both reach the
+    // keyboard at the next block start, in that order.
+    SynthRig rig;
+    auto& patchManager = rig.patchManager();
+    rig.drainAll();
+
+    std::thread restore ([&] { rig.synth.patchAboutToChange (patchManager); });
+    restore.join();
+    rig.synth.patchChanged (patchManager);
+    EXPECT_EQ (rig.synth.getQueues().keyboardQueue.unreadCount (MessageThreadRow), 0);
+
+    rig.synth.setPlayHead (nullptr);
+    std::vector<Posted> markers;
+    for (const auto& e : SynthRig::drain (rig.synth.getQueues().keyboardQueue))
+        if (e.code == EventCode::PatchLoading || e.code == EventCode::ChordMemoryReload)
+            markers.push_back (e);
+    EXPECT_EQ (markers, (std::vector<Posted> { { EventCode::PatchLoading, 1, 0 }, { EventCode::ChordMemoryReload, 0, 0 },
+                                                { EventCode::PatchLoading, 0, 0 } }));
+
+    // The next patch, all on the message thread, takes row 1 again.
+    rig.synth.patchAboutToChange (patchManager);
+    rig.synth.patchChanged (patchManager);
+    EXPECT_EQ (rig.synth.getQueues().keyboardQueue.unreadCount (MessageThreadRow), 3);
 }

@@ -86,7 +86,7 @@ TEST (SynthParameters, ChordMemoryClearsHoldExceptAfterAPatchLoad)
 
     // A patch that sets both keeps both: the dependants run with hold kept.
     hold.setValueNotifyingHost (1.0f);
-    tessel::upb::PatchManager patchManager;
+    auto& patchManager = rig.patchManager();
     rig.synth.patchChanged (patchManager);
     EXPECT_EQ (hold.getValue(), 1.0f);
 

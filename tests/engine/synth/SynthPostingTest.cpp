@@ -266,3 +266,26 @@ TEST (SynthPosting, ClockGatesOfTheTempoParametersReachTheKeyboard)
                (std::vector<Posted> { { EventCode::ClockGateOn, 0, 234 }, { EventCode::ClockGateOff, 0, 351 },
                                       { EventCode::ClockGateOn, 0, 468 } }));
 }
+
+TEST (SynthPosting, AMacroAutomatedFromAHostThreadIsAppliedThereAndServedAtTheNextBlock)
+{
+    SynthRig rig;
+    auto& macro = rig.get<Zen_MacroProcessorParameter> ("macro1");
+    rig.get ("FilterDrive").setValueNotifyingHost (0.3f);
+    macro.addMapping ("FilterDrive");
+    macro.setMappingAmount ("FilterDrive", 0.4f);
+    rig.drainAll();
+
+    std::thread automation ([&macro] { macro.setValueNotifyingHost (1.0f); });
+    automation.join();
+    EXPECT_FLOAT_EQ (rig.get ("FilterDrive").getModulatedValue(), 0.7f);
+
+    auto& queue = rig.synth.getQueues().parameterQueue;
+    EXPECT_EQ (queue.unreadCount (AudioThreadRow) + queue.unreadCount (MessageThreadRow), 0);
+    rig.synth.setPlayHead (nullptr);
+    ASSERT_EQ (queue.unreadCount (AudioThreadRow), 1);
+    queue.prepareToRead();
+    const auto event = queue.pop();
+    EXPECT_EQ (event.code, ParamIndex::FilterDrive);
+    EXPECT_FLOAT_EQ (event.value.f, 0.7f);
+}

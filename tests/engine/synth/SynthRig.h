@@ -86,11 +86,20 @@ struct SynthRig : zen::BareAudioProcessor
             drain (*queue);
     }
 
+    // A patch manager for the synth's patch callbacks (which do not read it).
+    tessel::upb::PatchManager& patchManager()
+    {
+        if (patches == nullptr)
+            patches = std::make_unique<tessel::upb::PatchManager> (parameters, juce::File (tessel::settings::getUserSettingsFile()));
+        return *patches;
+    }
+
     juce::UndoManager undoManager;
     Zen_ValueTreeState parameters;
     tessel::MacroManager macroManager;
     Zen_MidiCCManager midiCCManager;
     std::shared_ptr<juce::ValueTree> userSettings;
     ZentrovaSynth synth;
+    std::unique_ptr<tessel::upb::PatchManager> patches;
 };
 }

@@ -1,4 +1,5 @@
 #include "tests/processor/plugin/ProcessorTestSupport.h"
+#include "tests/support/FactoryData.h"
 
 #include "effects/reverb/ReverbPresets.h"
 #include "engine/events/EventCodes.h"
@@ -40,10 +41,10 @@ TEST_F (Processor, ConstructionWiresTheMembers)
     EXPECT_EQ (processor->patchManager.tables, &processor->firstVoice.load()->tables);
     EXPECT_EQ (processor->patchManager.synth, &processor->synth);
     EXPECT_EQ (processor->patchManager.macroManager, &processor->macroManager);
-    EXPECT_EQ (processor->patchManager.calls, juce::StringArray ({ "applyParameterData", "loadFirstAlphaPatch" }));
     EXPECT_EQ (processor->getParameters().size(), 182);
 
-    // The synth hears the patch manager: its markers open and close the patch's events.
+    // Without factory patches nothing was loaded; the synth hears the patch manager: its
+    // markers open and close the patch's events.
     auto& keyboardQueue = processor->synth.getQueues().keyboardQueue;
     keyboardQueue.prepareToRead();
     while (! keyboardQueue.pop().isEmpty())
@@ -75,6 +76,7 @@ TEST_F (Processor, ConstructionWiresTheMembers)
 
 TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
 {
+    const auto factory = zen::test::installFactoryPatches();
     const std::pair<juce::AudioProcessor::WrapperType, bool> cases[] = {
         { juce::AudioProcessor::wrapperType_VST3, true },
         { juce::AudioProcessor::wrapperType_Standalone, true },
@@ -86,14 +88,19 @@ TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
         auto processor = createProcessor (wrapper);
         EXPECT_EQ (processor->wrapperType, wrapper);
-        EXPECT_EQ (processor->patchManager.calls.contains ("loadFirstAlphaPatch"), loads);
+        EXPECT_EQ (processor->patchManager.getCurrentPatchName(), loads ? "Warm Poly" : "");
+        EXPECT_EQ (processor->patchManager.getCurrentPatchPath(),
+                   loads ? factory.getChildFile ("Warm Poly.xml").getFullPathName() : juce::String());
 
-        // Without a patch the parameters stand at the layout's defaults.
-        for (auto* parameter : processor->parameters.parametersByIndex)
+        // Under AAX the parameters stand at the layout's defaults until the host restores.
+        if (! loads)
         {
-            if (parameter != nullptr)
+            for (auto* parameter : processor->parameters.parametersByIndex)
             {
-                EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getIdentifier();
+                if (parameter != nullptr)
+                {
+                    EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getIdentifier();
+                }
             }
         }
     }

@@ -1,20 +1,19 @@
 // Host automation of the macros on its own thread while the message thread edits the
 // mappings. Meant to run clean under ThreadSanitizer: the posting thread only ever reads
-// published snapshots and atomics, and hands its events to the synth's audio side.
+// published snapshots and atomics.
 
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
-#include "tests/engine/synth/SynthRig.h"
+#include "tests/processor/model/macros/MacroEngineRig.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 TEST (MacroStress, AutomationAgainstMappingEdits)
 {
-    zen::test::SynthRig host;
-    auto& manager = host.macroManager;
-    auto& macro1 = host.get<Zen_MacroProcessorParameter> ("macro1");
-    auto& macro2 = host.get<Zen_MacroProcessorParameter> ("macro2");
+    zen::test::MacroEngineRig rig;
+    auto& host = rig.host;
+    auto& manager = rig.manager;
+    auto& macro1 = rig.macro (1);
+    auto& macro2 = rig.macro (2);
     const char* targets[] = { "FilterDrive", "OscMix", "NoiseMix", "FilterQ", "Osc2Detune", "DelayLengthLeft" };
 
     std::atomic<bool> stop { false };
@@ -29,12 +28,10 @@ TEST (MacroStress, AutomationAgainstMappingEdits)
         }
     });
 
-    // The message thread stands in for the audio thread too: it takes what the
-    // automation handed over and empties the queues.
     const auto drainPosted = [&]
     {
-        host.synth.setPlayHead (nullptr);
-        host.drainAll();
+        for (int row : { zen::test::MacroEngineRig::messageThreadRow, zen::test::MacroEngineRig::otherThreadRow })
+            rig.takePosted (row);
     };
 
     for (int round = 0; round < 400 || automationSteps.load() < 1000; ++round)

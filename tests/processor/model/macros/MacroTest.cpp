@@ -1,34 +1,24 @@
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
-#include "processor/model/parameterset/ParameterSet.h"
-#include "tests/engine/synth/SynthRig.h"
-#include "tests/processor/model/ParameterSetHost.h"
+#include "tests/processor/model/macros/MacroEngineRig.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
+using zen::test::ParameterSetHost;
+
 namespace
 {
-// A processor's worth of macros: the parameter tree, the manager and the synth whose
-// event posting applies them.
-struct MacroRig
+// A processor's worth of macros: the parameter tree, the manager and the engine side.
+struct MacroRig : zen::test::MacroEngineRig
 {
-    Zen_MacroProcessorParameter& macro (int n) { return host.get<Zen_MacroProcessorParameter> (("macro" + std::to_string (n)).c_str()); }
-
     // The targets re-posted on the message thread since the last call, as (index, value).
     std::vector<std::pair<int, float>> postedFromMessageThread()
     {
-        auto& queue = host.synth.getQueues().parameterQueue;
-        EXPECT_EQ (queue.unreadCount (AudioThreadRow), 0);
         std::vector<std::pair<int, float>> posted;
-        for (const auto& e : zen::test::SynthRig::drain (queue))
-            posted.emplace_back (e.code, ParameterValue (e.value).f);
+        for (const auto& event : takePosted (messageThreadRow))
+            posted.emplace_back (event.index, event.value.f);
         return posted;
     }
-
-    zen::test::SynthRig host;
-    tessel::MacroManager& manager = host.macroManager;
 };
 
 juce::ValueTree mappingTree (const char* type, const char* name, std::initializer_list<std::pair<const char*, float>> mappings)
@@ -189,7 +179,7 @@ TEST (Macros, ApplyingAValueAllocatesNothingAndKeepsAtMost128Targets)
         }
     ASSERT_EQ (mapped, 130);
 
-    auto& engineMacro = rig.host.synth.getMacro (3);
+    auto& engineMacro = rig.engineMacro (4);
     tessel::MacroTargetList targets;
     {
         zen::test::AllocationCounter allocations;
@@ -203,7 +193,7 @@ TEST (Macros, ApplyingAValueAllocatesNothingAndKeepsAtMost128Targets)
     EXPECT_FLOAT_EQ (rig.host.get (last).getModulationOffset(), 0.75f * macro.getMappingAmount (last));
 }
 
-TEST (Macros, AutomationOffTheMessageThreadReachesTheEngineAtTheNextBlock)
+TEST (Macros, AutomationOffTheMessageThreadPostsOnTheOtherRow)
 {
     MacroRig rig;
     rig.host.get ("FilterDrive").setValueNotifyingHost (0.3f);
@@ -211,28 +201,21 @@ TEST (Macros, AutomationOffTheMessageThreadReachesTheEngineAtTheNextBlock)
     rig.macro (1).setMappingAmount ("FilterDrive", 0.4f);
     rig.postedFromMessageThread();
 
-    // The host's own thread: the macro is applied there, its target waits for the audio
-    // thread's next block start and is served on the audio thread's row.
     std::thread automation ([&rig] { rig.macro (1).setValueNotifyingHost (1.0f); });
     automation.join();
-    EXPECT_FLOAT_EQ (rig.host.get ("FilterDrive").getModulatedValue(), 0.7f);
 
-    auto& queue = rig.host.synth.getQueues().parameterQueue;
-    EXPECT_EQ (queue.unreadCount (AudioThreadRow) + queue.unreadCount (MessageThreadRow), 0);
-    rig.host.synth.setPlayHead (nullptr);
-    ASSERT_EQ (queue.unreadCount (AudioThreadRow), 1);
-    EXPECT_EQ (queue.unreadCount (MessageThreadRow), 0);
-    queue.prepareToRead();
-    const auto event = queue.pop();
-    EXPECT_EQ (event.code, ParamIndex::FilterDrive);
-    EXPECT_FLOAT_EQ (event.value.f, 0.7f);
+    const auto posted = rig.takePosted (MacroRig::otherThreadRow);
+    ASSERT_EQ (posted.size(), 1u);
+    EXPECT_EQ (posted[0].index, ParamIndex::FilterDrive);
+    EXPECT_FLOAT_EQ (posted[0].value.f, 0.7f);
+    EXPECT_TRUE (rig.postedFromMessageThread().empty());
 }
 
 TEST (Macros, ARampPostedByTheBaseEngineMacroEnds)
 {
     // A notifier that does not take the next value must not keep the posting thread in
     // the ramp: one post per step left, then it returns.
-    zen::test::ParameterSetHost host;
+    ParameterSetHost host;
     tessel::MacroManager manager (host.state);
     tessel::MacroParameter macro (host.state, manager);
     macro.attach (host.state, "macro1");
