@@ -101,7 +101,9 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
-    // PatchManager::Listener, message thread.
+    // PatchManager::Listener: on the message thread, except that a host's state restore
+    // may announce a patch from its own thread (the patch's events then all travel the
+    // foreign threads' way, so their markers stay in order).
     void patchAboutToChange (tessel::upb::PatchManager&) override;
     void patchChanged (tessel::upb::PatchManager&) override;
 
