@@ -148,7 +148,7 @@ TEST_F (HostState, BadBlocksChangeNothing)
     auto processor = createProcessor();
     makeDistinct (*processor);
     const auto good = saveState (*processor);
-    const int patchesBefore = processor->synth.patchesAboutToChange.load();
+    zen::test::takeAnnouncedPatches (*processor);
 
     auto patch = juce::ValueTree ("patch");
     patch.appendChild (stateTree (good).getChildWithName ("parameter_data").createCopy(), nullptr);
@@ -180,7 +180,7 @@ TEST_F (HostState, BadBlocksChangeNothing)
     {
         restoreState (*processor, block);
         EXPECT_TRUE (saveState (*processor) == good) << name;
-        EXPECT_EQ (processor->synth.patchesAboutToChange.load(), patchesBefore) << name;
+        EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0) << name;
     }
 }
 
@@ -248,12 +248,12 @@ TEST_F (HostState, TheStandaloneProgramIgnoresRestores)
 
     auto processor = createProcessor (juce::AudioProcessor::wrapperType_Standalone);
     const auto before = allValues (*processor);
-    const int patchesBefore = processor->synth.patchesAboutToChange.load();
+    zen::test::takeAnnouncedPatches (*processor);
 
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     restoreState (*processor, block);
     juce::JUCEApplicationBase::createInstance = nullptr;
 
     EXPECT_EQ (allValues (*processor), before);
-    EXPECT_EQ (processor->synth.patchesAboutToChange.load(), patchesBefore);
+    EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
 }

@@ -127,7 +127,7 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
         assignSlot (*processor, 0, factory.getChildFile ("Round Bass.xml"));
         assignSlot (*processor, 1, factory.getChildFile ("Warm Poly.xml"));
         assignSlot (*processor, 2, factory.getChildFile ("Glass Pluck.xml"));
-        const int before = processor->synth.patchesAboutToChange.load();
+        zen::test::takeAnnouncedPatches (*processor);
 
         juce::MidiBuffer midi;
         int time = 0;
@@ -136,17 +136,17 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
         processOnAudioThread (*processor, midi);
 
         // The block only asked; the message thread loads.
-        EXPECT_EQ (processor->synth.patchesAboutToChange.load(), before);
+        EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
         if (test.loads != nullptr)
         {
             EXPECT_TRUE (zen::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == test.loads; }, 2000));
-            EXPECT_EQ (processor->synth.patchesAboutToChange.load(), before + 1);
+            EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 1);
         }
         else
         {
             zen::test::pumpFor (100);
             EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "Warm Poly");
-            EXPECT_EQ (processor->synth.patchesAboutToChange.load(), before);
+            EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
         }
     }
 }
