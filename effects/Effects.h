@@ -50,6 +50,7 @@ public:
 
     // Clears the echo taps and filters and the reverb at the end of the next chunk.
     void requestReset() noexcept;
+    bool isResetRequested() const noexcept { return resetRequested.load(); }
 
     // One host block of numSamples frames; engineBlock holds 4 x numSamples floats.
     void render (Queue& queue, const float* engineBlock, float* outLeft, float* outRight, int numSamples) noexcept;

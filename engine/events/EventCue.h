@@ -104,6 +104,12 @@ public:
     // Events refused because their row was full, since construction.
     long droppedCount() const noexcept { return dropped.load (std::memory_order_relaxed); }
 
+    // Unread events of a row, as its producer or consumer sees it now (inspection).
+    int unreadCount (int row) const noexcept
+    {
+        return (writeIndex[row].load (std::memory_order_acquire) - readIndex[row].load (std::memory_order_acquire)) & mask;
+    }
+
 private:
     Event& slot (int row, int index) noexcept { return storage[static_cast<size_t> (row * rowCapacity + index)]; }
 

@@ -20,6 +20,11 @@ struct VoiceEvent
 // Row selector of an event queue: which thread posted the event.
 enum ControlCueType : int
 {
-    AudioThreadRow = 0,     // any thread that is not the message thread
+    AudioThreadRow = 0,     // the thread that is running the current block
     MessageThreadRow = 1,   // the message thread
+
+    // Not a row: a thread that is neither (a host's own automation thread). Its events
+    // must not share row 0 with the audio thread, so the synth hands them over through a
+    // multi-producer ring that the audio thread empties at its next block start.
+    ForeignThreadRow = -2,
 };

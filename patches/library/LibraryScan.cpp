@@ -13,6 +13,11 @@
 #include "patches/patchfile/PatchTree.h"
 #include "processor/model/CompressedTreeFile.h"
 
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
+
 namespace tessel::upb
 {
 struct MDL_Manager::ScanResult
@@ -33,6 +38,40 @@ namespace
         return {};
     }
 
+    // Every file below the folder whose name matches a pattern, hidden files and folders
+    // left out. Linked folders are followed, but each real folder is listed once: a link
+    // back into a folder already being listed (a folder linked into itself or below its
+    // parent) would otherwise list the same files without end.
+    void collectPatchFiles (const juce::File& folder, const juce::StringArray& patterns,
+                            std::set<std::pair<dev_t, ino_t>>& visited, juce::Array<juce::File>& files)
+    {
+        struct stat info {};
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
+            || ! visited.emplace (info.st_dev, info.st_ino).second)
+            return;
+
+        for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*",
+                                                               juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        {
+            const auto file = item.getFile();
+            if (item.isDirectory())
+            {
+                collectPatchFiles (file, patterns, visited, files);
+                continue;
+            }
+
+            // Extensions match whatever their letter case, as they do where most patches
+            // are made: "Lead.XML" and "BANK.FXP" copied from another machine are found.
+            const auto name = file.getFileName();
+            for (const auto& pattern : patterns)
+                if (name.matchesWildcard (pattern, true))
+                {
+                    files.add (file);
+                    break;
+                }
+        }
+    }
+
     juce::ValueTree readPatchTree (const MDL_Manager& library, const juce::File& file)
     {
         // The tag must be exactly "patch"; the framework's own test ignores letter case.
@@ -50,19 +89,9 @@ juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder) c
     patterns.trim();
     patterns.removeEmptyStrings();
 
-    // Extensions match whatever their letter case, as they do where most patches are
-    // made: "Lead.XML" and "BANK.FXP" copied from another machine are still found.
     juce::Array<juce::File> files;
-    for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
-    {
-        const auto name = item.getFile().getFileName();
-        for (const auto& pattern : patterns)
-            if (name.matchesWildcard (pattern, true))
-            {
-                files.add (item.getFile());
-                break;
-            }
-    }
+    std::set<std::pair<dev_t, ino_t>> visited;
+    collectPatchFiles (folder, patterns, visited, files);
 
     // Directory order differs between file systems; sorting makes "which of two duplicates
     // wins" the same on every machine.

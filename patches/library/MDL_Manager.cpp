@@ -197,9 +197,12 @@ bool MDL_Manager::trashInvalidPatches (int answer)
     if (answer <= 0)
         return true;
 
+    // The list stays until the next rebuild, so a file may already be gone (trashed by an
+    // earlier answer, or by the user): that is not a failure to report.
     bool allTrashed = true;
     for (const auto& path : invalidFiles)
-        allTrashed = platform::moveToTrash (fileFromPath (path)) && allTrashed;
+        if (const auto file = fileFromPath (path); file.exists())
+            allTrashed = platform::moveToTrash (file) && allTrashed;
     return allTrashed;
 }
 

@@ -7,12 +7,39 @@
 // The synth listens to this manager and the manager keeps a plain pointer to the synth:
 // the one pair of classes in the instrument core that name each other. The manager side
 // only ever forward-declares the synth.
+//
+// Every interactive load goes through the library: a selection there (the browser's
+// click, a program change, loadFirstAlphaPatch, the read-back after a save) reaches
+// patchSelectionChanged, which loads the file.
+//
+// Threads: everything runs on the message thread, except
+//  - the block path's audition keyboard pass and programChange.processMidi (audio thread);
+//  - applyPatch from a host's state restore on another thread: patchAboutToChange is then
+//    delivered on that thread and patchChanged later on the message thread;
+//  - refreshLibrary and importLegacyPatches, which run on the progress alert's worker
+//    (the library hands its results to the message thread itself).
+//
+// Files: every patch file is written atomically. A save, rename or move whose write
+// fails changes nothing and tells the listeners through showWarning; a file that is
+// replaced goes to the trash only once the new one is on disk.
 
-#include <juce_core/juce_core.h>
+#include "patches/library/MDL_Manager.h"
+#include "patches/manager/AuditionProcessor.h"
+#include "patches/manager/ProgramChangeProcessor.h"
+#include "patches/patchfile/PatchTree.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <memory>
+
+namespace tessel { class MacroManager; }
 
 namespace tessel::upb
 {
-class PatchManager
+class PatchManager : public juce::AsyncUpdater,
+                     public MDL_Manager::Listener
 {
 public:
     // Every callback has an empty default; listeners are called most recently added first.
@@ -30,8 +57,155 @@ public:
         virtual void showWarning (juce::String) {}
     };
 
-    virtual ~PatchManager() = default;
+    static constexpr int numBrowserIcons = 5;
 
+    // Reads the folder list and the browser state from the user settings file, then loads
+    // the metadata library, or rebuilds it at once (writing the file) when it is missing.
+    PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile);
+    ~PatchManager() override;
+
+    //==============================================================================
+    // patchChanged to every listener.
+    void handleAsyncUpdate() override;
+
+    // Fills the patch being saved with what is not parameter data: "macro_data" from the
+    // macros, the macro labels from the save form's "macro_label1".."macro_label4"
+    // (removed from the patch's metadata), which the live macros then show.
+    virtual void addStateToPatch (juce::ValueTree& patch, juce::ValueTree& inputMetadata);
+
+    // A deep copy of the parameter tree's state, taken under its lock.
+    virtual juce::ValueTree copyParameterState();
+
+    // Appends the current patch's "metadata" with "path" (when there is a current patch),
+    // then copyParameterState: the patch part of the host state.
+    virtual void getCurrentMetadata (juce::ValueTree& state);
+
+    virtual void applyMacroData (const juce::ValueTree& patch);
+    virtual void applyParameterData (juce::ValueTree parameterData);
+    virtual void applyPatch (juce::ValueTree patch);
+    // Loads a patch file; a missing, unreadable or malformed file changes nothing.
+    virtual void loadPatch (const juce::File& file);
+    // Selects the library entry whose "alpha" is 1, which loads it.
+    virtual void loadFirstAlphaPatch();
+
+    virtual juce::File getFactoryPatchFolder();     // <common data>/Tessel/Zentrova3/Patches
+    virtual juce::File getUserPatchFolder();        // <documents>/Tessel/Zentrova3/User Patches
+    virtual juce::String getInitPatchFile();        // the factory folder's "Init.xml"
+    // Collection names in their display order; none here.
+    virtual juce::StringArray getCollectionOrder();
+
+    virtual std::shared_ptr<juce::ValueTree> createDefaultBrowserState();
+    // Refreshes "GlobalDirectoryList" from `directories` and returns the shared tree.
+    virtual std::shared_ptr<juce::ValueTree>& getBrowserState();
+
+    // Converts the legacy files of the last scan into the destination folder (worker
+    // thread). Nothing here.
+    virtual void importLegacyPatches (ScanProgress* progress, const juce::String& destinationFolder);
+
+    // Saves the current sound as the patch the save form describes, into the folder, and
+    // loads it back through the library. Returns false (after a warning) when nothing was
+    // written; nothing has changed then.
+    virtual bool savePatch (juce::ValueTree metadata, const juce::String& folderPath, bool overwrite);
+
+    virtual void registerBrowserIcons();
+
+    // Sets a parameter as a patch would (not for locked parameters, nor for those that do
+    // not take values from patches); an unchanged value still notifies its listeners.
+    virtual void setParameterValue (const juce::String& parameterID, float value);
+
+    //==============================================================================
+    void notifyPatchAboutToChange();
+    void notifyWarning (const juce::String& text);
+    // From a worker: the warning reaches the listeners on the message thread (or not at
+    // all when this manager is gone by then).
+    void notifyWarningOnMessageThread (const juce::String& text);
+
+    void patchSelectionChanged (juce::ValueTree entry) override;
+    void selectInLibrary (const juce::String& path);
+
+    // Applies the patch's parameters and macros, makes it current, and records the path.
+    void applyPatchData (const juce::ValueTree& patch, const juce::String& path);
+    // The current patch takes the patch's content; patchChanged follows (at once on the
+    // message thread, through the asynchronous update elsewhere).
+    void setCurrentPatch (const juce::ValueTree& patch);
+
+    // Writes the patch file under the metadata's new "name" and deletes the old file once
+    // the new one is written. Returns false (after a warning) when the write failed; the
+    // patch then stays where it was. The library and listeners are left to the caller.
+    bool renamePatch (const juce::ValueTree& metadata, const juce::String& folderPath, const juce::String& oldFilePath);
+    // Writes a copy of the entry's file with the entry's "collection" into the folder; the
+    // old file stays. Returns false (after a warning) when the write failed.
+    bool movePatchToCollection (const juce::ValueTree& entry, const juce::String& folderPath);
+
+    // The patch-tree helpers, under the names the browser and the legacy import use.
+    static juce::ValueTree createDefaultMetadata() { return tessel::upb::createDefaultMetadata(); }
+    static juce::ValueTree createEmptyPatch() { return tessel::upb::createEmptyPatch(); }
+    static void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree input)
+    {
+        tessel::upb::parseUserInputtedMetadata (patch, std::move (input));
+    }
+
+    juce::String getCurrentPatchName() const;
+    const juce::String& getCurrentPatchPath() const noexcept { return currentPatchPath; }
+    // Rebuilds the library from `directories` (a worker passes its progress).
+    void refreshLibrary (ScanProgress* progress);
+
+    //==============================================================================
+    // The members, in order of construction. The owner and the browser reach the public
+    // ones directly.
+protected:
+    juce::File userSettingsFile;
+public:
+    // The folders the library scans; the browser's folder menu edits them.
+    juce::Array<juce::File> directories;
+protected:
+    // The library scan's working list.
+    juce::Array<juce::File> scanFiles;
+public:
+    // "UPB_Props", shared with the program-change processor and the browser.
+    std::shared_ptr<juce::ValueTree> browserState;
+protected:
+    juce::UndoManager* undoManager = nullptr;
+public:
+    std::unique_ptr<MDL_Manager> library;
+    // The browser's GUI state, created by the first browser and kept for every later one.
+    std::shared_ptr<juce::ValueTree> guiState;
+    AuditionProcessor audition;
+    ProgramChangeProcessor programChange;
     juce::ListenerList<Listener> listeners;
+protected:
+    juce::AudioProcessorValueTreeState& parameterTree;
+    // Invalid until the first patch is applied.
+    juce::ValueTree currentPatch;
+    // Full path of the current patch's file; empty when there is none.
+    juce::String currentPatchPath;
+    // The library's root (the same shared tree).
+    juce::ValueTree libraryTree;
+    // Which scanned files are legacy patches; none here.
+    MDL_Manager::LegacyTest isLegacy;
+public:
+    // Filled heart, heart outline, alpha, three dots (50 px), three dots (75 px).
+    std::array<juce::Image, numBrowserIcons> icons;
+    // Set by the owner after construction.
+    MacroManager* macroManager = nullptr;
+
+protected:
+    bool isUndoingOrRedoing() const;
+    // Tells every listener, most recently added first, after cancelling a pending update.
+    template <typename Callback>
+    void notifyListeners (Callback&& callback)
+    {
+        cancelPendingUpdate();
+        listeners.call (std::forward<Callback> (callback));
+    }
+
+private:
+    bool writeSavedPatch (const juce::ValueTree& patch, const juce::File& target, bool inPlace);
+
+    // Work posted to the message thread finds the manager through this; the destructor
+    // clears it.
+    std::shared_ptr<PatchManager*> self { std::make_shared<PatchManager*> (this) };
+
+    JUCE_DECLARE_NON_COPYABLE (PatchManager)
 };
 }

@@ -20,13 +20,25 @@ MidiKeyboardState::MidiKeyboardState()
         state.store (0);
 }
 
-void MidiKeyboardState::appendPending (const juce::MidiMessage& message, int time)
+void MidiKeyboardState::appendPending (const juce::MidiMessage& message)
 {
+    const auto now = clock();
+
+    // A queue that no block has emptied for twelve days (a host that stopped calling us)
+    // holds nothing worth playing; restarting the stamps keeps them within an int.
+    if (eventsToAdd.isEmpty() || now - epoch > (1u << 30))
+    {
+        eventsToAdd.clear();
+        epoch = now;
+    }
+
+    // Unsigned difference: correct across the counter's wrap.
+    const auto time = static_cast<int> (now - epoch);
     eventsToAdd.addEvent (message, time);
 
     // Screen notes that no block has collected for half a second are stale.
     const auto oldest = time - pendingWindowMs;
-    if (! eventsToAdd.isEmpty() && eventsToAdd.getFirstEventTime() < oldest)
+    if (eventsToAdd.getFirstEventTime() < oldest)
         eventsToAdd.clear (eventsToAdd.getFirstEventTime(), oldest - eventsToAdd.getFirstEventTime());
 }
 
@@ -36,11 +48,10 @@ void MidiKeyboardState::noteOn (int channel, int note, float velocity)
     if (! isValidNote (note))
         return;
 
-    const auto time = static_cast<int> (clock());
     const auto velocityByte = static_cast<juce::uint8> (juce::jlimit (0, 127, juce::roundToInt (velocity * 127.0f)));
     const juce::uint8 bytes[] = { static_cast<juce::uint8> (0x90 + statusChannel (channel)),
                                   static_cast<juce::uint8> (note), velocityByte };
-    appendPending (juce::MidiMessage (bytes, 3), time);
+    appendPending (juce::MidiMessage (bytes, 3));
     noteOnInternal (channel, note, velocity);
 }
 
@@ -50,10 +61,9 @@ void MidiKeyboardState::noteOff (int channel, int note, float velocity)
     if (! isValidNote (note) || ! isNoteOn (channel, note))
         return;
 
-    const auto time = static_cast<int> (clock());
     const juce::uint8 bytes[] = { static_cast<juce::uint8> (0x80 + statusChannel (channel)),
                                   static_cast<juce::uint8> (note), 0 };
-    appendPending (juce::MidiMessage (bytes, 3), time);
+    appendPending (juce::MidiMessage (bytes, 3));
     noteOffInternal (channel, note, velocity);
 }
 

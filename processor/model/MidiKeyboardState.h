@@ -58,11 +58,16 @@ private:
 
     juce::CriticalSection lock;
     std::atomic<juce::uint16> noteStates[128];
-    juce::MidiBuffer eventsToAdd;
+    juce::MidiBuffer eventsToAdd;   // times in ms since `epoch`
     juce::ListenerList<Listener> listeners;
     Clock clock = &juce::Time::getMillisecondCounter;
 
-    void appendPending (const juce::MidiMessage& message, int time);
+    // The millisecond counter wraps every 49.7 days and no longer fits an int after 24.8,
+    // so pending notes are stamped relative to the clock reading when the queue was last
+    // empty: the stamps stay small and keep their order across the wrap.
+    juce::uint32 epoch = 0;
+
+    void appendPending (const juce::MidiMessage& message);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyboardState)
 };

@@ -4,18 +4,20 @@
 // subsystem joins, its name here is a stand-in with the same operations (see standins/);
 // joining means pointing the name at the real class and deleting the stand-in.
 
+#include "engine/synth/EngineVoice.h"
+#include "engine/synth/ZentrovaSynth.h"
+#include "patches/manager/Zen_PatchManager.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"
-#include "processor/plugin/standins/PatchManagerStandIn.h"
-#include "processor/plugin/standins/SynthStandIn.h"
 
 namespace zen::plugin
 {
 using MacroManager = tessel::MacroManager;
 using MidiCCManager = ::Zen_MidiCCManager;
-using Synth = zen::standin::ZentrovaSynth;                 // ZentrovaSynth
-using Voice = zen::standin::Voice;                         // the engine's Voice
-using PatchManager = zen::standin::Zen_PatchManager;       // Zen_PatchManager
+using Synth = ::ZentrovaSynth;
+using Voice = ::EngineCore;                                // the engine, where its tables live
+using PatchManager = ::Zen_PatchManager;
 
-using zen::standin::createWavetableData;                   // the table model's createWavetableData
+// "wavetable_data": the engine's four tables.
+inline juce::ValueTree createWavetableData (Voice& voice) { return voice.tables.createWavetableData(); }
 }

@@ -8,6 +8,9 @@ namespace
 // Screen notes wait here between blocks; room for a few hundred of them means the block
 // path never grows the queue.
 constexpr int pendingScreenNoteBytes = 4096;
+
+// Room for the MIDI of one piece of a host block longer than the prepared size.
+constexpr int pieceMidiBytes = 16384;
 }
 
 Zentrova3AudioProcessor::Zentrova3AudioProcessor()
@@ -29,7 +32,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
     // From here on a lock flag of the per-instance settings locks its parameter group.
     parameters.initListener (&perInstanceSettings);
 
-    firstVoice.store (dynamic_cast<zen::plugin::Voice*> (synth.getVoice (0)));
+    firstVoice.store (engineCoreOf (synth.getVoice (0)));
 
     // The effects follow "reverbPreset".
     perInstanceSettings.addListener (&synth.getEffects());
@@ -58,6 +61,7 @@ void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
     keyboardState.reservePendingEvents (pendingScreenNoteBytes);
+    pieceMidi.ensureSize (pieceMidiBytes);
 }
 
 bool Zentrova3AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -66,9 +70,6 @@ bool Zentrova3AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
 }
 
-// The order is part of the contract: screen and audition notes must be in the buffer
-// before the synth's MIDI pass consumes it, and learning and program changes see the
-// host's messages together with the screen notes.
 void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;   // flush-to-zero and denormals-are-zero, restored on return
@@ -77,6 +78,33 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const int lastChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     for (int channel = getTotalNumInputChannels(); channel < lastChannel; ++channel)
         buffer.clear (channel, 0, numSamples);
+
+    // The engine's buffers hold the prepared block size: a longer host block runs as
+    // pieces of that size, each a whole block with its own MIDI, times made relative.
+    const int pieceSize = synth.getPreparedBlockSize();
+    if (pieceSize <= 0 || numSamples <= pieceSize)
+    {
+        processPiece (buffer, midi);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += pieceSize)
+    {
+        const int length = juce::jmin (pieceSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        pieceMidi.clear();
+        pieceMidi.addEvents (midi, start, length, -start);
+        processPiece (piece, pieceMidi);
+    }
+    midi.clear();
+}
+
+// The order is part of the contract: screen and audition notes must be in the buffer
+// before the synth's MIDI pass consumes it, and learning and program changes see the
+// host's messages together with the screen notes.
+void Zentrova3AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
 
     synth.setPlayHead (getPlayHead());
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);

@@ -11,7 +11,8 @@
 // Threads: construction, destruction, state save and restore, and the editor run on the
 // message thread; processBlock (and prepareToPlay where a host calls it there) on the
 // real-time audio thread. processBlock allocates nothing, takes only the two keyboard
-// states' locks and the framework synthesiser's own, and runs with denormals flushed.
+// states' locks and the framework synthesiser's own, and runs with denormals flushed. A
+// host block longer than the prepared size is processed as pieces of the prepared size.
 
 #include "processor/model/MidiKeyboardState.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
@@ -73,5 +74,11 @@ public:
     tessel::MidiKeyboardState keyboardState;
 
 private:
+    // One pass of the block road over at most the prepared block size.
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // The MIDI of one piece of a host block longer than the prepared size.
+    juce::MidiBuffer pieceMidi;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessor)
 };

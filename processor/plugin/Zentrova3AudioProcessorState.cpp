@@ -13,7 +13,7 @@ bool Zentrova3AudioProcessor::saveUserSettings()
     if (userSettings == nullptr)
         return false;
 
-    return tessel::settings::saveUserSettings (*userSettings, patchManager.getBrowserState(), midiCCManager.getState());
+    return tessel::settings::saveUserSettings (*userSettings, *patchManager.getBrowserState(), midiCCManager.getState());
 }
 
 // "STATE": "metadata" (with "path"), "parameter_data", "chords" (only with chord memory

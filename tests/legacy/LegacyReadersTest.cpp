@@ -2,6 +2,7 @@
 
 #include "legacy/PatchFileHandler.h"
 #include "legacy/Version1Patch.h"
+#include "legacy/XmlObjects.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/legacy-fixtures/LegacyFixtures.h"
 
@@ -117,6 +118,8 @@ namespace
               [] { return bytesOf (auPreset ({ { "manufacturer", "integer", "" }, plistInteger ("subtype", "zen2"), plistInteger ("type", "aumu") })); },
               -1, nullptr },
             { "aupreset not XML", "a.aupreset", [] { return bytesOf ("bplist00 binary property list"); }, -1, nullptr },
+            { "aupreset larger than any preset", "a.aupreset",
+              [] { return bytesOf (auPreset (auPresetEntries (std::string (xml::maxTextBytes, 'A')))); }, -1, nullptr },
             { "aupreset truncated", "a.aupreset",
               [] { const auto text = auPreset (auPresetEntries (base64 (patchChunk()))); return bytesOf (text.substr (0, text.size() / 2)); },
               -1, nullptr },

@@ -11,8 +11,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -81,7 +83,7 @@ namespace zen::legacyfixtures
     struct PatchXml
     {
         std::string version = "2.3.609";   // empty: no "version" attribute
-        std::string name = "Fixture Patch";
+        std::string name = "Fixture Patch"; // empty: no "name" attribute
         std::vector<std::pair<std::string, std::string>> parameters { { "FilterFreq", "1200.0" }, { "OscMix", "50" } };
         std::string chords;                // XML of a "chords" element placed inside "patch", or empty
     };
@@ -110,12 +112,81 @@ namespace zen::legacyfixtures
         std::string xml = "<?xml version=\"1.0\" ?>\n<zentrova";
         if (! p.version.empty())
             xml += " version=\"" + escaped (p.version) + "\"";
-        xml += ">\n  <patch name=\"" + escaped (p.name) + "\">\n";
+        xml += ">\n  <patch";
+        if (! p.name.empty())
+            xml += " name=\"" + escaped (p.name) + "\"";
+        xml += ">\n";
         for (const auto& [identifier, value] : p.parameters)
             xml += "    <parameter name=\"" + escaped (identifier) + "\" value=\"" + escaped (value) + "\" />\n";
         xml += p.chords;
         xml += "  </patch>\n</zentrova>\n";
         return xml;
+    }
+
+    // A whole second-version patch: every one of the old product's 155 parameters with a
+    // text as it stored them (a warm poly pad: sawtooth and the first user wave, a soft
+    // filter, chorus and delay on, velocity on the cutoff). Tests change single entries.
+    inline PatchXml fullVersion2Patch()
+    {
+        PatchXml p;
+        p.version = "2.3.612";
+        p.name = "Old Warm Pad";
+        p.parameters = {
+            { "FilterType", "Low Pass" }, { "FilterQ", "0.25" }, { "FilterFreq", "2400" }, { "FilterSep", "0.0" },
+            { "FilterDrive", "10" }, { "KbdPitchToFilter", "0.5" }, { "EnvToFilter", "40" }, { "FilterEnvSource", "Env 2" },
+            { "Volume", "-6.0" }, { "Osc1Waveform", "Sawtooth" }, { "Osc2Waveform", "User Wave 1" }, { "Osc2Octave", "0" },
+            { "Osc2Transpose", "0" }, { "Osc2Detune", "7" }, { "PulseWidth1", "50" }, { "PulseWidth2", "60" },
+            { "MasterOctave", "0" }, { "Triggering", "Single" }, { "Tempo", "120.00f" }, { "GateTime", "100" },
+            { "Function", "Poly 8" }, { "KbdVelToAttack", "1.00" }, { "KbdVelToRelease", "1.00" }, { "KbdVelToDrive", "0" },
+            { "KbdVelToFilter", "20" }, { "AmpAttack", "0.0050" }, { "AmpDecay", "0.8000" }, { "AmpSustain", "80.0" },
+            { "AmpRelease", "0.4000" }, { "FilterAttack", "0.0100" }, { "FilterDecay", "1.2000" }, { "FilterSustain", "30" },
+            { "FilterRelease", "0.5000" }, { "FilterDelay", "0.000" }, { "Arpeggio", "Off" }, { "ArpeggioOctDir", "Up" },
+            { "ArpeggioOctM1", "Off" }, { "ArpeggioOctP1", "Off" }, { "ArpeggioOctP2", "Off" }, { "ArpeggioOrder", "Pitch" },
+            { "KeyboardHold", "Off" }, { "ChordMemory", "Off" }, { "TempoExternal", "Internal" }, { "ChorusLevel", "30" },
+            { "ChorusMode", "2" }, { "DelayLevel", "50" }, { "DelayTempo", "120" }, { "EffectActive", "On" },
+            { "OscMix", "40" }, { "NoiseMix", "5" }, { "RingModulation", "Off" }, { "ModToPitch", "0.50" },
+            { "PitchController", "Mod Wheel" }, { "ModToFilter", "20" }, { "FilterController", "Mod Wheel" }, { "BendAmount", "2" },
+            { "GlideType", "Norm" }, { "GlideTime", "0.10" }, { "LFO1Waveform", "Triangle" }, { "LFO1Rate", "5.000f" },
+            { "LFO1Intro", "0.50" }, { "LFO1Sync", "Free" }, { "LFO2Waveform", "Sawtooth" }, { "LFO2Rate", "4i" },
+            { "LFO2Intro", "0.00" }, { "LFO2Sync", "Midi-RT" }, { "LFOtoPitch", "0.10" }, { "LFOtoPitchSource", "0" },
+            { "AuxModLfoMix", "100" }, { "LFOtoFilter", "0.0" }, { "LFOtoFilterSource", "100" }, { "PitchModSum", "No Sum" },
+            { "AuxModAmount", "0" }, { "AuxModEnvelope", "0" }, { "AuxModEnvSource", "Env 1" }, { "AuxModSum", "No Sum" },
+            { "AuxModWheel", "0" }, { "AuxController", "Aftertouch" }, { "AuxModDestination", "Off" }, { "FiltEnvToPitch", "0.00" },
+            { "PitchEnvSource", "Env 2" }, { "ChorusRate", "0.60" }, { "ChorusDepth", "1.20" }, { "DelayMixLeft", "60" },
+            { "DelayMixRight", "40" }, { "DelayFeedbackLeft", "35" }, { "DelayFeedbackRight", "35" }, { "DelayLengthLeft", "3" },
+            { "DelayLengthRight", "4" }, { "DelayHighpass", "120" }, { "DelayLowpass", "8.00" }, { "DelayUnits", "4" },
+            { "DelayDucking", "0" }, { "DelayFeedbackMode", "Crossed" }, { "UnisonMode", "Off" }, { "UnisonDetune", "10" },
+            { "UnisonSpread", "50" }, { "Controller1Amount", "30" }, { "Controller1Source", "Velocity" },
+            { "Controller1Dest", "Filter Freq" }, { "Controller2Amount", "0" }, { "Controller2Source", "Aftertouch" },
+            { "Controller2Dest", "Drive" }, { "NoiseType", "White" }, { "GlideSpread", "Off" }, { "PanMode", "1" },
+            { "PanSpread", "0" },
+        };
+
+        // Wave 1 a bright saw-like series (1/h), wave 2 odd harmonics only.
+        for (int w = 1; w <= 2; ++w)
+        {
+            for (int h = 1; h <= 24; ++h)
+            {
+                char identifier[16];
+                if (h == 1)
+                    std::snprintf (identifier, sizeof (identifier), "W%dFund", w);
+                else
+                    std::snprintf (identifier, sizeof (identifier), "W%dHr%02d", w, h);
+                const int level = w == 1 ? 255 / h : (h % 2 == 1 ? 255 / h : 0);
+                p.parameters.emplace_back (identifier, std::to_string (level));
+            }
+        }
+        return p;
+    }
+
+    // Replaces the text of one parameter of a patch (or adds it); an empty text removes it.
+    inline PatchXml withParameter (PatchXml p, const std::string& identifier, const std::string& value)
+    {
+        auto& list = p.parameters;
+        list.erase (std::remove_if (list.begin(), list.end(), [&] (const auto& e) { return e.first == identifier; }), list.end());
+        if (! value.empty())
+            list.emplace_back (identifier, value);
+        return p;
     }
 
     // A zlib stream (RFC 1950) of the text.

@@ -28,6 +28,7 @@ namespace
         old.chords = "    <chords><key note=\"60\" velocity=\"100\" aftertouch=\"0\"/></chords>\n";
 
         const auto patch = compressedPatch();
+        const auto full = compressedPatch (fullVersion2Patch());
         const auto v1 = version1Bank();
 
         return {
@@ -35,6 +36,8 @@ namespace
             { "OldPatch.fxp", fuzzFxp, fxpWithChunk ({ {}, compressedPatch (old) }) },
             { "Effect.fxp", fuzzFxp, fxpWithChunk ({ { "CcnK", "FPCh", "Z2FX" }, patch }) },
             { "Program.fxp", fuzzFxp, fxpVersion1 (Version1Program::numbered (3)) },
+            { "Full.fxp", fuzzFxp, fxpWithChunk ({ {}, full }) },
+            { "Full.aupreset", fuzzAuPreset, bytesOf (auPresetText (auPresetEntries (base64 (full, 60)))) },
             { "Bank.fxb", fuzzFxb, fxbWithChunk ({ {}, patch }) },
             { "Programs.fxb", fuzzFxb, fxbVersion1 (v1) },
             { "Patch.aupreset", fuzzAuPreset, bytesOf (auPresetText (auPresetEntries (base64 (patch, 60)))) },

@@ -76,7 +76,10 @@ juce::ValueTree createInitPatch (juce::String& error)
     }
 
     auto patch = tessel::upb::createEmptyPatch();
-    patch.getChildWithName (tessel::upb::ids::metadata).setProperty (tessel::upb::ids::name, "Init", nullptr);
+    // A collection makes the installed copy a valid library entry beside the factory bank.
+    auto metadata = patch.getChildWithName (tessel::upb::ids::metadata);
+    metadata.setProperty (tessel::upb::ids::name, "Init", nullptr);
+    metadata.setProperty (tessel::upb::ids::collection, "Factory", nullptr);
     patch.getChildWithName (tessel::upb::ids::parameterData).copyPropertiesAndChildrenFrom (parameterData, nullptr);
     return patch;
 }

@@ -28,8 +28,9 @@ void AsyncAudioParameterListener::attachToParameter (juce::RangedAudioParameter*
     if (parameter == nullptr)
         return;
 
-    parameter->addListener (this);
+    // Everything a change on another thread reads is set before that thread can call in.
     roundToInteger = tessel::approximatelyEqual (parameter->getNormalisableRange().interval, 1.0f);
+    parameter->addListener (this);
     storeValue (parameter->getValue());
     onValueChanged = std::move (callback);
 

@@ -96,6 +96,24 @@ TEST_F (ScanFixture, RebuildSortsFilesIntoEntriesAndTheThreeLists)
     EXPECT_EQ (library.getLibraryTree().getNumChildren(), 2);
 }
 
+TEST_F (ScanFixture, LinkedFoldersAreScannedButALinkBackIntoTheScanIsNot)
+{
+    writePatch (userFolder, makePatch ("Mine", "User"), "Mine.xml");
+    const auto shared = root.getChildFile ("Shared");
+    writePatch (shared, makePatch ("Linked", "Shared"), "Linked.xml");
+
+    // A linked folder is part of the user's patches. Links that lead back into folders
+    // already being listed (a folder linked into itself or below its parent) used to list
+    // the same files again and again: with two of them the rebuild never ended.
+    ASSERT_TRUE (shared.createSymbolicLink (userFolder.getChildFile ("shared"), true));
+    ASSERT_TRUE (userFolder.createSymbolicLink (userFolder.getChildFile ("shared/back"), true));
+    ASSERT_TRUE (root.createSymbolicLink (userFolder.getChildFile ("root"), true));
+
+    ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, {}));
+    EXPECT_EQ (entryNames (library.getLibraryTree()), juce::StringArray ({ "Mine", "Linked" }));
+    EXPECT_TRUE (library.getDuplicateFiles().empty()) << "each real folder is listed once";
+}
+
 TEST_F (ScanFixture, EntryHoldsMetadataPathTagsAndMacroLabels)
 {
     auto patch = makePatch ("Keys", "User", " Bass, ,Lead,", "Warm,");

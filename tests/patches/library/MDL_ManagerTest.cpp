@@ -221,6 +221,7 @@ TEST_F (LibraryFixture, TrashInvalidPatchesOnlyWhenAsked)
     EXPECT_TRUE (library.trashInvalidPatches (1));
     EXPECT_FALSE (folders[1].getChildFile ("Broken.xml").exists());
     EXPECT_EQ (library.getInvalidFiles().size(), 1u) << "the list stays until the next rebuild";
+    EXPECT_TRUE (library.trashInvalidPatches (1)) << "a file already gone is no failure";
 }
 
 TEST_F (LibraryFixture, AddEntryAndFindEntry)

@@ -60,6 +60,15 @@ TEST (CompressedTreeFile, FileIsOneZlibStreamOfTheFrameworkTreeFormat)
     juce::MemoryOutputStream expected;
     tree.writeToStream (expected);
     EXPECT_EQ (inflated, expected.getMemoryBlock());
+
+    // Byte for byte the framework compressor's stream at its default level (zlib's 6).
+    juce::MemoryOutputStream zipped;
+    {
+        juce::GZIPCompressorOutputStream zip (zipped, -1);
+        zip.write (expected.getData(), expected.getDataSize());
+    }
+    EXPECT_EQ (raw, zipped.getMemoryBlock());
+    EXPECT_EQ (bytes[1], 0x9c);   // FLEVEL of the default level
 }
 
 TEST (CompressedTreeFile, ShorterTreeReplacesLongerFile)

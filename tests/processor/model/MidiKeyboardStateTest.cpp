@@ -65,6 +65,37 @@ TEST_F (KeyboardState, ScreenNotesAreSpreadOverTheBlockByTheirTime)
     EXPECT_TRUE (next.isEmpty()) << "the queue empties with every block";
 }
 
+TEST_F (KeyboardState, PlacementSurvivesTheMillisecondCounterOverflowing)
+{
+    // The counter passes the int range after 24.8 days and wraps after 49.7.
+    for (const juce::uint32 start : { 0x7ffffffau, 0xfffffffau })
+    {
+        fakeNow = start;
+        state.noteOn (1, 60, 1.0f);
+        fakeNow += 10;
+        state.noteOn (1, 60, 1.0f);
+
+        juce::MidiBuffer block;
+        state.processNextMidiBuffer (block, 0, 512, true);
+        const auto placed = contents (block);
+        ASSERT_EQ (placed.size(), 2u) << start;
+        EXPECT_EQ (placed[0].position, 0) << start;
+        EXPECT_EQ (placed[1].position, 465) << start;
+    }
+
+    // A note left pending while the host stopped calling for weeks is stale, not a reason
+    // to misplace the next one.
+    state.noteOn (2, 61, 1.0f);
+    fakeNow += 30u * 24 * 3600 * 1000;
+    state.noteOn (2, 62, 1.0f);
+    juce::MidiBuffer block;
+    state.processNextMidiBuffer (block, 0, 64, true);
+    const auto placed = contents (block);
+    ASSERT_EQ (placed.size(), 1u);
+    EXPECT_EQ (placed[0].note, 62);
+    EXPECT_EQ (placed[0].position, 0);
+}
+
 TEST_F (KeyboardState, HostNoteOnAHeldScreenKeyReachesTheBlockButNotTheListenerTwice)
 {
     state.noteOn (1, 60, 0.8f);

@@ -79,7 +79,10 @@ void makeDistinct (Zentrova3AudioProcessor& processor)
     macro2.appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", 0.25 } }), nullptr);
     processor.macroManager.applyMacroData (macros, "macro2");
 
-    processor.firstVoice.load()->tables.setState (2, juce::ValueTree ("Table", { { "name", "Steps" } }));
+    auto* lfoTable = processor.firstVoice.load()->tables.getTable (2);
+    auto steps = lfoTable->getState();
+    steps.setProperty ("name", "Steps", nullptr);
+    lfoTable->setState (steps);
 
     processor.perInstanceSettings.setProperty ("isBrowserVisible", true, nullptr);
     processor.perInstanceSettings.setProperty ("reverbPreset", 2, nullptr);
@@ -134,7 +137,8 @@ TEST_F (HostState, RoundTripIntoAFreshInstance)
     EXPECT_TRUE (restored->perInstanceSettings.isEquivalentTo (original->perInstanceSettings));
     EXPECT_TRUE (restored->macroManager.createMacroDataTree().isEquivalentTo (original->macroManager.createMacroDataTree()));
     EXPECT_TRUE (restored->parameters.getChords().isEquivalentTo (original->parameters.getChords()));
-    EXPECT_TRUE (restored->firstVoice.load()->tables.getState (2).isEquivalentTo (original->firstVoice.load()->tables.getState (2)));
+    EXPECT_EQ (restored->firstVoice.load()->tables.getTable (2)->getStateTree()["name"].toString(), "Steps");
+    EXPECT_TRUE (restored->firstVoice.load()->tables.getTable (2)->getState().isEquivalentTo (original->firstVoice.load()->tables.getTable (2)->getState()));
     EXPECT_TRUE (dynamic_cast<ZentrovaParameter*> (restored->parameters.getParameter ("Arpeggio"))->locked.load());
     EXPECT_TRUE (saveState (*restored) == block);
 }
@@ -144,7 +148,7 @@ TEST_F (HostState, BadBlocksChangeNothing)
     auto processor = createProcessor();
     makeDistinct (*processor);
     const auto good = saveState (*processor);
-    const auto calls = processor->patchManager.calls;
+    zen::test::takeAnnouncedPatches (*processor);
 
     auto patch = juce::ValueTree ("patch");
     patch.appendChild (stateTree (good).getChildWithName ("parameter_data").createCopy(), nullptr);
@@ -176,7 +180,7 @@ TEST_F (HostState, BadBlocksChangeNothing)
     {
         restoreState (*processor, block);
         EXPECT_TRUE (saveState (*processor) == good) << name;
-        EXPECT_EQ (processor->patchManager.calls, calls) << name;
+        EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0) << name;
     }
 }
 
@@ -244,11 +248,12 @@ TEST_F (HostState, TheStandaloneProgramIgnoresRestores)
 
     auto processor = createProcessor (juce::AudioProcessor::wrapperType_Standalone);
     const auto before = allValues (*processor);
+    zen::test::takeAnnouncedPatches (*processor);
 
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     restoreState (*processor, block);
     juce::JUCEApplicationBase::createInstance = nullptr;
 
     EXPECT_EQ (allValues (*processor), before);
-    EXPECT_FALSE (processor->patchManager.calls.contains ("applyPatch"));
+    EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
 }

@@ -1,6 +1,8 @@
 #include "tests/processor/plugin/ProcessorTestSupport.h"
+#include "tests/support/FactoryData.h"
 
 #include "effects/reverb/ReverbPresets.h"
+#include "engine/events/EventCodes.h"
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/settings/Settings.h"
 
@@ -39,13 +41,22 @@ TEST_F (Processor, ConstructionWiresTheMembers)
     EXPECT_EQ (processor->patchManager.tables, &processor->firstVoice.load()->tables);
     EXPECT_EQ (processor->patchManager.synth, &processor->synth);
     EXPECT_EQ (processor->patchManager.macroManager, &processor->macroManager);
-    EXPECT_EQ (processor->patchManager.calls, juce::StringArray ({ "applyParameterData", "loadFirstAlphaPatch" }));
     EXPECT_EQ (processor->getParameters().size(), 182);
 
-    // The synth hears the patch manager.
+    // Without factory patches nothing was loaded; the synth hears the patch manager: its
+    // markers open and close the patch's events.
+    auto& keyboardQueue = processor->synth.getQueues().keyboardQueue;
+    keyboardQueue.prepareToRead();
+    while (! keyboardQueue.pop().isEmpty())
+    {
+    }
     processor->patchManager.applyPatch (processor->parameters.initPatch);
-    EXPECT_EQ (processor->synth.patchesAboutToChange.load(), 1);
-    EXPECT_EQ (processor->synth.patchesChanged.load(), 1);
+    std::vector<std::pair<int, int>> markers;
+    keyboardQueue.prepareToRead();
+    for (auto e = keyboardQueue.pop(); ! e.isEmpty(); e = keyboardQueue.pop())
+        if (e.code == EventCode::PatchLoading || e.code == EventCode::ChordMemoryReload)
+            markers.emplace_back (e.code, e.value.i);
+    EXPECT_EQ (markers, (std::vector<std::pair<int, int>> { { 684, 1 }, { 685, 0 }, { 684, 0 } }));
 
     // The lock listener and the effects follow the per-instance settings.
     processor->perInstanceSettings.setProperty ("delayLock", true, nullptr);
@@ -65,6 +76,7 @@ TEST_F (Processor, ConstructionWiresTheMembers)
 
 TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
 {
+    const auto factory = zen::test::installFactoryPatches();
     const std::pair<juce::AudioProcessor::WrapperType, bool> cases[] = {
         { juce::AudioProcessor::wrapperType_VST3, true },
         { juce::AudioProcessor::wrapperType_Standalone, true },
@@ -76,14 +88,19 @@ TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
         auto processor = createProcessor (wrapper);
         EXPECT_EQ (processor->wrapperType, wrapper);
-        EXPECT_EQ (processor->patchManager.calls.contains ("loadFirstAlphaPatch"), loads);
+        EXPECT_EQ (processor->patchManager.getCurrentPatchName(), loads ? "Warm Poly" : "");
+        EXPECT_EQ (processor->patchManager.getCurrentPatchPath(),
+                   loads ? factory.getChildFile ("Warm Poly.xml").getFullPathName() : juce::String());
 
-        // Without a patch the parameters stand at the layout's defaults.
-        for (auto* parameter : processor->parameters.parametersByIndex)
+        // Under AAX the parameters stand at the layout's defaults until the host restores.
+        if (! loads)
         {
-            if (parameter != nullptr)
+            for (auto* parameter : processor->parameters.parametersByIndex)
             {
-                EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getIdentifier();
+                if (parameter != nullptr)
+                {
+                    EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getIdentifier();
+                }
             }
         }
     }
@@ -116,14 +133,17 @@ TEST_F (Processor, HostFacingConstantsBusesAndPrograms)
     }
 }
 
-TEST_F (Processor, HostAndScreenNotesReachTheSynthAndTheBufferComesBackEmpty)
+TEST_F (Processor, HostMidiPassesTheSynthAndTheBufferComesBackEmpty)
 {
     auto processor = createProcessor();
     StoppedPlayHead playHead;
     processor->setPlayHead (&playHead);
     processor->prepareToPlay (44100.0, 256);
     EXPECT_EQ (processor->midiCCManager.getSampleRate(), 44100.0f);
+    EXPECT_EQ (processor->synth.getPreparedBlockSize(), 256);
 
+    processor->midiCCManager.setLearnTarget ("FilterQ");
+    processor->midiCCManager.assignMapping (74);
     processor->keyboardState.noteOn (1, 64, 0.5f);                          // played on screen
     processor->patchManager.audition.keyboardState.noteOn (1, 67, 0.5f);    // patch audition
 
@@ -132,24 +152,49 @@ TEST_F (Processor, HostAndScreenNotesReachTheSynthAndTheBufferComesBackEmpty)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, 256);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);   // from the host
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 20);          // mod wheel
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 127), 30);         // mapped to FilterQ
 
     processor->processBlock (buffer, midi);
 
     EXPECT_TRUE (midi.isEmpty());
-    const auto& synth = processor->synth;
-    EXPECT_EQ (synth.getPlayHead(), &playHead);
-    EXPECT_EQ (synth.getRenderedBlocks(), 1);
-
-    std::vector<int> notesOn;
-    for (int i = 0; i < synth.getNumReceived(); ++i)
-        if ((synth.getReceived (i).bytes[0] & 0xF0) == 0x90)
-            notesOn.push_back (synth.getReceived (i).bytes[1]);
-    std::sort (notesOn.begin(), notesOn.end());
-    EXPECT_EQ (notesOn, (std::vector<int> { 60, 64, 67 }));
     EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 60));   // the host's note lights the screen keyboard
+    EXPECT_EQ (processor->parameters.getParameter ("ModWheelInput")->getValue(), 1.0f);
+    EXPECT_EQ (processor->parameters.getParameter ("FilterQ")->getValue(), 1.0f);
+    EXPECT_EQ (processor->synth.getSubBlockPhase(), 256 & 31);
 
+    // The engine renders silence until the voices join.
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ (buffer.getMagnitude (channel, 0, 256), 0.0f) << channel;
+}
+
+TEST_F (Processor, BlocksLongerThanPreparedRunInPieces)
+{
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 300);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    processor->processBlock (buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, 300);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 200);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 299);
+
+    {
+        const zen::test::AllocationCounter allocations;
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (allocations.count(), 0);
+    }
+
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (processor->parameters.getParameter ("ModWheelInput")->getValue(), 64.0f / 127.0f);
+    EXPECT_EQ (processor->synth.getSubBlockPhase(), (300 + 300) & 31);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, 300), 0.0f) << channel;
 }
 
 TEST_F (Processor, ProcessBlockAllocatesNothing)

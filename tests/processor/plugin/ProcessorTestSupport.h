@@ -2,6 +2,7 @@
 
 // A processor built in a fresh home, as a host would create it.
 
+#include "engine/events/EventCodes.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -31,5 +32,18 @@ inline void setPlainValue (Zentrova3AudioProcessor& processor, const char* ident
 {
     auto* parameter = processor.parameters.getParameter (identifier);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// Empties the synth's keyboard queue and counts the patch changes it announced there
+// (the marker that opens a patch's events). Message thread, while no block runs.
+inline int takeAnnouncedPatches (Zentrova3AudioProcessor& processor)
+{
+    auto& queue = processor.synth.getQueues().keyboardQueue;
+    int announced = 0;
+    queue.prepareToRead();
+    for (auto e = queue.pop(); ! e.isEmpty(); e = queue.pop())
+        if (e.code == EventCode::PatchLoading && e.value.i == 1)
+            ++announced;
+    return announced;
 }
 }

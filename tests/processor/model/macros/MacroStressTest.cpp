@@ -2,21 +2,18 @@
 // mappings. Meant to run clean under ThreadSanitizer: the posting thread only ever reads
 // published snapshots and atomics.
 
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/macros/MacroPostingStandIn.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
-#include "tests/processor/model/ParameterSetHost.h"
+#include "tests/processor/model/macros/MacroEngineRig.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 TEST (MacroStress, AutomationAgainstMappingEdits)
 {
-    zen::test::ParameterSetHost host;
-    tessel::MacroManager manager (host.state);
-    tessel::MacroPostingStandIn posting (host.state, manager);
-    auto& macro1 = host.get<Zen_MacroProcessorParameter> ("macro1");
-    auto& macro2 = host.get<Zen_MacroProcessorParameter> ("macro2");
+    zen::test::MacroEngineRig rig;
+    auto& host = rig.host;
+    auto& manager = rig.manager;
+    auto& macro1 = rig.macro (1);
+    auto& macro2 = rig.macro (2);
     const char* targets[] = { "FilterDrive", "OscMix", "NoiseMix", "FilterQ", "Osc2Detune", "DelayLengthLeft" };
 
     std::atomic<bool> stop { false };
@@ -31,13 +28,10 @@ TEST (MacroStress, AutomationAgainstMappingEdits)
         }
     });
 
-    tessel::MacroPostingStandIn::PostedEvent event;
     const auto drainPosted = [&]
     {
-        for (int row : { tessel::MacroPostingStandIn::messageThreadRow, tessel::MacroPostingStandIn::otherThreadRow })
-            while (posting.popPosted (row, event))
-            {
-            }
+        for (int row : { zen::test::MacroEngineRig::messageThreadRow, zen::test::MacroEngineRig::otherThreadRow })
+            rig.takePosted (row);
     };
 
     for (int round = 0; round < 400 || automationSteps.load() < 1000; ++round)

@@ -1,7 +1,4 @@
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/macros/MacroPostingStandIn.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
-#include "tests/processor/model/ParameterSetHost.h"
+#include "tests/processor/model/macros/MacroEngineRig.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +8,17 @@ using zen::test::ParameterSetHost;
 
 namespace
 {
-// A processor's worth of macros: the parameter tree, the manager and the engine side with
-// the posting it reports to.
-struct MacroRig
+// A processor's worth of macros: the parameter tree, the manager and the engine side.
+struct MacroRig : zen::test::MacroEngineRig
 {
-    MacroRig() : manager (host.state), posting (host.state, manager) {}
-
-    Zen_MacroProcessorParameter& macro (int n) { return host.get<Zen_MacroProcessorParameter> (("macro" + std::to_string (n)).c_str()); }
-
     // The targets re-posted on the message thread since the last call, as (index, value).
     std::vector<std::pair<int, float>> postedFromMessageThread()
     {
         std::vector<std::pair<int, float>> posted;
-        tessel::MacroPostingStandIn::PostedEvent event;
-        while (posting.popPosted (tessel::MacroPostingStandIn::messageThreadRow, event))
-            posted.emplace_back (event.code, event.value.f);
+        for (const auto& event : takePosted (messageThreadRow))
+            posted.emplace_back (event.index, event.value.f);
         return posted;
     }
-
-    ParameterSetHost host;
-    tessel::MacroManager manager;
-    tessel::MacroPostingStandIn posting;
 };
 
 juce::ValueTree mappingTree (const char* type, const char* name, std::initializer_list<std::pair<const char*, float>> mappings)
@@ -192,7 +179,7 @@ TEST (Macros, ApplyingAValueAllocatesNothingAndKeepsAtMost128Targets)
         }
     ASSERT_EQ (mapped, 130);
 
-    auto& engineMacro = rig.posting.getMacro (3);
+    auto& engineMacro = rig.engineMacro (4);
     tessel::MacroTargetList targets;
     {
         zen::test::AllocationCounter allocations;
@@ -217,10 +204,10 @@ TEST (Macros, AutomationOffTheMessageThreadPostsOnTheOtherRow)
     std::thread automation ([&rig] { rig.macro (1).setValueNotifyingHost (1.0f); });
     automation.join();
 
-    tessel::MacroPostingStandIn::PostedEvent event;
-    ASSERT_TRUE (rig.posting.popPosted (tessel::MacroPostingStandIn::otherThreadRow, event));
-    EXPECT_EQ (event.code, ParamIndex::FilterDrive);
-    EXPECT_FLOAT_EQ (event.value.f, 0.7f);
+    const auto posted = rig.takePosted (MacroRig::otherThreadRow);
+    ASSERT_EQ (posted.size(), 1u);
+    EXPECT_EQ (posted[0].index, ParamIndex::FilterDrive);
+    EXPECT_FLOAT_EQ (posted[0].value.f, 0.7f);
     EXPECT_TRUE (rig.postedFromMessageThread().empty());
 }
 

@@ -1,0 +1,301 @@
+// The patch manager's construction, notifications, loading and applying of patches.
+// Saving, renaming and moving files are in PatchManagerFiles.cpp, the icons in
+// BrowserIcons.cpp.
+
+#include "patches/manager/PatchManager.h"
+#include "patches/patchfile/BrowserState.h"
+#include "patches/patchfile/PatchIds.h"
+#include "patches/patchfile/PatchTree.h"
+#include "platform/Folders.h"
+#include "processor/model/CompressedTreeFile.h"
+#include "processor/model/macros/MacroManager.h"
+#include "processor/model/parameters/ZentrovaParameter.h"
+
+namespace tessel::upb
+{
+namespace
+{
+    juce::File libraryFileLocation()
+    {
+        return platform::productUserDataFolder().getChildFile ("Data").getChildFile ("UPB_md_lib.tessel");
+    }
+
+    const juce::Identifier valueProperty { "value" };
+}
+
+PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile)
+    : userSettingsFile (settingsFile),
+      directories (readPatchFolderList (loadGzippedValueTree (settingsFile), getFactoryPatchFolder(), getUserPatchFolder())),
+      browserState (std::make_shared<juce::ValueTree> (readBrowserState (loadGzippedValueTree (settingsFile), getUserPatchFolder()))),
+      undoManager (tree.undoManager),
+      library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager)),
+      programChange (browserState),
+      parameterTree (tree)
+{
+    programChange.loadCallback = [this] (const juce::String& path)
+    {
+        if (path.isNotEmpty() && path != currentPatchPath)
+            selectInLibrary (path);
+    };
+
+    library->setScanFolders (&directories);
+
+    if (library->getLibraryFile().existsAsFile())
+        library->loadLibrary();
+    else
+        library->rebuildLibrary (nullptr, scanFiles, isLegacy);
+
+    library->addListener (this);
+    libraryTree = library->getLibraryTree();
+    registerBrowserIcons();
+}
+
+PatchManager::~PatchManager()
+{
+    *self = nullptr;
+    library->removeListener (this);
+    listeners.clear();
+    cancelPendingUpdate();
+}
+
+bool PatchManager::isUndoingOrRedoing() const
+{
+    return undoManager != nullptr && undoManager->isPerformingUndoRedo();
+}
+
+//==============================================================================
+void PatchManager::handleAsyncUpdate()
+{
+    notifyListeners ([this] (Listener& l) { l.patchChanged (*this); });
+}
+
+void PatchManager::notifyPatchAboutToChange()
+{
+    notifyListeners ([this] (Listener& l) { l.patchAboutToChange (*this); });
+}
+
+void PatchManager::notifyWarning (const juce::String& text)
+{
+    notifyListeners ([&text] (Listener& l) { l.showWarning (text); });
+}
+
+void PatchManager::notifyWarningOnMessageThread (const juce::String& text)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        notifyWarning (text);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([token = self, text]
+    {
+        if (auto* manager = *token)
+            manager->notifyWarning (text);
+    });
+}
+
+void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
+{
+    if (! currentPatch.isValid())
+        currentPatch = createEmptyPatch();
+    currentPatch.copyPropertiesAndChildrenFrom (patch, undoManager);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+juce::String PatchManager::getCurrentPatchName() const
+{
+    return currentPatch.getChildWithName (ids::metadata)[ids::name].toString();
+}
+
+//==============================================================================
+juce::ValueTree PatchManager::copyParameterState()
+{
+    return parameterTree.copyState();
+}
+
+void PatchManager::getCurrentMetadata (juce::ValueTree& state)
+{
+    if (const auto metadata = currentPatch.getChildWithName (ids::metadata); metadata.isValid())
+    {
+        auto copy = metadata.createCopy();
+        copy.setProperty (ids::path, currentPatchPath, nullptr);
+        state.appendChild (copy, nullptr);
+    }
+    state.appendChild (copyParameterState(), nullptr);
+}
+
+void PatchManager::addStateToPatch (juce::ValueTree& patch, juce::ValueTree& inputMetadata)
+{
+    auto macroData = patch.getChildWithName (ids::macroData);
+    if (macroManager != nullptr)
+    {
+        const auto live = macroManager->createMacroDataTree();
+        if (macroData.isValid() && macroData != live)
+            macroData.copyPropertiesAndChildrenFrom (live, nullptr);
+    }
+
+    auto metadata = patch.getChildWithName (ids::metadata);
+    for (int n = 1; n <= 4; ++n)
+    {
+        const auto label = numberedId (ids::macroLabelPrefix, n);
+        auto macro = macroData.getChildWithName (numberedId (ids::macroPrefix, n));
+        if (macro.isValid())
+            macro.setProperty (ids::name, inputMetadata[label].toString(), nullptr);
+        metadata.removeProperty (label, nullptr);
+    }
+
+    if (macroManager != nullptr)
+        macroManager->copyMacroProperties (macroData);
+}
+
+void PatchManager::applyMacroData (const juce::ValueTree& patch)
+{
+    if (macroManager == nullptr)
+        return;
+
+    const auto macroData = patch.getChildWithName (ids::macroData);
+    for (const auto& identifier : macroManager->getMacroIdentifiers())
+        macroManager->applyMacroData (macroData, identifier);
+}
+
+void PatchManager::applyParameterData (juce::ValueTree parameterData)
+{
+    if (isUndoingOrRedoing())
+        return;
+
+    for (const auto& child : parameterData)
+        setParameterValue (child[ids::id].toString(), static_cast<float> (child[valueProperty]));
+}
+
+void PatchManager::setParameterValue (const juce::String& parameterID, float value)
+{
+    auto* parameter = parameterTree.getParameter (parameterID);
+    if (parameter == nullptr)
+        return;
+
+    auto stored = parameterTree.getParameterAsValue (parameterID);
+    if (static_cast<double> (stored.getValue()) == static_cast<double> (value))
+    {
+        // Nothing to change, but whoever shows the parameter hears it again.
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        return;
+    }
+
+    if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter))
+        if (! own->loadsFromPatch || own->locked.load())
+            return;
+
+    // The parameter tree hears its own property change, sets the parameter and tells
+    // the host.
+    stored = static_cast<double> (value);
+}
+
+//==============================================================================
+void PatchManager::applyPatchData (const juce::ValueTree& patch, const juce::String& path)
+{
+    notifyPatchAboutToChange();
+
+    if (! isUndoingOrRedoing())
+    {
+        applyParameterData (patch.getChildWithName (ids::parameterData));
+        applyMacroData (patch);
+        setCurrentPatch (patch);
+    }
+
+    const auto file = fileFromPath (path);
+    currentPatchPath = file.getFullPathName();
+}
+
+void PatchManager::applyPatch (juce::ValueTree patch)
+{
+    auto path = patch.getChildWithName (ids::metadata)[ids::path].toString();
+    if (fileFromPath (path).existsAsFile())
+        library->setSelected (path, false);
+    else
+        path = {};
+
+    applyPatchData (patch, path);
+}
+
+void PatchManager::loadPatch (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+
+    const auto xml = library->readPatchFile (file);
+    if (xml == nullptr)
+        return;
+
+    applyPatchData (juce::ValueTree::fromXml (*xml), file.getFullPathName());
+
+    if (audition.active.load())
+        audition.startAudition();
+}
+
+void PatchManager::patchSelectionChanged (juce::ValueTree entry)
+{
+    loadPatch (fileFromPath (entry[ids::path].toString()));
+}
+
+void PatchManager::selectInLibrary (const juce::String& path)
+{
+    library->setSelected (path, true);
+}
+
+void PatchManager::loadFirstAlphaPatch()
+{
+    juce::String path;
+    for (const auto& entry : libraryTree)
+    {
+        if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
+        {
+            path = entry[ids::path].toString();
+            break;
+        }
+    }
+    selectInLibrary (path);
+}
+
+void PatchManager::refreshLibrary (ScanProgress* progress)
+{
+    library->rebuildLibrary (progress, scanFiles, isLegacy);
+}
+
+void PatchManager::importLegacyPatches (ScanProgress*, const juce::String&) {}
+
+//==============================================================================
+juce::File PatchManager::getFactoryPatchFolder()
+{
+    return platform::productCommonDataFolder().getChildFile ("Patches");
+}
+
+juce::File PatchManager::getUserPatchFolder()
+{
+    return platform::productDocumentsFolder().getChildFile ("User Patches");
+}
+
+juce::String PatchManager::getInitPatchFile()
+{
+    return getFactoryPatchFolder().getFullPathName() + "/Init.xml";
+}
+
+juce::StringArray PatchManager::getCollectionOrder()
+{
+    return {};
+}
+
+std::shared_ptr<juce::ValueTree> PatchManager::createDefaultBrowserState()
+{
+    return std::make_shared<juce::ValueTree> (createDefaultBrowserStateTree (getUserPatchFolder()));
+}
+
+std::shared_ptr<juce::ValueTree>& PatchManager::getBrowserState()
+{
+    updateGlobalDirectoryList (*browserState, directories);
+    return browserState;
+}
+}

@@ -1,0 +1,159 @@
+// Saving, renaming and moving patch files.
+//
+// Each writes the new file first (atomically) and only then touches what was there: the
+// replaced file goes to the trash, the old name is deleted, the library entry is
+// replaced. A failed write therefore leaves every file, the library, the current patch
+// and the macros as they were, and the listeners hear showWarning instead.
+
+#include "patches/manager/PatchManager.h"
+#include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
+#include "patches/patchfile/PatchTree.h"
+#include "processor/model/macros/MacroManager.h"
+
+namespace tessel::upb
+{
+namespace
+{
+    // The patch file at a path, as renaming and moving read it: nothing for an empty
+    // path, a folder, a missing file or a file that does not parse.
+    juce::ValueTree readPatchAt (const MDL_Manager& library, const juce::String& path)
+    {
+        const auto file = fileFromPath (path);
+        if (! file.existsAsFile())
+            return {};
+        const auto xml = library.readPatchFile (file);
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    }
+
+    // The target of a save, rename or move, or a warning saying why there is none.
+    juce::File targetFor (const juce::String& folderPath, const juce::String& name, const juce::String& what, juce::String& warning)
+    {
+        if (name.isEmpty() || ! isSafeFileName (name))
+        {
+            warning = "Could not " + what + ".\n\"" + name + "\" cannot be used as a file name.";
+            return {};
+        }
+
+        const auto target = MDL_Manager::getPatchFileFor (fileFromPath (folderPath), name);
+        if (target == juce::File())
+            warning = "Could not " + what + ".\nThe folder \"" + folderPath + "\" cannot be used.";
+        return target;
+    }
+
+    juce::String writeFailedWarning (const juce::String& what, const juce::File& target)
+    {
+        return "Could not " + what + ".\nThe file " + target.getFullPathName() + " could not be written.";
+    }
+}
+
+bool PatchManager::writeSavedPatch (const juce::ValueTree& patch, const juce::File& target, bool inPlace)
+{
+    // Saving over the current patch rewrites its file; any other file that is in the way
+    // goes to the trash once the new one is on disk.
+    return inPlace ? library->writePatchFile (patch, target)
+                   : writePatchXmlKeepingOldInTrash (patch, target);
+}
+
+bool PatchManager::savePatch (juce::ValueTree metadata, const juce::String& folderPath, bool overwrite)
+{
+    const auto rememberedPath = currentPatchPath;
+    juce::String warning;
+    const auto target = targetFor (folderPath, metadata[ids::name].toString(), "save the patch", warning);
+    if (target == juce::File())
+    {
+        notifyWarning (warning);
+        return false;
+    }
+
+    const bool overCurrent = isSamePath (target.getFullPathName(), rememberedPath);
+
+    // The form's macro labels reach the live macros while the patch is built; a failed
+    // write puts the old ones back.
+    const auto labelsBefore = macroManager != nullptr ? macroManager->createMacroDataTree() : juce::ValueTree();
+
+    auto patch = createEmptyPatch();
+    parseUserInputtedMetadata (patch, metadata.createCopy());
+    if (! overwrite)
+        patch.getChildWithName (ids::metadata).removeProperty (ids::alpha, nullptr);
+    patch.getChildWithName (ids::parameterData).copyPropertiesAndChildrenFrom (copyParameterState(), nullptr);
+    addStateToPatch (patch, metadata);
+
+    if (! writeSavedPatch (patch, target, overCurrent && ! overwrite))
+    {
+        if (labelsBefore.isValid())
+            macroManager->copyMacroProperties (labelsBefore);
+        notifyWarning (writeFailedWarning ("save the patch", target));
+        return false;
+    }
+
+    // The file at the target is the new one now; its old entry goes without a word to the
+    // library's listeners, and the read-back below adds and selects the new one.
+    library->removePatchEntry (target.getFullPathName(), false, false);
+
+    setCurrentPatch (patch);
+    library->addPatchFile (target.getFullPathName());
+
+    if (! overCurrent)
+        currentPatchPath = target.getFullPathName();
+    else
+        notifyListeners ([this] (Listener& l) { l.patchQuickSaved (*this); });
+    return true;
+}
+
+bool PatchManager::renamePatch (const juce::ValueTree& metadata, const juce::String& folderPath, const juce::String& oldFilePath)
+{
+    auto patch = readPatchAt (*library, oldFilePath);
+    if (! patch.isValid())
+        return false;
+
+    const auto newName = metadata[ids::name].toString();
+    const auto oldFile = fileFromPath (oldFilePath);
+    juce::String warning;
+    const auto target = targetFor (folderPath, newName, "rename the patch", warning);
+    if (target == juce::File())
+    {
+        notifyWarning (warning);
+        return false;
+    }
+
+    patch.getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::name, newName, nullptr);
+
+    const bool sameFile = target == oldFile;
+    const bool written = sameFile ? library->writePatchFile (patch, target)
+                                  : writePatchXmlKeepingOldInTrash (patch, target);
+    if (! written)
+    {
+        notifyWarning (writeFailedWarning ("rename the patch", target));
+        return false;
+    }
+
+    if (! sameFile)
+        oldFile.deleteFile();
+    return true;
+}
+
+bool PatchManager::movePatchToCollection (const juce::ValueTree& entry, const juce::String& folderPath)
+{
+    auto patch = readPatchAt (*library, entry[ids::path].toString());
+    if (! patch.isValid())
+        return false;
+
+    const auto source = fileFromPath (entry[ids::path].toString());
+    juce::String warning;
+    const auto target = targetFor (folderPath, entry[ids::name].toString(), "move the patch", warning);
+    if (target == juce::File())
+    {
+        notifyWarning (warning);
+        return false;
+    }
+
+    patch.getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::collection, entry[ids::collection], nullptr);
+
+    const bool written = target == source ? library->writePatchFile (patch, target)
+                                          : writePatchXmlKeepingOldInTrash (patch, target);
+    if (! written)
+        notifyWarning (writeFailedWarning ("move the patch", target));
+    return written;
+}
+}

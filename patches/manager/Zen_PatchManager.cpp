@@ -1,0 +1,162 @@
+#include "patches/manager/Zen_PatchManager.h"
+
+#include "engine/tables/TableSet.h"
+#include "legacy/LegacyPatchConverter.h"
+#include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
+#include "patches/patchfile/PatchTree.h"
+#include "processor/model/settings/Settings.h"
+#include "processor/model/tree/Zen_ValueTreeState.h"
+
+namespace
+{
+namespace ids = tessel::upb::ids;
+
+const juce::Identifier valueProperty { "value" };
+
+// These two change the ranges and modes of others, so their values go in first.
+const char* const parametersSetFirst[] = { "AuxModDestination", "FilterType" };
+
+// A patch's value, snapped to the parameter's range, goes through the parameter's own
+// setter (which a locked group ignores); the listeners hear the value the parameter then
+// holds, so the parameter tree, the controls, the host and the engine agree with it.
+void setFromPatch (juce::RangedAudioParameter& parameter, const juce::var& value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    parameter.setValue (range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (value))));
+    parameter.sendValueChangedMessageToListeners (parameter.getValue());
+}
+}
+
+Zen_PatchManager::Zen_PatchManager (Zen_ValueTreeState& parameterTree)
+    : tessel::upb::PatchManager (parameterTree, juce::File (tessel::settings::getUserSettingsFile())),
+      valueTreeState (&parameterTree)
+{
+    library->setFilePattern ("*.xml;*.aupreset;*.fxp");
+    isLegacy = [] (const juce::String& path) { return isLegacyPatchFile (path); };
+}
+
+Zen_PatchManager::~Zen_PatchManager() = default;
+
+bool Zen_PatchManager::isLegacyPatchFile (const juce::String& path)
+{
+    return path.endsWithIgnoreCase (".fxp") || path.endsWithIgnoreCase (".aupreset");
+}
+
+void Zen_PatchManager::addStateToPatch (juce::ValueTree& patch, juce::ValueTree& inputMetadata)
+{
+    // A copy of the chord: the live tree stays with the chord memory.
+    if (auto* chordMemory = valueTreeState->getParameter ("ChordMemory"); chordMemory != nullptr && chordMemory->getValue() > 0.5f)
+        patch.addChild (valueTreeState->getChords().createCopy(), 2, nullptr);
+
+    if (tables != nullptr)
+        patch.appendChild (tables->createWavetableData(), nullptr);
+
+    tessel::upb::PatchManager::addStateToPatch (patch, inputMetadata);
+}
+
+void Zen_PatchManager::applyMacroData (const juce::ValueTree& patch)
+{
+    tessel::upb::PatchManager::applyMacroData (patch);
+
+    if (const auto chords = patch.getChildWithName (ids::chords); chords.isValid())
+        valueTreeState->loadChords (chords);
+}
+
+void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
+{
+    if (isUndoingOrRedoing())
+        return;
+
+    // Every parameter of the instrument back to its default (the macros keep theirs).
+    for (const auto& child : valueTreeState->state)
+    {
+        if (auto* parameter = dynamic_cast<ZentrovaParameter*> (valueTreeState->getParameter (child[ids::id].toString())))
+        {
+            parameter->setValue (parameter->getDefaultValue());
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        }
+    }
+
+    for (const char* identifier : parametersSetFirst)
+        if (auto* parameter = valueTreeState->getParameter (identifier))
+            setFromPatch (*parameter, parameterData.getChildWithProperty (ids::id, identifier).getProperty (valueProperty, 0));
+
+    for (const auto& child : parameterData)
+    {
+        auto* parameter = valueTreeState->getParameter (child[ids::id].toString());
+        if (parameter == nullptr)
+            continue;
+        if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter); own != nullptr && ! own->loadsFromPatch)
+            continue;
+        setFromPatch (*parameter, child[valueProperty]);
+    }
+}
+
+void Zen_PatchManager::applyPatch (juce::ValueTree patch)
+{
+    const auto path = patch.getChildWithName (ids::metadata)[ids::path].toString();
+
+    notifyPatchAboutToChange();
+
+    if (patch.isValid() && ! isUndoingOrRedoing())
+    {
+        valueTreeState->clearChordMemory();
+        applyMacroData (patch);
+        applyParameterData (patch.getChildWithName (ids::parameterData));
+
+        if (const auto tableData = patch.getChildWithName (ids::wavetableData); tableData.isValid() && tables != nullptr)
+            for (int i = 0; i < juce::jmin (tableData.getNumChildren(), TableSet::numTables); ++i)
+                tables->getTable (i)->setState (tableData.getChild (i).createCopy());
+    }
+
+    if (path.isNotEmpty() && tessel::upb::fileFromPath (path).existsAsFile())
+        currentPatchPath = path;
+
+    setCurrentPatch (patch);
+}
+
+void Zen_PatchManager::loadPatch (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+
+    if (const auto xml = tessel::upb::readPatchXml (file))
+        applyPatch (juce::ValueTree::fromXml (*xml));
+
+    currentPatchPath = file.getFullPathName();
+
+    if (audition.active.load())
+        audition.startAudition();
+}
+
+void Zen_PatchManager::importLegacyPatches (tessel::upb::ScanProgress* progress, const juce::String& destinationFolder)
+{
+    juce::StringArray notWritten;
+    {
+        LegacyPatchConverter converter (*this, *valueTreeState, tables);
+        const auto destination = tessel::upb::fileFromPath (destinationFolder);
+
+        for (const auto& path : library->getLegacyFiles())
+        {
+            const auto converted = converter.convert (path);
+            if (! converted.isValid() || destination == juce::File())
+                continue;
+
+            // The legacy file's own name, without its last extension ("a.b.fxp" gives "a.b").
+            const auto name = juce::File (path).getFileNameWithoutExtension();
+            if (name.isEmpty() || ! tessel::upb::isSafeFileName (name))
+                continue;
+
+            const auto target = destination.getChildFile (name + ".xml");
+            target.getParentDirectory().createDirectory();
+            if (! tessel::upb::writePatchXmlKeepingOldInTrash (converted, target))
+                notWritten.add (target.getFullPathName());
+        }
+    }
+
+    library->rebuildLibrary (progress, scanFiles, isLegacy);
+
+    if (! notWritten.isEmpty())
+        notifyWarningOnMessageThread ("Could not write these converted patches:\n" + notWritten.joinIntoString ("\n"));
+}

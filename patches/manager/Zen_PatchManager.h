@@ -1,0 +1,56 @@
+#pragma once
+
+// The instrument's patch manager: the generic one plus what only this product knows —
+// its legacy patch files (".fxp", ".aupreset"), the chord memory, the engine's four
+// tables, and the two parameters that change other parameters' ranges and so must be set
+// before all others ("AuxModDestination", then "FilterType").
+//
+// Every patch load, save and host-state restore goes through here. A load sets every
+// parameter of the instrument back to its default first, so a patch that lacks a
+// parameter leaves it at its default; parameters of a locked group keep their values,
+// and "PitchBend" and "ModWheelInput" never take a patch's value.
+//
+// Threads as the base; importLegacyPatches runs on the progress alert's worker.
+
+#include "patches/manager/PatchManager.h"
+
+class Zen_ValueTreeState;
+class TableSet;
+class ZentrovaSynth;
+
+class Zen_PatchManager : public tessel::upb::PatchManager
+{
+public:
+    explicit Zen_PatchManager (Zen_ValueTreeState& parameterTree);
+    ~Zen_PatchManager() override;
+
+    // "chords" (only with "ChordMemory" on) after "parameter_data", then "wavetable_data"
+    // last, then the base's macros and labels.
+    void addStateToPatch (juce::ValueTree& patch, juce::ValueTree& inputMetadata) override;
+    // The base's macros, then the patch's "chords" (a patch without them keeps the chord).
+    void applyMacroData (const juce::ValueTree& patch) override;
+    // Defaults first, then "AuxModDestination" and "FilterType", then the patch's values.
+    void applyParameterData (juce::ValueTree parameterData) override;
+    // A patch file's tree or a whole host state ("STATE"): chords (cleared unless locked),
+    // macros, parameters, tables.
+    void applyPatch (juce::ValueTree patch) override;
+    // Also for a file that does not parse, the file becomes the current patch path and
+    // the audition note plays; the sound stays as it was.
+    void loadPatch (const juce::File& file) override;
+    // Converts the legacy files of the last scan into the destination folder, then
+    // rescans. A file already at a converted patch's name goes to the trash first.
+    void importLegacyPatches (tessel::upb::ScanProgress* progress, const juce::String& destinationFolder) override;
+
+    // True for names ending in ".fxp" or ".aupreset", whatever their letter case.
+    static bool isLegacyPatchFile (const juce::String& path);
+
+    Zen_ValueTreeState* valueTreeState;
+    // Set by the processor once the engine's voice exists, before any patch is applied.
+    TableSet* tables = nullptr;
+    // Set by the processor. The synth listens to every parameter, so it hears each reset
+    // and each value a load gives through the parameters themselves.
+    ZentrovaSynth* synth = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (Zen_PatchManager)
+};

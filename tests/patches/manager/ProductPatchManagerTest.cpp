@@ -1,0 +1,223 @@
+// What the product's patch manager adds: the order in which a patch's parameters are
+// applied, locked groups, chords, the engine's tables, and legacy files.
+
+#include "tests/patches/manager/ManagerTestSupport.h"
+
+#include <cmath>
+
+using namespace zen::test::manager;
+
+namespace
+{
+// Writes down every parameter change as (identifier, normalised value).
+struct OrderRecorder : juce::AudioProcessorParameter::Listener
+{
+    explicit OrderRecorder (juce::AudioProcessor& p) : processor (p)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~OrderRecorder() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override
+    {
+        const auto* parameter = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
+        heard.emplace_back (parameter->paramID, value);
+    }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    std::vector<std::pair<juce::String, float>> heard;
+};
+
+juce::ValueTree parameterData (std::initializer_list<std::pair<const char*, double>> values)
+{
+    juce::ValueTree data (ids::parameterData);
+    for (const auto& [id, value] : values)
+        data.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+    return data;
+}
+
+juce::ValueTree chordKey (int note)
+{
+    return juce::ValueTree ("key", { { "note", note }, { "velocity", 100 }, { "aftertouch", 0 } });
+}
+
+juce::StringArray childTypes (const juce::ValueTree& tree)
+{
+    juce::StringArray types;
+    for (const auto& child : tree)
+        types.add (child.getType().toString());
+    return types;
+}
+}
+
+TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
+{
+    ManagerHost host;
+    host.manager.setParameterValue ("NoiseMix", 80.0f);
+    host.manager.setParameterValue ("PitchBend", 500.0f);
+
+    const auto data = parameterData ({ { "FilterFreq", 1000.0 }, { "OscMix", 30.0 }, { "FilterType", 2.0 },
+                                       { "PitchBend", 100.0 }, { "AuxModDestination", 3.0 }, { "macro2", 0.5 } });
+
+    OrderRecorder recorder (host);
+    host.manager.applyParameterData (data);
+
+    // First every parameter of the instrument at its default, in the tree's order.
+    size_t i = 0;
+    for (const auto& child : host.parameters.state)
+    {
+        auto* parameter = dynamic_cast<ZentrovaParameter*> (host.parameters.getParameter (child["id"].toString()));
+        if (parameter == nullptr)
+            continue;
+        ASSERT_LT (i, recorder.heard.size());
+        EXPECT_EQ (recorder.heard[i].first, parameter->paramID) << i;
+        EXPECT_EQ (recorder.heard[i].second, parameter->getDefaultValue()) << parameter->paramID;
+        ++i;
+    }
+
+    const auto normalised = [&host] (const char* id, double value)
+    {
+        return host.parameters.getParameter (id)->convertTo0to1 (static_cast<float> (value));
+    };
+    const std::vector<std::pair<juce::String, float>> rest {
+        { "AuxModDestination", normalised ("AuxModDestination", 3.0) },
+        { "FilterType", normalised ("FilterType", 2.0) },
+        { "FilterFreq", normalised ("FilterFreq", 1000.0) },
+        { "OscMix", normalised ("OscMix", 30.0) },
+        { "FilterType", normalised ("FilterType", 2.0) },
+        { "AuxModDestination", normalised ("AuxModDestination", 3.0) },
+        { "macro2", 0.5f },
+    };
+    const std::vector<std::pair<juce::String, float>> afterDefaults (recorder.heard.begin() + (long) i, recorder.heard.end());
+    EXPECT_EQ (afterDefaults, rest);
+
+    // What the patch lacks is at its default; the pitch bend ignores the patch.
+    EXPECT_EQ (host.plain ("NoiseMix"), host.parameter ("NoiseMix").convertFrom0to1 (host.parameter ("NoiseMix").getDefaultValue()));
+    EXPECT_EQ (host.parameter ("PitchBend").getValue(), host.parameter ("PitchBend").getDefaultValue());
+
+    // The parameter tree's own record follows, so the next save writes what is heard.
+    const auto saved = host.manager.copyParameterState();
+    EXPECT_NEAR (static_cast<double> (saved.getChildWithProperty ("id", "NoiseMix")["value"]),
+                 host.plain ("NoiseMix"), 1e-6);
+}
+
+TEST_F (Manager, APatchWithoutFilterTypeSetsItToItsLowestAndLockedGroupsKeepTheirValues)
+{
+    ManagerHost host;
+    host.manager.setParameterValue ("FilterType", 4.0f);
+    host.manager.setParameterValue ("DelayMixLeft", 10.0f);
+    host.perInstanceSettings.setProperty ("delayLock", true, nullptr);
+
+    host.manager.applyParameterData (parameterData ({ { "DelayMixLeft", 80.0 }, { "FilterFreq", 900.0 } }));
+
+    EXPECT_EQ (host.plain ("FilterType"), 0.0f);
+    EXPECT_EQ (host.plain ("DelayMixLeft"), 10.0f);
+    EXPECT_NEAR (host.plain ("FilterFreq"), 900.0f, 0.01f);
+}
+
+TEST_F (Manager, ChordsAreSavedOnlyAboveHalfAndLoadUnlessLocked)
+{
+    ManagerHost host;
+    const auto folder = userPatchFolder();
+    host.parameters.loadChords (juce::ValueTree ("chords", {}, { chordKey (60), chordKey (64), chordKey (67) }));
+    auto& chordMemory = host.parameter ("ChordMemory");
+
+    chordMemory.setValue (0.5f);
+    ASSERT_TRUE (host.manager.savePatch (saveForm ("At Half"), folder.getFullPathName(), false));
+    EXPECT_EQ (childTypes (readPatch (folder.getChildFile ("At Half.xml"))),
+               juce::StringArray ({ "metadata", "parameter_data", "macro_data", "wavetable_data" }));
+
+    // The save loaded "At Half" back, and a patch without chords empties the chord memory.
+    EXPECT_EQ (host.parameters.getChords().getNumChildren(), 0);
+    host.parameters.loadChords (juce::ValueTree ("chords", {}, { chordKey (60), chordKey (64), chordKey (67) }));
+    chordMemory.setValue (std::nextafter (0.5f, 1.0f));
+    ASSERT_TRUE (host.manager.savePatch (saveForm ("Above"), folder.getFullPathName(), false));
+    const auto withChords = readPatch (folder.getChildFile ("Above.xml"));
+    EXPECT_EQ (childTypes (withChords), juce::StringArray ({ "metadata", "parameter_data", "chords", "macro_data", "wavetable_data" }));
+    EXPECT_EQ (withChords.getChildWithName (ids::chords).getNumChildren(), 3);
+    EXPECT_FALSE (host.parameters.getChords().getParent().isValid());
+
+    // A patch with chords brings them; with the chord lock on a patch without them keeps them.
+    host.manager.applyPatch (makePatch ("No Chords"));
+    EXPECT_EQ (host.parameters.getChords().getNumChildren(), 0);
+    host.manager.applyPatch (withChords);
+    EXPECT_EQ (host.parameters.getChords().getNumChildren(), 3);
+
+    host.perInstanceSettings.setProperty ("chordLock", true, nullptr);
+    host.manager.applyPatch (makePatch ("No Chords"));
+    EXPECT_EQ (host.parameters.getChords().getNumChildren(), 3);
+}
+
+TEST_F (Manager, WavetableDataGoesToTheFourTablesInOrder)
+{
+    ManagerHost host;
+    const auto named = [&host] (int table, const juce::String& name)
+    {
+        auto tree = host.tables.getTable (table)->getState();
+        tree.setProperty ("name", name, nullptr);
+        return tree;
+    };
+    const auto names = [&host]
+    {
+        juce::StringArray list;
+        for (int i = 0; i < TableSet::numTables; ++i)
+            list.add (host.tables.getTable (i)->getStateTree()["name"].toString());
+        return list;
+    };
+
+    // Five children: the four tables take the first four, the fifth is ignored.
+    auto patch = makePatch ("Tables");
+    juce::ValueTree data (ids::wavetableData);
+    for (int i = 0; i < 5; ++i)
+        data.appendChild (named (juce::jmin (i, 3), "T" + juce::String (i)), nullptr);
+    patch.appendChild (data, nullptr);
+    host.manager.applyPatch (patch);
+    EXPECT_EQ (names(), juce::StringArray ({ "T0", "T1", "T2", "T3" }));
+
+    // Two children change the two wavetables only.
+    auto shorter = makePatch ("Two Tables");
+    shorter.appendChild (juce::ValueTree (ids::wavetableData, {}, { named (0, "A"), named (1, "B") }), nullptr);
+    host.manager.applyPatch (shorter);
+    EXPECT_EQ (names(), juce::StringArray ({ "A", "B", "T2", "T3" }));
+
+    // A save carries all four, last.
+    ASSERT_TRUE (host.manager.savePatch (saveForm ("Saved Tables"), userPatchFolder().getFullPathName(), false));
+    const auto saved = readPatch (userPatchFolder().getChildFile ("Saved Tables.xml")).getChildWithName (ids::wavetableData);
+    ASSERT_EQ (saved.getNumChildren(), 4);
+    EXPECT_EQ (saved.getChild (1)["name"].toString(), "B");
+}
+
+TEST_F (Manager, LegacyFilesAreFoundWhateverTheirCaseAndImportRescans)
+{
+    const std::pair<const char*, bool> names[] = {
+        { "/p/Old.fxp", true }, { "/p/OLD.FXP", true }, { "/p/Bank.AuPreset", true },
+        { "/p/a.b.aupreset", true }, { "/p/Lead.xml", false }, { "/p/Lead.fxp.xml", false },
+    };
+    for (const auto& [path, legacy] : names)
+        EXPECT_EQ (Zen_PatchManager::isLegacyPatchFile (path), legacy) << path;
+
+    const auto folder = userPatchFolder();
+    folder.getChildFile ("Old Bank.FXP").replaceWithText ("not a preset container");
+    const auto mine = writePatch (folder, makePatch ("Mine", "FilterFreq", 123.0));
+
+    ManagerHost host;
+    host.manager.refreshLibrary (nullptr);
+    ASSERT_EQ (host.manager.library->getLegacyFiles().size(), 1u);
+
+    // A file that does not convert is skipped silently: nothing is written, nobody is told.
+    RecordingListener listener;
+    host.manager.listeners.add (&listener);
+    host.manager.importLegacyPatches (nullptr, folder.getFullPathName());
+    EXPECT_EQ (host.manager.library->getLegacyFiles().size(), 1u);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_NEAR (static_cast<double> (readPatch (mine).getChildWithName (ids::parameterData).getChild (0)["value"]), 123.0, 1e-9);
+    EXPECT_TRUE (listener.events.isEmpty());
+    host.manager.listeners.remove (&listener);
+}

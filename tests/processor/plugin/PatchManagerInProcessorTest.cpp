@@ -1,0 +1,152 @@
+// The patch manager inside the processor: a fresh install starts on the first factory
+// patch, a user patch is saved, reloaded and named by a host state, and MIDI program
+// changes reach the patch slots through processBlock, with the load on the message thread.
+
+#include "tests/processor/plugin/ProcessorTestSupport.h"
+#include "tests/support/FactoryData.h"
+
+#include "patches/patchfile/PatchIds.h"
+#include "platform/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using zen::test::createProcessor;
+using zen::test::plainValue;
+using zen::test::setPlainValue;
+
+namespace ids = tessel::upb::ids;
+
+namespace
+{
+class PatchManagerInProcessor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zen::test::isolateHome();
+        factory = zen::test::installFactoryPatches();
+    }
+
+    juce::File factory;
+};
+
+juce::File userPatchFolder()
+{
+    auto folder = tessel::platform::productDocumentsFolder().getChildFile ("User Patches");
+    folder.createDirectory();
+    return folder;
+}
+
+void assignSlot (Zentrova3AudioProcessor& processor, int program, const juce::File& patch)
+{
+    auto slot = processor.patchManager.browserState->getChildWithName (ids::progChangeSlots).getChild (program);
+    slot.setProperty (ids::path, patch.getFullPathName(), nullptr);
+    slot.setProperty (ids::assignedPatch, patch.getFileNameWithoutExtension(), nullptr);
+}
+
+// One block on a thread of its own, as a host's audio thread would run it.
+void processOnAudioThread (Zentrova3AudioProcessor& processor, juce::MidiBuffer& midi)
+{
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        processor.processBlock (buffer, midi);
+    });
+    audio.join();
+}
+}
+
+TEST_F (PatchManagerInProcessor, StartsOnTheAlphaPatchSavesReloadsAndRestoresAUserPatch)
+{
+    const auto mine = userPatchFolder().getChildFile ("My Patch.xml");
+    juce::MemoryBlock hostState;
+    {
+        auto processor = createProcessor();
+        auto& manager = processor->patchManager;
+        EXPECT_EQ (manager.getCurrentPatchName(), "Warm Poly");
+        EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 2200.0f, 0.5f);
+        EXPECT_EQ (processor->macroManager.createMacroDataTree().getChildWithName ("macro1")["name"].toString(), "Brightness");
+        EXPECT_EQ (processor->firstVoice.load()->tables.getTable (0)->getNumSources(), 2);
+
+        // Save a changed sound as a user patch: it becomes the current patch.
+        setPlainValue (*processor, "FilterFreq", 3333.0f);
+        const juce::ValueTree form (ids::metadata, { { ids::name, "My Patch" }, { ids::collection, "User" },
+                                                     { "macro_label1", "Brightness" } });
+        ASSERT_TRUE (manager.savePatch (form, userPatchFolder().getFullPathName(), false));
+        EXPECT_EQ (manager.getCurrentPatchPath(), mine.getFullPathName());
+
+        // Back to the factory patch, then the user patch again through the library.
+        manager.loadFirstAlphaPatch();
+        EXPECT_EQ (manager.getCurrentPatchName(), "Warm Poly");
+        EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 2200.0f, 0.5f);
+
+        manager.selectInLibrary (mine.getFullPathName());
+        EXPECT_EQ (manager.getCurrentPatchName(), "My Patch");
+        EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 3333.0f, 0.5f);
+
+        assignSlot (*processor, 10, mine);
+        processor->getStateInformation (hostState);
+    }
+
+    // A new instance starts on the factory patch; the host's state brings the user patch
+    // back, by name and path. The slot assignment came through the settings file.
+    auto restored = createProcessor();
+    EXPECT_EQ (restored->patchManager.getCurrentPatchName(), "Warm Poly");
+    EXPECT_TRUE (restored->patchManager.programChange.isAssigned (10));
+
+    restored->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+    EXPECT_EQ (restored->patchManager.getCurrentPatchName(), "My Patch");
+    EXPECT_EQ (restored->patchManager.getCurrentPatchPath(), mine.getFullPathName());
+    EXPECT_NEAR (plainValue (*restored, "FilterFreq"), 3333.0f, 0.5f);
+}
+
+TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> changes;   // channel, program
+        const char* loads;                          // nullptr: the first patch stays
+    };
+    const Case cases[] = {
+        { "program 0 is the first slot", { { 1, 0 } }, "Round Bass" },
+        { "any channel", { { 10, 2 } }, "Glass Pluck" },
+        { "an empty slot", { { 1, 5 } }, nullptr },
+        { "assigned, then empty in one block", { { 1, 0 }, { 1, 5 } }, nullptr },
+        { "empty, then assigned in one block", { { 1, 5 }, { 1, 2 } }, "Glass Pluck" },
+        { "the current patch", { { 1, 1 } }, nullptr },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.what);
+        auto processor = createProcessor();
+        processor->prepareToPlay (48000.0, 256);
+        assignSlot (*processor, 0, factory.getChildFile ("Round Bass.xml"));
+        assignSlot (*processor, 1, factory.getChildFile ("Warm Poly.xml"));
+        assignSlot (*processor, 2, factory.getChildFile ("Glass Pluck.xml"));
+        zen::test::takeAnnouncedPatches (*processor);
+
+        juce::MidiBuffer midi;
+        int time = 0;
+        for (const auto& [channel, program] : test.changes)
+            midi.addEvent (juce::MidiMessage::programChange (channel, program), time++);
+        processOnAudioThread (*processor, midi);
+
+        // The block only asked; the message thread loads.
+        EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
+        if (test.loads != nullptr)
+        {
+            EXPECT_TRUE (zen::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == test.loads; }, 2000));
+            EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 1);
+        }
+        else
+        {
+            zen::test::pumpFor (100);
+            EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "Warm Poly");
+            EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
+        }
+    }
+}
