@@ -23,8 +23,9 @@
 // locks or logs here. refreshVoices may come from the message thread (atomic flags).
 
 #include "engine/envelopes/AmpSection.h"
-#include "engine/events/EventCue.h"
+#include "engine/events/SynthQueues.h"
 #include "engine/filter/DualFilterBank.h"
+#include "engine/keyboard/NoteSlotStatus.h"
 #include "engine/lfo/Lfo.h"
 #include "engine/lfo/LfoSettings.h"
 #include "engine/oscillators/OscillatorMixer.h"
@@ -53,9 +54,6 @@ public:
     static constexpr int subBlockSize = 64;
     static constexpr int hostSamplesPerSubBlock = 32;
 
-    // Order of the synth's five queues from the queue base.
-    enum QueueIndex : int { amplifierQueueIndex = 0, parameterQueueIndex = 1, keyboardQueueIndex = 2, noteQueueIndex = 3, effectsQueueIndex = 4 };
-
     // The parameter tree is read only at rate changes (the LFO rates); it may be null.
     explicit Voice (juce::AudioProcessorValueTreeState* parameterTree);
     virtual ~Voice();
@@ -70,21 +68,25 @@ public:
     // Back to silence.
     void reset() noexcept;
 
-    // Renders one host block of n samples into out (2n interleaved stereo frames at 2 fs).
-    // queues: the synth's five queues (amplifier, parameter, keyboard, note, effects),
-    // already prepared for reading. inputs: audio input channels (the synth hands none).
-    // triggered: the note slots whose amplifier gate the keyboard handler opened.
-    // status, levels: the note-slot status record (six words) and the 16 slot levels.
-    virtual void process (Queue* queues, const float* const* inputs, float* out, int n, int triggered,
-                          std::uint32_t* status, float* levels) noexcept;
+    // Renders one host block of n samples into out (2n interleaved stereo frames at 2 fs,
+    // 4n floats). queues: the synth's five queues, already prepared for reading; the
+    // engine drains the parameter, note and amplifier queues. inputs: audio input
+    // channels (the synth hands none). triggered: the note slots whose amplifier gate the
+    // keyboard handler opened. status, levels: the note-slot status record and the 16
+    // slot levels, shared with the keyboard handler.
+    virtual void process (SynthQueues& queues, const float* const* inputs, float* out, int n, int triggered,
+                          NoteSlotStatus* status, NoteSlotLevels* levels) noexcept;
 
     void setVoicesPerNote (int mode, int count) noexcept;
     // Any thread: every voice of every note slot jumps to its filter cutoffs at its next
     // control step.
     void refreshVoices() noexcept;
+    // Silences every voice at once (a stop without tail-off).
+    void stopAll() noexcept { ampSection.stopAll(); }
+
+    int getPreparedBlockSize() const noexcept { return preparedSize; }
 
     // The four tables (oscillator 1, 2, LFO 1, 2) for the table editor and the state.
-    TableSet& getTables() noexcept { return tables; }
     TableBase* getTable (int index) noexcept { return tablePointers[index]; }
 
     // State, for the synth's voice stop and for tests.
@@ -106,7 +108,6 @@ public:
     int getFreeVoiceCount() const noexcept { return freeVoices.count; }
     int getCarry() const noexcept { return carry; }
     int getSubBlockCount() const noexcept { return subBlockCount; }
-    int getPreparedSize() const noexcept { return preparedSize; }
     int getBendValue (int slot) const noexcept { return bendValues[slot]; }
     int getBendRangeUp() const noexcept { return bendRangeUp; }
     int getBendRangeDown() const noexcept { return bendRangeDown; }
@@ -117,7 +118,7 @@ private:
     int voiceAt (int slot, int i) const noexcept override { return voiceLists[slot].items[i]->getIndex(); }
     void startVoice (Amp& amp, int voice, int velocity) noexcept override;
 
-    void processBlock (Queue* queues, float* out, int n, int triggered, std::uint32_t* status, float* levels) noexcept;
+    void processBlock (SynthQueues& queues, float* out, int n, int triggered, std::uint32_t* status, float* levels) noexcept;
     void processControl (std::uint32_t silentSlots) noexcept;
     void dispatchNoteEvents (int i) noexcept;
     void dispatchNoteEvent (const VoiceEvent& e) noexcept;
@@ -136,7 +137,12 @@ private:
     VoiceSlot voiceSlots[numVoices];
     FreeVoiceStack freeVoices;
 
+public:
+    // The engine's wavetables and LFO tables, for the processor's state, the patch
+    // manager and the table editor.
     TableSet tables;
+
+private:
     TableBase* tablePointers[TableSet::numTables] {};
 
     std::unique_ptr<zen3::Oscillators> oscillators;

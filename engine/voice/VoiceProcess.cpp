@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
-void Voice::process (Queue* queues, const float* const* /*inputs: the synth hands none*/, float* out, int n, int triggered,
-                     std::uint32_t* status, float* levels) noexcept
+void Voice::process (SynthQueues& queues, const float* const* /*inputs: the synth hands none*/, float* out, int n, int triggered,
+                     NoteSlotStatus* slotStatus, NoteSlotLevels* slotLevels) noexcept
 {
+    std::uint32_t* status = slotStatus->word;
+    float* levels = slotLevels->level;
     if (n <= 0)
         return;
 
@@ -30,13 +32,13 @@ void Voice::process (Queue* queues, const float* const* /*inputs: the synth hand
     }
 }
 
-void Voice::processBlock (Queue* queues, float* out, int n, int triggered, std::uint32_t* status, float* levels) noexcept
+void Voice::processBlock (SynthQueues& queues, float* out, int n, int triggered, std::uint32_t* status, float* levels) noexcept
 {
     const int m = carry;
     const int total = 2 * n;
     subBlockCount = (n - (m >> 1) + 31) >> 5;
-    parameterQueue = &queues[parameterQueueIndex];
-    noteQueue = &queues[noteQueueIndex];
+    parameterQueue = &queues.parameterQueue;
+    noteQueue = &queues.noteQueue;
 
     processControl (status[0]);
 
@@ -57,7 +59,7 @@ void Voice::processBlock (Queue* queues, float* out, int n, int triggered, std::
 
     mixer->mixActiveVoices (total, m, active.words);
     filterBank.process (active.words, m, total);
-    ampSection.render (queues[amplifierQueueIndex], out, n, active.words, status, levels, m);
+    ampSection.render (queues.amplifierQueue, out, n, active.words, status, levels, m);
 
     carry = m - total;
     if (carry < 0)

@@ -68,6 +68,7 @@ public:
     void copyGlide (const VoiceSlot& other) noexcept;
     void resetLfos() noexcept;
     void requestRampReset() noexcept { rampReset.store (1, std::memory_order_release); }
+    bool isRampResetPending() const noexcept { return rampReset.load (std::memory_order_acquire) != 0; }
 
     int getIndex() const noexcept { return index; }
     int getPitchMod1() const noexcept { return pitchMod1; }

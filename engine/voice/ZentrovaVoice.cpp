@@ -1,8 +1,10 @@
 #include "engine/voice/ZentrovaVoice.h"
 
-ZentrovaVoice::ZentrovaVoice (juce::AudioProcessorValueTreeState& parameterTree, tessel::MacroManager* macroManager)
-    : Zen_AudioProcessorBase (48000.0f, &parameterTree, macroManager),
-      engine (std::make_unique<Voice> (&parameterTree))
+#include "processor/model/tree/Zen_ValueTreeState.h"
+
+ZentrovaVoice::ZentrovaVoice (Zen_ValueTreeState& parameterTree, tessel::MacroManager& macroManager)
+    : Zen_AudioProcessorBase (48000.0f, &parameterTree, &macroManager),
+      Voice (&parameterTree)
 {
 }
 
@@ -11,11 +13,11 @@ ZentrovaVoice::~ZentrovaVoice() = default;
 void ZentrovaVoice::stopNote (float, bool allowTailOff)
 {
     if (! allowTailOff)
-        engine->getAmpSection().stopAll();
+        stopAll();
 }
 
 void ZentrovaVoice::setSampleRate (float fs)
 {
     Zen_AudioProcessorBase::setSampleRate (fs);
-    engine->setSampleRate (fs);
+    Voice::setSampleRate (fs);
 }

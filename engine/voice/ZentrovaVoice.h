@@ -16,16 +16,18 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class Zen_ValueTreeState;
+
 namespace tessel
 {
 class MacroManager;
 }
 
-class ZentrovaVoice : public juce::SynthesiserVoice, public Zen_AudioProcessorBase
+class ZentrovaVoice : public juce::SynthesiserVoice, public Zen_AudioProcessorBase, public Voice
 {
 public:
     // The engine base starts at 48 kHz; the framework voice's own rate at 44.1 kHz.
-    ZentrovaVoice (juce::AudioProcessorValueTreeState& parameterTree, tessel::MacroManager* macroManager);
+    ZentrovaVoice (Zen_ValueTreeState& parameterTree, tessel::MacroManager& macroManager);
     ~ZentrovaVoice() override;
 
     bool canPlaySound (juce::SynthesiserSound* sound) override { return sound != nullptr; }
@@ -35,17 +37,12 @@ public:
     void controllerMoved (int, int) override {}
     void aftertouchChanged (int) override {}
     void channelPressureChanged (int) override {}
+    // The synth runs the engine itself (Voice::process); the framework's call renders nothing.
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     using juce::SynthesiserVoice::renderNextBlock;
 
     // Gives fs to the registered engine parameters, then sets the engine up for it.
     void setSampleRate (float fs) override;
 
-    Voice& getEngine() noexcept { return *engine; }
-    const Voice& getEngine() const noexcept { return *engine; }
-
     const int voiceNumber = 0;
-
-private:
-    std::unique_ptr<Voice> engine;
 };

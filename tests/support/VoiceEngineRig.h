@@ -26,7 +26,6 @@ namespace zen::test
 class VoiceEngineRig
 {
 public:
-    using Queue = ControlCue<VoiceEvent>;
 
     explicit VoiceEngineRig (float hostRate = 48000.0f, int maxBlock = 256)
         : rate (hostRate), voice (std::make_unique<Voice> (&host.state))
@@ -81,26 +80,26 @@ public:
     void post (int code, ParameterValue value, int t = 0, bool toKeyboardHandler = true)
     {
         if (toAmplifier (code))
-            queues[Voice::amplifierQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, t));
+            queues.amplifierQueue.push (AudioThreadRow, VoiceEvent (code, value, t));
         if (toKeyboard (code) && toKeyboardHandler)
-            queues[Voice::keyboardQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, t));
+            queues.keyboardQueue.push (AudioThreadRow, VoiceEvent (code, value, t));
         if (toParameters (code))
-            queues[Voice::parameterQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, (t + phase) >> 5));
+            queues.parameterQueue.push (AudioThreadRow, VoiceEvent (code, value, (t + phase) >> 5));
     }
 
     // Events straight into one queue, bypassing the router and the keyboard handler
     // (times in sub-blocks for the parameter and note queues, samples for the amplifier).
     void parameterEvent (int code, ParameterValue value, int subBlock = 0)
     {
-        queues[Voice::parameterQueueIndex].push (AudioThreadRow, VoiceEvent (code, value, subBlock));
+        queues.parameterQueue.push (AudioThreadRow, VoiceEvent (code, value, subBlock));
     }
     void noteEvent (int code, int value, int subBlock = 0)
     {
-        queues[Voice::noteQueueIndex].push (AudioThreadRow, VoiceEvent (code, ParameterValue (value), subBlock));
+        queues.noteQueue.push (AudioThreadRow, VoiceEvent (code, ParameterValue (value), subBlock));
     }
     void amplifierEvent (int code, int value, int sample = 0)
     {
-        queues[Voice::amplifierQueueIndex].push (AudioThreadRow, VoiceEvent (code, ParameterValue (value), sample));
+        queues.amplifierQueue.push (AudioThreadRow, VoiceEvent (code, ParameterValue (value), sample));
     }
 
     ZentrovaParameter& parameter (const char* id) { return host.get (id); }
@@ -128,10 +127,9 @@ public:
     // Renders n host samples (at most the prepared size); the output holds 2n stereo frames.
     const float* render (int n)
     {
-        for (auto& q : queues)
-            q.prepareToRead();
+        queues.prepareToRead();
         const int triggered = keyboard.processEvents (status, levels, phase);
-        voice->process (queues, nullptr, output.data(), n, triggered, status.word, levels.level);
+        voice->process (queues, nullptr, output.data(), n, triggered, &status, &levels);
         phase = (phase + n) & 31;
         return output.data();
     }
@@ -153,10 +151,9 @@ public:
 
     float rate;
     zen::ParameterLayoutHost host;
-    Queue queues[5];
+    SynthQueues queues;
     ChordMemory chords;
-    KeyboardHandler keyboard { queues[Voice::keyboardQueueIndex], queues[Voice::noteQueueIndex],
-                               queues[Voice::amplifierQueueIndex], chords };
+    KeyboardHandler keyboard { queues.keyboardQueue, queues.noteQueue, queues.amplifierQueue, chords };
     std::unique_ptr<Voice> voice;
     NoteSlotStatus status;
     NoteSlotLevels levels;

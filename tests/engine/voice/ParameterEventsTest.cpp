@@ -106,14 +106,13 @@ TEST (ParameterEvents, FirstFilterTypeAlwaysRegisters)
     voice.setSampleRate (48000.0f);
     voice.prepare (64);
     voice.reset();
-    ControlCue<VoiceEvent> queues[5];
-    queues[Voice::parameterQueueIndex].push (AudioThreadRow, VoiceEvent (ParamIndex::FilterType, 0, 0));
-    for (auto& q : queues)
-        q.prepareToRead();
+    SynthQueues queues;
+    queues.parameterQueue.push (AudioThreadRow, VoiceEvent (ParamIndex::FilterType, 0, 0));
+    queues.prepareToRead();
     NoteSlotStatus status;
     NoteSlotLevels levels;
     std::vector<float> out (256);
-    voice.process (queues, nullptr, out.data(), 64, 0, status.word, levels.level);
+    voice.process (queues, nullptr, out.data(), 64, 0, &status, &levels);
 
     const auto& bank = voice.getFilterBank();
     EXPECT_EQ (bank.parameters.filterType, 0);
