@@ -129,7 +129,10 @@ void Voice::prepare (int maxBlockSize)
 
 void Voice::reset() noexcept
 {
+    // The glide switch back on means the glide rate is in force again, as when the pedal
+    // switches it on.
     modulation.glideSwitch = 1;
+    modulation.effectiveGlideRate = modulation.glideRate;
     ampSection.stopAll();
     envelopeSettings[0].hold = false;
     envelopeSettings[1].hold = false;

@@ -11,6 +11,12 @@
 int main (int argc, char** argv)
 {
     std::vector<std::string> arguments (argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+    {
+        std::printf ("%s\n", zen::render::usageText);
+        return 0;
+    }
+
     std::string error;
     const auto options = zen::render::parseOptions (arguments, error);
     if (! options)

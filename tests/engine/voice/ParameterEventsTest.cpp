@@ -183,3 +183,23 @@ TEST (ParameterEvents, BendGlidesByAThirtySecondOrAtLeastTheMinimumStep)
     rig.render (32);
     EXPECT_EQ (slot.sources[NoteControl::bendChanged], 0);   // cleared one sub-block after arriving
 }
+
+TEST (ParameterEvents, PortamentoPedalSwitchesTheGlideUntilAReset)
+{
+    VoiceEngineRig rig;
+    rig.parameterEvent (ParamIndex::GlideTime, 1.0f);
+    rig.render (32);
+    EXPECT_EQ (rig.voice->getModulation().effectiveGlideRate, 524);
+
+    rig.noteEvent (EventCode::PortamentoPedal, 0);   // off: the pitch jumps
+    rig.render (32);
+    EXPECT_EQ (rig.voice->getModulation().effectiveGlideRate, 0xFF0000);
+    rig.parameterEvent (ParamIndex::GlideTime, 2.0f);   // a new time while off: still a jump
+    rig.render (32);
+    EXPECT_EQ (rig.voice->getModulation().glideRate, 262);
+    EXPECT_EQ (rig.voice->getModulation().effectiveGlideRate, 0xFF0000);
+
+    rig.voice->reset();   // the switch on again, with the glide it stands for
+    EXPECT_EQ (rig.voice->getModulation().glideSwitch, 1);
+    EXPECT_EQ (rig.voice->getModulation().effectiveGlideRate, 262);
+}
