@@ -486,3 +486,19 @@ TEST (KeyboardHandler, NeverAllocatesWhileProcessing)
 
     EXPECT_EQ (allocations, 0);
 }
+
+TEST (KeyboardHandler, AKeyThatLostItsLatchWhileDownIsLetGoDespiteHold)
+{
+    KeyboardRig rig;
+    setFunction (rig, Poly4);
+
+    // Hold off while 60 is down drops it from the latched keys; with Hold on again,
+    // nothing would ever release it once it comes up.
+    rig.param (ParamIndex::KeyboardHold, 1).on (60, 100).param (ParamIndex::KeyboardHold, 0).param (ParamIndex::KeyboardHold, 1).settle();
+    rig.off (60, 30).block();
+    EXPECT_EQ (rig.amp, (Trace { "off s0 v30" }));
+
+    // Keys pressed under Hold stay held by it.
+    rig.on (62, 100).off (62, 30).block();
+    EXPECT_EQ (rig.amp, (Trace { "on s0 v100" }));
+}
