@@ -248,7 +248,10 @@ void KeyboardHandler::duoNote (int s, int k, int v, int t) noexcept
         return;
     }
 
-    if (hold)
+    // A slot that sounds nothing has nothing to hand over: without this, a pedal's
+    // note-off replayed in a row Duo does not play (or a key held across a switch into
+    // Duo) would start a note.
+    if (hold || slotPitch[s] < 0)
         return;
 
     if ((which & Main) != 0)

@@ -502,3 +502,16 @@ TEST (KeyboardHandler, AKeyThatLostItsLatchWhileDownIsLetGoDespiteHold)
     rig.on (62, 100).off (62, 30).block();
     EXPECT_EQ (rig.amp, (Trace { "on s0 v100" }));
 }
+
+TEST (KeyboardHandler, DuoNeverStartsANoteFromANoteOff)
+{
+    KeyboardRig rig;
+    setFunction (rig, Duo);
+
+    // All-notes-off under the sustain pedal marks 60 in all 16 rows; at pedal up the rows
+    // other than 0 reach Duo slots that sound nothing, while 64 is still down.
+    rig.event (EventCode::SustainPedal, 1).on (60, 100).event (EventCode::AllNotesOff, 0).on (64, 90).settle();
+    rig.event (EventCode::SustainPedal, 0).block();
+    EXPECT_EQ (rig.note, (Trace { "start s0 64 v90", "press s0 0" }));   // row 0: 64 takes over
+    EXPECT_EQ (rig.amp, Trace {});
+}
