@@ -287,6 +287,12 @@ void KeyboardHandler::setFunction (int f, int t) noexcept
     for (int s = 0; s < numSlots; ++s)
         pending[s] = true;
 
+    // Poly keeps no phrases: the single-slot modes start afresh, so that their first key
+    // opens its gates (a phrase left over from before would be taken as legato).
+    if (previous == Poly && mode <= 1)
+        for (int s = 0; s < numSlots; ++s)
+            phraseKey[s] = -1;
+
     if (mode == 0)
     {
         if (previous == Duo)

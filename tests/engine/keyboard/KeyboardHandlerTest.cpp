@@ -515,3 +515,14 @@ TEST (KeyboardHandler, DuoNeverStartsANoteFromANoteOff)
     EXPECT_EQ (rig.note, (Trace { "start s0 64 v90", "press s0 0" }));   // row 0: 64 takes over
     EXPECT_EQ (rig.amp, Trace {});
 }
+
+TEST (KeyboardHandler, BackFromPolyTheFirstKeyStartsAPhrase)
+{
+    KeyboardRig rig;
+    setFunction (rig, Mono);
+    rig.on (60, 100).param (ParamIndex::Function, Poly4).off (60).param (ParamIndex::Function, Mono).settle();
+
+    rig.on (62, 90);
+    EXPECT_EQ (rig.block(), 1);
+    EXPECT_EQ (rig.note, (Trace { "phrase 0", "on s0 v90", "start s0 62 v90", "press s0 0" }));
+}
