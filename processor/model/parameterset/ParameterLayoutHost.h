@@ -49,7 +49,8 @@ public:
         return *p;
     }
 
-    // The parameter's value in its own units.
+    // The parameter's framework value: its value in its own units only where the range is
+    // linear (see StoredValue.h).
     float plain (const char* identifier)
     {
         auto* p = state.getParameter (identifier);
