@@ -7,10 +7,10 @@
 //
 // Each patch starts from the parameter defaults with the changes that make the initial
 // patch playable (see zen-initpatch), then sets its own values, in each parameter's own
-// units as patch files store them. Every patch carries the engine's default tables, so
-// loading one also resets tables another patch changed, and a first macro that opens the
-// filter. "alpha" is the curated order: the patch with alpha 1 is the first sound a fresh
-// install plays.
+// units; the files get the numbers the parameters store for them. Every patch carries the
+// engine's default tables, so loading one also resets tables another patch changed, and a
+// first macro that opens the filter. "alpha" is the curated order: the patch with alpha 1
+// is the first sound a fresh install plays.
 //
 // Regenerate the files (and commit them) whenever the parameter set, the macros' data or
 // the tables change; a test compares them with this program's output.
@@ -21,6 +21,7 @@
 #include "patches/patchfile/PatchTree.h"
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "processor/model/parameterset/StoredValue.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 
 #include <initializer_list>
@@ -130,7 +131,7 @@ bool setValue (LayoutHost& host, juce::ValueTree& parameterData, const Value& ch
         error = juce::String (chosen.identifier) + " is outside its range";
         return false;
     }
-    child.setProperty ("value", chosen.value, nullptr);
+    child.setProperty ("value", ParameterSet::storedValueFor (*parameter, chosen.value), nullptr);
     return true;
 }
 

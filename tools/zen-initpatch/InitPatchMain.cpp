@@ -7,12 +7,13 @@
 // The patch is the parameter defaults with the few changes below. The bare defaults are
 // silent on purpose (filter closed at 16 Hz, amplitude sustain 0, no drive, volume "-oo"),
 // so the initial patch turns them into a plain, clean, playable sound and nothing more.
-// Values are in each parameter's own units, as patch files store them.
+// Values are in each parameter's own units; the file gets the numbers the parameters store for them.
 //
 // Regenerate the file (and commit it) whenever the parameter set, the macros' data or
 // the tables that a patch carries change; a test compares the two.
 
 #include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "processor/model/parameterset/StoredValue.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
@@ -72,7 +73,7 @@ juce::ValueTree createInitPatch (juce::String& error)
             error = juce::String (chosen.identifier) + " is outside its range";
             return {};
         }
-        child.setProperty ("value", chosen.value, nullptr);
+        child.setProperty ("value", ParameterSet::storedValueFor (*parameter, chosen.value), nullptr);
     }
 
     auto patch = tessel::upb::createEmptyPatch();

@@ -183,7 +183,7 @@ TEST_F (Manager, FirstAlphaPatchLoadsOnlyWhenOneHasAlphaOne)
     host.manager.loadFirstAlphaPatch();
     EXPECT_EQ (host.manager.getCurrentPatchName(), "Warm Poly");
     EXPECT_EQ (host.manager.getCurrentPatchPath(), factory.getChildFile ("Warm Poly.xml").getFullPathName());
-    EXPECT_NEAR (host.plain ("FilterFreq"), 2200.0f, 0.5f);
+    EXPECT_NEAR (host.parameter ("FilterFreq").getPlainValue().f, 2200.0f, 0.5f);
 }
 
 TEST_F (Manager, BrowserIconsAreDrawnIntoTheCentredHalf)

@@ -46,6 +46,12 @@ void assignSlot (Zentrova3AudioProcessor& processor, int program, const juce::Fi
     slot.setProperty (ids::assignedPatch, patch.getFileNameWithoutExtension(), nullptr);
 }
 
+// The cutoff the filter plays, in Hz.
+float cutoffHz (Zentrova3AudioProcessor& processor)
+{
+    return dynamic_cast<ZentrovaParameter&> (*processor.parameters.getParameter ("FilterFreq")).getPlainValue().f;
+}
+
 // One block on a thread of its own, as a host's audio thread would run it.
 void processOnAudioThread (Zentrova3AudioProcessor& processor, juce::MidiBuffer& midi)
 {
@@ -66,7 +72,7 @@ TEST_F (PatchManagerInProcessor, StartsOnTheAlphaPatchSavesReloadsAndRestoresAUs
         auto processor = createProcessor();
         auto& manager = processor->patchManager;
         EXPECT_EQ (manager.getCurrentPatchName(), "Warm Poly");
-        EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 2200.0f, 0.5f);
+        EXPECT_NEAR (cutoffHz (*processor), 2200.0f, 0.5f);
         EXPECT_EQ (processor->macroManager.createMacroDataTree().getChildWithName ("macro1")["name"].toString(), "Brightness");
         EXPECT_EQ (processor->firstVoice.load()->tables.getTable (0)->getNumSources(), 2);
 
@@ -80,7 +86,7 @@ TEST_F (PatchManagerInProcessor, StartsOnTheAlphaPatchSavesReloadsAndRestoresAUs
         // Back to the factory patch, then the user patch again through the library.
         manager.loadFirstAlphaPatch();
         EXPECT_EQ (manager.getCurrentPatchName(), "Warm Poly");
-        EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 2200.0f, 0.5f);
+        EXPECT_NEAR (cutoffHz (*processor), 2200.0f, 0.5f);
 
         manager.selectInLibrary (mine.getFullPathName());
         EXPECT_EQ (manager.getCurrentPatchName(), "My Patch");

@@ -21,7 +21,8 @@ inline std::unique_ptr<Zentrova3AudioProcessor> createProcessor (
     return processor;
 }
 
-// The value a parameter shows in its own units.
+// The parameter's framework value (what the tree and patch files store): its value in its
+// own units only where the range is linear, not on the logarithmic and spline curves.
 inline float plainValue (Zentrova3AudioProcessor& processor, const char* identifier)
 {
     auto* parameter = processor.parameters.getParameter (identifier);

@@ -1,6 +1,7 @@
 // The initial patch: resources/Init.xml is the output of tools/zen-initpatch, and it is
 // the parameter defaults except the few values that make it a plain, playable sound.
 
+#include "processor/model/parameterset/StoredValue.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 #include "tests/processor/model/ParameterSetHost.h"
 
@@ -58,7 +59,7 @@ TEST (InitPatch, DefaultsExceptAPlainPlayableSound)
         double expected = child.getProperty ("value");
         for (const auto& [chosenId, value] : chosenValues)
             if (id == chosenId)
-                expected = value;
+                expected = ParameterSet::storedValueFor (*defaults.state.getParameter (id), value);
         // Parameters hold floats; the file's decimal texts are read back to the same float.
         EXPECT_EQ (static_cast<float> (stored), static_cast<float> (expected));
     }
