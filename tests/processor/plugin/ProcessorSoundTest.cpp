@@ -2,7 +2,9 @@
 // together, from the initial patch.
 
 #include "tests/processor/plugin/ProcessorTestSupport.h"
+#include "patches/patchfile/PatchFile.h"
 #include "processor/model/Numbers.h"
+#include "tests/support/FactoryData.h"
 #include "tests/support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,33 @@ namespace
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
         return midi;
+    }
+
+    // Sets a parameter from the text a musician types, in its own units.
+    void typeValue (Zentrova3AudioProcessor& processor, const char* identifier, const char* text)
+    {
+        auto* parameter = processor.parameters.getParameter (identifier);
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    }
+
+    // One held key 60 from a quiet start (the knobs' smoothing after the load done), the
+    // left channel for the given seconds at 48 kHz.
+    std::vector<float> playHeldNote (Zentrova3AudioProcessor& processor, double seconds)
+    {
+        constexpr int n = 256;
+        render (processor, n, 48000 / n, {});
+        std::vector<float> left;
+        render (processor, n, static_cast<int> (seconds * 48000.0 / n) + 1, noteOn (60), &left);
+        return left;
+    }
+
+    // The peak level between two times, in seconds from the note.
+    float peak (const std::vector<float>& samples, double from, double to)
+    {
+        float p = 0.0f;
+        for (auto i = static_cast<size_t> (from * 48000.0); i < static_cast<size_t> (to * 48000.0) && i < samples.size(); ++i)
+            p = std::max (p, std::abs (samples[i]));
+        return p;
     }
 }
 
@@ -118,4 +147,61 @@ TEST (ProcessorSound, PlayingAllocatesNothing)
         EXPECT_EQ (allocations.count(), 0) << "block " << block;
     }
     EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.0f);
+}
+
+// The amplitude envelope's times reach the notes in seconds: the attack rises over its
+// time, and a decay to a sustain of 0 is heard and falls over its time (the whole fall to
+// the bottom of the ladder takes the decay time, a quarter of it costs about 10 dB).
+TEST (ProcessorSound, AmplitudeEnvelopeTimesShapeTheNote)
+{
+    struct Window { double from, to; float lowest, highest; };   // peak over the window / reference
+    struct Case { const char* attack; const char* decay; const char* sustain; Window reference; Window checks[2]; };
+    const Case cases[] = {
+        { "0.3", "0.001", "100", { 0.4, 0.5 }, { { 0.0, 0.05, 0.0f, 0.05f }, { 0.15, 0.2, 0.3f, 0.65f } } },
+        { "0.001", "0.001", "100", { 0.4, 0.5 }, { { 0.01, 0.05, 0.9f, 1.1f }, { 0.15, 0.2, 0.9f, 1.1f } } },
+        { "0.001", "0.9", "0", { 0.0, 0.05 }, { { 0.2, 0.25, 0.25f, 0.5f }, { 0.8, 1.0, 0.0f, 0.01f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("attack ") + c.attack + ", decay " + c.decay + ", sustain " + c.sustain);
+        auto processor = initialPatchProcessor (256);
+        for (const char* effect : { "ChorusState", "DelayState", "ReverbState" })
+            setPlainValue (*processor, effect, 0.0f);
+        typeValue (*processor, "AmpAttack", c.attack);
+        typeValue (*processor, "AmpDecay", c.decay);
+        typeValue (*processor, "AmpSustain", c.sustain);
+
+        const auto left = playHeldNote (*processor, 1.0);
+        const float reference = peak (left, c.reference.from, c.reference.to);
+        ASSERT_GT (reference, 0.01f);
+        for (const auto& w : c.checks)
+        {
+            const float ratio = peak (left, w.from, w.to) / reference;
+            EXPECT_GE (ratio, w.lowest) << w.from << " .. " << w.to << " s";
+            EXPECT_LE (ratio, w.highest) << w.from << " .. " << w.to << " s";
+        }
+    }
+}
+
+// The shipped patches play the envelopes they were made with: the pluck (sustain 0, decay
+// 0.9 s) is heard and dies away while the key is held; the pad (attack 0.9 s) swells.
+TEST (ProcessorSound, FactoryPatchesPlayTheirEnvelopes)
+{
+    const auto play = [] (const char* name)
+    {
+        const auto xml = tessel::upb::readPatchXml (zen::test::shippedFactoryPatchFolder().getChildFile (juce::String (name) + ".xml"));
+        EXPECT_NE (xml, nullptr) << name;
+        auto processor = initialPatchProcessor (256);
+        if (xml != nullptr)
+            processor->patchManager.applyPatch (juce::ValueTree::fromXml (*xml));
+        return playHeldNote (*processor, 1.5);
+    };
+
+    const auto pluck = play ("Glass Pluck");
+    EXPECT_GT (peak (pluck, 0.0, 0.1), 0.01f);
+    EXPECT_LT (peak (pluck, 1.2, 1.5), 0.05f * peak (pluck, 0.0, 0.1));
+
+    const auto pad = play ("Slow Strings");
+    EXPECT_GT (peak (pad, 1.0, 1.5), 0.01f);
+    EXPECT_LT (peak (pad, 0.0, 0.1), 0.1f * peak (pad, 1.0, 1.5));
 }
