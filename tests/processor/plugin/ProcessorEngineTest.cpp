@@ -3,10 +3,12 @@
 
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 
+#include "engine/synth/RoutingTable.h"
 #include "processor/model/parameters/CurvedParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +38,56 @@ std::string displayOf (ZentrovaParameter& parameter)
     parameter.getTextForValue (text, sizeof text);
     const auto& range = parameter.getNormalisableRange();
     return std::string (label) + " | " + widest + " | " + std::to_string (range.start) + ".." + std::to_string (range.end) + " | " + text;
+}
+
+// The initial patch with every parameter it holds moved to another legal value.
+juce::ValueTree movedPatch (Zentrova3AudioProcessor& processor)
+{
+    auto patch = processor.parameters.initPatch.createCopy();
+    for (auto child : patch.getChildWithName ("parameter_data"))
+    {
+        if (auto* parameter = processor.parameters.getParameter (child["id"].toString()))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            const float normalised = range.convertTo0to1 ((float) child["value"]);
+            const float moved = normalised < 0.5f ? 0.8f : 0.2f;
+            child.setProperty ("value", range.snapToLegalValue (range.convertFrom0to1 (moved)), nullptr);
+        }
+    }
+    return patch;
+}
+
+// What the engine's consumers would take from the queues in the next block: the last
+// value per code in each queue, and the patch markers in service order.
+struct Delivered
+{
+    std::map<int, int> amplifier, parameter, keyboard, effects;
+    std::vector<int> patchMarkers;
+};
+
+Delivered deliverOneBlock (Zentrova3AudioProcessor& processor)
+{
+    auto& queues = processor.synth.getQueues();
+    queues.prepareToRead();
+    processor.synth.resyncAfterDrops();   // as the render does, before the consumers read
+
+    Delivered delivered;
+    const std::pair<ControlCue<VoiceEvent>*, std::map<int, int>*> targets[] = {
+        { &queues.amplifierQueue, &delivered.amplifier },
+        { &queues.parameterQueue, &delivered.parameter },
+        { &queues.keyboardQueue, &delivered.keyboard },
+        { &queues.effectsQueue, &delivered.effects },
+    };
+    for (const auto& [queue, last] : targets)
+    {
+        for (auto e = queue->pop(); ! e.isEmpty(); e = queue->pop())
+        {
+            (*last)[e.code] = e.value.i;
+            if (queue == &queues.keyboardQueue && e.code == EventCode::PatchLoading)
+                delivered.patchMarkers.push_back (e.value.i);
+        }
+    }
+    return delivered;
 }
 
 void mapController (Zentrova3AudioProcessor& processor, const char* identifier, int controller)
@@ -105,4 +157,64 @@ TEST_F (ProcessorEngine, AutomationOnTheAudioThreadMovesDisplaysThereWithoutAllo
         EXPECT_NE (afterBlock[i], expected);   // not written on the audio thread
         EXPECT_TRUE (zen::test::pumpUntil ([&] { return displayOf (follower) == expected; })) << displayOf (follower) << " / " << expected;
     }
+}
+
+TEST_F (ProcessorEngine, PatchLoadsWithoutAudioLeaveNoValueStale)
+{
+    // With no audio running nothing drains the queues: the message thread's rows fill
+    // during the loads and drop the newest events (the parameters' after about a dozen
+    // loads, the keyboard's after some sixty). The next block must still hand the engine
+    // every parameter's present value, and end the last patch load.
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    const auto initial = processor->parameters.initPatch;
+    const auto moved = movedPatch (*processor);
+
+    for (int load = 0; load < 80; ++load)
+        processor->patchManager.applyPatch (load % 2 == 0 ? initial : moved);
+
+    auto& queues = processor->synth.getQueues();
+    ASSERT_GT (queues.parameterQueue.droppedCount(), 0);
+    ASSERT_GT (queues.keyboardQueue.droppedCount(), 0);
+
+    const auto delivered = deliverOneBlock (*processor);
+    int compared = 0;
+    for (auto* parameter : processor->parameters.parametersByIndex)
+    {
+        if (parameter == nullptr || parameter->getIndex() >= ParamIndex::PitchBend)
+            continue;   // bend and wheel travel converted, and patches leave them alone
+
+        const int code = parameter->getIndex();
+        const int flags = Routing::flagsOf (code);
+        const int expected = parameter->getEngineValue().i;
+        const std::pair<int, const std::map<int, int>*> queuesOfCode[] = {
+            { Routing::Amplifier, &delivered.amplifier },
+            { Routing::Parameter, &delivered.parameter },
+            { Routing::Keyboard, &delivered.keyboard },
+            { Routing::Effects, &delivered.effects },
+        };
+        for (const auto& [flag, last] : queuesOfCode)
+        {
+            if ((flags & flag) == 0)
+                continue;
+            const auto found = last->find (code);
+            ASSERT_NE (found, last->end()) << parameter->getIdentifier() << " flag " << flag;
+            EXPECT_EQ (found->second, expected) << parameter->getIdentifier() << " flag " << flag;
+            ++compared;
+        }
+    }
+    EXPECT_GT (compared, 150);
+
+    // The last patch load is over for the keyboard handler.
+    ASSERT_FALSE (delivered.patchMarkers.empty());
+    EXPECT_EQ (delivered.patchMarkers.back(), 0);
+
+    // A real block takes the same path: afterwards nothing is out of date any more.
+    for (int load = 0; load < 20; ++load)
+        processor->patchManager.applyPatch (load % 2 == 0 ? initial : moved);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    const auto after = deliverOneBlock (*processor);
+    EXPECT_TRUE (after.parameter.empty() && after.keyboard.empty() && after.amplifier.empty() && after.effects.empty());
 }
