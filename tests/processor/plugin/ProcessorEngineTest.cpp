@@ -5,9 +5,11 @@
 
 #include "engine/synth/RoutingTable.h"
 #include "processor/model/parameters/CurvedParameters.h"
+#include "processor/model/parameters/MacroProcessorParameter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -97,6 +99,75 @@ void mapController (Zentrova3AudioProcessor& processor, const char* identifier, 
 }
 }
 
+TEST_F (ProcessorEngine, WhatTheHostPlaysReachesParametersAndMacroTargetsWithoutAllocating)
+{
+    auto processor = createProcessor();
+    processor->prepareToPlay (44100.0, 256);
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ (processor->synth.getMacro (m).getSampleRate(), 44100.0f) << m;
+
+    mapController (*processor, "FilterQ", 74);
+    auto& filterQ = parameterOf (*processor, "FilterQ");
+    auto& drive = parameterOf (*processor, "FilterDrive");
+    auto& macro = *dynamic_cast<Zen_MacroProcessorParameter*> (processor->parameters.getParameter ("macro1"));
+    filterQ.setValueNotifyingHost (0.0f);
+    drive.setValueNotifyingHost (0.3f);
+    macro.addMapping ("FilterDrive");
+    macro.setMappingAmount ("FilterDrive", 0.4f);
+
+    const auto block = [&processor] (juce::MidiBuffer& midi, const std::function<void()>& automation, long* allocated)
+    {
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer warmUp;
+            warmUp.ensureSize (4096);
+            processor->processBlock (buffer, warmUp);
+
+            const zen::test::AllocationCounter allocations;
+            automation();   // the host's automation, on its audio thread
+            processor->processBlock (buffer, midi);
+            if (allocated != nullptr)
+                *allocated = allocations.count();
+        });
+        audio.join();
+    };
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    processor->keyboardState.noteOn (1, 64, 0.5f);   // played on screen
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 127), 2);   // mapped to FilterQ
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 3);     // mod wheel
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 4);   // sustain pedal
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 5);
+    midi.addEvent (juce::MidiMessage::channelPressureChange (1, 90), 6);
+    midi.addEvent (juce::MidiMessage::programChange (1, 3), 7);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
+    long allocated = -1;
+    block (midi, [&macro] { macro.setValueNotifyingHost (1.0f); }, &allocated);
+
+    EXPECT_EQ (allocated, 0);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (filterQ.getValue(), 1.0f);
+    EXPECT_EQ (parameterOf (*processor, "ModWheelInput").getValue(), 64.0f / 127.0f);
+    EXPECT_EQ (parameterOf (*processor, "PitchBend").getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (drive.getModulatedValue(), 0.7f);   // 0.3 + macro 1 x 0.4
+    EXPECT_FLOAT_EQ (drive.getEngineValue().f, 0.7f);
+
+    // While learning, controllers do not move their mapped parameters.
+    processor->midiCCManager.setLearnMode (true);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 2);
+    block (midi, [] {}, nullptr);
+    EXPECT_EQ (filterQ.getValue(), 1.0f);
+    processor->midiCCManager.setLearnMode (false);
+
+    // Prepared again at another rate, the macros follow.
+    processor->prepareToPlay (96000.0, 128);
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ (processor->synth.getMacro (m).getSampleRate(), 96000.0f) << m;
+}
+
 TEST_F (ProcessorEngine, AutomationOnTheAudioThreadMovesDisplaysThereWithoutAllocating)
 {
     // Three rules by which parameters follow others, reached from mapped controllers in a
@@ -167,8 +238,11 @@ TEST_F (ProcessorEngine, PatchLoadsWithoutAudioLeaveNoValueStale)
     // every parameter's present value, and end the last patch load.
     auto processor = createProcessor();
     processor->prepareToPlay (48000.0, 256);
-    const auto initial = processor->parameters.initPatch;
-    const auto moved = movedPatch (*processor);
+    // The tables stay out: they take time to load and travel no events.
+    auto initial = processor->parameters.initPatch.createCopy();
+    auto moved = movedPatch (*processor);
+    for (auto* patch : { &initial, &moved })
+        patch->removeChild (patch->getChildWithName ("wavetable_data"), nullptr);
 
     for (int load = 0; load < 80; ++load)
         processor->patchManager.applyPatch (load % 2 == 0 ? initial : moved);
