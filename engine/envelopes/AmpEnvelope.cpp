@@ -165,6 +165,68 @@ void Amp::outputSample (int position, float sample) noexcept
     stepRamp();
 }
 
+// The loops below are outputSample's arithmetic for spans without a pan ramp, with the
+// voice's fields in locals: the output may alias any float, so the generic loop reloads
+// them every sample. Same operations in the same order, so the same bits.
+void Amp::steadyRun (int& position, int end) noexcept
+{
+    const float l = level, pl = panLeft, pr = panRight;
+    const float* x = in;
+    float* o = out;
+    int p = position;
+    if (accumulating)
+    {
+        for (; p < end; ++p)
+        {
+            const float v = l * x[p];
+            o[2 * p] += v * pl;
+            o[2 * p + 1] += v * pr;
+        }
+    }
+    else
+    {
+        for (; p < end; ++p)
+        {
+            const float v = l * x[p];
+            o[2 * p] = v * pl;
+            o[2 * p + 1] = v * pr;
+        }
+    }
+    position = p;
+}
+
+template <typename Condition>
+void Amp::scaleRun (int& position, int end, float factor, Condition goOn) noexcept
+{
+    float l = level;
+    const float pl = panLeft, pr = panRight;
+    const float* x = in;
+    float* o = out;
+    int p = position;
+    if (accumulating)
+    {
+        for (; p < end && goOn (l); ++p)
+        {
+            l *= factor;
+            const float v = l * x[p];
+            o[2 * p] += v * pl;
+            o[2 * p + 1] += v * pr;
+        }
+    }
+    else
+    {
+        for (; p < end && goOn (l); ++p)
+        {
+            l *= factor;
+            const float v = l * x[p];
+            o[2 * p] = v * pl;
+            o[2 * p + 1] = v * pr;
+        }
+    }
+    level = l;
+    position = p;
+}
+
 void Amp::startAttack() noexcept
 {
     stage = attacking;
@@ -181,6 +243,8 @@ bool Amp::runDecay (int& position, int end, const float* set, float floor) noexc
         const float bound = lastRung ? floor : levels[s - 1];
         const float coefficient = set[s - 1];
 
+        if (panStepsRemaining == 0)
+            scaleRun (position, end, coefficient, [bound] (float l) { return l > bound; });
         while (position < end && level > bound)
         {
             level *= coefficient;
@@ -248,6 +312,8 @@ void Amp::process (const float* input, float* output, int start, int end, bool& 
                 {
                     const float rung = levels[segment];
                     const float gain = attackGains[segment - 1];
+                    if (panStepsRemaining == 0)
+                        scaleRun (position, end, gain, [rung] (float l) { return l < rung; });
                     while (level < rung && position < end)
                     {
                         level *= gain;
@@ -338,6 +404,8 @@ void Amp::process (const float* input, float* output, int start, int end, bool& 
                     }
                     level = target;
                 }
+                if (panStepsRemaining == 0)
+                    steadyRun (position, end);
                 for (; position < end; ++position)
                     outputSample (position, in[position]);
                 break;

@@ -87,6 +87,9 @@ public:
 
 private:
     void outputSample (int position, float sample) noexcept;
+    void steadyRun (int& position, int end) noexcept;
+    template <typename Condition>
+    void scaleRun (int& position, int end, float factor, Condition goOn) noexcept;
     void stepRamp() noexcept;
     void startAttack() noexcept;
     bool runDecay (int& position, int end, const float* set, float floor) noexcept;

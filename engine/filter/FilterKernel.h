@@ -38,6 +38,7 @@ inline namespace ZEN_FILTER_ISA
     constexpr float clipWindow = 0.28f;
 
     constexpr int subBlockLength = 64;
+    constexpr int ioBlock = 8;   // samples moved into and out of the lanes at once
     constexpr float perSubBlockSample = 1.0f / 64.0f;   // exact, so x * this equals x / 64
 
     constexpr int bypassType = 9;
@@ -171,6 +172,16 @@ inline namespace ZEN_FILTER_ISA
 
         static float input (const float* const* in, int i) noexcept { return in[0][i]; }
         static void output (float* const* out, int i, float y) noexcept { out[0][i] = y; }
+        static void inputBlock (const float* const* in, int i, float* x) noexcept
+        {
+            for (int k = 0; k < ioBlock; ++k)
+                x[k] = in[0][i + k];
+        }
+        static void outputBlock (float* const* out, int i, const float* y) noexcept
+        {
+            for (int k = 0; k < ioBlock; ++k)
+                out[0][i + k] = y[k];
+        }
         static float gather (const float* values) noexcept { return values[0]; }
         static void scatter (float y, float* values) noexcept { values[0] = y; }
     };
@@ -195,6 +206,44 @@ inline namespace ZEN_FILTER_ISA
             y.store (lanes);
             for (int l = 0; l < width; ++l)
                 out[l][i] = lanes[l];
+        }
+
+        // Eight samples of every lane: each group of four lanes as two 4 x 4 transposes.
+        static ZEN_FILTER_INLINE void inputBlock (const float* const* in, int i, FloatLanes<N>* x) noexcept
+        {
+            ZEN_LANES_UNROLL
+            for (int k = 0; k < N; ++k)
+            {
+                const float* const* p = in + 4 * k;
+                for (int h = 0; h < ioBlock; h += 4)
+                {
+                    __m128 r0 = _mm_loadu_ps (p[0] + i + h), r1 = _mm_loadu_ps (p[1] + i + h);
+                    __m128 r2 = _mm_loadu_ps (p[2] + i + h), r3 = _mm_loadu_ps (p[3] + i + h);
+                    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                    x[h].r[k] = r0;
+                    x[h + 1].r[k] = r1;
+                    x[h + 2].r[k] = r2;
+                    x[h + 3].r[k] = r3;
+                }
+            }
+        }
+
+        static ZEN_FILTER_INLINE void outputBlock (float* const* out, int i, const FloatLanes<N>* y) noexcept
+        {
+            ZEN_LANES_UNROLL
+            for (int k = 0; k < N; ++k)
+            {
+                float* const* p = out + 4 * k;
+                for (int h = 0; h < ioBlock; h += 4)
+                {
+                    __m128 r0 = y[h].r[k], r1 = y[h + 1].r[k], r2 = y[h + 2].r[k], r3 = y[h + 3].r[k];
+                    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                    _mm_storeu_ps (p[0] + i + h, r0);
+                    _mm_storeu_ps (p[1] + i + h, r1);
+                    _mm_storeu_ps (p[2] + i + h, r2);
+                    _mm_storeu_ps (p[3] + i + h, r3);
+                }
+            }
         }
 
         static FloatLanes<N> gather (const float* values) noexcept { return FloatLanes<N>::load (values); }
@@ -253,9 +302,20 @@ inline namespace ZEN_FILTER_ISA
     inline void runSpan (const float* const* in, float* const* out, int begin, int end, Stage<V>& s0, Stage<V>& s1) noexcept
     {
         // Local copies: the output stores cannot alias them, so the state stays in
-        // registers for the whole span.
+        // registers for the whole span. Runs of eight samples move in and out of the
+        // lanes as blocks (one transpose instead of a load per voice and sample).
         Stage<V> a = s0, b = s1;
-        for (int i = begin; i < end; ++i)
+        int i = begin;
+        for (; i + ioBlock <= end; i += ioBlock)
+        {
+            V x[ioBlock];
+            LaneIO<V>::inputBlock (in, i, x);
+            ZEN_LANES_UNROLL
+            for (int k = 0; k < ioBlock; ++k)
+                x[k] = sample<Type> (x[k], a, b);
+            LaneIO<V>::outputBlock (out, i, x);
+        }
+        for (; i < end; ++i)
             LaneIO<V>::output (out, i, sample<Type> (LaneIO<V>::input (in, i), a, b));
         s0 = a;
         s1 = b;

@@ -91,6 +91,27 @@ namespace filterkernel
 {
 inline namespace wide
 {
+    // Rows become columns: r[j] lane l <- r[l] lane j.
+    ZEN_FILTER_INLINE void transpose8 (__m256* r) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), s5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), s7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+        r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+        r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+        r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+        r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+        r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+        r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+        r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+        r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+    }
+
     template <int N>
     struct LaneIO<WideLanes<N>>
     {
@@ -116,6 +137,35 @@ inline namespace wide
                 _mm256_store_ps (lanes + 8 * k, y.r[k]);
             for (int l = 0; l < width; ++l)
                 out[l][i] = lanes[l];
+        }
+
+        // Eight samples of every lane: each group of eight lanes as one 8 x 8 transpose.
+        static ZEN_FILTER_INLINE void inputBlock (const float* const* in, int i, WideLanes<N>* x) noexcept
+        {
+            ZEN_LANES_UNROLL
+            for (int k = 0; k < N; ++k)
+            {
+                __m256 r[8];
+                for (int l = 0; l < 8; ++l)
+                    r[l] = _mm256_loadu_ps (in[8 * k + l] + i);
+                transpose8 (r);
+                for (int h = 0; h < 8; ++h)
+                    x[h].r[k] = r[h];
+            }
+        }
+
+        static ZEN_FILTER_INLINE void outputBlock (float* const* out, int i, const WideLanes<N>* y) noexcept
+        {
+            ZEN_LANES_UNROLL
+            for (int k = 0; k < N; ++k)
+            {
+                __m256 r[8];
+                for (int h = 0; h < 8; ++h)
+                    r[h] = y[h].r[k];
+                transpose8 (r);
+                for (int l = 0; l < 8; ++l)
+                    _mm256_storeu_ps (out[8 * k + l] + i, r[l]);
+            }
         }
 
         static WideLanes<N> gather (const float* values) noexcept

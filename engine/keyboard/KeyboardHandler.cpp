@@ -352,41 +352,67 @@ void KeyboardHandler::noteForRow (int row, int key, int velocity, int t) noexcep
         return;
     }
 
-    if (heldKeys.isHeld (key))
+    // A note-off of a key that is not down (or not a key) goes straight to the mode.
+    if (! heldKeys.isHeld (key))
     {
-        if (velocity == 0)
-            velocity = -heldKeys.getVelocity (key);
+        if (! (arpType != ArpOff && keyboardMode == Poly))
+            playInMode (row, key, velocity, t);
+        return;
+    }
 
-        if (sustain)
-        {
-            sustainMarks[row][key] = static_cast<std::uint8_t> (-velocity);
-            return;
-        }
+    if (velocity == 0)
+        velocity = -heldKeys.getVelocity (key);
 
-        if (sostenuto && sostenutoMarks[row][key] != 0)
-        {
-            sostenutoMarks[row][key] |= 0x80;
-            return;
-        }
+    if (sustain)
+    {
+        sustainMarks[row][key] = static_cast<std::uint8_t> (-velocity);
+        return;
+    }
 
-        heldKeys.removeNote (key);
-        if (! hold)
+    if (sostenuto && sostenutoMarks[row][key] != 0)
+    {
+        sostenutoMarks[row][key] |= 0x80;
+        return;
+    }
+
+    // Hold keeps the keys it latched. A key that lost its latch while it was down (Hold
+    // switched off and on again, or all-notes-off under a pedal) is known to no later
+    // hold release, so Hold must not keep it: it is let go as without Hold.
+    if (hold && ! latchedKeys.isHeld (key))
+    {
+        hold = false;
+        releaseHeldKey (row, key, velocity, t);
+        hold = true;
+        return;
+    }
+
+    releaseHeldKey (row, key, velocity, t);
+}
+
+void KeyboardHandler::releaseHeldKey (int row, int key, int velocity, int t) noexcept
+{
+    heldKeys.removeNote (key);
+    if (! hold)
+    {
+        latchedKeys.removeNote (key);
+        if (latchedKeys.isEmpty() && arpType != ArpOff)
         {
-            latchedKeys.removeNote (key);
-            if (latchedKeys.isEmpty() && arpType != ArpOff)
-            {
-                stopArpeggio (row, velocity, t);
-            }
-            else if (keyboardMode == Poly && pitchToSlot[key] != noSlot)
-            {
-                if (arpType != ArpOff && key == arpKey[row])
-                {
-                    pending[row] = true;   // the next step moves the arpeggio's slot
-                    return;
-                }
+            stopArpeggio (row, velocity, t);
+
+            // A key that was already sounding when the arpeggiator came on, and let go
+            // before its first step, has no arpeggio note to end: end its own.
+            if (keyboardMode == Poly && pitchToSlot[key] != noSlot)
                 polyNote (key, velocity, t, key);
+        }
+        else if (keyboardMode == Poly && pitchToSlot[key] != noSlot)
+        {
+            if (arpType != ArpOff && key == arpKey[row])
+            {
+                pending[row] = true;   // the next step moves the arpeggio's slot
                 return;
             }
+            polyNote (key, velocity, t, key);
+            return;
         }
     }
 
@@ -462,6 +488,11 @@ void KeyboardHandler::holdRelease (int t) noexcept
         }
         latchedKeys.removeNote (x);
     }
+
+    // With no key left at all the arpeggio is over. Its note normally went with its key
+    // above; one whose key had lost its latch under a pedal would otherwise sound on.
+    if (arpType != ArpOff && heldKeys.isEmpty())
+        stopArpeggio (0, -envelopeVelocity, t);
 }
 
 void KeyboardHandler::keyPressure (int row, int key, int p, int t) noexcept

@@ -102,6 +102,7 @@ private:
     void setPatchLoading (int value) noexcept;
 
     void noteForRow (int row, int key, int velocity, int time) noexcept;
+    void releaseHeldKey (int row, int key, int velocity, int time) noexcept;
     void startHoldGroup (int row, int time) noexcept;
     void playInMode (int row, int key, int velocity, int time) noexcept;
     void polyNote (int pitch, int velocity, int time, int key) noexcept;

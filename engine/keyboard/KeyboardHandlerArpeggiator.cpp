@@ -366,7 +366,10 @@ void KeyboardHandler::startArpeggio (int row, int key, int velocity, int t) noex
 
 void KeyboardHandler::stopArpeggio (int row, int velocity, int t) noexcept
 {
-    const int key = arpKey[row];
+    // A step that found no keys has already marked the arpeggio as waiting, but its last
+    // note may still sound (its key was kept down by a pedal through all-notes-off): it
+    // ends here as well.
+    const int key = arpKey[row] & ~waitingBit;
     const int pitch = arpPitch[row];
     if (key >= 0 && key < numKeys && pitch >= 0 && pitch < numKeys && pitchToSlot[pitch] != noSlot)
         playInMode (row, pitch, velocity, t);

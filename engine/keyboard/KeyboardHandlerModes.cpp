@@ -248,7 +248,10 @@ void KeyboardHandler::duoNote (int s, int k, int v, int t) noexcept
         return;
     }
 
-    if (hold)
+    // A slot that sounds nothing has nothing to hand over: without this, a pedal's
+    // note-off replayed in a row Duo does not play (or a key held across a switch into
+    // Duo) would start a note.
+    if (hold || slotPitch[s] < 0)
         return;
 
     if ((which & Main) != 0)
@@ -283,6 +286,12 @@ void KeyboardHandler::setFunction (int f, int t) noexcept
 
     for (int s = 0; s < numSlots; ++s)
         pending[s] = true;
+
+    // Poly keeps no phrases: the single-slot modes start afresh, so that their first key
+    // opens its gates (a phrase left over from before would be taken as legato).
+    if (previous == Poly && mode <= 1)
+        for (int s = 0; s < numSlots; ++s)
+            phraseKey[s] = -1;
 
     if (mode == 0)
     {

@@ -46,16 +46,14 @@ inline void pulseScalar (float* out, const float* table, std::uint32_t q, std::u
 
 namespace detail
 {
-    // Four cubic reads at the lane indices, fractions f.
-    inline __m128 cubic4 (const float* table, __m128i indices, __m128 f) noexcept
+    // Four cubic reads at the given table indices, fractions f.
+    inline __m128 cubic4 (const float* table, std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, std::uint32_t i3,
+                          __m128 f) noexcept
     {
-        alignas (16) std::int32_t i[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (i), indices);
-
-        __m128 y0 = _mm_loadu_ps (table + i[0]);
-        __m128 y1 = _mm_loadu_ps (table + i[1]);
-        __m128 y2 = _mm_loadu_ps (table + i[2]);
-        __m128 y3 = _mm_loadu_ps (table + i[3]);
+        __m128 y0 = _mm_loadu_ps (table + i0);
+        __m128 y1 = _mm_loadu_ps (table + i1);
+        __m128 y2 = _mm_loadu_ps (table + i2);
+        __m128 y3 = _mm_loadu_ps (table + i3);
         _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
 
         const __m128 half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f);
@@ -77,16 +75,18 @@ namespace detail
     }
 }
 
+// The lane indices are computed in scalar registers alongside the vector arithmetic, so
+// the loads never wait for a vector-to-memory round trip.
 inline void read (float* out, const float* table, std::uint32_t q, std::uint32_t step, std::uint32_t mask) noexcept
 {
     __m128i qs = detail::lanes (q, step);
     const __m128i advance = _mm_set1_epi32 ((int) (4 * step));
-    const __m128i masks = _mm_set1_epi32 ((int) mask);
 
-    for (int n = 0; n < blockSize; n += 4)
+    for (int n = 0; n < blockSize; n += 4, q += 4 * step)
     {
-        const __m128i indices = _mm_and_si128 (_mm_srli_epi32 (qs, 16), masks);
-        _mm_storeu_ps (out + n, detail::cubic4 (table, indices, detail::fractions (qs)));
+        const std::uint32_t i0 = (q >> 16) & mask, i1 = ((q + step) >> 16) & mask;
+        const std::uint32_t i2 = ((q + 2 * step) >> 16) & mask, i3 = ((q + 3 * step) >> 16) & mask;
+        _mm_storeu_ps (out + n, detail::cubic4 (table, i0, i1, i2, i3, detail::fractions (qs)));
         qs = _mm_add_epi32 (qs, advance);
     }
 }
@@ -96,15 +96,16 @@ inline void pulse (float* out, const float* table, std::uint32_t q, std::uint32_
 {
     __m128i qs = detail::lanes (q, step);
     const __m128i advance = _mm_set1_epi32 ((int) (4 * step));
-    const __m128i masks = _mm_set1_epi32 ((int) mask);
-    const __m128i offsets = _mm_set1_epi32 ((int) offset);
 
-    for (int n = 0; n < blockSize; n += 4)
+    for (int n = 0; n < blockSize; n += 4, q += 4 * step)
     {
-        const __m128i indices = _mm_and_si128 (_mm_srli_epi32 (qs, 16), masks);
-        const __m128i shifted = _mm_and_si128 (_mm_add_epi32 (indices, offsets), masks);
+        const std::uint32_t i0 = (q >> 16) & mask, i1 = ((q + step) >> 16) & mask;
+        const std::uint32_t i2 = ((q + 2 * step) >> 16) & mask, i3 = ((q + 3 * step) >> 16) & mask;
         const __m128 f = detail::fractions (qs);
-        _mm_storeu_ps (out + n, _mm_sub_ps (detail::cubic4 (table, indices, f), detail::cubic4 (table, shifted, f)));
+        const __m128 direct = detail::cubic4 (table, i0, i1, i2, i3, f);
+        const __m128 shifted = detail::cubic4 (table, (i0 + offset) & mask, (i1 + offset) & mask, (i2 + offset) & mask,
+                                               (i3 + offset) & mask, f);
+        _mm_storeu_ps (out + n, _mm_sub_ps (direct, shifted));
         qs = _mm_add_epi32 (qs, advance);
     }
 }

@@ -68,7 +68,7 @@ struct OscillatorSettings
     int lfoToPitchMix = 0;              // "LFOtoPitchSource" / 25: quarters of LFO 2
     std::uint8_t osc2Dirty = 0;         // set when octave, transpose or detune change
     int osc2Octave = 0;
-    int osc2Offset = 0;                 // osc2Octave * 0xC0000 + osc2Detune (16.16 semitones)
+    int osc2Offset = 0;                 // osc2Octave * 0xC0000 + osc2Transpose * 0x10000 + osc2Detune (16.16 semitones)
     int osc2Transpose = 0;
     int osc2Detune = 0;                 // cents * 655
     std::int8_t lfoToPitch = 0;

@@ -319,17 +319,38 @@ void Oscillators::attachWavetable (int osc) noexcept
 }
 
 //==============================================================================
+namespace
+{
+    // The noise generator's step, and its steps taken two, three and four at a time (all
+    // modulo 2^32), so four samples need no chain of four multiplications.
+    constexpr std::uint32_t noiseMul = 1234567u, noiseAdd = 890123u;
+    constexpr std::uint32_t noiseMul2 = noiseMul * noiseMul, noiseAdd2 = noiseAdd * noiseMul + noiseAdd;
+    constexpr std::uint32_t noiseMul3 = noiseMul2 * noiseMul, noiseAdd3 = noiseAdd2 * noiseMul + noiseAdd;
+    constexpr std::uint32_t noiseMul4 = noiseMul3 * noiseMul, noiseAdd4 = noiseAdd3 * noiseMul + noiseAdd;
+
+    // Sign from bit 31, mantissa from bits 8..22, exponent fixed: +-[0.5, 1).
+    inline float noiseSample (std::uint32_t state) noexcept
+    {
+        const std::uint32_t bits = (state & 0xBF7FFF00u) | 0x3F000000u;
+        float x;
+        std::memcpy (&x, &bits, sizeof (float));
+        return x;
+    }
+}
+
 void Oscillators::renderNoise (int voice, int from, int to) noexcept
 {
     float* out = noiseOutputs[voice];
     std::uint32_t state = noiseSeeds[voice];
 
-    for (int n = from * subBlockSize; n < to * subBlockSize; ++n)
+    // Whole sub-blocks: a multiple of four samples.
+    for (int n = from * subBlockSize; n < to * subBlockSize; n += 4)
     {
-        // Sign from bit 31, mantissa from bits 8..22, exponent fixed: +-[0.5, 1).
-        const std::uint32_t bits = (state & 0xBF7FFF00u) | 0x3F000000u;
-        std::memcpy (&out[n], &bits, sizeof (float));
-        state = state * 1234567u + 890123u;
+        out[n] = noiseSample (state);
+        out[n + 1] = noiseSample (state * noiseMul + noiseAdd);
+        out[n + 2] = noiseSample (state * noiseMul2 + noiseAdd2);
+        out[n + 3] = noiseSample (state * noiseMul3 + noiseAdd3);
+        state = state * noiseMul4 + noiseAdd4;
     }
 
     noiseSeeds[voice] = state;
@@ -342,16 +363,27 @@ void Oscillators::renderWhiteNoise (int voice, int from, int to) noexcept
 
 void Oscillators::renderPinkNoise (int voice, int from, int to) noexcept
 {
-    renderNoise (voice, from, to);
-
+    // White noise through the three filters in one pass; the filter states are the
+    // bank's, running on from the previous voice. Locals keep them in registers (the
+    // output could alias the members), the arithmetic is unchanged.
     float* out = noiseOutputs[voice];
+    std::uint32_t state = noiseSeeds[voice];
+    float f1 = s1, f2 = s2, f3 = s3;
+    const float k1 = g1, k2 = g2, k3 = g3, p1 = a, p2 = b, p3 = c;
+
     for (int n = from * subBlockSize; n < to * subBlockSize; ++n)
     {
-        const float x = out[n];
-        s1 = g1 * x + a * s1;
-        s2 = g2 * x + b * s2;
-        s3 = g3 * x + c * s3;
-        out[n] = s2 + s1 + s3;
+        const float x = noiseSample (state);
+        state = state * noiseMul + noiseAdd;
+        f1 = k1 * x + p1 * f1;
+        f2 = k2 * x + p2 * f2;
+        f3 = k3 * x + p3 * f3;
+        out[n] = f2 + f1 + f3;
     }
+
+    noiseSeeds[voice] = state;
+    s1 = f1;
+    s2 = f2;
+    s3 = f3;
 }
 }

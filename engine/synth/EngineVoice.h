@@ -2,13 +2,12 @@
 
 // The one place where the synth and the processor name the voice engine: the framework
 // voice that holds it (EngineVoice) and the engine itself (EngineCore, what the processor's
-// firstVoice points at and where the tables live). Swapping the engine means editing
-// this header only.
+// firstVoice points at and where the tables live).
 
-#include "engine/synth/standins/VoiceStandIn.h"
+#include "engine/voice/ZentrovaVoice.h"
 
-using EngineVoice = zen::standin::ZentrovaVoice;
-using EngineCore = zen::standin::Voice;
+using EngineVoice = ::ZentrovaVoice;
+using EngineCore = ::Voice;
 
 // The engine inside a framework voice; null for anything that is not the engine's voice.
 inline EngineCore* engineCoreOf (juce::SynthesiserVoice* voice) noexcept

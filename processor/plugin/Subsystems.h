@@ -1,8 +1,7 @@
 #pragma once
 
-// The types of the processor's members that belong to other subsystems. Until a
-// subsystem joins, its name here is a stand-in with the same operations (see standins/);
-// joining means pointing the name at the real class and deleting the stand-in.
+// The types of the processor's members that belong to other subsystems, named in one
+// place.
 
 #include "engine/synth/EngineVoice.h"
 #include "engine/synth/ZentrovaSynth.h"

@@ -123,7 +123,7 @@ TEST_F (AmpFixture, AttackReachesFullLevelOnTime)
         double expectedFrames, tolerance;
     };
     const Case cases[] = {
-        { 1.0f, 1.0f, 64, 96000.0, 16.0 },
+        { 1.0f, 1.0f, 64, 95990.0, 0.0 },      // 2 fs less those 10 samples, exactly
         { 1.0f, 4.0f, 0, 24000.0, 4.0 },       // g = 1/4
         { 0.5f, 4.0f, 127, 96000.0 * 0.5 * std::pow (4.0, 63.0 / 64.0), 150.0 },   // g = 4^(63/64)
         { 0.01f, 1.0f, 100, 960.0, 3.0 },

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using zen::test::KeyboardRig;
 using zen::test::Trace;
 
@@ -171,4 +173,51 @@ TEST (Arpeggiator, HoldKeepsTheArpeggioRunningAndANewGroupReplacesIt)
     rig.param (ParamIndex::KeyboardHold, 0).block();
     EXPECT_EQ (rig.amp, (Trace { "off s0 v64" }));
     EXPECT_EQ (steps (rig, 2), Pitches {});
+}
+
+TEST (Arpeggiator, NoNoteOutlivesItsKeys)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (KeyboardRig&)> play;   // ends with every key up
+        Trace expectedLastAmp;
+    };
+    const Case cases[] = {
+        { "a key sounding before the arpeggiator came on, let go before its first step",
+          [] (KeyboardRig& rig) { rig.on (60, 100).settle(); rig.param (ParamIndex::Arpeggio, Up).settle(); rig.off (60, 30); },
+          { "off s0 v30" } },
+        { "the arpeggio note of a key kept down by the pedal through all-notes-off",
+          [] (KeyboardRig& rig)
+          {
+              rig.param (ParamIndex::Arpeggio, Up).param (ParamIndex::ArpeggioOctP1, 1).event (EventCode::SustainPedal, 1).on (60, 100).settle();
+              steps (rig, 1);
+              rig.event (EventCode::AllNotesOff, 0).arpStep().settle();
+              rig.event (EventCode::SustainPedal, 0);
+          },
+          { "off s0 v64" } },
+        { "the same under Hold, a second key joining and leaving meanwhile",
+          [] (KeyboardRig& rig)
+          {
+              rig.param (ParamIndex::Arpeggio, Up).param (ParamIndex::KeyboardHold, 1).event (EventCode::SustainPedal, 1).on (52, 100).settle();
+              rig.event (EventCode::AllNotesOff, 0).on (46, 90).off (46).settle();
+              rig.event (EventCode::SustainPedal, 0).settle();
+              rig.param (ParamIndex::KeyboardHold, 0);
+          },
+          { "off s0 v64" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KeyboardRig rig;
+        setUp (rig, Poly4, Off, OctUp, 0);
+        c.play (rig);
+        rig.block();
+        EXPECT_EQ (rig.amp, c.expectedLastAmp);
+
+        // Nothing is left for a later step or key release to end.
+        rig.arpStep().off (60).off (52).block();
+        EXPECT_EQ (rig.amp, Trace {});
+    }
 }

@@ -486,3 +486,43 @@ TEST (KeyboardHandler, NeverAllocatesWhileProcessing)
 
     EXPECT_EQ (allocations, 0);
 }
+
+TEST (KeyboardHandler, AKeyThatLostItsLatchWhileDownIsLetGoDespiteHold)
+{
+    KeyboardRig rig;
+    setFunction (rig, Poly4);
+
+    // Hold off while 60 is down drops it from the latched keys; with Hold on again,
+    // nothing would ever release it once it comes up.
+    rig.param (ParamIndex::KeyboardHold, 1).on (60, 100).param (ParamIndex::KeyboardHold, 0).param (ParamIndex::KeyboardHold, 1).settle();
+    rig.off (60, 30).block();
+    EXPECT_EQ (rig.amp, (Trace { "off s0 v30" }));
+
+    // Keys pressed under Hold stay held by it.
+    rig.on (62, 100).off (62, 30).block();
+    EXPECT_EQ (rig.amp, (Trace { "on s0 v100" }));
+}
+
+TEST (KeyboardHandler, DuoNeverStartsANoteFromANoteOff)
+{
+    KeyboardRig rig;
+    setFunction (rig, Duo);
+
+    // All-notes-off under the sustain pedal marks 60 in all 16 rows; at pedal up the rows
+    // other than 0 reach Duo slots that sound nothing, while 64 is still down.
+    rig.event (EventCode::SustainPedal, 1).on (60, 100).event (EventCode::AllNotesOff, 0).on (64, 90).settle();
+    rig.event (EventCode::SustainPedal, 0).block();
+    EXPECT_EQ (rig.note, (Trace { "start s0 64 v90", "press s0 0" }));   // row 0: 64 takes over
+    EXPECT_EQ (rig.amp, Trace {});
+}
+
+TEST (KeyboardHandler, BackFromPolyTheFirstKeyStartsAPhrase)
+{
+    KeyboardRig rig;
+    setFunction (rig, Mono);
+    rig.on (60, 100).param (ParamIndex::Function, Poly4).off (60).param (ParamIndex::Function, Mono).settle();
+
+    rig.on (62, 90);
+    EXPECT_EQ (rig.block(), 1);
+    EXPECT_EQ (rig.note, (Trace { "phrase 0", "on s0 v90", "start s0 62 v90", "press s0 0" }));
+}

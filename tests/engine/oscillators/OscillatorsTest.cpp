@@ -127,6 +127,12 @@ TEST_F (Bank, WhiteNoiseGoldenFromSeedZero)
     }
     EXPECT_EQ (noise[0], 0.5f);
 
+    // The generator, taken one step at a time, ends the sub-block where the bank does
+    // (the bank takes its steps four at a time).
+    std::uint32_t state = 0;
+    for (int i = 0; i < 64; ++i)
+        state = state * 1234567u + 890123u;
+    EXPECT_EQ (bank.getNoiseSeed (3), state);
 }
 
 TEST_F (Bank, AllocateSeedsEachVoiceFromTheGenerator)

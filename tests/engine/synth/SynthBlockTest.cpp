@@ -130,25 +130,38 @@ TEST (SynthBlock, TransportStopEndsNotesUnlessTailsAreAllowed)
         rig.synth.prepareToPlay (48000.0f, 128);
         auto* engine = engineCoreOf (rig.synth.getVoice (0));
         ASSERT_NE (engine, nullptr);
+        const auto sounding = [engine]
+        {
+            int count = 0;
+            for (int v = 0; v < 128; ++v)
+                count += engine->getAmpSection().amp (v).getStage() != Amp::idle ? 1 : 0;
+            return count;
+        };
 
         Transport transport;
+        juce::AudioBuffer<float> note (2, 128);
+        juce::MidiBuffer noteOn;
+        noteOn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        rig.block (note, noteOn, &transport);
         rig.block (128, &transport);
-        rig.block (128, &transport);
-        const int stopsBefore = engine->getStopAllCount();
+        ASSERT_GT (sounding(), 0);
 
         transport.playing = false;
         rig.synth.setPlayHead (&transport);
-        EXPECT_EQ (engine->getStopAllCount() - stopsBefore, allowTails ? 0 : 1) << allowTails;
+        EXPECT_EQ (sounding() == 0, ! allowTails) << allowTails;
         EXPECT_EQ (rig.synth.getEffects().isResetRequested(), ! allowTails) << allowTails;
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
         rig.synth.renderNextBlock (buffer, midi, 0, 128);
         EXPECT_FALSE (rig.synth.getEffects().isResetRequested());   // the effects took the request
 
-        // Stopped stays stopped: nothing more is cut.
-        rig.block (128, &transport);
+        // Stopped stays stopped: a note played now sounds on.
+        juce::MidiBuffer again;
+        again.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        again.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 64);
+        rig.block (note, again, &transport);
         rig.block (128, nullptr);
-        EXPECT_EQ (engine->getStopAllCount() - stopsBefore, allowTails ? 0 : 1) << allowTails;
+        EXPECT_GT (sounding(), 0) << allowTails;
     }
 }
 
@@ -163,13 +176,15 @@ TEST (SynthBlock, PatchNotificationsFrameThePatchsEvents)
     EXPECT_EQ (SynthRig::drain (rig.synth.getQueues().keyboardQueue),
                (std::vector<Posted> { { EventCode::PatchLoading, 1, 0 }, { EventCode::ChordMemoryReload, 0, 0 } }));
 
-    const int refreshes = engine->getRefreshCount();
+    for (int v = 0; v < 128; ++v)
+        ASSERT_FALSE (engine->getVoiceSlot (v).isRampResetPending());
     rig.synth.patchChanged (patchManager);
     const auto keyboard = SynthRig::drain (rig.synth.getQueues().keyboardQueue);
     ASSERT_FALSE (keyboard.empty());
     EXPECT_EQ (keyboard.back(), (Posted { EventCode::PatchLoading, 0, 0 }));
     EXPECT_TRUE (rig.synth.getEffects().isResetRequested());
-    EXPECT_EQ (engine->getRefreshCount(), refreshes + 1);
+    for (int v = 0; v < 128; ++v)   // every voice takes its filter cutoffs at once
+        EXPECT_TRUE (engine->getVoiceSlot (v).isRampResetPending()) << v;
 
     // The dependants for all parameters posted the followers again (FilterSep, the LFO rates).
     std::vector<int> codes;

@@ -163,7 +163,7 @@ TEST_F (Processor, HostMidiPassesTheSynthAndTheBufferComesBackEmpty)
     EXPECT_EQ (processor->parameters.getParameter ("FilterQ")->getValue(), 1.0f);
     EXPECT_EQ (processor->synth.getSubBlockPhase(), 256 & 31);
 
-    // The engine renders silence until the voices join.
+    // No patch is loaded in a fresh home: the parameters' defaults (no drive, no volume) are silent.
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ (buffer.getMagnitude (channel, 0, 256), 0.0f) << channel;
 }

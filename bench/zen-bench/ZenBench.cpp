@@ -1,0 +1,197 @@
+// zen-bench: the engine benchmark. Renders each scenario for the given seconds of audio
+// and prints one tab-separated line per scenario and rate:
+//
+//   scenario  rate  voices  ns_per_voice_sample  realtime_factor  worst_block_pct  allocations
+//
+// Times are the rendering thread's CPU time (other processes on the machine do not count
+// against a block). ns_per_voice_sample is per host sample and is empty when no voice
+// sounds; worst_block_pct is the longest block as a share of its duration; allocations
+// counts every operator new during the measured blocks.
+//
+// Usage: zen-bench [--seconds 10] [--scenario NAME]
+
+#include "bench/micro/EffectsBenchSetup.h"
+#include "bench/zen-bench/BenchScenarios.h"
+#include "tests/support/VoiceEngineRig.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+namespace
+{
+    std::atomic<bool> countingAllocations { false };
+    std::atomic<long> allocationCount { 0 };
+
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
+    }
+
+    struct Result
+    {
+        double cpuSeconds = 0.0;
+        double audioSeconds = 0.0;
+        double worstBlockShare = 0.0;
+        long allocations = 0;
+        long hostSamples = 0;
+    };
+
+    // Measures render() called for `blocks` blocks of `blockSeconds` each.
+    template <typename Render>
+    Result measure (long blocks, double blockSeconds, long samplesPerBlock, Render&& render)
+    {
+        Result r;
+        allocationCount = 0;
+        countingAllocations = true;
+        for (long b = 0; b < blocks; ++b)
+        {
+            const double start = threadCpuSeconds();
+            render (b);
+            const double spent = threadCpuSeconds() - start;
+            r.cpuSeconds += spent;
+            r.worstBlockShare = std::max (r.worstBlockShare, spent / blockSeconds);
+        }
+        countingAllocations = false;
+        r.allocations = allocationCount;
+        r.audioSeconds = blockSeconds * static_cast<double> (blocks);
+        r.hostSamples = samplesPerBlock * blocks;
+        return r;
+    }
+
+    Result runEngineScenario (const zen::bench::Scenario& s, float rate, double seconds)
+    {
+        zen::test::VoiceEngineRig rig (rate, s.blockSize);
+        for (const auto& [id, value] : s.patch)
+            rig.set (id, value);
+        rig.render (std::min (32, s.blockSize));
+        for (int key : s.keys)
+            rig.noteOn (key, 100);
+        rig.post (EventCode::ModWheel, 64);
+
+        // One second to settle: envelopes reach their sustain, mip-maps finish building.
+        const long warmBlocks = static_cast<long> (rate) / s.blockSize + 1;
+        for (long b = 0; b < warmBlocks; ++b)
+            rig.render (s.blockSize);
+
+        const long blocks = static_cast<long> (seconds * rate) / s.blockSize;
+        const long waveformEvery = static_cast<long> (0.1 * rate) / s.blockSize;
+        const long patchEvery = static_cast<long> (rate) / s.blockSize;
+        int waveform = 0;
+        bool alternate = false;
+
+        double soundingSum = 0.0;
+        const Result result = measure (blocks, s.blockSize / static_cast<double> (rate), s.blockSize, [&] (long b)
+        {
+            if (s.spikes && b % waveformEvery == 0)
+            {
+                waveform = (waveform + 1) % 10;
+                rig.set ("Osc1Waveform", static_cast<float> (waveform));
+            }
+            if (s.spikes && b % patchEvery == patchEvery / 2)
+            {
+                // A patch load as the voice engine sees it: every sound parameter posted
+                // again, the filter and oscillator 2 changed, the voices refreshed.
+                alternate = ! alternate;
+                rig.parameter ("FilterType").setValue (rig.parameter ("FilterType").convertTo0to1 (alternate ? 7.0f : 6.0f));
+                rig.parameter ("Osc2Waveform").setValue (rig.parameter ("Osc2Waveform").convertTo0to1 (alternate ? 2.0f : 3.0f));
+                rig.postAllParameters (false);
+                rig.voice->refreshVoices();
+            }
+            rig.render (s.blockSize);
+            const auto& active = rig.voice->getActive().words;
+            soundingSum += __builtin_popcountll (active[0]) + __builtin_popcountll (active[1]);
+        });
+        if (std::getenv ("ZEN_BENCH_DEBUG") != nullptr)
+            std::fprintf (stderr, "%s: %.1f voices sounding on average\n", s.name.c_str(), soundingSum / (double) std::max (1L, blocks));
+        return result;
+    }
+
+    Result runEffectsScenario (double seconds)
+    {
+        zen::bench::EffectsScenario scenario (256);
+        for (int i = 0; i < 200; ++i)
+            scenario.renderBlock();
+        const long blocks = static_cast<long> (seconds * zen::bench::EffectsScenario::hostRate) / 256;
+        return measure (blocks, scenario.blockSeconds(), 256, [&] (long) { scenario.renderBlock(); });
+    }
+
+    void printLine (const zen::bench::Scenario& s, float rate, const Result& r)
+    {
+        std::printf ("%s\t%d\t%d\t", s.name.c_str(), static_cast<int> (rate), s.voices);
+        if (s.voices > 0)
+            std::printf ("%.2f", 1e9 * r.cpuSeconds / (static_cast<double> (s.voices) * static_cast<double> (r.hostSamples)));
+        std::printf ("\t%.2f\t%.1f\t%ld\n", r.audioSeconds / r.cpuSeconds, 100.0 * r.worstBlockShare, r.allocations);
+        std::fflush (stdout);
+    }
+
+    int usage (const char* message)
+    {
+        std::fprintf (stderr, "zen-bench: %s\nusage: zen-bench [--seconds 10] [--scenario NAME]\n", message);
+        return 2;
+    }
+}
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations.load (std::memory_order_relaxed))
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+int main (int argc, char** argv)
+{
+    double seconds = 10.0;
+    std::string only;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc)
+        {
+            char* end = nullptr;
+            seconds = std::strtod (argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || ! (seconds > 0.0) || seconds > 3600.0)
+                return usage ("--seconds needs a number of seconds above 0");
+        }
+        else if (a == "--scenario" && i + 1 < argc)
+            only = argv[++i];
+        else
+            return usage (("unknown option " + a).c_str());
+    }
+
+    const auto scenarios = zen::bench::allScenarios();
+    bool found = only.empty();
+    for (const auto& s : scenarios)
+        found = found || s.name == only;
+    if (! found)
+        return usage (("no scenario named " + only).c_str());
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::printf ("scenario\trate\tvoices\tns_per_voice_sample\trealtime_factor\tworst_block_pct\tallocations\n");
+    for (const auto& s : scenarios)
+    {
+        if (! only.empty() && s.name != only)
+            continue;
+        if (s.effectsOnly)
+        {
+            printLine (s, 48000.0f, runEffectsScenario (seconds));
+            continue;
+        }
+        for (float rate : { 48000.0f, 44100.0f })
+            printLine (s, rate, runEngineScenario (s, rate, seconds));
+    }
+    return 0;
+}

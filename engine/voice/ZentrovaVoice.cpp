@@ -1,0 +1,23 @@
+#include "engine/voice/ZentrovaVoice.h"
+
+#include "processor/model/tree/Zen_ValueTreeState.h"
+
+ZentrovaVoice::ZentrovaVoice (Zen_ValueTreeState& parameterTree, tessel::MacroManager& macroManager)
+    : Zen_AudioProcessorBase (48000.0f, &parameterTree, &macroManager),
+      Voice (&parameterTree)
+{
+}
+
+ZentrovaVoice::~ZentrovaVoice() = default;
+
+void ZentrovaVoice::stopNote (float, bool allowTailOff)
+{
+    if (! allowTailOff)
+        stopAll();
+}
+
+void ZentrovaVoice::setSampleRate (float fs)
+{
+    Zen_AudioProcessorBase::setSampleRate (fs);
+    Voice::setSampleRate (fs);
+}

@@ -1,0 +1,203 @@
+#include "tools/zen-render/OfflineRender.h"
+
+#include "patches/patchfile/PatchFile.h"
+#include "processor/plugin/Zentrova3AudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zen::render
+{
+namespace
+{
+    // Lets the processor's asynchronous updates (patch notifications) run.
+    void settleMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    juce::File fileFromArgument (const std::string& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
+    }
+
+    bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, std::string& error)
+    {
+        if (! target.getParentDirectory().isDirectory())
+        {
+            error = "the folder of " + target.getFullPathName().toStdString() + " does not exist";
+            return false;
+        }
+
+        juce::TemporaryFile temporary (target);
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+            if (! stream->openedOk())
+            {
+                error = "cannot write " + target.getFullPathName().toStdString();
+                return false;
+            }
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), rate, static_cast<unsigned int> (audio.getNumChannels()), 32, {}, 0));
+            if (writer == nullptr)
+            {
+                error = "cannot create a WAV writer for " + target.getFullPathName().toStdString();
+                return false;
+            }
+            stream.release();   // the writer owns it now
+            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
+            {
+                error = "cannot write " + target.getFullPathName().toStdString();
+                return false;
+            }
+        }
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+        {
+            error = "cannot move the rendering to " + target.getFullPathName().toStdString();
+            return false;
+        }
+        return true;
+    }
+}
+
+std::vector<TimedMessage> chordSchedule (const std::vector<int>& keys, int velocity, double hold)
+{
+    std::vector<TimedMessage> messages;
+    for (int key : keys)
+        messages.push_back ({ 0.0, juce::MidiMessage::noteOn (1, key, static_cast<juce::uint8> (velocity)) });
+    for (int key : keys)
+        messages.push_back ({ hold, juce::MidiMessage::noteOff (1, key) });
+    return messages;
+}
+
+bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, double& length, std::string& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "no such MIDI file: " + file.getFullPathName().toStdString();
+        return false;
+    }
+
+    juce::FileInputStream stream (file);
+    juce::MidiFile midi;
+    if (! stream.openedOk() || ! midi.readFrom (stream))
+    {
+        error = "not a readable MIDI file: " + file.getFullPathName().toStdString();
+        return false;
+    }
+
+    midi.convertTimestampTicksToSeconds();
+    messages.clear();
+    length = 0.0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        const auto* track = midi.getTrack (t);
+        for (int e = 0; e < track->getNumEvents(); ++e)
+        {
+            const auto& message = track->getEventPointer (e)->message;
+            length = std::max (length, message.getTimeStamp());
+            if (! message.isMetaEvent() && ! message.isSysEx())
+                messages.push_back ({ message.getTimeStamp(), message });
+        }
+    }
+    std::stable_sort (messages.begin(), messages.end(),
+                      [] (const TimedMessage& a, const TimedMessage& b) { return a.seconds < b.seconds; });
+    return true;
+}
+
+bool renderToFile (const Options& options, std::string& error)
+{
+    std::vector<TimedMessage> schedule;
+    double seconds = options.seconds.value_or (3.0);
+    if (! options.midiFile.empty())
+    {
+        double length = 0.0;
+        if (! readMidiFile (fileFromArgument (options.midiFile), schedule, length, error))
+            return false;
+        seconds = options.seconds.value_or (length + 2.0);
+    }
+    else
+    {
+        schedule = chordSchedule (options.notes, options.velocity, options.hold);
+    }
+
+    juce::ValueTree patch;
+    if (! options.patchFile.empty())
+    {
+        const auto file = fileFromArgument (options.patchFile);
+        if (! file.existsAsFile())
+        {
+            error = "no such patch file: " + file.getFullPathName().toStdString();
+            return false;
+        }
+        const auto xml = tessel::upb::readPatchXml (file);
+        if (xml == nullptr || ! xml->hasTagName ("patch"))
+        {
+            error = "not a patch file: " + file.getFullPathName().toStdString();
+            return false;
+        }
+        patch = juce::ValueTree::fromXml (*xml);
+    }
+
+    auto processor = std::make_unique<Zentrova3AudioProcessor>();
+    settleMessages();
+
+    // Without a patch file the compiled-in initial patch plays, whatever the installed
+    // factory data would select.
+    if (! patch.isValid())
+        patch = processor->parameters.initPatch.createCopy();
+    if (! patch.isValid())
+    {
+        error = "the processor has no initial patch";
+        return false;
+    }
+    processor->patchManager.applyPatch (patch);
+    settleMessages();
+
+    const int channels = options.mono ? 1 : 2;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (options.mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    if (! processor->setBusesLayout (layout))
+    {
+        error = "the processor refuses a " + std::string (options.mono ? "mono" : "stereo") + " output";
+        return false;
+    }
+    processor->setNonRealtime (true);
+    processor->setRateAndBufferSizeDetails (options.rate, options.block);
+    processor->prepareToPlay (options.rate, options.block);
+
+    const auto total = static_cast<int> (std::llround (seconds * options.rate));
+    juce::AudioBuffer<float> audio (channels, total);
+    audio.clear();
+    juce::AudioBuffer<float> block (channels, options.block);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+
+    for (int start = 0; start < total; start += options.block)
+    {
+        const int n = std::min (options.block, total - start);
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+        midi.clear();
+        for (; next < schedule.size(); ++next)
+        {
+            const auto position = static_cast<long long> (std::llround (schedule[next].seconds * options.rate));
+            if (position >= start + n)
+                break;
+            midi.addEvent (schedule[next].message, static_cast<int> (std::max (0LL, position - start)));
+        }
+        processor->processBlock (block, midi);
+        for (int c = 0; c < channels; ++c)
+            audio.copyFrom (c, start, block, c, 0, n);
+    }
+
+    processor->releaseResources();
+    processor.reset();
+
+    return writeWav (fileFromArgument (options.output), audio, options.rate, error);
+}
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// zen-render's work: a processor created as a host would, an optional patch applied
+// through its patch manager, MIDI scheduled at sample positions, the blocks rendered
+// offline and the result written as a 32-bit float WAV file of exactly the requested
+// length (written to a temporary sibling, then moved over the target).
+//
+// Runs on the program's main thread, which is the message thread; the processor's audio
+// path is called from the same thread, as an offline host does.
+
+#include "tools/zen-render/RenderOptions.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <string>
+#include <vector>
+
+namespace zen::render
+{
+struct TimedMessage
+{
+    double seconds = 0.0;
+    juce::MidiMessage message;
+};
+
+// The keys together on channel 1 at time 0, released after hold seconds.
+std::vector<TimedMessage> chordSchedule (const std::vector<int>& keys, int velocity, double hold);
+
+// Every channel message of every track of a standard MIDI file, in time order; length is
+// the time of the file's last event. False (and one line in error) when it cannot be read.
+bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, double& length, std::string& error);
+
+// The whole run; false (and one line in error) on any failure.
+bool renderToFile (const Options& options, std::string& error);
+}

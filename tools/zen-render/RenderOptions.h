@@ -1,0 +1,36 @@
+#pragma once
+
+// The command line of zen-render:
+//
+//   zen-render [--midi FILE.mid | --notes 60,64,67] [--velocity 100] [--patch FILE.xml]
+//              [--rate 48000] [--block 256] [--seconds 3] [--hold 2] [--mono] -o OUT.wav
+//
+// --notes plays the keys together on MIDI channel 1 from time 0 and releases them after
+// --hold seconds; with neither --midi nor --notes it plays 60,64,67. With --midi the
+// length is --seconds when given, else the file's length plus 2 s.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zen::render
+{
+struct Options
+{
+    std::string midiFile;
+    std::vector<int> notes { 60, 64, 67 };
+    int velocity = 100;
+    std::string patchFile;
+    double rate = 48000.0;
+    int block = 256;
+    std::optional<double> seconds;   // unset: 3 s, or the MIDI file's length plus 2 s
+    double hold = 2.0;
+    bool mono = false;
+    std::string output;
+};
+
+// Parses argv; on a bad command line returns nothing and sets error to one line.
+std::optional<Options> parseOptions (const std::vector<std::string>& arguments, std::string& error);
+
+extern const char* const usageText;
+}
