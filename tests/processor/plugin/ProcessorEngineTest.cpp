@@ -195,7 +195,6 @@ TEST_F (ProcessorEngine, AutomationOnTheAudioThreadMovesDisplaysThereWithoutAllo
         parameterOf (*reference, rule.source).setValueNotifyingHost (0.0f);
     }
 
-    zen::test::pumpFor (50);   // the message queue runs empty
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
