@@ -20,9 +20,14 @@ ZentrovaParameter::ZentrovaParameter (int indexToUse, const NameInfo& names, juc
 
     if (bipolar)
         setDefault (0.5f);
+
+    displayPoller->add (*this);
 }
 
-ZentrovaParameter::~ZentrovaParameter() = default;
+ZentrovaParameter::~ZentrovaParameter()
+{
+    displayPoller->remove (*this);
+}
 
 //==============================================================================
 float ZentrovaParameter::getValue() const
@@ -218,7 +223,12 @@ void ZentrovaParameter::refreshDisplay()
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
         applyDisplayChange();
-    else
-        displayRefresher.triggerAsyncUpdate();
+        return;
+    }
+
+    // Flag first, then wake the poller, so the poller that sees its flag sees ours too.
+    displayPending.raise();
+    displayPoller->requestRefresh();
 }
