@@ -20,14 +20,9 @@ ZentrovaParameter::ZentrovaParameter (int indexToUse, const NameInfo& names, juc
 
     if (bipolar)
         setDefault (0.5f);
-
-    displayPoller->add (*this);
 }
 
-ZentrovaParameter::~ZentrovaParameter()
-{
-    displayPoller->remove (*this);
-}
+ZentrovaParameter::~ZentrovaParameter() = default;
 
 //==============================================================================
 float ZentrovaParameter::getValue() const
@@ -228,7 +223,5 @@ void ZentrovaParameter::refreshDisplay()
         return;
     }
 
-    // Flag first, then wake the poller, so the poller that sees its flag sees ours too.
-    displayPending.raise();
-    displayPoller->requestRefresh();
+    requestMessageThreadWork();
 }
