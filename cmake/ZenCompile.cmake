@@ -26,3 +26,16 @@ function(zen_glob_sources out)
     endforeach()
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# A tool whose output or behaviour the core tests check must be built before they run.
+# (Deferred: the test target is defined after the tools.)
+function(_zen_tests_need tool)
+    if(TARGET zen_core_tests)
+        add_dependencies(zen_core_tests ${tool})
+    endif()
+endfunction()
+
+function(zen_tests_need tool)
+    # A deferred call reads its arguments when it runs, so the name is written in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _zen_tests_need [[${tool}]])")
+endfunction()

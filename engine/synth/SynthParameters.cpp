@@ -65,6 +65,20 @@ void ZentrovaSynth::postParameter (ControlCueType row, int index) noexcept
         postEvent (row, index, p->getEngineValue(), 0);
 }
 
+ParameterValue ZentrovaSynth::eventValueOf (const ZentrovaParameter& p) noexcept
+{
+    const auto value = p.getEngineValue();
+
+    // The bend in parameter units as a signed 16-bit number.
+    if (p.getIndex() == P::PitchBend)
+        return ParameterValue (static_cast<int> (realValue (p, value.f)) & 0xFFFF);
+
+    if (p.getIndex() == P::ModWheelInput)
+        return ParameterValue (static_cast<int> (realValue (p, value.f)) & 0x7F);
+
+    return value;
+}
+
 void ZentrovaSynth::parameterValueChanged (int parameterIndex, float)
 {
     if (parameterIndex < 0 || parameterIndex >= static_cast<int> (byHostIndex.size()))
@@ -75,26 +89,19 @@ void ZentrovaSynth::parameterValueChanged (int parameterIndex, float)
         return;   // the host's macro parameters reach the engine through the macros
 
     const auto row = rowForCallingThread();
-    const auto value = p->getEngineValue();
+    const auto value = eventValueOf (*p);
     const int index = p->getIndex();
-
-    if (index == P::PitchBend)
-    {
-        // The bend in parameter units as a signed 16-bit number.
-        const int bend = static_cast<int> (realValue (*p, value.f));
-        postEvent (row, index, ParameterValue (bend & 0xFFFF), 0);
-        return;
-    }
 
     if (index == P::ModWheelInput)
     {
-        const int wheel = static_cast<int> (realValue (*p, value.f)) & 0x7F;
-        pushKeyboard (row, VoiceEvent (EventCode::ModWheel, ParameterValue (wheel), 0));
+        // Straight to the keyboard handler, as the wheel's own event.
+        pushKeyboard (row, VoiceEvent (EventCode::ModWheel, value, 0));
         return;
     }
 
     postEvent (row, index, value, 0);
-    updateDependentParameters (index, row, false);
+    if (index != P::PitchBend)
+        updateDependentParameters (index, row, false);
 }
 
 void ZentrovaSynth::updateDependentParameters (int index, int row, bool keepHold)

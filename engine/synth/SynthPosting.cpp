@@ -24,32 +24,48 @@ ControlCueType ZentrovaSynth::rowForCallingThread() const noexcept
 
 void ZentrovaSynth::postEvent (ControlCueType row, int code, ParameterValue value, int time) noexcept
 {
+    post (row, code, value, time);
+}
+
+bool ZentrovaSynth::post (ControlCueType row, int code, ParameterValue value, int time) noexcept
+{
     const int flags = Routing::flagsOf (code);
     if (flags == 0)
-        return;
+        return true;
 
+    bool taken = true;
     if ((flags & ~Routing::Macro) != 0)
     {
         if (row == ForeignThreadRow)
-            handOff.push (VoiceEvent (code, value, time));   // a full ring drops and counts it
+        {
+            // A full ring drops and counts it.
+            taken = handOff.push (VoiceEvent (code, value, time));
+            if (! taken)
+                resyncRequested.raise();
+        }
         else if (row == AudioThreadRow || row == MessageThreadRow)
-            route (row, code, flags, value, time);
+        {
+            taken = route (row, code, flags, value, time);
+        }
     }
 
     // Macros are applied on the posting thread; only their targets travel.
     if ((flags & Routing::Macro) != 0)
         postMacroTargets (row, code - EventCode::Macro1, value, time);
+
+    return taken;
 }
 
-void ZentrovaSynth::route (ControlCueType row, int code, int flags, ParameterValue value, int time) noexcept
+bool ZentrovaSynth::route (ControlCueType row, int code, int flags, ParameterValue value, int time) noexcept
 {
     const VoiceEvent event (code, value, time);
+    bool taken = true;
 
     if ((flags & Routing::Amplifier) != 0)
-        queues.amplifierQueue.push (row, event);
+        taken &= queues.amplifierQueue.push (row, event);
 
     if ((flags & Routing::Effects) != 0)
-        queues.effectsQueue.push (row, event);
+        taken &= queues.effectsQueue.push (row, event);
 
     if ((flags & Routing::Keyboard) != 0)
     {
@@ -57,11 +73,11 @@ void ZentrovaSynth::route (ControlCueType row, int code, int flags, ParameterVal
         {
             // A note of channel 0: key in bits 8..15, the low byte a signed velocity.
             const int velocity = static_cast<std::int8_t> (value.i & 0xFF);
-            queues.keyboardQueue.push (row, VoiceEvent (EventCode::midiNote (0, (value.i >> 8) & 0xFF), ParameterValue (velocity), time));
+            taken &= queues.keyboardQueue.push (row, VoiceEvent (EventCode::midiNote (0, (value.i >> 8) & 0xFF), ParameterValue (velocity), time));
         }
         else
         {
-            queues.keyboardQueue.push (row, event);
+            taken &= queues.keyboardQueue.push (row, event);
         }
     }
 
@@ -70,19 +86,42 @@ void ZentrovaSynth::route (ControlCueType row, int code, int flags, ParameterVal
         if (code == ParamIndex::LFO1Sync || code == ParamIndex::LFO2Sync)
             tempo.getLfoSync (code == ParamIndex::LFO1Sync ? 0 : 1).setSyncMode (row == MessageThreadRow, value.i);
 
-        queues.parameterQueue.push (row, VoiceEvent (code, value, (time + subBlockPhase.load()) >> 5));
+        taken &= queues.parameterQueue.push (row, VoiceEvent (code, value, (time + subBlockPhase.load()) >> 5));
     }
 
     if ((flags & Routing::Tempo) != 0)
         handleTempo (row, code, value);
+
+    if (taken)
+        recordAccepted (code, value);
+    else
+        resyncRequested.raise();
+
+    return taken;
 }
 
-void ZentrovaSynth::pushKeyboard (ControlCueType row, const VoiceEvent& event) noexcept
+bool ZentrovaSynth::pushKeyboard (ControlCueType row, const VoiceEvent& event) noexcept
 {
+    bool taken = false;
     if (row == ForeignThreadRow)
-        handOff.push (event);
+        taken = handOff.push (event);
     else if (row == AudioThreadRow || row == MessageThreadRow)
-        queues.keyboardQueue.push (row, event);
+        taken = queues.keyboardQueue.push (row, event);
+    else
+        return false;
+
+    if (! taken)
+        resyncRequested.raise();
+    else if (row != ForeignThreadRow && event.code == EventCode::ModWheel)
+        recordAccepted (ParamIndex::ModWheelInput, event.value);
+
+    return taken;
+}
+
+void ZentrovaSynth::recordAccepted (int code, ParameterValue value) noexcept
+{
+    if (code >= 0 && code < ParamIndex::NumIndexed)
+        acceptedValues[static_cast<std::size_t> (code)].store (value.i, std::memory_order_relaxed);
 }
 
 void ZentrovaSynth::takeHandedOverEvents() noexcept
@@ -106,10 +145,55 @@ void ZentrovaSynth::takeHandedOverEvents() noexcept
 
         handOff.pop (event);
         if (direct)
-            queues.keyboardQueue.push (AudioThreadRow, event);
+            pushKeyboard (AudioThreadRow, event);
         else
             route (AudioThreadRow, event.code, flags, event.value, event.time);
     }
+}
+
+void ZentrovaSynth::resyncAfterDrops() noexcept
+{
+    if (! resyncRequested.take())
+        return;
+
+    // Index order, except that ChordMemory goes before KeyboardHold, as the rule that
+    // turns Hold off after chord memory comes on posts them.
+    const auto codeAt = [] (int i)
+    {
+        if (i == ParamIndex::KeyboardHold) return static_cast<int> (ParamIndex::ChordMemory);
+        if (i == ParamIndex::ChordMemory) return static_cast<int> (ParamIndex::KeyboardHold);
+        return i;
+    };
+    constexpr int queued = Routing::Amplifier | Routing::Parameter | Routing::Keyboard | Routing::Effects;
+
+    for (int i = 0; i < ParamIndex::NumIndexed; ++i)
+    {
+        const int code = codeAt (i);
+        const auto* p = parameter (code);
+        if (p == nullptr)
+            continue;
+
+        const auto value = eventValueOf (*p);
+        if (acceptedValues[static_cast<std::size_t> (code)].load (std::memory_order_relaxed) == value.i)
+            continue;
+
+        // A refused re-post raises the request again, for the next block.
+        if (code == ParamIndex::ModWheelInput)
+            pushKeyboard (AudioThreadRow, VoiceEvent (EventCode::ModWheel, value, 0));
+        else if ((Routing::flagsOf (code) & queued) != 0)
+            post (AudioThreadRow, code, value, 0);
+    }
+
+    // Events of foreign threads still waiting in the hand-off are older than what was just
+    // re-posted; look again once they are through.
+    if (VoiceEvent waiting; handOff.peek (waiting))
+        resyncRequested.raise();
+
+    // Read after the rows were counted for this block: a patch that began before then has
+    // raised the flag, so its opening marker is never answered by a closing one ahead of it.
+    if (closingMarkerDropped.load() && ! patchInProgress.load())
+        if (post (AudioThreadRow, EventCode::PatchLoading, ParameterValue (0), 0))
+            closingMarkerDropped.store (false);
 }
 
 void ZentrovaSynth::postMacroTargets (ControlCueType row, int macro, ParameterValue value, int time) noexcept

@@ -56,6 +56,11 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
     subBlockPhase.store (0);
     noteSlotStatus = NoteSlotStatus {};
 
+    // The engine starts from the tree's values.
+    for (int index = 0; index < ParamIndex::NumIndexed; ++index)
+        if (auto* p = parameter (index))
+            recordAccepted (index, eventValueOf (*p));
+
     for (const auto& child : parameterTree.state)
         if (auto* p = parameterTree.getParameter (child.getProperty (idProperty).toString()))
             p->addListener (this);
@@ -190,6 +195,7 @@ void ZentrovaSynth::renderPiece (juce::AudioBuffer<float>& output, int offset, i
     workBuffer.clear();
 
     queues.prepareToRead();
+    resyncAfterDrops();
     tempo.advance (n);
 
     const int phase = subBlockPhase.load();
@@ -232,6 +238,8 @@ void ZentrovaSynth::patchAboutToChange (tessel::upb::PatchManager&)
     // same path as the opening ones, so the keyboard handler never sees them reversed.
     patchBeganOnForeignThread.store (row == ForeignThreadRow);
 
+    // Raised before the opening marker is queued, for the resync after drops.
+    patchInProgress.store (true);
     postEvent (row, EventCode::PatchLoading, ParameterValue (1), 0);
     postEvent (row, EventCode::ChordMemoryReload, ParameterValue (0), 0);
 }
@@ -240,7 +248,12 @@ void ZentrovaSynth::patchChanged (tessel::upb::PatchManager&)
 {
     const auto row = patchBeganOnForeignThread.exchange (false) ? ForeignThreadRow : rowForCallingThread();
     updateDependentParameters (allParameters, row, true);
-    postEvent (row, EventCode::PatchLoading, ParameterValue (0), 0);
+
+    // A dropped closing marker would leave the keyboard handler loading for good; the
+    // resync after drops closes the patch once no other one is loading.
+    closingMarkerDropped.store (! post (row, EventCode::PatchLoading, ParameterValue (0), 0));
+    patchInProgress.store (false);
+
     effects.requestReset();
     engine->refreshVoices();
 }

@@ -23,6 +23,15 @@
 // the audio thread through a multi-producer ring, emptied at the next block start. A full
 // row drops the new event and counts it.
 //
+// Dropped events. A drop must not leave the engine with an old value: the synth keeps,
+// per indexed parameter, the engine value its queues last accepted, and any drop raises
+// a resync request. The next render, once the rows of the other threads are counted for
+// the block, re-posts on row 0 (served after them) every parameter whose present value
+// differs from the accepted one. Only stale values travel again, so keyboard parameters
+// with side effects (ChordKey ends every note, Arpeggio restarts its pattern) never
+// repeat a value the engine already has. A patch whose closing marker was dropped is
+// closed the same way once no patch is loading; markers are never repeated otherwise.
+//
 // Never on the audio thread: allocation, file access, value trees, locks other than the
 // framework synthesiser's own (taken by its block rendering).
 //
@@ -40,6 +49,8 @@
 #include "engine/synth/EngineVoice.h"
 #include "engine/tempo/TempoAndSync.h"
 #include "patches/manager/PatchManager.h"
+#include "processor/model/ParameterIndex.h"
+#include "processor/model/RealtimeHandoff.h"
 #include "processor/model/macros/MacroParameter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -97,6 +108,11 @@ public:
     // ForeignThreadRow on any other thread.
     ControlCueType rowForCallingThread() const noexcept;
 
+    // Audio thread, after the queues' prepareToRead and before their consumers (the render
+    // calls it): when a post was dropped since the last time, re-posts on row 0 what the
+    // engine is missing (see "Dropped events" above).
+    void resyncAfterDrops() noexcept;
+
     // juce::AudioProcessorParameter::Listener, any thread.
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
@@ -141,9 +157,12 @@ private:
     // Steps of one render over at most the prepared block size, written at `offset`.
     void renderPiece (juce::AudioBuffer<float>& output, int offset, int n) noexcept;
 
-    // SynthPosting.cpp
-    void route (ControlCueType row, int code, int flags, ParameterValue value, int time) noexcept;
-    void pushKeyboard (ControlCueType row, const VoiceEvent& event) noexcept;
+    // SynthPosting.cpp. Each returns whether every queue (or the hand-off ring) took the
+    // event; a refusal raises the resync request.
+    bool post (ControlCueType row, int code, ParameterValue value, int time) noexcept;
+    bool route (ControlCueType row, int code, int flags, ParameterValue value, int time) noexcept;
+    bool pushKeyboard (ControlCueType row, const VoiceEvent& event) noexcept;
+    void recordAccepted (int code, ParameterValue value) noexcept;
     void postMacroTargets (ControlCueType row, int macro, ParameterValue value, int time) noexcept;
     void handleTempo (ControlCueType row, int code, ParameterValue value) noexcept;
     void setClockTempo (SyncableClock& clock, bool fromMessageThread, int bpm) noexcept;
@@ -152,6 +171,9 @@ private:
     // SynthParameters.cpp
     ZentrovaParameter* parameter (int index) const noexcept;
     void postParameter (ControlCueType row, int index) noexcept;
+    // The value the parameter listener posts for a parameter: PitchBend and ModWheelInput
+    // in their own units, every other parameter its engine value.
+    static ParameterValue eventValueOf (const ZentrovaParameter& p) noexcept;
 
     // SynthMidi.cpp
     void handleMessage (const juce::uint8* data, int numBytes, int time) noexcept;
@@ -189,6 +211,13 @@ private:
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
     HandOffRing<VoiceEvent, handOffCapacity> handOff;
     std::atomic<bool> patchBeganOnForeignThread { false };
+
+    // Dropped events: the engine value the queues last accepted per indexed parameter (its
+    // 32 bits), the request raised by any drop, and the patch-marker state.
+    std::array<std::atomic<int>, ParamIndex::NumIndexed> acceptedValues {};
+    tessel::AtomicFlag resyncRequested;
+    std::atomic<bool> patchInProgress { false };
+    std::atomic<bool> closingMarkerDropped { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZentrovaSynth)
 };

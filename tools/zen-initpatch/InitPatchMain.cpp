@@ -7,11 +7,14 @@
 // The patch is the parameter defaults with the few changes below. The bare defaults are
 // silent on purpose (filter closed at 16 Hz, amplitude sustain 0, no drive, volume "-oo"),
 // so the initial patch turns them into a plain, clean, playable sound and nothing more.
-// Values are in each parameter's own units; the file gets the numbers the parameters store for them.
+// Values are in each parameter's own units; the file gets the numbers the parameters store
+// for them. The patch also carries the four default macros and the engine's four default
+// tables, so loading it brings macros and tables back to their starting state too.
 //
 // Regenerate the file (and commit it) whenever the parameter set, the macros' data or
 // the tables that a patch carries change; a test compares the two.
 
+#include "engine/tables/TableSet.h"
 #include "processor/model/parameterset/ParameterLayoutHost.h"
 #include "processor/model/parameterset/StoredValue.h"
 #include "patches/patchfile/PatchFile.h"
@@ -82,6 +85,9 @@ juce::ValueTree createInitPatch (juce::String& error)
     metadata.setProperty (tessel::upb::ids::name, "Init", nullptr);
     metadata.setProperty (tessel::upb::ids::collection, "Factory", nullptr);
     patch.getChildWithName (tessel::upb::ids::parameterData).copyPropertiesAndChildrenFrom (parameterData, nullptr);
+
+    TableSet defaultTables;
+    patch.appendChild (defaultTables.createWavetableData(), nullptr);
     return patch;
 }
 }

@@ -11,7 +11,7 @@ AsyncAudioParameterListener::~AsyncAudioParameterListener()
     if (parameter != nullptr)
         parameter->removeListener (this);
 
-    cancelPendingUpdate();
+    cancelMessageThreadWork();
     onValueChanged = nullptr;
 }
 
@@ -22,7 +22,7 @@ void AsyncAudioParameterListener::attachToParameter (juce::RangedAudioParameter*
         parameter->removeListener (this);
 
     // The old parameter can no longer call in; what it left pending is not for us now.
-    cancelPendingUpdate();
+    cancelMessageThreadWork();
 
     parameter = newParameter;
     if (parameter == nullptr)
@@ -48,7 +48,7 @@ void AsyncAudioParameterListener::parameterValueChanged (int, float normalisedVa
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleAsyncUpdate();
     else
-        triggerAsyncUpdate();
+        requestMessageThreadWork();
 }
 
 void AsyncAudioParameterListener::storeValue (float normalisedValue)

@@ -3,8 +3,11 @@
 // Watches one host parameter from any thread and delivers its value, in the parameter's
 // own units, on the message thread. A change made on the message thread is delivered
 // before its setter returns; changes from other threads are coalesced into one delivery
-// carrying the newest value. A locked parameter delivers nothing: a host write to it
-// stores nothing, so its display must not move either.
+// carrying the newest value, handed over without posting a message (the audio thread must
+// not lock or allocate for a widget). A locked parameter delivers nothing: a host write to
+// it stores nothing, so its display must not move either.
+
+#include "processor/model/MessageThreadPoller.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,7 +17,7 @@
 namespace tessel
 {
 class AsyncAudioParameterListener : public juce::AudioProcessorParameter::Listener,
-                                    public juce::AsyncUpdater
+                                    private MessageThreadPoller::Client
 {
 public:
     AsyncAudioParameterListener() = default;
@@ -36,11 +39,14 @@ public:
 
     float getValue() const noexcept { return value.load(); }
 
-    void handleAsyncUpdate() override;
+    // Message thread: delivers the stored value.
+    void handleAsyncUpdate();
 
     std::function<void (float)> onValueChanged;
 
 private:
+    void handlePendingWork() override { handleAsyncUpdate(); }
+
     juce::RangedAudioParameter* parameter = nullptr;
     std::atomic<float> value { 0.0f };
     bool roundToInteger = false;

@@ -218,7 +218,10 @@ void ZentrovaParameter::refreshDisplay()
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
         applyDisplayChange();
-    else
-        displayRefresher.triggerAsyncUpdate();
+        return;
+    }
+
+    requestMessageThreadWork();
 }

@@ -16,9 +16,12 @@
 // that engine values depend on) are atomics and may be read anywhere. Display fields
 // (range, unit, widest text, formats) are written on the message thread only: a change
 // requested on another thread is recorded atomically and applied on the message thread
-// (refreshDisplay). No text path allocates except the std::string results.
+// (refreshDisplay): the parameter raises an atomic flag that the process's message-thread
+// poller picks up, so the audio thread never posts a message, allocates or locks for it. No text path allocates except the std::string results.
 
 #include "processor/model/ParameterValue.h"
+#include "processor/model/RealtimeHandoff.h"
+#include "processor/model/MessageThreadPoller.h"
 #include "processor/model/parameters/ParameterText.h"
 #include "processor/model/parameters/ProcessorParameterBase.h"
 
@@ -29,7 +32,8 @@
 
 class ZentrovaParameter : public juce::RangedAudioParameter,
                           public juce::ChangeBroadcaster,
-                          public tessel::ProcessorParameterBase
+                          public tessel::ProcessorParameterBase,
+                          private tessel::MessageThreadPoller::Client
 {
 public:
     // One record of the name table: display name, short name, identifier.
@@ -124,7 +128,8 @@ protected:
     void setRange (const juce::NormalisableRange<float>& newRange);
 
     // Applies pending display changes now when called on the message thread (or before
-    // any message loop exists), else asks the message thread to apply them.
+    // any message loop exists), else flags them for the message-thread poller. Allocation- and
+    // lock-free off the message thread.
     void refreshDisplay();
     // Message thread: brings range, unit, formats and widest text up to date with the
     // atomically recorded state and announces the change.
@@ -146,17 +151,9 @@ protected:
     std::atomic<float> modulationOffset { 0.0f };
 
 private:
-    struct DisplayRefresher : juce::AsyncUpdater
-    {
-        explicit DisplayRefresher (ZentrovaParameter& p) : owner (p) {}
-        ~DisplayRefresher() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { owner.applyDisplayChange(); }
-        ZentrovaParameter& owner;
-    };
-
     juce::NormalisableRange<float> ranges[2];
     std::atomic<int> activeRange { 0 };
-    DisplayRefresher displayRefresher { *this };
+    void handlePendingWork() override { applyDisplayChange(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZentrovaParameter)
 };

@@ -34,6 +34,16 @@ public:
     void setStateInformation (const void*, int) override {}
 };
 
+// The parameter of a tree by identifier, as its own class; throws for an unknown identifier.
+template <typename Parameter = ZentrovaParameter>
+Parameter& parameterOf (juce::AudioProcessorValueTreeState& tree, const char* identifier)
+{
+    auto* p = dynamic_cast<Parameter*> (tree.getParameter (identifier));
+    if (p == nullptr)
+        throw std::runtime_error (std::string ("no such parameter: ") + identifier);
+    return *p;
+}
+
 class ParameterLayoutHost : public BareAudioProcessor
 {
 public:
@@ -41,13 +51,7 @@ public:
 
     // The parameter by identifier, as its own class; throws for an unknown identifier.
     template <typename Parameter = ZentrovaParameter>
-    Parameter& get (const char* identifier)
-    {
-        auto* p = dynamic_cast<Parameter*> (state.getParameter (identifier));
-        if (p == nullptr)
-            throw std::runtime_error (std::string ("no such parameter: ") + identifier);
-        return *p;
-    }
+    Parameter& get (const char* identifier) { return parameterOf<Parameter> (state, identifier); }
 
     // The parameter's framework value: its value in its own units only where the range is
     // linear (see StoredValue.h).

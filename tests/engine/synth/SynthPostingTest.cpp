@@ -179,6 +179,37 @@ TEST (SynthPosting, AFullHandOffDropsTheNewestAndCountsThem)
         ASSERT_EQ (served[static_cast<std::size_t> (i)], i);
 }
 
+TEST (SynthPosting, AutomationDroppedByAFullHandOffStillReachesTheEngine)
+{
+    // A host thread outruns the hand-off; its newest values are the ones dropped. Blocks
+    // that take the backlog over must still end with the parameter's present value.
+    SynthRig rig;
+    rig.drainAll();
+    auto& q = rig.get ("FilterQ");
+    const int posts = static_cast<int> (ZentrovaSynth::handOffCapacity) + 500;
+
+    std::thread automation ([&] {
+        for (int i = 1; i <= posts; ++i)
+            q.setValueNotifyingHost (static_cast<float> (i) / static_cast<float> (posts));
+    });
+    automation.join();
+    ASSERT_GT (rig.synth.getHandOffDropCount(), 0);
+
+    int delivered = -1;
+    auto& queue = rig.synth.getQueues().parameterQueue;
+    for (int block = 0; block < 6; ++block)
+    {
+        rig.synth.setPlayHead (nullptr);
+        queue.prepareToRead();
+        rig.synth.resyncAfterDrops();   // as the render does, before the engine reads
+        for (auto e = queue.pop(); ! e.isEmpty(); e = queue.pop())
+            if (e.code == ParamIndex::FilterQ)
+                delivered = e.value.i;
+    }
+    EXPECT_EQ (delivered, q.getEngineValue().i);
+    EXPECT_EQ (q.getValue(), 1.0f);
+}
+
 TEST (SynthPosting, AMacroPostsEveryTargetWithItsModulatedValue)
 {
     SynthRig rig;

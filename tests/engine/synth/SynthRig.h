@@ -45,13 +45,7 @@ struct SynthRig : zen::BareAudioProcessor
     }
 
     template <typename Parameter = ZentrovaParameter>
-    Parameter& get (const char* identifier)
-    {
-        auto* p = dynamic_cast<Parameter*> (parameters.getParameter (identifier));
-        if (p == nullptr)
-            throw std::runtime_error (std::string ("no such parameter: ") + identifier);
-        return *p;
-    }
+    Parameter& get (const char* identifier) { return zen::parameterOf<Parameter> (parameters, identifier); }
 
     // One block as the processor runs it: block start, MIDI pass, render.
     void block (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead = nullptr)

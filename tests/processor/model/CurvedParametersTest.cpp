@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -235,6 +236,19 @@ TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadReachTheDisplayThere)
     EXPECT_EQ (textAt (amount, 0.75f), "12.00");
     EXPECT_FLOAT_EQ (amount.getEngineValue().f, 0.5f);
     amount.removeListener (&counter);
+}
+
+TEST (ModalFloatParameter, AParameterDestroyedWithItsDisplayChangePendingIsLeftOut)
+{
+    using ParameterSet::amountModes;
+    auto doomed = std::make_unique<Zen_AuxModParameter> (119, testNames, true, amountModes, ParameterSet::numAmountModes);
+    Zen_AuxModParameter survivor (133, testNames, true, amountModes, ParameterSet::numAmountModes);
+
+    std::thread engine ([&] { doomed->setMode (16); survivor.setMode (16); });
+    engine.join();
+    doomed.reset();
+
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return widest (survivor) == "24.00"; }));
 }
 
 TEST (FloatIntParameter, SyncSwitchOffTheMessageThreadMovesTheWidestTextThere)

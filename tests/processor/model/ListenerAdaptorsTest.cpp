@@ -38,11 +38,16 @@ TEST (AsyncAudioParameterListener, CoalescesChangesFromAnotherThread)
     tessel::AsyncAudioParameterListener listener;
     listener.attachToParameter (&position, deliveries.callback(), false);
 
+    // The automation thread only raises flags: it must not lock or allocate for a widget.
+    long allocations = -1;
     std::thread automation ([&] {
+        const zen::test::AllocationCounter counter;
         for (int i = 1; i <= 100; ++i)
             position.setValueNotifyingHost ((float) i / 255.0f);
+        allocations = counter.count();
     });
     automation.join();
+    EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (deliveries.values.empty());
 
     zen::test::pumpFor (50);

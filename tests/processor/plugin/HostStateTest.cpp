@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using zen::test::createProcessor;
 using zen::test::plainValue;
 using zen::test::setPlainValue;
@@ -141,6 +143,19 @@ TEST_F (HostState, RoundTripIntoAFreshInstance)
     EXPECT_TRUE (restored->firstVoice.load()->tables.getTable (2)->getState().isEquivalentTo (original->firstVoice.load()->tables.getTable (2)->getState()));
     EXPECT_TRUE (dynamic_cast<ZentrovaParameter*> (restored->parameters.getParameter ("Arpeggio"))->locked.load());
     EXPECT_TRUE (saveState (*restored) == block);
+}
+
+TEST_F (HostState, TheSaveHoldsAutomationFromJustBefore)
+{
+    // The parameter tree writes parameter values into its state on a timer; the save's
+    // copy is taken through the tree's locked copy, which writes the newest values first.
+    auto processor = createProcessor();
+    auto* q = processor->parameters.getParameter ("FilterQ");
+    std::thread automation ([q] { q->setValueNotifyingHost (0.77f); });
+    automation.join();
+
+    const auto saved = stateTree (saveState (*processor)).getChildWithName ("parameter_data").getChildWithProperty ("id", "FilterQ");
+    EXPECT_FLOAT_EQ (static_cast<float> (saved["value"]), q->convertFrom0to1 (0.77f));
 }
 
 TEST_F (HostState, BadBlocksChangeNothing)

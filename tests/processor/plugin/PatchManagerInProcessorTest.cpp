@@ -6,6 +6,7 @@
 #include "tests/support/FactoryData.h"
 
 #include "patches/patchfile/PatchIds.h"
+#include "processor/model/parameterset/ParameterLayoutHost.h"
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ void assignSlot (Zentrova3AudioProcessor& processor, int program, const juce::Fi
 // The cutoff the filter plays, in Hz.
 float cutoffHz (Zentrova3AudioProcessor& processor)
 {
-    return dynamic_cast<ZentrovaParameter&> (*processor.parameters.getParameter ("FilterFreq")).getPlainValue().f;
+    return zen::parameterOf (processor.parameters, "FilterFreq").getPlainValue().f;
 }
 
 // One block on a thread of its own, as a host's audio thread would run it.

@@ -1,6 +1,7 @@
 // The initial patch: resources/Init.xml is the output of tools/zen-initpatch, and it is
 // the parameter defaults except the few values that make it a plain, playable sound.
 
+#include "engine/tables/TableSet.h"
 #include "processor/model/parameterset/StoredValue.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 #include "tests/processor/model/ParameterSetHost.h"
@@ -63,4 +64,20 @@ TEST (InitPatch, DefaultsExceptAPlainPlayableSound)
         // Parameters hold floats; the file's decimal texts are read back to the same float.
         EXPECT_EQ (static_cast<float> (stored), static_cast<float> (expected));
     }
+}
+
+TEST (InitPatch, CarriesTheDefaultMacrosAndTables)
+{
+    const auto xml = juce::parseXML (committedFile());
+    ASSERT_NE (xml, nullptr);
+    const auto patch = juce::ValueTree::fromXml (*xml);
+
+    juce::StringArray children;
+    for (const auto& child : patch)
+        children.add (child.getType().toString());
+    EXPECT_EQ (children, juce::StringArray ({ "metadata", "parameter_data", "macro_data", "wavetable_data" }));
+    EXPECT_EQ (patch.getChildWithName ("macro_data").getNumChildren(), 4);
+
+    TableSet defaults;
+    EXPECT_TRUE (patch.getChildWithName ("wavetable_data").isEquivalentTo (defaults.createWavetableData()));
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+// MessageThreadPoller: carries work from any thread to the message thread without posting
+// a message.
+//
+// A change that arrives on the audio thread (host automation, a mapped controller) often
+// has a message-thread consequence: a parameter's display fields follow a dependants rule,
+// a widget's value must be redrawn. Posting a message from the audio thread takes the
+// message queue's lock and may allocate, so the audio thread only raises the client's own
+// atomic flag and the poller's; a message-thread timer takes the poller's flag and lets
+// every flagged client do its work. Raising the flags allocates nothing and takes no lock.
+//
+// One poller serves the whole process (clients share it through
+// juce::SharedResourcePointer). Clients register at construction and leave at destruction,
+// both on the message thread (or before any other thread can reach them); the registry's
+// lock is taken only there and by the timer, never on the audio thread.
+
+#include "processor/model/RealtimeHandoff.h"
+
+#include <juce_events/juce_events.h>
+
+#include <vector>
+
+namespace tessel
+{
+class MessageThreadPoller : private juce::Timer
+{
+public:
+    // How often the message thread looks for pending work.
+    static constexpr int pollIntervalMs = 10;
+
+    class Client
+    {
+    public:
+        Client();
+        virtual ~Client();
+
+        // Any thread, allocation- and lock-free: handlePendingWork will run on the
+        // message thread within a poll interval; requests made meanwhile are coalesced.
+        void requestMessageThreadWork() noexcept;
+
+        // Drops a request that has not been served yet (message thread).
+        void cancelMessageThreadWork() noexcept { pending.take(); }
+
+    protected:
+        // Message thread.
+        virtual void handlePendingWork() = 0;
+
+    private:
+        friend class MessageThreadPoller;
+        tessel::AtomicFlag pending;
+        juce::SharedResourcePointer<MessageThreadPoller> poller;
+    };
+
+    MessageThreadPoller();
+    ~MessageThreadPoller() override;
+
+private:
+    void add (Client& client);
+    void remove (Client& client);
+    void timerCallback() override;
+
+    juce::CriticalSection registryLock;
+    std::vector<Client*> registered;   // guarded by registryLock
+    std::vector<Client*> batch;        // message thread; entries of destroyed clients become null
+    tessel::AtomicFlag anyPending;
+
+    JUCE_DECLARE_NON_COPYABLE (MessageThreadPoller)
+};
+}
