@@ -62,21 +62,12 @@ namespace
     juce::File scratch (const char* name) { return zen::test::isolatedRoot().getChildFile (name); }
 }
 
-// The initial patch is monophonic ("Function" is "Mono"), so a chord needs a patch that
-// plays four notes: the initial patch with "Poly 4".
+// Without a patch the initial patch plays, and it is polyphonic.
 TEST (ZenRender, ChordSoundsItsThreeKeys)
 {
     ASSERT_TRUE (tool.existsAsFile()) << "zen-render is built with the tests";
-    auto init = juce::parseXML (juce::File (ZEN_SOURCE_DIR "/resources/Init.xml"));
-    ASSERT_NE (init, nullptr);
-    auto* function = init->getChildByName ("parameter_data")->getChildByAttribute ("id", "Function");
-    ASSERT_NE (function, nullptr);
-    function->setAttribute ("value", 2.0);   // "Poly 4"
-    const auto patch = scratch ("poly.xml");
-    ASSERT_TRUE (init->writeTo (patch));
-
     const auto out = scratch ("chord.wav");
-    const auto run = runTool ({ "--notes", "60,64,67", "--patch", patch.getFullPathName(), "-o", out.getFullPathName() });
+    const auto run = runTool ({ "--notes", "60,64,67", "-o", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto wav = readWav (out);

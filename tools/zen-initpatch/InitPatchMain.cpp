@@ -36,6 +36,7 @@ struct ChosenValue
 
 // clang-format off
 const ChosenValue chosenValues[] = {
+    { "Function",       5.0,     "\"Poly 16\": chords sound as chords, on every note slot (default \"Mono\")" },
     { "FilterFreq",     16000.0, "low-pass filter fully open (default 16 Hz)" },
     { "FilterDrive",    50.0,    "the oscillators reach the filter at a clean level (at the default 0 % the voice is silent)" },
     { "OscMix",         0.0,     "oscillator 1 alone: one plain wave (the default mixes in oscillator 2 a fifth below)" },

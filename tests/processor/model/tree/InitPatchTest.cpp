@@ -14,7 +14,7 @@ const juce::File committedFile() { return juce::File (ZEN_SOURCE_DIR).getChildFi
 
 // The values the tool documents, in each parameter's own units.
 const std::pair<const char*, double> chosenValues[] = {
-    { "FilterFreq", 16000.0 }, { "FilterDrive", 50.0 }, { "OscMix", 0.0 }, { "NoiseMix", 0.0 },
+    { "Function", 5.0 }, { "FilterFreq", 16000.0 }, { "FilterDrive", 50.0 }, { "OscMix", 0.0 }, { "NoiseMix", 0.0 },
     { "RingModulation", 0.0 }, { "AmpSustain", 100.0 }, { "AmpRelease", 0.1 }, { "Volume", -6.0 },
 };
 }
