@@ -1,6 +1,7 @@
 #include "legacy/version2/OldParameter.h"
 
 #include "legacy/LegacyNumbers.h"
+#include "processor/model/parameters/ParameterCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,96 +161,20 @@ namespace tessel::legacy::Version2
         if (record.curve <= 0.0f)
             return estimate;
 
-        // The blended curve has no closed inverse: refine the estimate by halving steps.
-        const float maximum = minimum + span;
-        const float estimateError = std::abs (target - logCurve (estimate));
+        // The blended curve has no closed inverse: refine the estimate by halving steps. The
+        // old reader turned its first step from the estimate away from the nearer end, not
+        // towards the target; kept, so an old patch loads the values the old version read.
         const float minimumError = std::abs (target - minimum);
-        const float maximumError = std::abs (target - maximum);
-
-        float position, step, error;
-        if (estimateError > minimumError)
-        {
-            position = 0.0f;
-            step = estimate * 0.5f;
-            error = minimumError;
-        }
-        else if (estimateError > maximumError)
-        {
-            position = 1.0f;
-            step = (estimate - 1.0f) * 0.5f;
-            error = maximumError;
-        }
-        else
-        {
-            position = estimate;
-            error = estimateError;
-            step = maximumError > minimumError ? -estimate * 0.5f : (1.0f - estimate) * 0.5f;
-        }
-
-        for (int round = 0; round < 31 && error > tolerance; ++round)
-        {
-            const float candidate = position + step;
-            const float plain = logCurve (candidate);
-            const float e = std::abs (target - plain);
-            if (e > error)
-            {
-                step *= 0.5f;
-            }
-            else
-            {
-                position = candidate;
-                error = e;
-                step = std::abs (step) * 0.5f * (target > plain ? 1.0f : -1.0f);
-            }
-        }
-        return position;
+        const float maximumError = std::abs (target - (minimum + span));
+        const auto start = ParameterCurves::startFrom (estimate, std::abs (target - logCurve (estimate)), minimumError,
+                                                       maximumError, maximumError > minimumError);
+        return ParameterCurves::refineByHalving ([this] (float x) { return logCurve (x); }, target, start, tolerance);
     }
 
     float OldParameter::readSpline (std::string_view text) const
     {
-        const float low = record.points[0], high = record.points[record.numPoints - 1];
-        const float target = juce::jlimit (low, high, parseParameterNumber (text));
-        const float lowError = std::abs (target - low);
-        const float centreError = std::abs (target - spline (0.5f));
-        const float highError = std::abs (target - high);
-
-        float position, step, error;
-        if (centreError > lowError)
-        {
-            position = 0.0f;
-            step = 0.25f;
-            error = lowError;
-        }
-        else if (centreError > highError)
-        {
-            position = 1.0f;
-            step = -0.25f;
-            error = highError;
-        }
-        else
-        {
-            position = 0.5f;
-            error = centreError;
-            step = highError > lowError ? -0.25f : 0.25f;
-        }
-
-        for (int round = 0; round < 31 && error > tolerance; ++round)
-        {
-            const float candidate = position + step;
-            const float plain = spline (candidate);
-            const float e = std::abs (target - plain);
-            if (e > error)
-            {
-                step *= 0.5f;
-            }
-            else
-            {
-                position = candidate;
-                error = e;
-                step = std::abs (step) * 0.5f * (target > plain ? 1.0f : -1.0f);
-            }
-        }
-        return position;
+        return ParameterCurves::searchSpline ([this] (float x) { return spline (x); }, record.points[0],
+                                              record.points[record.numPoints - 1], parseParameterNumber (text), tolerance);
     }
 
     float OldParameter::getValueForTextString (std::string_view text) const

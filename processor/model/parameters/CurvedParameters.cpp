@@ -1,5 +1,7 @@
 #include "processor/model/parameters/CurvedParameters.h"
 
+#include "processor/model/parameters/ParameterCurves.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,54 +58,8 @@ void PolyFloatParameter::writeText (float normalised, char* buffer, std::size_t 
 
 float PolyFloatParameter::getValueForTextString (const std::string& text) const
 {
-    const float low = points[0], high = points[pointCount - 1];
-    const float target = juce::jlimit (low, high, parseNumber (text.c_str()));
-
-    const float errorLow = std::abs (target - low);
-    const float errorCentre = std::abs (target - spline (0.5f));
-    const float errorHigh = std::abs (target - high);
-
-    float position, step, error;
-    if (errorCentre > errorLow)
-    {
-        position = 0.0f;
-        step = 0.25f;
-        error = errorLow;
-    }
-    else if (errorCentre > errorHigh)
-    {
-        position = 1.0f;
-        step = -0.25f;
-        error = errorHigh;
-    }
-    else
-    {
-        position = 0.5f;
-        error = errorCentre;
-        step = errorHigh > errorLow ? -0.25f : 0.25f;
-    }
-
-    for (int round = 0; round < 31 && error > tolerance; ++round)
-    {
-        const float candidate = position + step;
-        const float plain = spline (candidate);
-        const float e = std::abs (target - plain);
-
-        if (e > error)
-        {
-            step *= 0.5f;
-        }
-        else
-        {
-            position = candidate;
-            error = e;
-            step = std::abs (step) * 0.5f;
-            if (! (target > plain))
-                step = -step;
-        }
-    }
-
-    return position;
+    return ParameterCurves::searchSpline ([this] (float x) { return spline (x); }, points[0], points[pointCount - 1],
+                                          parseNumber (text.c_str()), tolerance);
 }
 
 //==============================================================================

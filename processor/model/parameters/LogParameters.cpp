@@ -1,5 +1,7 @@
 #include "processor/model/parameters/LogParameters.h"
 
+#include "processor/model/parameters/ParameterCurves.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,55 +65,15 @@ float LogFloatParameter::readFreeText (const char* text) const
         return estimate;
 
     // The blend has no closed inverse: start from the pure curve's answer (or the nearer
-    // end) and halve the step while the shown value comes no closer.
-    const float errorAtEstimate = std::abs (target - convertToPlain (estimate));
-    const float errorAtMinimum = std::abs (target - lowest);
-    const float errorAtMaximum = std::abs (target - maximum);
-
-    float position, step, error;
-    if (errorAtEstimate > errorAtMinimum)
-    {
-        position = 0.0f;
-        step = estimate * 0.5f;
-        error = errorAtMinimum;
-    }
-    else if (errorAtEstimate > errorAtMaximum)
-    {
-        position = 1.0f;
-        step = (estimate - 1.0f) * 0.5f;
-        error = errorAtMaximum;
-    }
-    else
-    {
-        // The first step heads towards the target. (Choosing it by which end lies nearer
-        // sent every search above mid-range the wrong way: the step only shrank, nothing
-        // was accepted, and typing 15 s into the glide time gave 15.43 s.)
-        position = estimate;
-        error = errorAtEstimate;
-        step = target < convertToPlain (estimate) ? -estimate * 0.5f : (1.0f - estimate) * 0.5f;
-    }
-
-    for (int round = 0; round < 31 && error > tolerance; ++round)
-    {
-        const float candidate = position + step;
-        const float plain = convertToPlain (candidate);
-        const float e = std::abs (target - plain);
-
-        if (e > error)
-        {
-            step *= 0.5f;
-        }
-        else
-        {
-            position = candidate;
-            error = e;
-            step = std::abs (step) * 0.5f;
-            if (! (target > plain))
-                step = -step;
-        }
-    }
-
-    return position;
+    // end) and halve the step while the shown value comes no closer. From the estimate the
+    // first step heads towards the target. (Choosing it by which end lies nearer sent every
+    // search above mid-range the wrong way: the step only shrank, nothing was accepted, and
+    // typing 15 s into the glide time gave 15.43 s.)
+    const float plainAtEstimate = convertToPlain (estimate);
+    const auto start = ParameterCurves::startFrom (estimate, std::abs (target - plainAtEstimate),
+                                                   std::abs (target - lowest), std::abs (target - maximum),
+                                                   target < plainAtEstimate);
+    return ParameterCurves::refineByHalving ([this] (float x) { return convertToPlain (x); }, target, start, tolerance);
 }
 
 float LogFloatParameter::getValueForTextString (const std::string& text) const
