@@ -114,19 +114,10 @@ namespace tessel::legacy::Version2
         return roundToDecimals (c);
     }
 
-    // Catmull-Rom through the inner points: position 0 gives the second point, 1 the
-    // second-to-last.
+    // Unlike the current spline parameter, positions outside 0..1 are not clamped first.
     float OldParameter::spline (float x) const noexcept
     {
-        const int segments = record.numPoints - 3;
-        const int b = juce::jlimit (0, segments, int (float (segments) * x));
-        const float* p = record.points + b;
-        const float t = float (segments) * x - float (b);
-        const float p0 = p[0], p1 = p[1], p2 = p[2], p3 = b < segments ? p[3] : 0.0f;
-        const float m = (p2 - p0) * 0.5f;
-        const float c = (p1 - p2) * 1.5f + (p3 - p0) * 0.5f;
-        const float bb = m - c + (p0 - p1);
-        return ((bb + c * t) * t + m) * t + p1;
+        return ParameterCurves::innerSpline (record.points, record.numPoints, x);
     }
 
     float OldParameter::convertToPlain (float position) const

@@ -24,20 +24,7 @@ PolyFloatParameter::PolyFloatParameter (int indexToUse, const NameInfo& names, b
 
 float PolyFloatParameter::spline (float x) const noexcept
 {
-    x = clamp01 (x);
-    const int segments = pointCount - 3;
-    const float position = (float) segments * x;
-    const int b = (int) position;
-    const float* p = points + b;
-    const float t = position - (float) b;
-
-    const float p0 = p[0], p1 = p[1], p2 = p[2];
-    const float p3 = b < segments ? p[3] : 0.0f;
-
-    const float m = (p2 - p0) * 0.5f;
-    const float c = (p1 - p2) * 1.5f + (p3 - p0) * 0.5f;
-    const float bCoefficient = m - c + (p0 - p1);
-    return ((bCoefficient + c * t) * t + m) * t + p1;
+    return ParameterCurves::innerSpline (points, pointCount, clamp01 (x));
 }
 
 float PolyFloatParameter::convertToPlain (float) const

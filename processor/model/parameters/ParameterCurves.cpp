@@ -2,6 +2,24 @@
 
 namespace ParameterCurves
 {
+float innerSpline (const float* points, int count, float x) noexcept
+{
+    const int segments = count - 3;
+    const float position = (float) segments * x;
+    const int truncated = (int) position;
+    const int b = truncated < 0 ? 0 : (truncated > segments ? segments : truncated);
+    const float* p = points + b;
+    const float t = position - (float) b;
+
+    const float p0 = p[0], p1 = p[1], p2 = p[2];
+    const float p3 = b < segments ? p[3] : 0.0f;
+
+    const float m = (p2 - p0) * 0.5f;
+    const float c = (p1 - p2) * 1.5f + (p3 - p0) * 0.5f;
+    const float bCoefficient = m - c + (p0 - p1);
+    return ((bCoefficient + c * t) * t + m) * t + p1;
+}
+
 SearchStart startFrom (float estimate, float errorAtEstimate, float errorAtMinimum, float errorAtMaximum,
                        bool headDown) noexcept
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-// The search that turns a typed number back into a position on a parameter curve with
-// no closed inverse. The current parameter classes and the legacy import's rebuilt old
-// parameters both use it, so an old patch's text lands where today's parameter would
-// put it.
+// The curves of the parameters whose shown value does not follow their range linearly,
+// and the search that turns a typed number back into a position on such a curve. The
+// current parameter classes and the legacy import's rebuilt old parameters both use
+// them, so an old patch's text lands where today's parameter would put it.
 //
 // Plain single-precision arithmetic throughout: stored texts and golden tests rely on
 // every result to the last bit. Nothing here allocates.
@@ -12,6 +12,10 @@
 
 namespace ParameterCurves
 {
+// Catmull-Rom through points[0..count - 1] (count >= 4) over the inner points: x = 0
+// gives points[1], x = 1 gives points[count - 2]; outside 0..1 the end segments go on.
+float innerSpline (const float* points, int count, float x) noexcept;
+
 // Where a halving search starts, with its first step and the error there.
 struct SearchStart
 {
