@@ -47,9 +47,8 @@ namespace tessel::legacy::Version2
 
         if (record.kind == ParameterClass::logFloat || record.kind == ParameterClass::floatInt)
         {
-            logMin = float (std::log10 (double (record.minimum)));
-            logSpan = float (std::log10 (double (record.maximum))) - logMin;
             record.curve = juce::jlimit (0.0f, 1.0f, record.curve);
+            logarithmic = ParameterCurves::LogCurve (record.minimum, record.maximum, record.curve);
         }
 
         if (record.kind == ParameterClass::modalFloat)
@@ -104,14 +103,8 @@ namespace tessel::legacy::Version2
 
     float OldParameter::logCurve (float position) const
     {
-        const float a = float (std::pow (10.0, double (position * logSpan + logMin)));
-        float c = a;
-        if (record.curve > 0.0f)
-        {
-            const float linear = roundToDecimals (position * span + minimum);
-            c = linear * record.curve + (1.0f - record.curve) * a;
-        }
-        return roundToDecimals (c);
+        const float linear = logarithmic.skew > 0.0f ? roundToDecimals (position * span + minimum) : 0.0f;
+        return roundToDecimals (logarithmic.blend (position, linear));
     }
 
     // Unlike the current spline parameter, positions outside 0..1 are not clamped first.
@@ -148,8 +141,8 @@ namespace tessel::legacy::Version2
     float OldParameter::readLogarithmic (std::string_view text) const
     {
         const float target = juce::jlimit (minimum, minimum + span, parseParameterNumber (text));
-        const float estimate = (float (std::log10 (double (target))) - logMin) / logSpan;
-        if (record.curve <= 0.0f)
+        const float estimate = (float (std::log10 (double (target))) - logarithmic.logMin) / logarithmic.logSpan;
+        if (logarithmic.skew <= 0.0f)
             return estimate;
 
         // The blended curve has no closed inverse: refine the estimate by halving steps. The

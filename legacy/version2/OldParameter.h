@@ -13,6 +13,7 @@
 // plain fields that the converter sets before each use.
 
 #include "legacy/version2/ParameterTable.h"
+#include "processor/model/parameters/ParameterCurves.h"
 
 #include <juce_core/juce_core.h>
 
@@ -84,7 +85,7 @@ namespace tessel::legacy::Version2
 
         float minimum = 0.0f, span = 1.0f;
         float scale = 1.0f, quantum = 1.0f, tolerance = 0.005f;
-        float logMin = 0.0f, logSpan = 1.0f;
+        ParameterCurves::LogCurve logarithmic;   // the logarithmic classes only
         int modeIndex = 0;
         bool synced = false;
         float value = 0.0f;

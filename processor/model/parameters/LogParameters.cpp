@@ -25,43 +25,30 @@ LogFloatParameter::LogFloatParameter (int indexToUse, const NameInfo& names, boo
                                       float minimumValue, float maximumValue, const char* formatCode,
                                       float skewValue, bool sendsNormalisedValue)
     : FloatParameter (indexToUse, names, isBipolar, unit, minimumValue, maximumValue, formatCode, sendsNormalisedValue),
-      logMin ((float) std::log10 ((double) minimumValue)),
-      logSpan ((float) std::log10 ((double) maximumValue) - logMin),
-      skew (juce::jlimit (0.0f, 1.0f, skewValue)),
+      curve (minimumValue, maximumValue, skewValue),
       tolerance (0.005f * format.quantum)
 {
 }
 
-float LogFloatParameter::blend (float normalised, float linear) const noexcept
-{
-    const float exponent = normalised * logSpan + logMin;
-    const float curve = (float) std::pow (10.0, (double) exponent);
-
-    if (skew > 0.0f)
-        return linear * skew + (1.0f - skew) * curve;
-
-    return curve;
-}
-
 float LogFloatParameter::convertToPlain (float normalised) const
 {
-    const float linear = skew > 0.0f ? linearPlain (normalised, bounds.load()) : 0.0f;
-    return roundToDecimals (blend (normalised, linear), format.scale, format.quantum);
+    const float linear = curve.skew > 0.0f ? linearPlain (normalised, bounds.load()) : 0.0f;
+    return roundToDecimals (curve.blend (normalised, linear), format.scale, format.quantum);
 }
 
 float LogFloatParameter::curveValue (float normalised) const noexcept
 {
     const auto b = bounds.load();
-    return blend (normalised, normalised * b.span + b.minimum);
+    return curve.blend (normalised, normalised * b.span + b.minimum);
 }
 
 float LogFloatParameter::readFreeText (const char* text) const
 {
     const float lowest = bounds.load().minimum;
     const float target = juce::jlimit (lowest, maximum, parseNumber (text));
-    const float estimate = (float) ((std::log10 ((double) target) - logMin) / logSpan);
+    const float estimate = (float) ((std::log10 ((double) target) - curve.logMin) / curve.logSpan);
 
-    if (skew == 0.0f)
+    if (curve.skew == 0.0f)
         return estimate;
 
     // The blend has no closed inverse: start from the pure curve's answer (or the nearer

@@ -6,6 +6,7 @@
 // so the framework value (what patches store) differs from the plain value.
 
 #include "processor/model/parameters/FloatParameters.h"
+#include "processor/model/parameters/ParameterCurves.h"
 
 #include <array>
 
@@ -28,11 +29,8 @@ public:
 
 protected:
     float readFreeText (const char* text) const;
-    float blend (float normalised, float linear) const noexcept;
 
-    const float logMin;
-    const float logSpan;
-    const float skew;
+    const ParameterCurves::LogCurve curve;
     const float tolerance;
 };
 

@@ -2,6 +2,24 @@
 
 namespace ParameterCurves
 {
+LogCurve::LogCurve (float minimum, float maximum, float skewValue) noexcept
+    : logMin ((float) std::log10 ((double) minimum)),
+      logSpan ((float) std::log10 ((double) maximum) - logMin),
+      skew (skewValue < 0.0f ? 0.0f : (1.0f < skewValue ? 1.0f : skewValue))
+{
+}
+
+float LogCurve::blend (float x, float linear) const noexcept
+{
+    const float exponent = x * logSpan + logMin;
+    const float curve = (float) std::pow (10.0, (double) exponent);
+
+    if (skew > 0.0f)
+        return linear * skew + (1.0f - skew) * curve;
+
+    return curve;
+}
+
 float innerSpline (const float* points, int count, float x) noexcept
 {
     const int segments = count - 3;

@@ -12,6 +12,22 @@
 
 namespace ParameterCurves
 {
+// 10^(x × logSpan + logMin) over minimum..maximum (both above 0), optionally blended
+// with the linear value by a skew in 0..1 (0: purely logarithmic).
+struct LogCurve
+{
+    LogCurve() noexcept = default;
+    LogCurve (float minimum, float maximum, float skewValue) noexcept;
+
+    // The curve at position x, blended with `linear` (the linear value at x, rounded as
+    // the caller shows it; not used when the skew is 0).
+    float blend (float x, float linear) const noexcept;
+
+    float logMin = 0.0f;
+    float logSpan = 1.0f;
+    float skew = 0.0f;
+};
+
 // Catmull-Rom through points[0..count - 1] (count >= 4) over the inner points: x = 0
 // gives points[1], x = 1 gives points[count - 2]; outside 0..1 the end segments go on.
 float innerSpline (const float* points, int count, float x) noexcept;
