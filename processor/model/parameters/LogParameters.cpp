@@ -9,14 +9,23 @@ using namespace ParameterText;
 
 namespace
 {
-    // Splits a stored rate text into its body and its mode letter ("f" free, "i" sync).
-    char splitModeLetter (const std::string& text, std::string& body)
+    // A stored rate text ends in its mode letter: "f" a free value, read by readFree; "i" a
+    // sync count, clamped to syncLow..syncHigh and turned into a position by syncPosition.
+    // Any other ending, and the empty text, read as 0.
+    template <typename ReadFree, typename SyncPosition>
+    float readTaggedText (const std::string& text, const ReadFree& readFree, long syncLow, long syncHigh,
+                          const SyncPosition& syncPosition)
     {
         if (text.empty())
-            return 0;
+            return 0.0f;
 
-        body = text.substr (0, text.size() - 1);
-        return text.back();
+        const std::string body = text.substr (0, text.size() - 1);
+        switch (text.back())
+        {
+            case 'f': return readFree (body.c_str());
+            case 'i': return syncPosition (std::clamp (readInteger (body.c_str()), syncLow, syncHigh));
+            default: return 0.0f;
+        }
     }
 }
 
@@ -66,6 +75,18 @@ float LogFloatParameter::readFreeText (const char* text) const
 float LogFloatParameter::getValueForTextString (const std::string& text) const
 {
     return readFreeText (text.c_str());
+}
+
+std::string LogFloatParameter::taggedValueString (bool synced) const
+{
+    if (synced)
+    {
+        char buffer[textSize] {};
+        getTextForValue (buffer, sizeof buffer);
+        return std::string (buffer) + "i";
+    }
+
+    return LogFloatParameter::getValueString() + "f";
 }
 
 //==============================================================================
@@ -124,33 +145,14 @@ void FloatIntParameter::getLabelText (char* buffer, std::size_t size) const
 
 std::string FloatIntParameter::getValueString() const
 {
-    if (syncMode.load() != 0)
-    {
-        char buffer[textSize] {};
-        getTextForValue (buffer, sizeof buffer);
-        return std::string (buffer) + "i";
-    }
-
-    return LogFloatParameter::getValueString() + "f";
+    return taggedValueString (syncMode.load() != 0);
 }
 
 float FloatIntParameter::getValueForTextString (const std::string& text) const
 {
-    std::string body;
-    switch (splitModeLetter (text, body))
-    {
-        case 'f':
-            return readFreeText (body.c_str());
-
-        case 'i':
-        {
-            const long n = std::clamp (readInteger (body.c_str()), (long) syncMinimum, (long) (syncMinimum + syncSpan));
-            return (float) (n - syncMinimum) / (float) syncSpan;
-        }
-
-        default:
-            return 0.0f;
-    }
+    return readTaggedText (text, [this] (const char* body) { return readFreeText (body); }, (long) syncMinimum,
+                           (long) (syncMinimum + syncSpan),
+                           [this] (long n) { return (float) (n - syncMinimum) / (float) syncSpan; });
 }
 
 float FloatIntParameter::getValueForText (const juce::String& text) const
@@ -243,33 +245,14 @@ void Zen_LfoRateParameter::getLabelText (char* buffer, std::size_t size) const
 
 std::string Zen_LfoRateParameter::getValueString() const
 {
-    if (syncMode.load())
-    {
-        char buffer[textSize] {};
-        getTextForValue (buffer, sizeof buffer);
-        return std::string (buffer) + "i";
-    }
-
-    return LogFloatParameter::getValueString() + "f";
+    return taggedValueString (syncMode.load());
 }
 
 float Zen_LfoRateParameter::getValueForTextString (const std::string& text) const
 {
-    std::string body;
-    switch (splitModeLetter (text, body))
-    {
-        case 'f':
-            return readFreeText (body.c_str());
-
-        case 'i':
-        {
-            const long n = std::clamp (readInteger (body.c_str()), (long) syncMinimum, (long) (syncMinimum + syncSpan));
-            return ((float) n - syncMinimum) / syncSpan;
-        }
-
-        default:
-            return 0.0f;
-    }
+    return readTaggedText (text, [this] (const char* body) { return readFreeText (body); }, (long) syncMinimum,
+                           (long) (syncMinimum + syncSpan),
+                           [this] (long n) { return ((float) n - syncMinimum) / syncSpan; });
 }
 
 float Zen_LfoRateParameter::getValueForText (const juce::String& text) const

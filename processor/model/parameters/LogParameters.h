@@ -29,6 +29,9 @@ public:
 
 protected:
     float readFreeText (const char* text) const;
+    // The rate classes' exchange string: the shown text and "i" when synced, else the
+    // precise free text and "f".
+    std::string taggedValueString (bool synced) const;
 
     const ParameterCurves::LogCurve curve;
     const float tolerance;
