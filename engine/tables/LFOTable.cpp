@@ -1,9 +1,8 @@
 #include "engine/tables/LFOTable.h"
 
+#include "engine/tables/KeySourceList.h"
 #include "engine/tables/TableIdentifiers.h"
 #include "engine/tables/TableTreeCheck.h"
-
-#include <algorithm>
 
 LFOTable::LFOTable()
     : TableBase (false)
@@ -18,9 +17,7 @@ LFOTable::~LFOTable()
 
 void LFOTable::clearSources()
 {
-    for (auto& source : sources)
-        source->removeListener (this);
-    sources.clear();
+    KeySourceList::clear (sources, this);
 }
 
 void LFOTable::resetToDefault()
@@ -48,16 +45,12 @@ void LFOTable::update()
 
 LineSource* LFOTable::getSource (int index) const
 {
-    return index >= 0 && index < (int) sources.size() ? sources[(size_t) index].get() : nullptr;
+    return KeySourceList::at (sources, index);
 }
 
 std::vector<SourceBase*> LFOTable::getSources() const
 {
-    std::vector<SourceBase*> list;
-    list.reserve (sources.size());
-    for (auto& source : sources)
-        list.push_back (source.get());
-    return list;
+    return KeySourceList::asSourceBases (sources);
 }
 
 juce::String LFOTable::getFileExtension() const
@@ -67,11 +60,7 @@ juce::String LFOTable::getFileExtension() const
 
 LineSource* LFOTable::addSource (int position)
 {
-    auto source = std::make_unique<LineSource> (position);
-    const auto at = std::upper_bound (sources.begin(), sources.end(), position,
-                                      [] (int p, const auto& s) { return p < s->getPosition(); });
-    auto* added = sources.insert (at, std::move (source))->get();
-    added->addListener (this);
+    auto* added = KeySourceList::insertByPosition (sources, std::make_unique<LineSource> (position), this);
     rebuildTable();
     return added;
 }

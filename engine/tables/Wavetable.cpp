@@ -1,5 +1,6 @@
 #include "engine/tables/Wavetable.h"
 
+#include "engine/tables/KeySourceList.h"
 #include "engine/tables/TableFFT.h"
 #include "engine/tables/TableIdentifiers.h"
 #include "engine/tables/TableTreeCheck.h"
@@ -15,8 +16,7 @@ Wavetable::Wavetable()
 
 Wavetable::~Wavetable()
 {
-    for (auto& source : sources)
-        source->removeListener (this);
+    clearSources();
 }
 
 void Wavetable::makeDefaultSine (WaveSource& source)
@@ -74,16 +74,12 @@ void Wavetable::update()
 
 WaveSource* Wavetable::getSource (int index) const
 {
-    return index >= 0 && index < (int) sources.size() ? sources[(size_t) index].get() : nullptr;
+    return KeySourceList::at (sources, index);
 }
 
 std::vector<SourceBase*> Wavetable::getSources() const
 {
-    std::vector<SourceBase*> list;
-    list.reserve (sources.size());
-    for (auto& source : sources)
-        list.push_back (source.get());
-    return list;
+    return KeySourceList::asSourceBases (sources);
 }
 
 juce::String Wavetable::getFileExtension() const
@@ -101,10 +97,7 @@ WaveSource* Wavetable::addSource (int position)
     std::copy (frame, frame + tessel::TableFFT::spectrumFloats, source->getSpectrum());
     source->updateWaveFromHarmonics();
 
-    const auto at = std::upper_bound (sources.begin(), sources.end(), position,
-                                      [] (int p, const auto& s) { return p < s->getPosition(); });
-    auto* added = sources.insert (at, std::move (source))->get();
-    added->addListener (this);
+    auto* added = KeySourceList::insertByPosition (sources, std::move (source), this);
     rebuildTable();
     return added;
 }
@@ -127,9 +120,7 @@ void Wavetable::removeSource (int position)
 
 void Wavetable::clearSources()
 {
-    for (auto& source : sources)
-        source->removeListener (this);
-    sources.clear();
+    KeySourceList::clear (sources, this);
 }
 
 WaveSource* Wavetable::appendSource (std::unique_ptr<WaveSource> source)
