@@ -4,6 +4,7 @@
 #include "processor/model/parameters/LogParameters.h"
 #include "processor/model/parameterset/ParameterTables.h"
 
+#include "tests/processor/model/ParameterTexts.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,31 +13,13 @@
 #include <string>
 #include <thread>
 
+using zen::test::labelText;
+using zen::test::textAt;
+using zen::test::widestText;
+
 namespace
 {
     const ZentrovaParameter::NameInfo testNames { "Test Parameter", "Test", "TestParameter" };
-
-    std::string textAt (ZentrovaParameter& p, float normalised)
-    {
-        p.setValue (normalised);
-        char buffer[ZentrovaParameter::textSize];
-        p.getTextForValue (buffer, sizeof buffer);
-        return buffer;
-    }
-
-    std::string label (const ZentrovaParameter& p)
-    {
-        char buffer[ZentrovaParameter::labelSize];
-        p.getLabelText (buffer, sizeof buffer);
-        return buffer;
-    }
-
-    std::string widest (const ZentrovaParameter& p)
-    {
-        char buffer[ZentrovaParameter::widestTextSize];
-        p.getWidestText (buffer, sizeof buffer);
-        return buffer;
-    }
 
     std::unique_ptr<FloatIntParameter> makeTempo()
     {
@@ -94,16 +77,16 @@ TEST (FloatIntParameter, FreeAndSyncModes)
     tempo->setValue (t120);
     EXPECT_EQ (tempo->getValueString(), "120.00f");
     EXPECT_FLOAT_EQ (tempo->getEngineValue().f, 120.0f);
-    EXPECT_EQ (label (*tempo), "bpm");
-    EXPECT_EQ (widest (*tempo), "768");
+    EXPECT_EQ (labelText (*tempo), "bpm");
+    EXPECT_EQ (widestText (*tempo), "768");
 
     tempo->setSyncMode (1);
     EXPECT_FLOAT_EQ (tempo->getValueForText ("4"), 3.0f / 63.0f);
     EXPECT_FLOAT_EQ (tempo->getValueForTextString ("4i"), 3.0f / 63.0f);
     EXPECT_EQ (tempo->getValueForTextString ("4x"), 0.0f);
     EXPECT_EQ (tempo->getValueForTextString (""), 0.0f);
-    EXPECT_EQ (label (*tempo), "Bts/Bar");
-    EXPECT_EQ (widest (*tempo), "##");
+    EXPECT_EQ (labelText (*tempo), "Bts/Bar");
+    EXPECT_EQ (widestText (*tempo), "##");
 
     tempo->setValue (0.0f);
     EXPECT_EQ (textAt (*tempo, 0.0f), "1");
@@ -117,11 +100,11 @@ TEST (Zen_LfoRateParameter, SyncedRatesSnapToFractionsBelowOneCycle)
 {
     Zen_LfoRateParameter rate (56, testNames);
     EXPECT_EQ (textAt (rate, 0.0f), "0.030");
-    EXPECT_EQ (label (rate), "Hz");
+    EXPECT_EQ (labelText (rate), "Hz");
 
     rate.setSyncMode (true);
-    EXPECT_EQ (label (rate), "Cycles/B");
-    EXPECT_EQ (widest (rate), "##");
+    EXPECT_EQ (labelText (rate), "Cycles/B");
+    EXPECT_EQ (widestText (rate), "##");
 
     // r is the synced rate before snapping, in steps of 0.01.
     struct Case { float r; float rate; const char* text; };
@@ -149,7 +132,7 @@ TEST (Zen_LfoRateParameter, SyncedRatesSnapToFractionsBelowOneCycle)
     EXPECT_FLOAT_EQ (rate.getValueForText ("4"), (4.0f - 0.125f) / 63.875f);
 
     rate.setSyncMode (false);
-    EXPECT_EQ (widest (rate), "30.000");
+    EXPECT_EQ (widestText (rate), "30.000");
     EXPECT_EQ (rate.getValueString(), "0.03000f");
 }
 
@@ -161,7 +144,7 @@ TEST (PolyFloatParameter, SplineThroughTheInnerPoints)
     EXPECT_FLOAT_EQ (depth.spline (0.0f), -7.0f);
     EXPECT_FLOAT_EQ (depth.spline (0.5f), 0.0f);
     EXPECT_FLOAT_EQ (depth.spline (1.0f), 7.0f);
-    EXPECT_EQ (widest (depth), "7.00");
+    EXPECT_EQ (widestText (depth), "7.00");
     EXPECT_FLOAT_EQ (depth.getDefaultValue(), 0.5f);
 
     EXPECT_EQ (textAt (depth, 0.5f), "0.00");
@@ -193,14 +176,14 @@ TEST (ModalFloatParameter, TypedPercentAndModeSwitches)
     amount.setValue (0.75f);
     EXPECT_FLOAT_EQ (amount.getEngineValue().f, 0.5f);
     EXPECT_EQ (amount.getValueString(), "0.500000");
-    EXPECT_EQ (label (amount), "semitones");
+    EXPECT_EQ (labelText (amount), "semitones");
     EXPECT_EQ (textAt (amount, 0.75f), "12.00");
-    EXPECT_EQ (widest (amount), "24.00");
+    EXPECT_EQ (widestText (amount), "24.00");
     EXPECT_EQ (amount.getNormalisableRange().start, -24.0f);
 
     amount.setMode (0);
     EXPECT_FLOAT_EQ (amount.getValue(), 0.75f);
-    EXPECT_EQ (label (amount), "%");
+    EXPECT_EQ (labelText (amount), "%");
     EXPECT_EQ (textAt (amount, 0.75f), "50");
     EXPECT_FLOAT_EQ (amount.getEngineValue().f, 0.5f);
     EXPECT_EQ (amount.getValueForTextString ("-300"), 0.0f);
@@ -226,13 +209,13 @@ TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadReachTheDisplayThere)
     engine.join();
 
     EXPECT_EQ (amount.getMode(), 16);          // recorded at once for the engine
-    EXPECT_EQ (widest (amount), "7.00");       // the display has not moved yet
+    EXPECT_EQ (widestText (amount), "7.00");   // the display has not moved yet
     EXPECT_EQ (amount.getNormalisableRange().start, -7.0f);
 
     ASSERT_TRUE (zen::test::pumpUntil ([&] { return counter.calls > 0; }));
     EXPECT_TRUE (counter.onMessageThread);
     EXPECT_EQ (amount.getNormalisableRange().start, -24.0f);
-    EXPECT_EQ (widest (amount), "24.00");
+    EXPECT_EQ (widestText (amount), "24.00");
     EXPECT_EQ (textAt (amount, 0.75f), "12.00");
     EXPECT_FLOAT_EQ (amount.getEngineValue().f, 0.5f);
     amount.removeListener (&counter);
@@ -248,7 +231,7 @@ TEST (ModalFloatParameter, AParameterDestroyedWithItsDisplayChangePendingIsLeftO
     engine.join();
     doomed.reset();
 
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return widest (survivor) == "24.00"; }));
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return widestText (survivor) == "24.00"; }));
 }
 
 TEST (FloatIntParameter, SyncSwitchOffTheMessageThreadMovesTheWidestTextThere)
@@ -259,5 +242,5 @@ TEST (FloatIntParameter, SyncSwitchOffTheMessageThreadMovesTheWidestTextThere)
 
     EXPECT_EQ (tempo->getSyncMode(), 1);
     EXPECT_EQ (tempo->getPlainValue().i, 1);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return widest (*tempo) == "##"; }));
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return widestText (*tempo) == "##"; }));
 }

@@ -4,35 +4,20 @@
 #include "processor/model/parameters/ChoiceParameters.h"
 #include "processor/model/parameters/FloatParameters.h"
 #include "processor/model/parameters/IntParameters.h"
+#include "tests/processor/model/ParameterTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+using zen::test::currentText;
+using zen::test::textAt;
+using zen::test::widestText;
+
 namespace
 {
     const ZentrovaParameter::NameInfo testNames { "Test Parameter", "Test", "TestParameter" };
-
-    std::string currentText (const ZentrovaParameter& p)
-    {
-        char buffer[ZentrovaParameter::textSize];
-        p.getTextForValue (buffer, sizeof buffer);
-        return buffer;
-    }
-
-    std::string widest (const ZentrovaParameter& p)
-    {
-        char buffer[ZentrovaParameter::widestTextSize];
-        p.getWidestText (buffer, sizeof buffer);
-        return buffer;
-    }
-
-    std::string textAt (ZentrovaParameter& p, float normalised)
-    {
-        p.setValue (normalised);
-        return currentText (p);
-    }
 
     float plainDefault (const ZentrovaParameter& p)
     {
@@ -51,7 +36,7 @@ TEST (IntParameter, DefaultsToTheCentreWhenBipolarElseTheMinimum)
     EXPECT_EQ (plainDefault (unipolar), -7.0f);
     EXPECT_EQ (unipolar.getDefaultValue(), 0.0f);
     EXPECT_EQ (plainDefault (detune), 0.0f);
-    EXPECT_EQ (widest (detune), "####");
+    EXPECT_EQ (widestText (detune), "####");
     EXPECT_EQ (detune.getNumSteps(), 2401);
 }
 
@@ -134,7 +119,7 @@ TEST (FloatParameter, FormatCodesShapeTextsAndWidestTexts)
         FloatParameter p (0, testNames, false, "", c.minimum, c.maximum, c.code, false);
         p.setValue (c.value);
         EXPECT_EQ (currentText (p), c.text) << c.code;
-        EXPECT_EQ (widest (p), c.widestText) << c.code;
+        EXPECT_EQ (widestText (p), c.widestText) << c.code;
         EXPECT_EQ (p.getValueString(), c.exchange) << c.code;
     }
 }
@@ -198,7 +183,7 @@ TEST (MixParameter, ShowsBothSidesPaddedToThreeCharacters)
     EXPECT_EQ (textAt (mix, 0.5f), " 50/ 50");
     EXPECT_EQ (textAt (mix, 0.0f), "100/  0");
     EXPECT_EQ (mix.getValueString(), "0");
-    EXPECT_EQ (widest (mix), "100/100");
+    EXPECT_EQ (widestText (mix), "100/100");
 
     LfoMixParameter quarters (0, testNames, "");
     EXPECT_EQ (textAt (quarters, 0.3f), " 75/ 25");
@@ -219,7 +204,7 @@ TEST (StringParameter, ChoicesAreTextsAndIndices)
     static const char* const choices[] = { "", "A", "B" };
     StringParameter p (0, testNames, false, "", choices, 3);
 
-    EXPECT_EQ (widest (p), "A");
+    EXPECT_EQ (widestText (p), "A");
     EXPECT_EQ (p.getValueForTextString ("C"), 0.0f);
     EXPECT_EQ (p.getValueForTextString ("B"), 1.0f);
     EXPECT_EQ (p.getValueForTextString ("A "), 0.0f);   // whole text only

@@ -1,6 +1,7 @@
 // The instrument's host parameters as the host sees them.
 
 #include "tests/processor/model/ParameterSetHost.h"
+#include "tests/processor/model/ParameterTexts.h"
 
 #include "processor/model/parameters/ChoiceParameters.h"
 #include "processor/model/parameters/CurvedParameters.h"
@@ -14,23 +15,11 @@
 #include <string>
 
 using zen::test::ParameterSetHost;
+using zen::test::currentText;
+using zen::test::labelText;
 
 namespace
 {
-    std::string text (const ZentrovaParameter& p)
-    {
-        char buffer[ZentrovaParameter::textSize];
-        p.getTextForValue (buffer, sizeof buffer);
-        return buffer;
-    }
-
-    std::string label (const ZentrovaParameter& p)
-    {
-        char buffer[ZentrovaParameter::labelSize];
-        p.getLabelText (buffer, sizeof buffer);
-        return buffer;
-    }
-
     std::string identifierAt (ParameterSetHost& host, int position)
     {
         auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*> (host.getParameters()[position]);
@@ -124,13 +113,13 @@ TEST (ParameterSet, StatedDefaultsAndTexts)
 
     EXPECT_NEAR (host.get ("Tempo").getDefaultValue(), 0.5205f, 1.0e-4f);
     EXPECT_EQ (host.get ("EnvRepeatRate").getDefaultValue(), 0.0f);
-    EXPECT_EQ (label (host.get ("EnvRepeatRate")), "Bts/Bar");
-    EXPECT_EQ (label (host.get ("Tempo")), "bpm");
+    EXPECT_EQ (labelText (host.get ("EnvRepeatRate")), "Bts/Bar");
+    EXPECT_EQ (labelText (host.get ("Tempo")), "bpm");
     EXPECT_EQ (host.get ("PitchBend").getNormalisableRange().convertFrom0to1 (host.get ("PitchBend").getDefaultValue()), -1.0f);
 
     auto& chorus = host.get ("ChorusLevel");
     chorus.setValue (0.5f);
-    EXPECT_EQ (text (chorus), "50");
+    EXPECT_EQ (currentText (chorus), "50");
 }
 
 TEST (ParameterSet, FlagsSetAtConstruction)
@@ -171,7 +160,7 @@ TEST (ParameterSet, AmountModesOfTheGrid)
         EXPECT_EQ (p.getMode(), c.mode) << c.identifier;
         EXPECT_EQ (p.getNormalisableRange().start, c.minimum) << c.identifier;
         EXPECT_EQ (p.getNormalisableRange().end, c.maximum) << c.identifier;
-        EXPECT_EQ (label (p), c.unit) << c.identifier;
+        EXPECT_EQ (labelText (p), c.unit) << c.identifier;
         EXPECT_STREQ (widest, c.widest) << c.identifier;
         EXPECT_TRUE (p.isBipolar()) << c.identifier;
     }
@@ -183,10 +172,10 @@ TEST (ParameterSet, AmountModesOfTheGrid)
     // The synth moves the aux amounts with the destination: aux mode d, grid mode 11 + d.
     auto& aux = host.get<ModalFloatParameter> ("AuxModAmount");
     aux.setMode (6);
-    EXPECT_EQ (label (aux), "Q");
+    EXPECT_EQ (labelText (aux), "Q");
     auto& gridAux = host.get<ModalFloatParameter> ("ModWheelAuxAmount");
     gridAux.setMode (ParameterSet::auxGridModeOffset + 6);
-    EXPECT_EQ (label (gridAux), "Q");
+    EXPECT_EQ (labelText (gridAux), "Q");
 }
 
 TEST (ParameterSet, DestinationLists)
@@ -225,26 +214,26 @@ TEST (ParameterSet, CurvedGoldenValues)
 
     auto& cutoff = host.get ("FilterFreq");
     cutoff.setValue (0.5f);
-    EXPECT_EQ (text (cutoff), "506");
+    EXPECT_EQ (currentText (cutoff), "506");
     EXPECT_EQ (cutoff.getNormalisableRange().convertFrom0to1 (0.5f), 8008.0f);
 
     auto& pitchDepth = host.get<PolyFloatParameter> ("LFOtoPitch");
     pitchDepth.setValue (1.0f);
-    EXPECT_EQ (text (pitchDepth), "7.00");
+    EXPECT_EQ (currentText (pitchDepth), "7.00");
     auto& filterDepth = host.get<PolyFloatParameter> ("LFOtoFilter");
     filterDepth.setValue (1.0f);
-    EXPECT_EQ (text (filterDepth), "100.0");
+    EXPECT_EQ (currentText (filterDepth), "100.0");
     filterDepth.setValue (0.0f);
-    EXPECT_EQ (text (filterDepth), "-100.0");
+    EXPECT_EQ (currentText (filterDepth), "-100.0");
 
     for (int i = 0; i < ParameterSet::numSplinePoints; ++i)
         EXPECT_EQ (ParameterSet::lfoToFilterPoints[i], (float) (ParameterSet::lfoToPitchPoints[i] * 100.0 / 7.0)) << i;
 
     auto& rate = host.get<Zen_LfoRateParameter> ("LFO1Rate");
-    EXPECT_EQ (label (rate), "Hz");
+    EXPECT_EQ (labelText (rate), "Hz");
     rate.setSyncMode (true);
     rate.setValue (0.0f);
-    EXPECT_EQ (text (rate), "0.125");
+    EXPECT_EQ (currentText (rate), "0.125");
 }
 
 TEST (ParameterSet, MacroTexts)
