@@ -80,6 +80,27 @@ protected:
         return *dynamic_cast<juce::RangedAudioParameter*> (host->parameters.getParameter (identifier));
     }
 
+    // Changes to the full old patch and the values they convert to, in the parameters'
+    // own units.
+    struct ChangeCase
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> changes;
+        std::map<const char*, double> expected;
+    };
+
+    static void expectConversions (const std::vector<ChangeCase>& cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            const auto patch = convertFullWith (c.changes);
+            ASSERT_TRUE (patch.isValid());
+            for (const auto& [identifier, expected] : c.expected)
+                EXPECT_NEAR (value (patch, identifier), expected, 1e-4) << identifier;
+        }
+    }
+
     // The position 0..1 that a stored value loads as.
     static float position (const juce::ValueTree& patch, const char* identifier)
     {
@@ -194,17 +215,10 @@ TEST_F (LegacyPatchConverterTest, ChordsComeAlong)
 
 TEST_F (LegacyPatchConverterTest, ModulationControllersBecomeSourceAmounts)
 {
-    struct Case
-    {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> changes;
-        std::map<const char*, double> expected;   // values in the parameters' own units
-    };
-
     // The full patch routes Velocity to Filter Freq at 30 % (controller 1), Aftertouch to
     // Drive at 0 (controller 2), and the mod wheel to the filter (20 %) and the pitch
     // (0.5 semitones); the aux route (Aftertouch, 0) sits at the centre.
-    const std::vector<Case> cases {
+    const std::vector<ChangeCase> cases {
         { "the full patch",
           {},
           { { "VelocityFilterFreqAmount", 30.0 }, { "AftertouchDriveAmount", 0.0 }, { "ModWheelFilterAmount", 20.0 },
@@ -235,14 +249,7 @@ TEST_F (LegacyPatchConverterTest, ModulationControllersBecomeSourceAmounts)
           { { "AftertouchPitchAmount", 0.0 } } },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto patch = convertFullWith (c.changes);
-        ASSERT_TRUE (patch.isValid());
-        for (const auto& [identifier, expected] : c.expected)
-            EXPECT_NEAR (value (patch, identifier), expected, 1e-4) << identifier;
-    }
+    expectConversions (cases);
 }
 
 TEST_F (LegacyPatchConverterTest, OldControllerAmountBeforeFormat392)
@@ -319,14 +326,7 @@ TEST_F (LegacyPatchConverterTest, Oscillator2TransposeFoldsIntoDetune)
 
 TEST_F (LegacyPatchConverterTest, DelayLengthsMixesAndEffectSwitches)
 {
-    struct Case
-    {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> changes;
-        std::map<const char*, double> expected;
-    };
-
-    const std::vector<Case> cases {
+    const std::vector<ChangeCase> cases {
         // 4 units of a 16th at 120 bpm: 125 ms, the current minimum.
         { "sixteenths at 120 bpm", { { "DelayUnits", "16" }, { "DelayLengthLeft", "4" }, { "DelayTempo", "120" } }, { { "DelayLengthLeft", 125 } } },
         { "two beats at 120 bpm", { { "DelayUnits", "4" }, { "DelayLengthRight", "8" }, { "DelayTempo", "120" } }, { { "DelayLengthRight", 1000 } } },
@@ -347,14 +347,7 @@ TEST_F (LegacyPatchConverterTest, DelayLengthsMixesAndEffectSwitches)
         { "filter separation out of range", { { "FilterSep", "-30" } }, { { "FilterSep", -30 } } },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto patch = convertFullWith (c.changes);
-        ASSERT_TRUE (patch.isValid());
-        for (const auto& [identifier, expected] : c.expected)
-            EXPECT_NEAR (value (patch, identifier), expected, 1e-4) << identifier;
-    }
+    expectConversions (cases);
 }
 
 TEST_F (LegacyPatchConverterTest, TempoAndRepeatRates)
