@@ -5,11 +5,12 @@
 #include "patches/manager/ProgramChangeProcessor.h"
 #include "patches/patchfile/BrowserState.h"
 #include "patches/patchfile/PatchIds.h"
+#include "tests/support/AudioBlockThread.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <atomic>
 
 namespace ids = tessel::upb::ids;
 
@@ -94,23 +95,13 @@ TEST (ProgramChange, SlotsReassignedWhileBlocksRun)
     std::atomic<int> loads { 0 };
     processor.loadCallback = [&loads] (const juce::String&) { loads.fetch_add (1); };
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
+    zen::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int i)
     {
-        juce::MidiBuffer midi;
-        midi.ensureSize (64);
-        for (int i = 0; ! stop.load(); ++i)
-        {
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::programChange (1 + i % 16, i % 128), 0);
-            processor.processMidi (midi);
-            blocks.fetch_add (1);
-            std::this_thread::sleep_for (std::chrono::microseconds (50));
-        }
+        midi.addEvent (juce::MidiMessage::programChange (1 + i % 16, i % 128), 0);
+        processor.processMidi (midi);
     });
 
-    for (int round = 0; round < 300 || blocks.load() < 1000; ++round)
+    for (int round = 0; round < 300 || audio.blocks() < 1000; ++round)
     {
         assign (*state, round % 128, round % 3 == 0 ? juce::String() : "/p/Patch" + juce::String (round) + ".xml");
         if (round % 50 == 0)
@@ -118,8 +109,7 @@ TEST (ProgramChange, SlotsReassignedWhileBlocksRun)
         zen::test::pumpFor (1);
     }
 
-    stop = true;
-    audio.join();
+    audio.stop();
     zen::test::pumpFor (30);
     EXPECT_GT (loads.load(), 0);
 }

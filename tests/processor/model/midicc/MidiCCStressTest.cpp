@@ -6,10 +6,10 @@
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/midicc/MidiCCManager.h"
 #include "tests/processor/model/ParameterSetHost.h"
+#include "tests/support/AudioBlockThread.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 TEST (MidiCCStress, ControllersAgainstLearnAndLayoutSelection)
 {
@@ -30,25 +30,15 @@ TEST (MidiCCStress, ControllersAgainstLearnAndLayoutSelection)
     Zen_MidiCCManager manager (host.state, {}, "FilterFreq");
     ASSERT_EQ (manager.getLayouts().getNumChildren(), 3);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
+    zen::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int i)
     {
-        juce::MidiBuffer midi;
-        midi.ensureSize (64);
-        for (int i = 0; ! stop.load(); ++i)
-        {
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 16, i % 128), 0);
-            manager.collectLearnMessages (midi);
-            if (! manager.isLearning())
-                manager.handleControllerMessage (1, (i * 7) % 16, (i * 5) % 128);
-            blocks.fetch_add (1);
-            std::this_thread::sleep_for (std::chrono::microseconds (50));
-        }
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 16, i % 128), 0);
+        manager.collectLearnMessages (midi);
+        if (! manager.isLearning())
+            manager.handleControllerMessage (1, (i * 7) % 16, (i * 5) % 128);
     });
 
-    for (int round = 0; round < 300 || blocks.load() < 1000; ++round)
+    for (int round = 0; round < 300 || audio.blocks() < 1000; ++round)
     {
         manager.setLearnMode (round % 4 != 3);
         manager.setLearnTarget (ids[round % 8]);
@@ -61,8 +51,7 @@ TEST (MidiCCStress, ControllersAgainstLearnAndLayoutSelection)
         zen::test::pumpFor (1);
     }
 
-    stop = true;
-    audio.join();
+    audio.stop();
 
     manager.setLearnMode (false);
     manager.selectMappingLayout (0);
