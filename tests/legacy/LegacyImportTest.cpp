@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace zen::legacyfixtures;
 
 namespace
@@ -97,6 +99,31 @@ TEST (LegacyImport, OldPatchFilesInAPatchFolderBecomePatchesThatLoad)
         ASSERT_EQ (loaded.getNumChildren(), 2);
         for (int s = 0; s < 2; ++s)
             EXPECT_TRUE (loaded.getChild (s).isEquivalentTo (warmTables.getChild (t).getChild (s)));
+    }
+
+    // And it sounds: a held note through the whole instrument is audible and finite.
+    {
+        processor->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        float peak = 0.0f;
+        bool finite = true;
+        for (int block = 0; block < 375; ++block)   // two seconds
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            for (int i = 0; i < 256; ++i)
+            {
+                const float v = buffer.getSample (0, i);
+                finite = finite && std::isfinite (v);
+                peak = std::max (peak, std::abs (v));
+            }
+        }
+        EXPECT_TRUE (finite);
+        EXPECT_GT (peak, 0.01f);
+        EXPECT_LT (peak, 1.0f);
     }
 
     // The second one, read from a property list, replaces them.

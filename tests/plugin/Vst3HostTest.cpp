@@ -2,6 +2,7 @@
 // hosting code, and plays it.
 
 #include "tests/processor/model/ParameterSetHost.h"
+#include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@ class Vst3Host : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Installed as a user would have it, so the plug-in starts on the first factory patch.
+        zen::test::installFactoryPatches();
+
         const juce::File bundle (ZEN_VST3_BUNDLE);
         ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
 
@@ -49,13 +53,17 @@ protected:
             plugin->processBlock (buffer, midi);
             for (int ch = 0; ch < 2; ++ch)
                 for (int s = 0; s < buffer.getNumSamples(); ++s)
+                {
                     EXPECT_TRUE (std::isfinite (buffer.getSample (ch, s)));
+                    peak = std::max (peak, std::abs (buffer.getSample (ch, s)));
+                }
         }
         juce::MemoryBlock state;
         plugin->getStateInformation (state);
         return state;
     }
 
+    float peak = 0.0f;
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -103,6 +111,7 @@ TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
 
     const auto state = render (20, true);
     ASSERT_GT (state.getSize(), 0u);
+    EXPECT_GT (peak, 0.01f) << "the first factory patch plays the note";
 
     juce::String error;
     auto second = format.createInstanceFromDescription (description, 48000.0, 256, error);
