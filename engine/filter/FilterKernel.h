@@ -39,6 +39,13 @@ inline namespace ZEN_FILTER_ISA
 
     constexpr int subBlockLength = 64;
     constexpr int ioBlock = 8;   // samples moved into and out of the lanes at once
+#ifdef ZEN_FILTER_BLOCK_IO
+    // With sixteen 256-bit registers, runs of eight samples fit beside the state; with
+    // the baseline's sixteen 128-bit ones the lanes spill and one load per sample is faster.
+    constexpr bool blockIO = true;
+#else
+    constexpr bool blockIO = false;
+#endif
     constexpr float perSubBlockSample = 1.0f / 64.0f;   // exact, so x * this equals x / 64
 
     constexpr int bypassType = 9;
@@ -302,11 +309,12 @@ inline namespace ZEN_FILTER_ISA
     inline void runSpan (const float* const* in, float* const* out, int begin, int end, Stage<V>& s0, Stage<V>& s1) noexcept
     {
         // Local copies: the output stores cannot alias them, so the state stays in
-        // registers for the whole span. Runs of eight samples move in and out of the
-        // lanes as blocks (one transpose instead of a load per voice and sample).
+        // registers for the whole span. Where registers allow, runs of eight samples move
+        // in and out of the lanes as blocks (one transpose instead of a load per voice and
+        // sample).
         Stage<V> a = s0, b = s1;
         int i = begin;
-        for (; i + ioBlock <= end; i += ioBlock)
+        for (; blockIO && i + ioBlock <= end; i += ioBlock)
         {
             V x[ioBlock];
             LaneIO<V>::inputBlock (in, i, x);

@@ -13,6 +13,7 @@
 #pragma GCC target ("avx")
 
 #define ZEN_FILTER_ISA wide
+#define ZEN_FILTER_BLOCK_IO
 #include "engine/filter/FilterKernel.h"
 
 namespace
