@@ -1,0 +1,41 @@
+#pragma once
+
+// What the interface (editor, browser, table editor, standalone shell) may reach of one
+// instrument instance: its parameters and the managers around them, the settings trees
+// and the engine's tables. Interface code is handed this, never the processor's fields or
+// the engine object, so interface pieces can be built and tested against a small
+// context of their own.
+//
+// Live engine state (LFO positions and the like) is not here as fields: it arrives once
+// per block as an immutable display snapshot that a GUI timer reads.
+//
+// Message thread only. The context never outlives the instance it was made from.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class Zen_ValueTreeState;
+class Zen_MidiCCManager;
+class Zen_PatchManager;
+class TableSet;
+
+namespace tessel
+{
+class MacroManager;
+class MidiKeyboardState;
+
+struct InstrumentContext
+{
+    Zen_ValueTreeState& parameters;
+    juce::UndoManager& undoManager;
+    MacroManager& macros;
+    Zen_MidiCCManager& midiCC;
+    Zen_PatchManager& patchManager;
+    MidiKeyboardState& keyboardState;
+    std::shared_ptr<juce::ValueTree> userSettings;
+    juce::ValueTree perInstanceSettings;
+    TableSet* tables = nullptr;                // the engine's four tables, or none in a bare test context
+    juce::AudioProcessor::WrapperType wrapperType = juce::AudioProcessor::wrapperType_Undefined;
+};
+}
