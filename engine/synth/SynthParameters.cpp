@@ -9,6 +9,9 @@
 #include "processor/model/parameters/LogParameters.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 namespace P = ParamIndex;
@@ -69,9 +72,15 @@ ParameterValue ZentrovaSynth::eventValueOf (const ZentrovaParameter& p) noexcept
 {
     const auto value = p.getEngineValue();
 
-    // The bend in parameter units as a signed 16-bit number.
+    // The bend as a signed 16-bit number, centred: the parameter's range runs from -16384
+    // to 16382, so its middle (the wheel at rest) is -1, which would put every note a
+    // fraction of a semitone low (the oscillators' pitch steps are 1/32 semitone, taken
+    // downward). Shifted by one, rest gives exactly 0 and the two ends +-16383.
     if (p.getIndex() == P::PitchBend)
-        return ParameterValue (static_cast<int> (realValue (p, value.f)) & 0xFFFF);
+    {
+        const long bend = std::lround (realValue (p, value.f)) + 1;
+        return ParameterValue (static_cast<int> (std::clamp (bend, -16383L, 16383L)) & 0xFFFF);
+    }
 
     if (p.getIndex() == P::ModWheelInput)
         return ParameterValue (static_cast<int> (realValue (p, value.f)) & 0x7F);

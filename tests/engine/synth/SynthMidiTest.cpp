@@ -79,13 +79,14 @@ TEST (SynthMidi, PitchBendAndModWheelGoThroughTheirParameters)
     {
         int lsb, msb;
         float normalised;
-        int posted;   // the bend in parameter units, low 16 bits
+        int posted;   // the bend, centred on 0, low 16 bits
     };
 
-    for (const auto& c : { Case { 0x00, 0x40, 0.5f, 0xFFFF },   // centre: -1 in parameter units
-                           Case { 0x7F, 0x7F, 1.0f, 16382 },
-                           Case { 0x00, 0x00, 0.0f, 0xC000 },     // -16384
-                           Case { 0x01, 0x00, 0.0f, 0xC000 } })
+    for (const auto& c : { Case { 0x00, 0x40, 0.5f, 0 },        // centre: no bend at all
+                           Case { 0x01, 0x40, 0.5f + 16386.0f / 268435456.0f, 2 },
+                           Case { 0x7F, 0x7F, 1.0f, 16383 },
+                           Case { 0x00, 0x00, 0.0f, 0xC001 },     // -16383
+                           Case { 0x01, 0x00, 0.0f, 0xC001 } })
     {
         rig.drainAll();
         bend.setValueNotifyingHost (0.25f);   // something else first, so every case is a change
