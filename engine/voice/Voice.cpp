@@ -12,6 +12,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The knob-smoothing counter of a new or reset engine: its first block's knob values are
+// taken at once (VoiceProcess.cpp reads the same mark), so nothing sweeps at the start.
+constexpr int jumpKnobs = -1;
+}
+
 Voice::Voice (juce::AudioProcessorValueTreeState* tree) : parameterTree (tree)
 {
     unassigned.fill();
@@ -27,6 +34,7 @@ Voice::Voice (juce::AudioProcessorValueTreeState* tree) : parameterTree (tree)
     modulation.glideSwitch = 1;
     NoteControl::buildKeyPanFlags (modulation.keyPanFlags);
     envelopeSettings[0].delay = 0;
+    smoothing.counter = jumpKnobs;
 
     oscillators = std::make_unique<zen3::Oscillators> (tables);
     mixer = std::make_unique<OscillatorMixer>();
@@ -136,7 +144,7 @@ void Voice::reset() noexcept
     ampSection.stopAll();
     envelopeSettings[0].hold = false;
     envelopeSettings[1].hold = false;
-    smoothing.counter = 0;
+    smoothing.counter = jumpKnobs;
     for (auto& b : bendValues)
         b = 0;
     carry = 0;

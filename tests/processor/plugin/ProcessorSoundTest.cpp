@@ -148,6 +148,28 @@ TEST (ProcessorSound, Oscillator2AtItsDefaultsPlaysTheKeysPitch)
     EXPECT_NEAR (zen::test::centsBetween (frequencies[0], 440.0), 0.0, 0.05) << frequencies[0] << " Hz";
 }
 
+// A fresh instance plays its patch from the first block: the filter knobs start where the
+// patch has them, not at 0 sweeping up, so a bounce that starts at once sounds as one that
+// starts a second later.
+TEST (ProcessorSound, AFreshInstanceStartsWithoutAFilterSweep)
+{
+    const auto play = [] (bool waitFirst)
+    {
+        auto processor = initialPatchProcessor (256);
+        for (const char* effect : { "ChorusState", "DelayState", "ReverbState" })
+            setPlainValue (*processor, effect, 0.0f);
+        if (waitFirst)
+            render (*processor, 256, 48000 / 256, {});
+        std::vector<float> left;
+        render (*processor, 256, 4800 / 256, noteOn (69), &left);
+        return left;
+    };
+    const auto settled = play (true);
+    const auto fresh = play (false);
+    ASSERT_GT (peak (settled, 0.01, 0.1), 0.01f);
+    EXPECT_NEAR (peak (fresh, 0.01, 0.1) / peak (settled, 0.01, 0.1), 1.0f, 0.05f);
+}
+
 // With the mip-maps built, the note at a block start every size shares and the effects off,
 // the block size changes nothing.
 TEST (ProcessorSound, OutputDoesNotDependOnTheBlockSize)
