@@ -97,6 +97,7 @@ void ReverbNetwork::setSampleRate (float rate)
     for (auto& line : lines)
         line.setSampleRate (rate);
     twoPiOverRate = static_cast<float> (2.0 * 3.141592653589793 / static_cast<double> (rate));
+    highpassHz = lowpassHz = -1.0f;   // the tone coefficients depend on the rate: worked out again
     sizeScale = std::min (1.0f, lines[0].capacitySeconds * 0.1f / 0.031f);
     reset();
 }

@@ -141,6 +141,36 @@ TEST (Reverb, DampingShapesTheTone)
     EXPECT_GT (wetLevel (1.0f, 8000.0f), 0.8 * high);
 }
 
+// A reverb moved to another rate sounds as a fresh one at that rate: its tone filter does
+// not keep the old rate's coefficients until the damping moves.
+TEST (Reverb, ARateChangeSoundsAsAFreshReverbAtTheNewRate)
+{
+    const auto impulseResponse = [] (ReverbRig& rig)
+    {
+        rig.reverb.damping = -0.3f;
+        rig.reverb.modDepth = 0.0f;
+        rig.reverb.mix = 1.0f;
+        return rig.run (impulse (8192)).first;
+    };
+
+    ReverbRig moved;
+    moved.reverb.setSampleRate (44100.0f);
+    moved.reverb.prepare (4 * block);
+    impulseResponse (moved);
+    moved.reverb.setSampleRate (96000.0f);
+    moved.reverb.prepare (4 * block);
+
+    ReverbRig fresh;
+    fresh.reverb.setSampleRate (96000.0f);
+    fresh.reverb.prepare (4 * block);
+
+    const auto heard = impulseResponse (moved), expected = impulseResponse (fresh);
+    float largest = 0.0f;
+    for (size_t i = 0; i < expected.size(); ++i)
+        largest = std::max (largest, std::abs (heard[i] - expected[i]));
+    EXPECT_EQ (largest, 0.0f);
+}
+
 TEST (Reverb, LongDecayStaysFiniteAndBounded)
 {
     ReverbRig rig;
