@@ -42,6 +42,8 @@ class MixParameter : public IntParameter
 public:
     MixParameter (int index, const NameInfo& names, bool bipolar, const char* unit);
     std::string getValueString() const override;
+    // A shown text "a/b" gives b, the value it shows; a plain number is the value itself.
+    float getValueForText (const juce::String& text) const override;
 
 protected:
     void writeText (float normalised, char* buffer, std::size_t size) const override;

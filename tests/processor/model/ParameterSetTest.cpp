@@ -256,3 +256,30 @@ TEST (ParameterSet, MacroTexts)
     EXPECT_FLOAT_EQ (hostView.getValueForText ("12.5 %"), 0.125f);
     EXPECT_FLOAT_EQ (hostView.getValueForText ("12.5"), 0.125f);
 }
+
+// The text a host shows, typed back into the host, gives the value that showed it: for
+// every parameter across its range, in the modes the amounts start in and in a few others.
+TEST (ParameterSet, EveryShownTextReadsBackAsItsValue)
+{
+    ParameterSetHost host;
+    const auto checkAll = [&host] (const char* when)
+    {
+        for (auto* parameter : host.getParameters())
+        {
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+            for (float v : { 0.0f, 0.07f, 0.25f, 0.4f, 0.5f, 0.61f, 0.75f, 0.93f, 1.0f })
+            {
+                const auto shown = parameter->getText (v, 0);
+                const float typed = parameter->getValueForText (shown);
+                EXPECT_EQ (parameter->getText (typed, 0), shown)
+                    << hosted->getParameterID() << " at " << v << " (" << when << ")";
+            }
+        }
+    };
+    checkAll ("initial modes");
+
+    host.get<ModalFloatParameter> ("AuxModAmount").setMode (1);
+    host.get<ModalFloatParameter> ("AuxModEnvelope").setMode (6);
+    host.get<ModalFloatParameter> ("ModWheelAuxAmount").setMode (ParameterSet::auxGridModeOffset + 6);
+    checkAll ("other modes");
+}
