@@ -21,6 +21,9 @@ public:
     // The current plain integer, without modulation.
     virtual int getIntValue() const;
 
+    // One step per whole number, which hosts show as a list.
+    bool isDiscrete() const override { return true; }
+
     float getMinimum() const noexcept { return minimum; }
     float getSpan() const noexcept    { return span; }
 

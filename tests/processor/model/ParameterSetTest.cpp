@@ -283,3 +283,35 @@ TEST (ParameterSet, EveryShownTextReadsBackAsItsValue)
     host.get<ModalFloatParameter> ("ModWheelAuxAmount").setMode (ParameterSet::auxGridModeOffset + 6);
     checkAll ("other modes");
 }
+
+// Hosts draw a list or a switch where the range is whole numbers: one step per value
+// (maximum - minimum + 1), discrete; the rest are continuous with the framework's count.
+TEST (ParameterSet, StepsFollowTheRange)
+{
+    ParameterSetHost host;
+    const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
+
+    struct Case { const char* identifier; int steps; bool discrete; };
+    const Case cases[] = {
+        { "Osc1Waveform", 11, true },          { "FilterType", 9, true },          // choices
+        { "UnisonMode", 9, true },             { "ChorusState", 2, true },         // choices, switch
+        { "Osc2Octave", 6, true },             { "BendRangeUp", 25, true },        // integers
+        { "Osc2Transpose", 15, true },         { "ChorusLevel", 101, true },       // integer, "Off" at 0
+        { "OscMix", 101, true },               { "PanMode", 5, true },             // mix, pan modes
+        { "FilterFreq", continuous, false },   { "GlideTime", continuous, false }, // logarithmic
+        { "Volume", continuous, false },       { "ReverbMix", continuous, false }, // linear floats
+        { "LFOtoPitch", continuous, false },   { "ModWheelPitchAmount", continuous, false },
+        { "LFO1Rate", continuous, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& p = host.get (c.identifier);
+        EXPECT_EQ (p.getNumSteps(), c.steps) << c.identifier;
+        EXPECT_EQ (p.isDiscrete(), c.discrete) << c.identifier;
+    }
+
+    // Every parameter with a whole-number interval is discrete, and only those.
+    for (auto* parameter : host.getParameters())
+        if (auto* p = dynamic_cast<ZentrovaParameter*> (parameter))
+            EXPECT_EQ (p->isDiscrete(), p->getNormalisableRange().interval >= 1.0f) << p->getIdentifier();
+}
