@@ -146,6 +146,9 @@ public:
     }
 
     juce::String getCurrentPatchName() const;
+    // The current patch's name for hosts, which ask from threads of their own: "Init"
+    // before any patch and for a patch without a name.
+    juce::String getProgramNameForHost() const;
     const juce::String& getCurrentPatchPath() const noexcept { return currentPatchPath; }
     // Rebuilds the library from `directories` (a worker passes its progress).
     void refreshLibrary (ScanProgress* progress);
@@ -205,6 +208,10 @@ private:
     // Work posted to the message thread finds the manager through this; the destructor
     // clears it.
     std::shared_ptr<PatchManager*> self { std::make_shared<PatchManager*> (this) };
+
+    // A copy of the current patch's name that any thread may read.
+    mutable juce::SpinLock programNameLock;
+    juce::String programName { "Init" };
 
     JUCE_DECLARE_NON_COPYABLE (PatchManager)
 };

@@ -42,9 +42,15 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
 
     patchManager.applyParameterData (parameters.copyState());
 
-    // Under AAX the host's state restore supplies the first patch.
+    // Under AAX the host's state restore supplies the first patch. Elsewhere the first
+    // patch of the library, or, where no patch is installed (only the plug-in copied), the
+    // embedded initial patch, so a new instance always plays.
     if (wrapperType != wrapperType_AAX)
+    {
         patchManager.loadFirstAlphaPatch();
+        if (patchManager.getCurrentPatchPath().isEmpty() && parameters.initPatch.isValid())
+            patchManager.applyPatch (parameters.initPatch.createCopy());
+    }
 }
 
 Zentrova3AudioProcessor::~Zentrova3AudioProcessor()

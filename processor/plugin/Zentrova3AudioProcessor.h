@@ -49,7 +49,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program is the current patch: hosts list it by that patch's name.
+    const juce::String getProgramName (int) override { return patchManager.getProgramNameForHost(); }
     void changeProgramName (int, const juce::String&) override {}
 
     // The host state block "VC2!" with root "STATE"; also rewrites the user settings file.

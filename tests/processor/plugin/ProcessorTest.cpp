@@ -2,6 +2,7 @@
 #include "tests/support/FactoryData.h"
 
 #include "effects/reverb/ReverbPresets.h"
+#include "patches/patchfile/PatchIds.h"
 #include "engine/events/EventCodes.h"
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/settings/Settings.h"
@@ -89,6 +90,7 @@ TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
         auto processor = createProcessor (wrapper);
         EXPECT_EQ (processor->wrapperType, wrapper);
         EXPECT_EQ (processor->patchManager.getCurrentPatchName(), loads ? "Warm Poly" : "");
+        EXPECT_EQ (processor->getProgramName (0), loads ? "Warm Poly" : "Init");
         EXPECT_EQ (processor->patchManager.getCurrentPatchPath(),
                    loads ? factory.getChildFile ("Warm Poly.xml").getFullPathName() : juce::String());
 
@@ -124,12 +126,22 @@ TEST_F (Processor, HostFacingConstantsBusesAndPrograms)
     EXPECT_FALSE (processor->isMidiEffect());
     EXPECT_TRUE (processor->hasEditor());
 
+    // The one program is named after the current patch: with no patch installed, the
+    // initial patch "Init"; a patch without a name is listed as "Init" too.
     EXPECT_EQ (processor->getNumPrograms(), 1);
     for (int index : { 0, 1, 7, -1 })
     {
         processor->setCurrentProgram (index);
         EXPECT_EQ (processor->getCurrentProgram(), 0);
-        EXPECT_EQ (processor->getProgramName (index), juce::String());
+        EXPECT_EQ (processor->getProgramName (index), "Init");
+    }
+
+    for (const auto* name : { "Deep Bass", "" })
+    {
+        auto patch = processor->parameters.initPatch.createCopy();
+        patch.getChildWithName (tessel::upb::ids::metadata).setProperty (tessel::upb::ids::name, name, nullptr);
+        processor->patchManager.applyPatch (patch);
+        EXPECT_EQ (processor->getProgramName (0), *name != 0 ? name : "Init");
     }
 }
 
