@@ -51,10 +51,13 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
         if (patchManager.getCurrentPatchPath().isEmpty() && parameters.initPatch.isValid())
             patchManager.applyPatch (parameters.initPatch.createCopy());
     }
+
+    letGo();
 }
 
 Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
 {
+    take();   // held until the last member is gone
     saveUserSettings();
     patchManager.synth = nullptr;
     patchManager.listeners.remove (&synth);

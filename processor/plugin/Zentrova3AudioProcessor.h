@@ -23,7 +23,35 @@
 #include <atomic>
 #include <memory>
 
-class Zentrova3AudioProcessor : public juce::AudioProcessor
+namespace zen::plugin
+{
+// Holds the message thread still while the processor is built, restored from a host's
+// state and taken apart, when that happens on another thread. A VST3 host calls these on a
+// thread of its own while the plug-in's message thread runs: without this the message
+// thread's timers, pollers and pending updates would reach members half built, half
+// restored or already gone. As the processor's first base it is taken before every member
+// and let go after the last one; a local one holds a state restore.
+class MessageThreadHold
+{
+public:
+    MessageThreadHold() { take(); }
+    ~MessageThreadHold() = default;
+
+    void take()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        if (lock == nullptr && messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+    }
+    void letGo() { lock.reset(); }
+
+private:
+    std::unique_ptr<juce::MessageManagerLock> lock;
+};
+}
+
+class Zentrova3AudioProcessor : private zen::plugin::MessageThreadHold,
+                                public juce::AudioProcessor
 {
 public:
     Zentrova3AudioProcessor();

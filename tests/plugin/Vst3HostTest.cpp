@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+#include <vector>
+
 namespace
 {
 class Vst3Host : public ::testing::Test
@@ -204,4 +207,46 @@ TEST_F (Vst3HostWithoutData, PlaysTheInitialPatchAndFindsFactoryPatchesInstalled
     render (*later, 20, true);
     EXPECT_GT (peak, 0.01f);
     later->releaseResources();
+}
+
+// One process's share of the test below: load, scan, play a little and unload, again and
+// again, as hosts do when they scan plug-in folders and open projects.
+TEST_F (Vst3Host, DISABLED_LoadScanAndUnloadRepeatedly)
+{
+    plugin.reset();
+    for (int round = 0; round < 6; ++round)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, description.fileOrIdentifier);
+        ASSERT_EQ (found.size(), 1);
+
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130);
+        instance->getParameters()[44]->setValueNotifyingHost (0.25f * static_cast<float> (round % 4));
+        prepare (*instance);
+        render (*instance, 4, round % 2 == 0);
+        instance->releaseResources();
+    }
+}
+
+// Several hosts at once load, scan and unload the plug-in over and over (each its own
+// process and home): every one of them ends cleanly.
+TEST (Vst3HostProcesses, LoadScanAndUnloadInParallelProcesses)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto child = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (child->start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
+                                                       "--gtest_filter=Vst3Host.DISABLED_LoadScanAndUnloadRepeatedly" }));
+        children.push_back (std::move (child));
+    }
+    for (auto& child : children)
+    {
+        const auto output = child->readAllProcessOutput();
+        EXPECT_TRUE (child->waitForProcessToFinish (300000));
+        EXPECT_EQ (child->getExitCode(), 0u) << output;
+    }
 }
