@@ -12,7 +12,7 @@
 
 #include "bench/micro/EffectsBenchSetup.h"
 #include "bench/zen-bench/BenchScenarios.h"
-#include "tests/support/VoiceEngineRig.h"
+#include "testkit/VoiceEngineRig.h"
 
 #include <atomic>
 #include <cstdio>
