@@ -27,6 +27,7 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
     : parameterTree (tree),
       macroManager (macroManagerToUse),
       midiCCManager (midiCCManagerToUse),
+      delivery (tree.processor.getParameters()),
       keyboardHandler (queues.keyboardQueue, queues.noteQueue, queues.amplifierQueue, tree.chordMemory),
       effects (tree),
       tempo ([&tree]
@@ -77,6 +78,8 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
         macro->setAudioThreadNotifier (notify);
     }
 
+    midiCCManager.setValueSink (this);
+
     tempo.eventSink = [this] (ControlCueType row, int code, ParameterValue value, int time)
     {
         postEvent (row, code, value, time);
@@ -92,6 +95,7 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
 
 ZentrovaSynth::~ZentrovaSynth()
 {
+    midiCCManager.setValueSink (nullptr);
     voiceOutput.reset();
 
     for (const auto& child : parameterTree.state)
