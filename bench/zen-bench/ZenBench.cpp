@@ -12,7 +12,7 @@
 
 #include "bench/micro/EffectsBenchSetup.h"
 #include "bench/zen-bench/BenchScenarios.h"
-#include "tests/support/VoiceEngineRig.h"
+#include "testkit/VoiceEngineRig.h"
 
 #include <atomic>
 #include <cstdio>
@@ -164,7 +164,7 @@ namespace
 }
 
 // Every heap entry point (the malloc family and each operator new) counts.
-#include "tests/support/AllocationHooks.h"
+#include "testkit/AllocationHooks.h"
 
 void zen::test::detail::noteAllocation() noexcept
 {

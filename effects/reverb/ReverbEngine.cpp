@@ -2,8 +2,8 @@
 
 #include "effects/reverb/ReverbPresets.h"
 
-ReverbEngine::ReverbEngine (juce::AudioProcessorValueTreeState& parameterTree, float rate)
-    : parameters (parameterTree)
+ReverbEngine::ReverbEngine (tessel::ParameterAccess& parameterAccess, float rate)
+    : parameters (parameterAccess)
 {
     core.setSampleRate (rate);
 
@@ -75,12 +75,7 @@ void ReverbEngine::loadPreset (int index)
     {
         if (! child.hasType ("PARAM"))
             continue;
-        auto* parameter = parameters.getParameter (child.getProperty ("id").toString());
-        if (parameter == nullptr)
-            continue;
-
         const auto value = static_cast<float> (static_cast<double> (child.getProperty ("value")));
-        const auto& range = parameter->getNormalisableRange();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (range.snapToLegalValue (value)));
+        parameters.setValueNotifyingHost (child.getProperty ("id").toString(), value);
     }
 }

@@ -9,8 +9,12 @@
 #include <cstdint>
 #include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target ("avx")
+#if defined (__clang__)
+ #pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
+#else
+ #pragma GCC push_options
+ #pragma GCC target ("avx")
+#endif
 
 #define ZEN_FILTER_ISA wide
 #define ZEN_FILTER_BLOCK_IO
@@ -198,7 +202,11 @@ inline namespace wide
 }
 }
 
-#pragma GCC pop_options
+#if defined (__clang__)
+ #pragma clang attribute pop
+#else
+ #pragma GCC pop_options
+#endif
 
 namespace filterkernel
 {

@@ -4,15 +4,13 @@
 
 #include "engine/voice/Voice.h"
 
+#include "processor/model/ParameterAccess.h"
 #include "processor/model/ParameterIndex.h"
-#include "processor/model/parameters/ZentrovaParameter.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
 
-Voice::Voice (juce::AudioProcessorValueTreeState* tree) : parameterTree (tree)
+Voice::Voice (const tessel::ParameterAccess* parameterAccess) : parameters (parameterAccess)
 {
     unassigned.fill();
 
@@ -88,13 +86,13 @@ void Voice::setSampleRate (float fs)
 
 void Voice::setLfoRatesFromTree()
 {
-    if (parameterTree == nullptr)
+    if (parameters == nullptr)
         return;
 
     static constexpr const char* rateIds[2] = { "LFO1Rate", "LFO2Rate" };
     for (int k = 0; k < 2; ++k)
-        if (auto* p = dynamic_cast<ZentrovaParameter*> (parameterTree->getParameter (rateIds[k])))
-            globalLfos[k].setParameter (ParamIndex::LFO1Rate, p->getEngineValue());
+        if (ParameterValue rate; parameters->getEngineValue (rateIds[k], rate))
+            globalLfos[k].setParameter (ParamIndex::LFO1Rate, rate);
 }
 
 void Voice::prepare (int maxBlockSize)

@@ -1,6 +1,5 @@
 // The patch manager's construction, notifications, loading and applying of patches.
-// Saving, renaming and moving files are in PatchManagerFiles.cpp, the icons in
-// BrowserIcons.cpp.
+// Saving, renaming and moving files are in PatchManagerFiles.cpp.
 
 #include "patches/manager/PatchManager.h"
 #include "patches/patchfile/BrowserState.h"
@@ -47,7 +46,6 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 
     library->addListener (this);
     libraryTree = library->getLibraryTree();
-    registerBrowserIcons();
 }
 
 PatchManager::~PatchManager()

@@ -24,7 +24,6 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
       patchManager (parameters)
 {
     patchManager.macroManager = &macroManager;
-    patchManager.synth = &synth;
 
     if (! patchManager.listeners.contains (&synth))
         patchManager.listeners.add (&synth);
@@ -50,7 +49,6 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
 Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
 {
     saveUserSettings();
-    patchManager.synth = nullptr;
     patchManager.listeners.remove (&synth);
     perInstanceSettings.removeListener (&synth.getEffects());
 }
@@ -86,6 +84,7 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (pieceSize <= 0 || numSamples <= pieceSize)
     {
         processPiece (buffer, midi);
+        publishDisplaySnapshot();
         return;
     }
 
@@ -98,6 +97,33 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         processPiece (piece, pieceMidi);
     }
     midi.clear();
+    publishDisplaySnapshot();
+}
+
+void Zentrova3AudioProcessor::publishDisplaySnapshot() noexcept
+{
+    auto& snapshot = displayFeed.slotToWrite();
+    snapshot.block = ++blocksProcessed;
+    if (const auto* engine = firstVoice.load())
+        for (int k = 0; k < 2; ++k)
+            snapshot.lfoTablePosition[static_cast<size_t> (k)] = engine->getGlobalLfo (k).getLastTablePosition();
+    displayFeed.publish();
+}
+
+tessel::InstrumentContext Zentrova3AudioProcessor::makeInstrumentContext()
+{
+    auto* engine = firstVoice.load();
+    return { parameters,
+             undoManager,
+             macroManager,
+             midiCCManager,
+             patchManager,
+             keyboardState,
+             userSettings,
+             perInstanceSettings,
+             engine != nullptr ? &engine->tables : nullptr,
+             wrapperType,
+             tessel::DisplaySnapshotReader (displayFeed) };
 }
 
 // The order is part of the contract: screen and audition notes must be in the buffer

@@ -16,6 +16,8 @@
 
 #include "processor/model/MidiKeyboardState.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
+#include "processor/plugin/DisplaySnapshot.h"
+#include "processor/plugin/InstrumentContext.h"
 #include "processor/plugin/Subsystems.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,6 +62,10 @@ public:
     // Writes the user settings file from this instance's trees; false when it failed.
     bool saveUserSettings();
 
+    // Message thread: what the interface may reach of this instance (see InstrumentContext.h).
+    // Make one per editor or window; it must not outlive the processor.
+    tessel::InstrumentContext makeInstrumentContext();
+
     //==============================================================================
     // The members, in order of construction.
     std::shared_ptr<juce::ValueTree> userSettings;
@@ -77,8 +83,13 @@ private:
     // One pass of the block road over at most the prepared block size.
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
+    // Audio thread, at the end of every host block: the engine state the interface shows.
+    void publishDisplaySnapshot() noexcept;
+
     // The MIDI of one piece of a host block longer than the prepared size.
     juce::MidiBuffer pieceMidi;
+    tessel::DisplaySnapshotFeed displayFeed;
+    std::uint64_t blocksProcessed = 0;   // audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessor)
 };

@@ -16,7 +16,7 @@ namespace
     struct ReverbRig
     {
         zen::test::ReverbParameterHost host;
-        ReverbEngine reverb { host.state, 48000.0f };
+        ReverbEngine reverb { host.access, 48000.0f };
 
         ReverbRig()
         {

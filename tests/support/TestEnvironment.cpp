@@ -1,7 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 // The heap's entry points, replaced for the test binaries (they call noteAllocation below).
-#include "tests/support/AllocationHooks.h"
+#include "testkit/AllocationHooks.h"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 // --sequences 1; --show prints the events of the first K hanging sequences. The exit
 // code is 1 when any sequence hung.
 
-#include "tests/support/KeyboardStress.h"
+#include "testkit/KeyboardStress.h"
 
 #include <juce_events/juce_events.h>
 

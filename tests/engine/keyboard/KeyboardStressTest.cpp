@@ -2,7 +2,7 @@
 // memory: once everything is let go, no note may hang. tools/zen-stucknotes runs the
 // same sequences by the million and shows a hanging one reduced to its essentials.
 
-#include "tests/support/KeyboardStress.h"
+#include "testkit/KeyboardStress.h"
 
 #include <gtest/gtest.h>
 

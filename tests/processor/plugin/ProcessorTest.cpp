@@ -44,7 +44,6 @@ TEST_F (Processor, ConstructionWiresTheMembers)
     ASSERT_NE (processor->firstVoice.load(), nullptr);
     EXPECT_EQ (processor->firstVoice.load(), dynamic_cast<zen::plugin::Voice*> (processor->synth.getVoice (0)));
     EXPECT_EQ (processor->patchManager.tables, &processor->firstVoice.load()->tables);
-    EXPECT_EQ (processor->patchManager.synth, &processor->synth);
     EXPECT_EQ (processor->patchManager.macroManager, &processor->macroManager);
     EXPECT_EQ (processor->getParameters().size(), 182);
 

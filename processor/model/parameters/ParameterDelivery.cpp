@@ -1,4 +1,4 @@
-#include "processor/model/ParameterDelivery.h"
+#include "processor/model/parameters/ParameterDelivery.h"
 
 namespace tessel
 {

@@ -3,7 +3,7 @@
 // -DZEN_SANITIZE=thread); without it they check order and completeness.
 
 #include "processor/model/parameters/MacroProcessorParameter.h"
-#include "tests/engine/synth/SynthRig.h"
+#include "tests/processor/synth/SynthRig.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the controller mapping and the standalone's channel filter.
 
 #include "engine/events/EventCodes.h"
-#include "tests/engine/synth/SynthRig.h"
+#include "tests/processor/synth/SynthRig.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

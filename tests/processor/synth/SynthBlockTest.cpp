@@ -2,7 +2,7 @@
 // longer than prepared, the transport stop and the patch notifications.
 
 #include "engine/events/EventCodes.h"
-#include "tests/engine/synth/SynthRig.h"
+#include "tests/processor/synth/SynthRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The MIDI pass: every message of the block becomes voice events (or a parameter change)
 // at its sample position, in order, with the tempo clocks run up to each message first.
 
-#include "engine/synth/ZentrovaSynth.h"
+#include "processor/synth/ZentrovaSynth.h"
 
 #include "engine/events/EventCodes.h"
 #include "processor/model/midicc/MidiCCManager.h"

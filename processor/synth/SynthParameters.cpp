@@ -1,6 +1,6 @@
 // The parameter listener and the rules by which some parameters follow others.
 
-#include "engine/synth/ZentrovaSynth.h"
+#include "processor/synth/ZentrovaSynth.h"
 
 #include "engine/events/EventCodes.h"
 #include "processor/model/parameters/ChoiceParameters.h"

@@ -4,10 +4,10 @@
 // manager, user settings), without the rest of the processor, and helpers that drive it
 // the way the processor does and read its queues.
 
-#include "engine/synth/ZentrovaSynth.h"
+#include "processor/synth/ZentrovaSynth.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/settings/Settings.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 

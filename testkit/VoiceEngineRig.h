@@ -15,7 +15,7 @@
 #include "patches/resources/EmbeddedResources.h"
 #include "processor/model/keys/ChordMemory.h"
 #include "processor/model/parameters/ZentrovaParameter.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 #include <memory>
 #include <stdexcept>
@@ -28,7 +28,7 @@ class VoiceEngineRig
 public:
 
     explicit VoiceEngineRig (float hostRate = 48000.0f, int maxBlock = 256)
-        : rate (hostRate), voice (std::make_unique<Voice> (&host.state))
+        : rate (hostRate), voice (std::make_unique<Voice> (&host.access))
     {
         voice->setSampleRate (hostRate);
         voice->reset();

@@ -1,4 +1,4 @@
-#include "engine/synth/ZentrovaSynth.h"
+#include "processor/synth/ZentrovaSynth.h"
 
 #include "engine/events/EventCodes.h"
 #include "processor/model/midicc/MidiCCManager.h"
@@ -25,11 +25,12 @@ void ZentrovaSynth::AlignedFree::operator() (float* p) const noexcept
 ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& macroManagerToUse,
                               Zen_MidiCCManager& midiCCManagerToUse, std::shared_ptr<juce::ValueTree> settings)
     : parameterTree (tree),
+      parameterAccess (tree),
       macroManager (macroManagerToUse),
       midiCCManager (midiCCManagerToUse),
       delivery (tree.processor.getParameters()),
       keyboardHandler (queues.keyboardQueue, queues.noteQueue, queues.amplifierQueue, tree.chordMemory),
-      effects (tree),
+      effects (parameterAccess),
       tempo ([&tree]
              {
                  // The Tempo parameter's engine value, beats per minute.

@@ -4,7 +4,7 @@
 // voice that holds it (EngineVoice) and the engine itself (EngineCore, what the processor's
 // firstVoice points at and where the tables live).
 
-#include "engine/voice/ZentrovaVoice.h"
+#include "processor/synth/ZentrovaVoice.h"
 
 using EngineVoice = ::ZentrovaVoice;
 using EngineCore = ::Voice;

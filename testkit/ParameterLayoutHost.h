@@ -6,6 +6,7 @@
 
 #include "processor/model/parameters/ZentrovaParameter.h"
 #include "processor/model/parameterset/ParameterSet.h"
+#include "processor/model/parameterset/TreeParameterAccess.h"
 
 #include <stdexcept>
 #include <string>
@@ -64,5 +65,7 @@ public:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState state;
+    // The engine's and the effects' narrow view of these parameters.
+    tessel::TreeParameterAccess access { state };
 };
 }

@@ -13,6 +13,7 @@
 
 #include "engine/voice/Voice.h"
 #include "processor/model/engineparams/AudioProcessorBase.h"
+#include "processor/model/parameterset/TreeParameterAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -45,4 +46,7 @@ public:
     void setSampleRate (float fs) override;
 
     const int voiceNumber = 0;
+
+private:
+    tessel::TreeParameterAccess parameterAccess;   // what the voice reads at rate changes
 };

@@ -45,15 +45,16 @@
 #include "engine/events/SynthQueues.h"
 #include "engine/keyboard/KeyboardHandler.h"
 #include "engine/keyboard/NoteSlotStatus.h"
-#include "engine/synth/AtomicWrapper.h"
-#include "engine/synth/EngineVoice.h"
+#include "processor/synth/AtomicWrapper.h"
+#include "processor/synth/EngineVoice.h"
 #include "engine/tempo/TempoAndSync.h"
-#include "patches/manager/PatchManager.h"
-#include "processor/model/ParameterDelivery.h"
+#include "patches/manager/PatchManagerListener.h"
+#include "processor/model/parameters/ParameterDelivery.h"
 #include "processor/model/ParameterIndex.h"
 #include "processor/model/RealtimeHandoff.h"
 #include "processor/model/macros/MacroParameter.h"
 #include "processor/model/midicc/MidiCCManager.h"
+#include "processor/model/parameterset/TreeParameterAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,7 +78,7 @@ public:
 };
 
 class ZentrovaSynth : public juce::Synthesiser,
-                      public tessel::upb::PatchManager::Listener,
+                      public tessel::upb::PatchManagerListener,
                       public juce::AudioProcessorParameter::Listener,
                       public tessel::MidiCCManager::ValueSink
 {
@@ -197,6 +198,7 @@ private:
     };
 
     Zen_ValueTreeState& parameterTree;
+    tessel::TreeParameterAccess parameterAccess;   // what the effects write presets through
     tessel::MacroManager& macroManager;
     Zen_MidiCCManager& midiCCManager;
     std::vector<ZentrovaParameter*> byHostIndex;   // the processor's parameter list, as ours

@@ -1,11 +1,4 @@
-// The five small images the browser's patch rows and buttons show: favourite (filled
-// heart), not favourite (heart outline), factory order (alpha) and the "more" dots at two
-// sizes. Drawn once per manager from our own SVG documents; each drawing fills the
-// centred square half as wide as its image.
-
-#include "patches/manager/PatchManager.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "patches/manager/BrowserIconDocuments.h"
 
 namespace tessel::upb
 {
@@ -33,29 +26,13 @@ namespace
         R"(<circle cx="4" cy="4" r="4" fill="#ffffff"/><circle cx="16.5" cy="4" r="4" fill="#ffffff"/>)"
         R"(<circle cx="29" cy="4" r="4" fill="#ffffff"/></svg>)";
 
-    juce::Image renderIcon (const char* svg, int side)
-    {
-        juce::Image image (juce::Image::ARGB, side, side, true);
-        const auto xml = juce::parseXML (juce::String::fromUTF8 (svg));
-        const auto drawable = xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
-        if (drawable == nullptr)
-            return image;
-
-        juce::Graphics g (image);
-        const auto quarter = static_cast<float> (side) / 4.0f;
-        drawable->drawWithin (g, { quarter, quarter, 2.0f * quarter, 2.0f * quarter },
-                              juce::RectanglePlacement::centred, 1.0f);
-        return image;
-    }
-}
-
-void PatchManager::registerBrowserIcons()
-{
-    const std::pair<const char*, int> documents[numBrowserIcons] = {
+    const BrowserIconDocument documents[numBrowserIcons] = {
         { filledHeart, 50 }, { heartOutline, 50 }, { alpha, 50 }, { threeDots, 50 }, { threeDots, 75 },
     };
+}
 
-    for (size_t i = 0; i < icons.size(); ++i)
-        icons[i] = renderIcon (documents[i].first, documents[i].second);
+const BrowserIconDocument& browserIconDocument (int index) noexcept
+{
+    return documents[index >= 0 && index < numBrowserIcons ? index : 0];
 }
 }

@@ -2,9 +2,9 @@
 // foreign threads, and the tempo handling of the routed tempo codes.
 
 #include "engine/events/EventCodes.h"
-#include "engine/synth/RoutingTable.h"
+#include "processor/synth/RoutingTable.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
-#include "tests/engine/synth/SynthRig.h"
+#include "tests/processor/synth/SynthRig.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "processor/model/parameters/CurvedParameters.h"
 #include "processor/model/parameters/FloatParameters.h"
 #include "processor/model/parameters/LogParameters.h"
-#include "tests/engine/synth/SynthRig.h"
+#include "tests/processor/synth/SynthRig.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

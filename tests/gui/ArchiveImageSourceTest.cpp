@@ -1,4 +1,4 @@
-#include "patches/archive/ArchiveImageSource.h"
+#include "gui/skin/ArchiveImageSource.h"
 #include "platform/Folders.h"
 #include "tests/patches/archive/ArchiveTestSupport.h"
 

@@ -1,10 +1,11 @@
-#include "engine/voice/ZentrovaVoice.h"
+#include "processor/synth/ZentrovaVoice.h"
 
 #include "processor/model/tree/Zen_ValueTreeState.h"
 
 ZentrovaVoice::ZentrovaVoice (Zen_ValueTreeState& parameterTree, tessel::MacroManager& macroManager)
     : Zen_AudioProcessorBase (48000.0f, &parameterTree, &macroManager),
-      Voice (&parameterTree)
+      Voice (&parameterAccess),   // stored only: read at the first rate change
+      parameterAccess (parameterTree)
 {
 }
 

@@ -1,10 +1,10 @@
 // Rows by thread, the router, the hand-off of foreign threads' events, the macro
 // re-posting and the tempo handling.
 
-#include "engine/synth/ZentrovaSynth.h"
+#include "processor/synth/ZentrovaSynth.h"
 
 #include "engine/events/EventCodes.h"
-#include "engine/synth/RoutingTable.h"
+#include "processor/synth/RoutingTable.h"
 #include "engine/tempo/TempoMath.h"
 #include "processor/model/parameters/LogParameters.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
