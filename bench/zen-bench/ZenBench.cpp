@@ -76,7 +76,7 @@ namespace
         // The spike scenario plays through the whole effects chain, which a patch load
         // resets as the synth does.
         zen::ParameterLayoutHost effectsHost;
-        Effects effects { effectsHost.state };
+        Effects effects { effectsHost.access };
         Effects::Queue effectsQueue;
         std::vector<float> left (static_cast<size_t> (s.blockSize)), right (static_cast<size_t> (s.blockSize));
         if (s.spikes)
