@@ -173,7 +173,7 @@ void Effects::process (const float* engineBlock, float* outLeft, float* outRight
     {
         echo->clearFilters();
         echo->restartTaps();
-        reverb.reset();
+        reverb.clearGradually();
     }
 }
 

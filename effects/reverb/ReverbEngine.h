@@ -7,7 +7,8 @@
 //
 // Thread: process on the audio thread; loadPreset on the message thread (it touches only
 // the host parameters and the preset trees, which are read-only after construction);
-// setSampleRate and prepare in the host's prepare call, reset there or between chunks.
+// setSampleRate and prepare in the host's prepare call, reset there or between chunks;
+// clearGradually between chunks.
 
 #include "effects/reverb/ReverbCore.h"
 #include "processor/model/ParameterAccess.h"
@@ -25,6 +26,14 @@ public:
     void setSampleRate (float rate);
     void prepare (int maxSamples);
     void reset() noexcept;
+
+    // Audio thread: the reset after a patch load or a transport stop, spread over the
+    // next blocks (at most clearSamplesPerFrame samples of line per processed frame, about
+    // 9 ms of audio at any rate). Until it is done the reverb adds nothing; then it starts
+    // from silence, exactly as after reset.
+    static constexpr std::size_t clearSamplesPerFrame = 2048;
+    void clearGradually() noexcept { core.beginClear(); }
+    bool isClearing() const noexcept { return core.isClearing(); }
 
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 

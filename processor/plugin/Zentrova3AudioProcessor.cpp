@@ -68,6 +68,7 @@ void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
     keyboardState.reservePendingEvents (pendingScreenNoteBytes);
+    patchManager.audition.keyboardState.reservePendingEvents (pendingScreenNoteBytes);
     pieceMidi.ensureSize (pieceMidiBytes);
 }
 

@@ -86,9 +86,8 @@ void ZentrovaSynth::handleController (int channel, int controller, int value, in
 
     if (controller == 1)
     {
-        // The parameter's listener (parameterValueChanged) sends the wheel on.
         if (auto* wheel = parameter (ParamIndex::ModWheelInput))
-            wheel->setValueNotifyingHost (static_cast<float> (value) / 127.0f);
+            setFromAudioThread (*wheel, static_cast<float> (value) / 127.0f);
     }
     else if (controller >= 64 && controller <= 69)
     {
@@ -116,5 +115,13 @@ void ZentrovaSynth::setPitchBend (int bend) noexcept
     const float normalised = static_cast<float> (2 * (bend - 8192)) * scale + 0.5f;
 
     if (auto* pitchBend = parameter (ParamIndex::PitchBend))
-        pitchBend->setValueNotifyingHost (std::max (0.0f, normalised));
+        setFromAudioThread (*pitchBend, std::max (0.0f, normalised));
+}
+
+void ZentrovaSynth::setFromAudioThread (juce::AudioProcessorParameter& p, float normalised) noexcept
+{
+    // Stored without a notification; the engine hears of it through the listener's own
+    // path, called here, and everyone else from the message thread.
+    delivery.setValue (p, normalised);
+    parameterValueChanged (p.getParameterIndex(), p.getValue());
 }

@@ -19,8 +19,8 @@ namespace P = ParamIndex;
 // The parameter's value in its own units at a normalised value, snapped to its range.
 float realValue (const ZentrovaParameter& p, float normalised)
 {
-    const auto& range = p.getNormalisableRange();
-    return range.snapToLegalValue (range.convertFrom0to1 (normalised));
+    const ZentrovaParameter::ScopedRangeRead range (p);
+    return range->snapToLegalValue (range->convertFrom0to1 (normalised));
 }
 
 int choiceOf (ZentrovaParameter* p) noexcept
@@ -97,7 +97,11 @@ void ZentrovaSynth::parameterValueChanged (int parameterIndex, float)
     if (p == nullptr)
         return;   // the host's macro parameters reach the engine through the macros
 
+    // A value the audio thread set has reached the engine already: its delivery on the
+    // message thread is for everyone else.
     const auto row = rowForCallingThread();
+    if (row == MessageThreadRow && delivery.isDelivering (parameterIndex))
+        return;
     const auto value = eventValueOf (*p);
     const int index = p->getIndex();
 

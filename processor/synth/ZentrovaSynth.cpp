@@ -28,6 +28,7 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
       parameterAccess (tree),
       macroManager (macroManagerToUse),
       midiCCManager (midiCCManagerToUse),
+      delivery (tree.processor.getParameters()),
       keyboardHandler (queues.keyboardQueue, queues.noteQueue, queues.amplifierQueue, tree.chordMemory),
       effects (parameterAccess),
       tempo ([&tree]
@@ -78,6 +79,8 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
         macro->setAudioThreadNotifier (notify);
     }
 
+    midiCCManager.setValueSink (this);
+
     tempo.eventSink = [this] (ControlCueType row, int code, ParameterValue value, int time)
     {
         postEvent (row, code, value, time);
@@ -93,6 +96,7 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
 
 ZentrovaSynth::~ZentrovaSynth()
 {
+    midiCCManager.setValueSink (nullptr);
     voiceOutput.reset();
 
     for (const auto& child : parameterTree.state)

@@ -49,9 +49,11 @@
 #include "processor/synth/EngineVoice.h"
 #include "engine/tempo/TempoAndSync.h"
 #include "patches/manager/PatchManagerListener.h"
+#include "processor/model/parameters/ParameterDelivery.h"
 #include "processor/model/ParameterIndex.h"
 #include "processor/model/RealtimeHandoff.h"
 #include "processor/model/macros/MacroParameter.h"
+#include "processor/model/midicc/MidiCCManager.h"
 #include "processor/model/parameterset/TreeParameterAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -77,7 +79,8 @@ public:
 
 class ZentrovaSynth : public juce::Synthesiser,
                       public tessel::upb::PatchManagerListener,
-                      public juce::AudioProcessorParameter::Listener
+                      public juce::AudioProcessorParameter::Listener,
+                      public tessel::MidiCCManager::ValueSink
 {
 public:
     using Queue = ControlCue<VoiceEvent>;
@@ -117,6 +120,14 @@ public:
     // juce::AudioProcessorParameter::Listener, any thread.
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
+
+    // MidiCCManager::ValueSink, audio thread: the value reaches the engine at once, host
+    // and listeners hear of it from the message thread. Pitch bend and the mod wheel take
+    // this way too.
+    void setFromAudioThread (juce::AudioProcessorParameter& parameter, float normalised) noexcept override;
+
+    // Message thread: host and listeners are told now of the values the audio thread set.
+    void deliverAudioThreadValues() { delivery.deliverPending(); }
 
     // PatchManager::Listener: on the message thread, except that a host's state restore
     // may announce a patch from its own thread (the patch's events then all travel the
@@ -191,6 +202,7 @@ private:
     tessel::MacroManager& macroManager;
     Zen_MidiCCManager& midiCCManager;
     std::vector<ZentrovaParameter*> byHostIndex;   // the processor's parameter list, as ours
+    tessel::ParameterDelivery delivery;
     EngineVoice* voice = nullptr;
     EngineCore* engine = nullptr;
     SynthQueues queues;

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
 using zen::test::createProcessor;
 using zen::test::plainValue;
 
@@ -229,6 +234,95 @@ TEST_F (Processor, ProcessBlockAllocatesNothing)
         processor->processBlock (buffer, midi);
         EXPECT_EQ (allocations.count(), 0) << "block " << block;
     }
+}
+
+TEST_F (Processor, SysExInTheBlockAllocatesNothingAndLeavesTheKeysAlone)
+{
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    processor->processBlock (buffer, midi);
+
+    // The body bytes look like note-ons: only the status byte may decide what a message is.
+    for (const int size : { 16, 1024 })
+    {
+        std::vector<juce::uint8> sysex (static_cast<size_t> (size), 0x40);
+        sysex.front() = 0xF0;
+        sysex[1] = 0x90;
+        sysex.back() = 0xF7;
+        midi.addEvent (sysex.data(), size, 10);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), 20);
+        midi.addEvent (sysex.data(), size, 30);
+
+        {
+            const zen::test::AllocationCounter allocations;
+            processor->processBlock (buffer, midi);
+            EXPECT_EQ (allocations.count(), 0) << size << "-byte SysEx";
+        }
+        EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 62));
+        EXPECT_FALSE (processor->keyboardState.isNoteOn (1, 0x40));
+        EXPECT_FALSE (processor->patchManager.audition.keyboardState.isNoteOn (1, 0x40));
+        midi.clear();
+    }
+}
+
+TEST_F (Processor, BendWheelAndMappedControllersTellListenersOnlyOnTheMessageThread)
+{
+    // Every parameter listener records the thread it was called on and what it heard.
+    struct Recorder : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float value) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                offMessageThread = true;
+            heard[index] = value;
+        }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<bool> offMessageThread { false };
+        std::map<int, float> heard;   // message thread only
+    };
+
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    processor->midiCCManager.setLearnTarget ("FilterFreq");
+    processor->midiCCManager.assignMapping (74);
+
+    Recorder recorder;
+    for (auto* p : processor->getParameters())
+        p->addListener (&recorder);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    std::thread audio ([&] {
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 1);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 2);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 3);
+        const zen::test::AllocationCounter allocations;
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (allocations.count(), 0);
+    });
+    audio.join();
+
+    auto& bend = *processor->parameters.getParameter ("PitchBend");
+    auto& wheel = *processor->parameters.getParameter ("ModWheelInput");
+    auto& cutoff = *processor->parameters.getParameter ("FilterFreq");
+
+    // The values are set at once; host and listeners hear of them from the message thread.
+    EXPECT_GT (bend.getValue(), 0.99f);
+    EXPECT_EQ (wheel.getValue(), 1.0f);
+    EXPECT_EQ (cutoff.getValue(), 0.0f);
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return recorder.heard.size() >= 3; }));
+    EXPECT_FALSE (recorder.offMessageThread.load());
+    EXPECT_EQ (recorder.heard[bend.getParameterIndex()], bend.getValue());
+    EXPECT_EQ (recorder.heard[wheel.getParameterIndex()], 1.0f);
+    EXPECT_EQ (recorder.heard[cutoff.getParameterIndex()], 0.0f);
+
+    for (auto* p : processor->getParameters())
+        p->removeListener (&recorder);
 }
 
 TEST_F (Processor, DestroyingAProcessorWritesTheSettingsFile)
