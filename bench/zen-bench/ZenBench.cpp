@@ -6,7 +6,7 @@
 // Times are the rendering thread's CPU time (other processes on the machine do not count
 // against a block). ns_per_voice_sample is per host sample and is empty when no voice
 // sounds; worst_block_pct is the longest block as a share of its duration; allocations
-// counts every operator new during the measured blocks.
+// counts every heap allocation (malloc family and operator new) during the measured blocks.
 //
 // With --instructions it renders a fixed half second instead and prints the instructions
 // per voice per host sample (InstructionCounter.h says where they come from):
@@ -18,7 +18,7 @@
 #include "bench/micro/EffectsBenchSetup.h"
 #include "bench/zen-bench/BenchScenarios.h"
 #include "bench/zen-bench/InstructionCounter.h"
-#include "tests/support/VoiceEngineRig.h"
+#include "testkit/VoiceEngineRig.h"
 
 #include <atomic>
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -86,6 +87,29 @@ namespace
         for (const auto& [id, value] : s.patch)
             rig.set (id, value);
         rig.render (std::min (32, s.blockSize));
+
+        // The spike scenario plays through the whole effects chain, which a patch load
+        // resets as the synth does.
+        zen::ParameterLayoutHost effectsHost;
+        Effects effects { effectsHost.access };
+        Effects::Queue effectsQueue;
+        std::vector<float> left (static_cast<size_t> (s.blockSize)), right (static_cast<size_t> (s.blockSize));
+        if (s.spikes)
+        {
+            effects.setSampleRate (rate);
+            effects.prepare (s.blockSize);
+            effects.reset();
+            zen::bench::postFullEffectsScenario (effectsQueue);
+        }
+        const auto render = [&] (int n)
+        {
+            const float* voices = rig.render (n);
+            if (s.spikes)
+            {
+                effectsQueue.prepareToRead();
+                effects.render (effectsQueue, voices, left.data(), right.data(), n);
+            }
+        };
         for (int key : s.keys)
             rig.noteOn (key, 100);
         rig.post (EventCode::ModWheel, 64);
@@ -93,7 +117,7 @@ namespace
         // One second to settle: envelopes reach their sustain, mip-maps finish building.
         const long warmBlocks = static_cast<long> (rate) / s.blockSize + 1;
         for (long b = 0; b < warmBlocks; ++b)
-            rig.render (s.blockSize);
+            render (s.blockSize);
 
         const long blocks = static_cast<long> (seconds * rate) / s.blockSize;
         const long waveformEvery = static_cast<long> (0.1 * rate) / s.blockSize;
@@ -118,8 +142,9 @@ namespace
                 rig.parameter ("Osc2Waveform").setValue (rig.parameter ("Osc2Waveform").convertTo0to1 (alternate ? 2.0f : 3.0f));
                 rig.postAllParameters (false);
                 rig.voice->refreshVoices();
+                effects.requestReset();
             }
-            rig.render (s.blockSize);
+            render (s.blockSize);
             const auto& active = rig.voice->getActive().words;
             soundingSum += __builtin_popcountll (active[0]) + __builtin_popcountll (active[1]);
         });
@@ -179,19 +204,14 @@ namespace
     }
 }
 
-void* operator new (std::size_t size)
+// Every heap entry point (the malloc family and each operator new) counts.
+#include "testkit/AllocationHooks.h"
+
+void zen::test::detail::noteAllocation() noexcept
 {
     if (countingAllocations.load (std::memory_order_relaxed))
         allocationCount.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
 }
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 int main (int argc, char** argv)
 {

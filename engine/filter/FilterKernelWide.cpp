@@ -8,15 +8,23 @@
 #include <algorithm>
 #include <cstdint>
 
-#pragma GCC push_options
-#pragma GCC target ("avx")
+#if defined (__clang__)
+ #pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
+#else
+ #pragma GCC push_options
+ #pragma GCC target ("avx")
+#endif
 
 #define ZEN_FILTER_ISA wide
 #define ZEN_FILTER_BLOCK_IO
 #include "engine/filter/FilterKernel.h"
 #include "engine/filter/FilterKernelWideBody.h"
 
-#pragma GCC pop_options
+#if defined (__clang__)
+ #pragma clang attribute pop
+#else
+ #pragma GCC pop_options
+#endif
 
 namespace filterkernel
 {

@@ -9,12 +9,20 @@
 #include <algorithm>
 #include <cstdint>
 
-#pragma GCC push_options
-#pragma GCC target ("avx,avx2,avx512f,avx512vl")
+#if defined (__clang__)
+ #pragma clang attribute push (__attribute__ ((target ("avx,avx2,avx512f,avx512vl"))), apply_to = function)
+#else
+ #pragma GCC push_options
+ #pragma GCC target ("avx,avx2,avx512f,avx512vl")
+#endif
 
 #define ZEN_FILTER_ISA wide32
 #define ZEN_FILTER_BLOCK_IO
 #include "engine/filter/FilterKernel.h"
 #include "engine/filter/FilterKernelWideBody.h"
 
-#pragma GCC pop_options
+#if defined (__clang__)
+ #pragma clang attribute pop
+#else
+ #pragma GCC pop_options
+#endif
