@@ -117,6 +117,7 @@ void Voice::prepare (int maxBlockSize)
     oscillators->connectOutputs (wiring);
     mixer->allocate (maxSubBlocks);
     mixer->connect (wiring);
+    oscillators->connectNoiseLevels (wiring);
     filterBank.allocate (maxSubBlocks);
 
     const float* filterOutputs[numVoices];
