@@ -3,6 +3,9 @@
 #include "processor/model/RealtimeHandoff.h"
 
 #include <gtest/gtest.h>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <thread>
 
 TEST (Random15, MatchesTheClassicSequenceFromSeedOne)
