@@ -166,7 +166,7 @@ TEST (AuPreset, OversizedOrHostileXmlIsRefused)
     attributes += ">data</key></dict></plist>";
 
     // A self-referencing entity in a document type of its own.
-    const std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"&a;\">]>"
+    std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"&a;\">]>"
                                "<plist><dict><key>&a;</key></dict></plist>";
 
     for (const auto* text : { &deep, &attributes, &entity })
