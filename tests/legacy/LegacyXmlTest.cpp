@@ -5,7 +5,7 @@
 #include "legacy/XmlObjects.h"
 #include "processor/model/UntrustedXml.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 
