@@ -47,6 +47,12 @@ public:
     // Reads the folder list and the browser state from the user settings file, then loads
     // the metadata library, or rebuilds it at once (writing the file) when it is missing.
     PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile);
+protected:
+    // For a product's manager: its file pattern (empty keeps the library's) and its legacy
+    // test are in place before the first library is built, so that build lists its files.
+    PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile,
+                  const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest);
+public:
     ~PatchManager() override;
 
     //==============================================================================

@@ -3,9 +3,13 @@
 // The heap's entry points, replaced for the test binaries (they call noteAllocation below).
 #include "testkit/AllocationHooks.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace zen::test
 {
@@ -57,6 +61,34 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 void pumpFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+int idOfAnEndedProcess()
+{
+    const auto child = ::fork();
+    if (child == 0)
+        ::_exit (0);
+    ::waitpid (child, nullptr, 0);
+    return static_cast<int> (child);
+}
+
+FileSizeLimit::FileSizeLimit (long bytes)
+{
+    rlimit limit {};
+    ::getrlimit (RLIMIT_FSIZE, &limit);
+    savedLimit = static_cast<long> (limit.rlim_cur);
+    savedHandler = std::signal (SIGXFSZ, SIG_IGN);   // a refused write fails with EFBIG instead
+    limit.rlim_cur = static_cast<rlim_t> (bytes);
+    ::setrlimit (RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit {};
+    ::getrlimit (RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t> (savedLimit);
+    ::setrlimit (RLIMIT_FSIZE, &limit);
+    std::signal (SIGXFSZ, savedHandler);
 }
 
 // ---------------------------------------------------------------------------
