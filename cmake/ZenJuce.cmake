@@ -103,6 +103,12 @@ foreach(variant product tests host)
         zen_juce_library(zen_juce_widgets_${variant} MODULES ${ZEN_JUCE_WIDGET_MODULES}
             DEFINITIONS JUCE_MODAL_LOOPS_PERMITTED=${modal}
             LINK zen_juce_graphics)
+        if(modal)
+            # The event module is shared and built without modal loops: the test builds
+            # of the widgets bring the one loop runner they call.
+            target_sources(zen_juce_widgets_${variant} PRIVATE
+                ${PROJECT_SOURCE_DIR}/testkit/modalloops/ModalLoopRunner.cpp)
+        endif()
     endif()
     set(widgets zen_juce_widgets_${variant})
     if(variant STREQUAL "host")

@@ -84,7 +84,7 @@ set(ZEN_CREATE_EDITOR_SOURCE ${PROJECT_SOURCE_DIR}/editor/plugin/PluginEntry.cpp
 #                                interface (the framework's generic editor); objects, so
 #                                the core's reference to it resolves at any link position
 zen_glob_sources(ZEN_TESTKIT_SOURCES testkit)
-list(FILTER ZEN_TESTKIT_SOURCES EXCLUDE REGEX "/testkit/headless/")
+list(FILTER ZEN_TESTKIT_SOURCES EXCLUDE REGEX "/testkit/(headless|modalloops)/")
 set(_zen_testkit_units ${ZEN_TESTKIT_SOURCES})
 list(FILTER _zen_testkit_units INCLUDE REGEX "\\.cpp$")
 if(_zen_testkit_units)

@@ -1,5 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "testkit/MessagePump.h"
+
 // The heap's entry points, replaced for the test binaries (they call noteAllocation below).
 #include "testkit/AllocationHooks.h"
 
@@ -53,14 +55,14 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
             return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        zen::testkit::runMessagesFor (2);
     }
     return true;
 }
 
 void pumpFor (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    zen::testkit::runMessagesFor (milliseconds);
 }
 
 int idOfAnEndedProcess()

@@ -312,6 +312,10 @@ TEST (ParameterSet, StepsFollowTheRange)
 
     // Every parameter with a whole-number interval is discrete, and only those.
     for (auto* parameter : host.getParameters())
+    {
         if (auto* p = dynamic_cast<ZentrovaParameter*> (parameter))
+        {
             EXPECT_EQ (p->isDiscrete(), p->getNormalisableRange().interval >= 1.0f) << p->getIdentifier();
+        }
+    }
 }

@@ -144,7 +144,9 @@ TEST (ProcessorSound, KeysAreEqualTemperedAroundA440AtEveryRate)
             EXPECT_NEAR (zen::test::centsBetween (frequencies[(size_t) key - 45], expected), 0.0, tolerance)
                 << "key " << key << " at " << rate << " Hz: " << frequencies[(size_t) key - 45] << " Hz";
             if (key == 69)
+            {
                 EXPECT_NEAR (zen::test::centsBetween (frequencies[(size_t) key - 45], 440.0), 0.0, 0.05) << rate;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 // the way the processor does and read its queues.
 
 #include "processor/synth/ZentrovaSynth.h"
+#include "patches/manager/PatchManager.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"
 #include "testkit/ParameterLayoutHost.h"
