@@ -285,12 +285,18 @@ TEST (Echo, ALengthBeyondTheLineIsHeldAtItsLongestDelayWithoutTouchingTheHeap)
     EchoRig rig (1000.0f, rate);
     ASSERT_EQ (rig.echo.getLineLength (0), 150000);
 
+    std::vector<float> block (2 * 500, 0.0f);
+    const auto play = [&] (int frames)
+    {
+        for (int done = 0; done < frames; done += 500)
+            rig.echo.process (block.data(), block.data(), 500);
+    };
     {
         zen::test::AllocationCounter allocations;
         rig.echo.setLength (0, 20000.0f);   // 160,000 samples: more than the line holds
-        rig.run (4000, [] (int) { return std::pair { 0.0f, 0.0f }; }, 500);
+        play (4000);
         rig.echo.setLength (0, 1000.0f);
-        rig.run (4000, [] (int) { return std::pair { 0.0f, 0.0f }; }, 500);
+        play (4000);
         rig.echo.setLength (0, 20000.0f);
         EXPECT_EQ (allocations.count(), 0);
     }

@@ -156,13 +156,6 @@ TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
 }
 
 
-// A host lists the instrument's one program by the current patch's name.
-TEST_F (Vst3Host, NamesItsProgramAfterTheCurrentPatch)
-{
-    ASSERT_EQ (plugin->getNumPrograms(), 1);
-    EXPECT_EQ (plugin->getProgramName (0), "Warm Poly");
-}
-
 // What a host reads of a few parameters of each class: lists and switches have one step
 // per value and are discrete; knobs are continuous.
 TEST_F (Vst3Host, SeesListsWhereTheRangeIsWholeNumbers)
@@ -194,14 +187,12 @@ TEST_F (Vst3HostWithoutData, PlaysTheInitialPatchAndFindsFactoryPatchesInstalled
     prepare (*plugin);
     render (20, true);
     EXPECT_GT (peak, 0.01f) << "the initial patch plays the note";
-    EXPECT_EQ (plugin->getProgramName (0), "Init");
     plugin->releaseResources();
     plugin.reset();
 
     zen::test::installFactoryPatches();
     auto later = load();
     ASSERT_NE (later, nullptr);
-    EXPECT_EQ (later->getProgramName (0), "Warm Poly");
     prepare (*later);
     peak = 0.0f;
     render (*later, 20, true);

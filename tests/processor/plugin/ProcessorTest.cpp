@@ -179,9 +179,9 @@ TEST_F (Processor, HostMidiPassesTheSynthAndTheBufferComesBackEmpty)
     EXPECT_EQ (processor->parameters.getParameter ("FilterQ")->getValue(), 1.0f);
     EXPECT_EQ (processor->synth.getSubBlockPhase(), 256 & 31);
 
-    // No patch is loaded in a fresh home: the parameters' defaults (no drive, no volume) are silent.
+    // A fresh home has no factory data: the embedded initial patch plays the host's note.
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (buffer.getMagnitude (channel, 0, 256), 0.0f) << channel;
+        EXPECT_GT (buffer.getMagnitude (channel, 0, 256), 0.0f) << channel;
 }
 
 TEST_F (Processor, BlocksLongerThanPreparedRunInPieces)
@@ -210,7 +210,7 @@ TEST_F (Processor, BlocksLongerThanPreparedRunInPieces)
     EXPECT_EQ (processor->parameters.getParameter ("ModWheelInput")->getValue(), 64.0f / 127.0f);
     EXPECT_EQ (processor->synth.getSubBlockPhase(), (300 + 300) & 31);
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (buffer.getMagnitude (channel, 0, 300), 0.0f) << channel;
+        EXPECT_GT (buffer.getMagnitude (channel, 0, 300), 0.0f) << channel;   // the initial patch's note
 }
 
 TEST_F (Processor, ProcessBlockAllocatesNothing)
