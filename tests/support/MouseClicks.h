@@ -1,72 +1,44 @@
 #pragma once
 
-// Real mouse clicks for interface tests: press and release through the window's peer, as
-// the windowing system delivers them, so focus, double-clicks and drags behave as for a
-// user. The component must be showing in a window on the desktop (run under Xvfb).
+// Mouse input for interface tests without a window: events built as the framework builds
+// them and handed to the component's own handlers, so sliders drag, buttons click and
+// double-clicks arrive as they do for a user.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zen::test
 {
-// A desktop window for a component under test; removed from the desktop when it goes.
-class TestWindow : public juce::Component
-{
-public:
-    explicit TestWindow (juce::Component& content, int width = 400, int height = 300)
-    {
-        setSize (width, height);
-        addAndMakeVisible (content);
-        setOpaque (true);
-        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        setVisible (true);
-    }
-    ~TestWindow() override { removeFromDesktop(); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-};
-
 namespace mouse
 {
-    // Time of the next synthetic event; advanced by every event so clicks stay ordered.
-    inline juce::int64& clock()
+    inline juce::MouseEvent event (juce::Component& target, juce::Point<int> at, juce::Point<int> downAt, bool buttonDown,
+                                   int clicks, bool dragged)
     {
-        static juce::int64 time = juce::Time::currentTimeMillis();
-        return time;
-    }
-
-    inline void send (juce::Component& target, juce::Point<int> local, bool down, juce::int64 time)
-    {
-        auto* peer = target.getPeer();
-        jassert (peer != nullptr);
-        const auto inPeer = peer->getComponent().getLocalPoint (&target, local).toFloat();
-        const auto modifiers = down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        const auto now = juce::Time::getCurrentTime();
+        const auto modifiers = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), modifiers,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &target, &target, now, downAt.toFloat(), now, clicks,
+                                 dragged);
     }
 }
-
-// Presses and releases the left button at the point (local to the component), once or
-// twice in quick succession.
-inline void click (juce::Component& target, juce::Point<int> local, int clicks = 1)
-{
-    auto& time = mouse::clock();
-    time += 1000;   // far from any earlier click, so it never joins it
-    for (int i = 0; i < clicks; ++i)
-    {
-        mouse::send (target, local, true, time += 20);
-        mouse::send (target, local, false, time += 20);
-    }
-}
-
-inline void doubleClick (juce::Component& target, juce::Point<int> local) { click (target, local, 2); }
 
 // Presses at one point, moves to the other in even steps with the button held, releases.
 inline void drag (juce::Component& target, juce::Point<int> from, juce::Point<int> to, int steps = 8)
 {
-    auto& time = mouse::clock();
-    time += 1000;
-    mouse::send (target, from, true, time += 20);
+    target.mouseDown (mouse::event (target, from, from, true, 1, false));
     for (int i = 1; i <= steps; ++i)
-        mouse::send (target, from + (to - from) * i / steps, true, time += 20);
-    mouse::send (target, to, false, time += 20);
+        target.mouseDrag (mouse::event (target, from + (to - from) * i / steps, from, true, 1, true));
+    target.mouseUp (mouse::event (target, to, from, false, 1, true));
+}
+
+// Two presses and releases at the point, the second one reported as a double-click.
+inline void doubleClick (juce::Component& target, juce::Point<int> at)
+{
+    target.mouseDown (mouse::event (target, at, at, true, 1, false));
+    target.mouseUp (mouse::event (target, at, at, false, 1, false));
+    target.mouseDown (mouse::event (target, at, at, true, 2, false));
+    target.mouseUp (mouse::event (target, at, at, false, 2, false));
+    target.mouseDoubleClick (mouse::event (target, at, at, false, 2, false));
 }
 }

@@ -83,6 +83,7 @@ TEST (HeaderLookAndFeel, NumberBoxArrowsOnlyWhenEnabled)
     HeaderComponent_LookAndFeel lookAndFeel;
     juce::Component parent;
     juce::Slider slider;
+    slider.setLookAndFeel (&lookAndFeel);
     parent.addAndMakeVisible (slider);
     slider.setBounds (0, 0, 80, 40);
     slider.setRange (-10.0, 10.0);
@@ -102,4 +103,5 @@ TEST (HeaderLookAndFeel, NumberBoxArrowsOnlyWhenEnabled)
     const auto disabled = draw();
     EXPECT_EQ (pixel (disabled, 70, 17).value, 0u);
     EXPECT_EQ (pixel (disabled, 70, 23).value, 0u);
+    slider.setLookAndFeel (nullptr);
 }

@@ -2,7 +2,6 @@
 // overlays, and worker alerts that finish, report progress and stop cleanly.
 
 #include "gui/alerts/AlertManager.h"
-#include "tests/support/MouseClicks.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -30,11 +29,17 @@ juce::TextButton* buttonOf (AlertWithButtons* alert, const char* label)
             return b;
     return nullptr;
 }
+
+// Runs the button's click handler as a click does, inside one message callback.
+void click (juce::TextButton* button)
+{
+    ASSERT_NE (button, nullptr);
+    button->onClick();
+}
 }
 
 TEST_F (AlertManagerTest, AlertsShowAtOnceNewestOnTopAndGoInAnyOrder)
 {
-    zen::test::TestWindow window (parent, 800, 600);
     std::vector<juce::String> clicked;
     const auto record = [&] (AlertWithButtons* alert, juce::TextButton* button) {
         clicked.push_back (alert->title + ":" + button->getButtonText());
@@ -52,9 +57,10 @@ TEST_F (AlertManagerTest, AlertsShowAtOnceNewestOnTopAndGoInAnyOrder)
     EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (200, 195, 400, 210));
     EXPECT_EQ (overlay.getBounds(), parent.getLocalBounds());
 
-    // A click closes only its own alert; the alert is deleted after the handler, from the loop.
+    // A click closes only its own alert; the alert is deleted after the handler has
+    // returned, from the message loop.
     const juce::Component::SafePointer<AlertComponentBase> secondAlive (second);
-    zen::test::click (*buttonOf (second, "No"), { 5, 5 });
+    click (buttonOf (second, "No"));
     EXPECT_EQ (clicked, (std::vector<juce::String> { "Second:No" }));
     EXPECT_NE (secondAlive, nullptr);
     EXPECT_FALSE (second->isVisible());
@@ -65,8 +71,8 @@ TEST_F (AlertManagerTest, AlertsShowAtOnceNewestOnTopAndGoInAnyOrder)
 
     // An empty callback: the button only closes the alert.
     manager->showAlert ("Third", "three", nullptr, { "Close" });
-    zen::test::click (*buttonOf (static_cast<AlertWithButtons*> (manager->getAlerts().getLast()), "Close"), { 5, 5 });
-    zen::test::click (*buttonOf (first, "OK"), { 5, 5 });
+    click (buttonOf (static_cast<AlertWithButtons*> (manager->getAlerts().getLast()), "Close"));
+    click (buttonOf (first, "OK"));
     ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getAlerts().isEmpty(); }));
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (clicked.back(), "First:OK");
@@ -74,11 +80,10 @@ TEST_F (AlertManagerTest, AlertsShowAtOnceNewestOnTopAndGoInAnyOrder)
 
 TEST_F (AlertManagerTest, AHandlerMayOpenTheNextAlert)
 {
-    zen::test::TestWindow window (parent, 800, 600);
     auto* question = manager->showAlert ("Delete?", "", [&] (AlertWithButtons*, juce::TextButton*) {
         manager->showAlertWithTextbox ("Name", "New name", nullptr, { "OK", "Cancel" });
     }, { "Yes" });
-    zen::test::click (*buttonOf (question, "Yes"), { 5, 5 });
+    click (buttonOf (question, "Yes"));
     ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getAlerts().size() == 1; }));
     EXPECT_NE (dynamic_cast<AlertWithTextbox*> (manager->getAlerts().getFirst()), nullptr);
     EXPECT_TRUE (manager->getOverlay().isVisible());

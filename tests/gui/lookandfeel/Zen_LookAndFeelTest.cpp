@@ -118,6 +118,7 @@ TEST (Zen_LookAndFeel, PointingHandOnlyOverButtons)
     juce::TextButton button;
     juce::Component knob;
     parent.setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    knob.setMouseCursor (juce::MouseCursor::ParentCursor);
     parent.addAndMakeVisible (button);
     parent.addAndMakeVisible (knob);
 

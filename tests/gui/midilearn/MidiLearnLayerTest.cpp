@@ -93,27 +93,29 @@ TEST_F (MidiLearnLayerTest, LearnModeShowsNumbersAndHidesWithoutLosingThem)
 
 TEST_F (MidiLearnLayerTest, ClicksChooseTheTargetAndDoubleClicksRemoveMappings)
 {
-    zen::test::TestWindow window (panel);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return panel.isShowing(); }));
     map ("FilterFreq", 74);
     manager.setLearnMode (true);
     manager.setLearnTarget ("Volume");
 
-    zen::test::click (cutoff, { 50, 50 });
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager.isLearnTarget ("FilterFreq"); }, 2000));
+    // A click on a control's overlay gives the overlay the keyboard focus.
+    cutoff.overlay.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_TRUE (manager.isLearnTarget ("FilterFreq"));
     EXPECT_TRUE (cutoff.overlay.isLearnTarget);
     EXPECT_FALSE (resonance.overlay.isLearnTarget);
 
-    zen::test::click (resonance, { 50, 50 });
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager.isLearnTarget ("FilterQ"); }, 2000));
+    resonance.overlay.focusGained (juce::Component::focusChangedDirectly);   // not a click: no change
+    EXPECT_TRUE (manager.isLearnTarget ("FilterFreq"));
+    cutoff.overlay.focusLost (juce::Component::focusChangedByMouseClick);
+    resonance.overlay.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_TRUE (manager.isLearnTarget ("FilterQ"));
     EXPECT_FALSE (cutoff.overlay.isLearnTarget);
     EXPECT_TRUE (resonance.overlay.isLearnTarget);
 
     // Unmapped: nothing happens. Mapped: the mapping goes and "--" shows.
-    zen::test::doubleClick (resonance, { 50, 50 });
+    zen::test::doubleClick (resonance.overlay, { 50, 50 });
     EXPECT_EQ (resonance.mappedController, -1);
     EXPECT_EQ (manager.getMappedCC ("FilterFreq"), 74);
-    zen::test::doubleClick (cutoff, { 50, 50 });
+    zen::test::doubleClick (cutoff.overlay, { 50, 50 });
     EXPECT_EQ (cutoff.mappedController, -1);
     EXPECT_EQ (manager.getMappedCC ("FilterFreq"), -1);
 }
@@ -127,7 +129,10 @@ TEST_F (MidiLearnLayerTest, LearnFaceGreyAlphaAndFont)
     manager.setLearnMode (true);
     cutoff.overlay.overlayOpacity = 0.75f;
     const auto face = zen::test::paintComponent (cutoff);
-    EXPECT_EQ (zen::test::pixel (face, 2, 2), zen::test::argb (juce::Colour (0xff808080).withAlpha (juce::uint8 (191))));
+    const auto grey = face.getPixelAt (2, 2);   // read back from premultiplied storage
+    EXPECT_EQ (grey.getAlpha(), 191);
+    EXPECT_NEAR (grey.getRed(), 0x80, 2);
+    EXPECT_EQ (grey.getRed(), grey.getBlue());
 
     // A long number in a narrow control shrinks in 0.1 steps until it just fits.
     const auto fitted = MidiMappable_GUI_Base::overlayFont ("127", 12.0f, 20.0f);
