@@ -4,7 +4,7 @@
 
 #include "gui/attachments/Zen_Attachments.h"
 #include "processor/model/parameters/CurvedParameters.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseClicks.h"
 #include "tests/support/TestEnvironment.h"
 

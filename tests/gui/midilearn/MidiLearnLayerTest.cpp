@@ -3,7 +3,7 @@
 
 #include "gui/midilearn/MidiMappable_GUI_Base.h"
 #include "platform/Folders.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseClicks.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/TestEnvironment.h"
