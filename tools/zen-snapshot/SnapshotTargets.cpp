@@ -1,5 +1,12 @@
 #include "tools/zen-snapshot/SnapshotTargets.h"
 
+namespace juce
+{
+// The framework's own step of its message loop (what its dispatch loops call); the shipped
+// framework build has no timed loop, so the tool steps it itself.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace tessel::snapshot
 {
 namespace
@@ -35,7 +42,10 @@ Session::~Session() = default;
 
 void Session::pump (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    const auto end = juce::Time::getMillisecondCounter() + juce::uint32 (std::max (0, milliseconds));
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }
 
 juce::Image drawComponent (juce::Component& component, const Request& request, juce::Colour background)
