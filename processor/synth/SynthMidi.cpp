@@ -65,7 +65,7 @@ void ZentrovaSynth::handleMessage (const juce::uint8* data, int numBytes, int ti
             break;
 
         case 0xB0:
-            handleController (channel, data1, data2, time);
+            handleControllerEvent (channel, data1, data2, time);
             break;
 
         case 0xE0:
@@ -77,7 +77,7 @@ void ZentrovaSynth::handleMessage (const juce::uint8* data, int numBytes, int ti
     }
 }
 
-void ZentrovaSynth::handleController (int channel, int controller, int value, int time) noexcept
+void ZentrovaSynth::handleControllerEvent (int channel, int controller, int value, int time) noexcept
 {
     const auto push = [this, time] (int code, int eventValue)
     {

@@ -189,7 +189,7 @@ private:
 
     // SynthMidi.cpp
     void handleMessage (const juce::uint8* data, int numBytes, int time) noexcept;
-    void handleController (int channel, int controller, int value, int time) noexcept;
+    void handleControllerEvent (int channel, int controller, int value, int time) noexcept;
     void setPitchBend (int bend) noexcept;
 
     struct AlignedFree
