@@ -130,10 +130,16 @@ TEST (LatestValue, ReaderSeesWholeValuesInOrderWhileTheWriterRuns)
 
     constexpr std::uint64_t last = 200000;
     std::atomic<bool> done { false };
+    std::atomic<std::uint64_t> takesSoFar { 0 };
     std::thread writer ([&]
     {
         for (std::uint64_t n = 1; n <= last; ++n)
         {
+            // Halfway, wait for the reader's first take, so some takes really overlap
+            // the writing however the threads are scheduled.
+            if (n == last / 2)
+                while (takesSoFar.load() == 0)
+                    std::this_thread::yield();
             auto& slot = value.slotToWrite();
             slot.sequence = n;
             slot.copies.fill (n);
@@ -154,7 +160,7 @@ TEST (LatestValue, ReaderSeesWholeValuesInOrderWhileTheWriterRuns)
     while (! done.load())
         if (value.take())
         {
-            ++takes;
+            takesSoFar.store (++takes);
             check();
         }
     writer.join();
