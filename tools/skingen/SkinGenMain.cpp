@@ -1,6 +1,7 @@
 // skingen OUTPUT_FOLDER          draws every skin entry into the folder, under its archive path
 // skingen --sheet SHEET.png      draws a contact sheet of all entries (first, middle and last frames)
 // skingen --list                 prints each entry: path, frames, frame width x height
+// skingen --entry NAME OUT.png    writes one entry as a PNG (to look at the JPEG backgrounds)
 //
 // Deterministic: the same sources draw the same files. Exit code 0 on success; on an
 // error one line on the standard error stream and exit code 1.
@@ -96,6 +97,7 @@ juce::Image contactSheet (const skin::Entries& entries)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;   // fonts and images need the framework's graphics setup
+    struct FontRelease { ~FontRelease() { skin::releaseFonts(); } } fontRelease;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -111,6 +113,19 @@ int main (int argc, char** argv)
             std::cout << e.name << '\t' << e.frames << '\t' << e.image.getWidth() << 'x'
                       << e.image.getHeight() / e.frames << '\n';
         return 0;
+    }
+
+    if (args[0] == "--entry" && args.size() == 3)
+    {
+        for (const auto& e : entries)
+            if (e.name == args[1])
+            {
+                const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[2]);
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                return out.openedOk() && juce::PNGImageFormat().writeImageToStream (e.image, out) ? 0 : fail ("cannot write " + args[2]);
+            }
+        return fail ("no entry " + args[1]);
     }
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[args[0] == "--sheet" ? 1 : 0]);

@@ -22,14 +22,24 @@ namespace
         return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     }
 
-    const juce::Typeface::Ptr& typeface (const char* identifier)
+    std::map<std::string, juce::Typeface::Ptr>& loadedTypefaces()
     {
         static std::map<std::string, juce::Typeface::Ptr> loaded;
-        auto& slot = loaded[identifier];
+        return loaded;
+    }
+
+    const juce::Typeface::Ptr& typeface (const char* identifier)
+    {
+        auto& slot = loadedTypefaces()[identifier];
         if (slot == nullptr)
             slot = loadTypeface (identifier);
         return slot;
     }
+}
+
+void releaseFonts()
+{
+    loadedTypefaces().clear();
 }
 
 juce::Font oswald (float height, bool bold)

@@ -28,6 +28,9 @@ juce::Font oswald (float height, bool bold = false);
 juce::Font oswaldSemiBold (float height);
 juce::Font sintony (float height, bool bold = false);
 
+// Lets go of the loaded typefaces (before the framework shuts down).
+void releaseFonts();
+
 // A vertical film strip of frameCount frames of w x h, each drawn by paintFrame(g, index).
 juce::Image verticalStrip (int w, int h, int frameCount, const std::function<void (juce::Graphics&, int)>& paintFrame);
 
