@@ -46,6 +46,9 @@ namespace
     struct Control { Kind kind; int cx, cy; const char* label; };
 
     const Control controls[] = {
+        // Wave screens (titled by their column heads).
+        { Kind::display, 107, 109, "" }, { Kind::display, 217, 109, "" },
+        { Kind::display, 996, 109, "" }, { Kind::display, 1107, 109, "" },
         // Oscillators.
         { Kind::knob, 107, 250, "PW / POSITION" }, { Kind::knob, 217, 250, "PW / POSITION" },
         { Kind::knob, 107, 391, "LFO > POSITION" }, { Kind::knob, 217, 391, "LFO > POSITION" },
@@ -102,7 +105,7 @@ namespace
     struct Caption { int cx, y; const char* text; };
     const Caption captions[] = {
         { 107, 480, "TABLE LFO" }, { 217, 480, "TABLE LFO" },
-        { 663, 302, "NOISE COLOUR" }, { 663, 414, "RING MOD" },
+        { 663, 362, "NOISE COLOUR" }, { 663, 413, "RING MOD" },
         { 773, 340, "ENV SOURCE" }, { 885, 480, "ENV SOURCE" }, { 773, 480, "SUM" }, { 885, 621, "SUM" },
         { 1440, 480, "FILTER ENV" }, { 1996, 551, "GLIDE SPREAD" },
         { 2159, 200, "MODE" }, { 329, 480, "ORDER" }, { 329, 617, "RANGE" },
@@ -163,6 +166,7 @@ namespace
             g.setColour (juce::Colours::black.withAlpha (0.5f));
             g.fillRoundedRectangle (cx - 45.0f, cy - 37.0f, 91.0f, 68.0f, 8.0f);
         }
+        if (*c.label != 0)
         drawLabel (g, c.label, { cx - 55.0f, cy + 33.0f, 110.0f, 22.0f }, 18.0f, colours::label);
     }
 
