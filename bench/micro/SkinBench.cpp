@@ -2,7 +2,7 @@
 // private temporary folder plus decoding), and the paint of one knob frame as the knob
 // draws it (one frame of the strip into the knob's bounds).
 
-#include "patches/archive/ArchiveImageSource.h"
+#include "gui/skin/ArchiveImageSource.h"
 #include "platform/Folders.h"
 
 #include <benchmark/benchmark.h>

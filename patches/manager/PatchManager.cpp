@@ -1,6 +1,5 @@
 // The patch manager's construction, notifications, loading and applying of patches.
-// Saving, renaming and moving files are in PatchManagerFiles.cpp, the icons in
-// BrowserIcons.cpp.
+// Saving, renaming and moving files are in PatchManagerFiles.cpp.
 
 #include "patches/manager/PatchManager.h"
 #include "patches/patchfile/BrowserState.h"
@@ -39,15 +38,18 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
     };
 
     library->setScanFolders (&directories);
+    library->setWatchedFolder (getFactoryPatchFolder());
 
-    if (library->getLibraryFile().existsAsFile())
+    // A stored library is used unless the factory patches changed since it was built (a
+    // library written before they were installed would otherwise stay empty).
+    const bool stored = library->getLibraryFile().existsAsFile();
+    if (stored)
         library->loadLibrary();
-    else
+    if (! stored || library->watchedFolderChanged())
         library->rebuildLibrary (nullptr, scanFiles, isLegacy);
 
     library->addListener (this);
     libraryTree = library->getLibraryTree();
-    registerBrowserIcons();
 }
 
 PatchManager::~PatchManager()
@@ -100,6 +102,12 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
         currentPatch = createEmptyPatch();
     currentPatch.copyPropertiesAndChildrenFrom (patch, undoManager);
 
+    {
+        const auto name = getCurrentPatchName();
+        const juce::SpinLock::ScopedLockType lock (programNameLock);
+        programName = name.isNotEmpty() ? name : juce::String ("Init");
+    }
+
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleAsyncUpdate();
     else
@@ -109,6 +117,12 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
 juce::String PatchManager::getCurrentPatchName() const
 {
     return currentPatch.getChildWithName (ids::metadata)[ids::name].toString();
+}
+
+juce::String PatchManager::getProgramNameForHost() const
+{
+    const juce::SpinLock::ScopedLockType lock (programNameLock);
+    return programName;
 }
 
 //==============================================================================

@@ -4,7 +4,7 @@
 #include "legacy/AuPresetPlist.h"
 #include "legacy/PatchFileHandler.h"
 #include "legacy/Version1Patch.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "legacy/Version1Patch.h"
 #include "legacy/XmlObjects.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 

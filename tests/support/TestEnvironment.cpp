@@ -1,8 +1,9 @@
 #include "tests/support/TestEnvironment.h"
 
-#include <atomic>
+// The heap's entry points, replaced for the test binaries (they call noteAllocation below).
+#include "testkit/AllocationHooks.h"
+
 #include <cstdlib>
-#include <new>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -59,7 +60,7 @@ void pumpFor (int milliseconds)
 }
 
 // ---------------------------------------------------------------------------
-// Allocation counting: the global operator new is replaced for the test binaries.
+// Allocation counting: the heap's entry points are replaced for the test binaries.
 
 namespace
 {
@@ -71,50 +72,9 @@ AllocationCounter::AllocationCounter() : start (allocations), wasCounting (count
 AllocationCounter::~AllocationCounter() { counting = wasCounting; }
 long AllocationCounter::count() const { return allocations - start; }
 
-namespace detail
+void detail::noteAllocation() noexcept
 {
-    inline void noteAllocation() noexcept
-    {
-        if (counting)
-            ++allocations;
-    }
+    if (counting)
+        ++allocations;
 }
 }
-
-void* operator new (std::size_t size)
-{
-    zen::test::detail::noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    zen::test::detail::noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-
-void* operator new (std::size_t size, std::align_val_t alignment)
-{
-    zen::test::detail::noteAllocation();
-    const auto a = static_cast<std::size_t> (alignment);
-    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return operator new (size, alignment); }
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }

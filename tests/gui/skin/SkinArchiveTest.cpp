@@ -2,7 +2,7 @@
 // program's own image source: every entry the front panel and the table editor ask for
 // decodes, as a strip of the frame count and frame size its widget reads it with.
 
-#include "patches/archive/ArchiveImageSource.h"
+#include "gui/skin/ArchiveImageSource.h"
 #include "processor/model/parameterset/ParameterLayoutHost.h"
 
 #include <gtest/gtest.h>
