@@ -8,7 +8,7 @@
 #include "SkinEntries.h"
 #include "SkinStyle.h"
 
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 namespace skin
 {

@@ -6,7 +6,7 @@
 #include "SkinStyle.h"
 #include "WaveSymbols.h"
 
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 namespace skin
 {

@@ -9,7 +9,7 @@
 #include "SkinEntries.h"
 #include "SkinStyle.h"
 
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 #include <iostream>
 

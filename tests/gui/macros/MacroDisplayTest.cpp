@@ -4,7 +4,7 @@
 #include "gui/macros/Macro_Display.h"
 #include "gui/widgets/MacroDraggable.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseEvents.h"
 
 #include <gtest/gtest.h>

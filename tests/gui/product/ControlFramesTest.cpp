@@ -3,7 +3,7 @@
 
 #include "gui/product/ControlFrames.h"
 #include "gui/product/ModulationDestinations.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // decodes, as a strip of the frame count and frame size its widget reads it with.
 
 #include "gui/skin/ArchiveImageSource.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "gui/slider/Slider.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
