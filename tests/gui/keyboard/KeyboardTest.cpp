@@ -49,8 +49,15 @@ struct Keyboard : testing::Test
         keyboard.setScrollButtonsVisible (false);
         keyboard.setKeyWidth (20.0f);
         keyboard.setBounds (0, 0, 300, 100);
+        // The framework finds the key under a point only on a component that is on screen.
+        keyboard.setVisible (true);
+        keyboard.addToDesktop (0);
     }
-    void TearDown() override { state.removeListener (&recorder); }
+    void TearDown() override
+    {
+        keyboard.removeFromDesktop();
+        state.removeListener (&recorder);
+    }
 
     // The centre of a white key near its bottom edge, where no black key covers it.
     juce::Point<float> onWhiteKey (int note, float y = 90.0f)
