@@ -121,9 +121,12 @@ void MidiKeyboardComponent::updateNoteUnderMouse (juce::Point<float> position, b
                 if (! mouseDownNotes.contains (oldNoteDown))
                     state.noteOff (midiChannel, oldNoteDown, eventVelocity);
             }
-            if (newNote >= 0 && ! mouseDownNotes.contains (newNote))
+            // A second finger on a held key sounds nothing new but holds the key too, so the
+            // note ends only when the last finger leaves it.
+            if (newNote >= 0)
             {
-                state.noteOn (midiChannel, newNote, eventVelocity);
+                if (! mouseDownNotes.contains (newNote))
+                    state.noteOn (midiChannel, newNote, eventVelocity);
                 mouseDownNotes.set (finger, newNote);
             }
         }

@@ -2,6 +2,8 @@
 // framework looks those up without creating them: opening a window then hands the server
 // atom 0 and the test binary dies of an X error. Interning them once, before the
 // framework connects, lets tests open real windows (menus, alerts) on a bare Xvfb.
+// The connection stays open for the life of the process: a virtual server resets when
+// its last client leaves, and a reset forgets every atom interned so far.
 
 #include <initializer_list>
 
@@ -20,6 +22,6 @@ void internWindowManagerAtoms()
                               "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_COMBO",
                               "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WORKAREA", "_WIN_HINTS" })
         XInternAtom (display, name, False);
-    XCloseDisplay (display);
+    // Deliberately left open; see above.
 }
 }

@@ -3,6 +3,7 @@
 // decodes, as a strip of the frame count and frame size its widget reads it with.
 
 #include "gui/skin/ArchiveImageSource.h"
+#include "platform/Folders.h"
 #include "testkit/ParameterLayoutHost.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,10 @@ int positionsOf (zen::ParameterLayoutHost& host, const char* identifier)
 TEST (SkinArchive, EveryEntryDecodesWithItsFramesAndSize)
 {
     ASSERT_TRUE (builtArchive.existsAsFile()) << "build the zen_skin target";
+    // Entries extracted from another archive earlier in this process must not stand in.
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
+    tessel::platform::privateTempFolder().getChildFile (module).deleteRecursively();
+    juce::ImageCache::releaseUnusedImages();
     const tessel::ArchiveImageSource source (builtArchive);
     ASSERT_TRUE (source.isAvailable());
 
