@@ -43,6 +43,17 @@ juce::File extractionFolder()
     return tessel::platform::privateTempFolder().getChildFile (module);
 }
 
+// Every test here extracts a tiny stand-in skin into the program's extraction folder: it
+// goes again when the test ends, so no later test (or run) finds the stand-in's images.
+struct ArchiveImageSourceTest : testing::Test
+{
+    void TearDown() override
+    {
+        extractionFolder().deleteRecursively();
+        juce::ImageCache::releaseUnusedImages();
+    }
+};
+
 ino_t inodeOf (const juce::File& file)
 {
     struct stat info {};
@@ -51,7 +62,7 @@ ino_t inodeOf (const juce::File& file)
 }
 }
 
-TEST (ArchiveImageSource, DecodesAnEntryOnceAndServesItFromTheCache)
+TEST_F (ArchiveImageSourceTest, DecodesAnEntryOnceAndServesItFromTheCache)
 {
     extractionFolder().deleteRecursively();
     const ArchiveImageSource source (skinArchive (scratchFolder().getChildFile ("data.cpt5")));
@@ -76,7 +87,7 @@ TEST (ArchiveImageSource, DecodesAnEntryOnceAndServesItFromTheCache)
     EXPECT_FALSE (source.getImage ("3D/misc/broken.png").isValid());
 }
 
-TEST (ArchiveImageSource, WithoutAUsableArchiveEveryImageIsNull)
+TEST_F (ArchiveImageSourceTest, WithoutAUsableArchiveEveryImageIsNull)
 {
     const auto folder = scratchFolder();
     const auto garbage = folder.getChildFile ("garbage.cpt5");
@@ -94,7 +105,7 @@ TEST (ArchiveImageSource, WithoutAUsableArchiveEveryImageIsNull)
     EXPECT_FALSE (extractionFolder().exists());
 }
 
-TEST (ArchiveImageSource, SharedInstanceReadsTheCommonDataFolderOnFirstUse)
+TEST_F (ArchiveImageSourceTest, SharedInstanceReadsTheCommonDataFolderOnFirstUse)
 {
     const auto expected = tessel::platform::productCommonDataFolder().getChildFile ("data.cpt5");
     EXPECT_EQ (ArchiveImageSource::defaultArchive(), expected);
