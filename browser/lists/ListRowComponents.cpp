@@ -28,10 +28,22 @@ void startDrag (juce::Component& source, const juce::String& description, const 
 }
 }
 
+namespace
+{
+// Kept until the framework shuts down, so the images go before its leak checks run.
+struct SharedRowIcons : juce::DeletedAtShutdown
+{
+    ~SharedRowIcons() override { instance = nullptr; }
+    BrowserIcons icons;
+    static inline SharedRowIcons* instance = nullptr;
+};
+}
+
 BrowserIcons& sharedRowIcons()
 {
-    static BrowserIcons icons;
-    return icons;
+    if (SharedRowIcons::instance == nullptr)
+        SharedRowIcons::instance = new SharedRowIcons();
+    return SharedRowIcons::instance->icons;
 }
 
 juce::Image makeDragImage (int width, int height, const juce::String& text)

@@ -25,7 +25,7 @@ class LookAndFeel;
 class PatchLibrary_List;
 class PatchLibrary_PatchList;
 
-// The icons every row shares, drawn on first use and kept for the program's run.
+// The icons every row shares, drawn on first use and kept until the framework shuts down.
 BrowserIcons& sharedRowIcons();
 
 // The rectangles of a patch row's three buttons for a row of the size (all empty when
