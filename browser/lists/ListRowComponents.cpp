@@ -9,10 +9,9 @@ namespace
 {
 int r (double x) { return juce::roundToInt (x); }
 
-void setIcon (juce::ImageButton& button, int normalIcon, juce::Colour normal, int overIcon, juce::Colour over, int downIcon,
-              juce::Colour down)
+void setIcon (BrowserIcons& icons, juce::ImageButton& button, int normalIcon, juce::Colour normal, int overIcon,
+              juce::Colour over, int downIcon, juce::Colour down)
 {
-    auto& icons = sharedRowIcons();
     button.setImages (false, true, true, icons.get (normalIcon), 1.0f, normal, icons.get (overIcon), 1.0f, over,
                       icons.get (downIcon), 1.0f, down);
 }
@@ -28,22 +27,16 @@ void startDrag (juce::Component& source, const juce::String& description, const 
 }
 }
 
-namespace
+std::shared_ptr<BrowserIcons> sharedRowIcons()
 {
-// Kept until the framework shuts down, so the images go before its leak checks run.
-struct SharedRowIcons : juce::DeletedAtShutdown
-{
-    ~SharedRowIcons() override { instance = nullptr; }
-    BrowserIcons icons;
-    static inline SharedRowIcons* instance = nullptr;
-};
-}
-
-BrowserIcons& sharedRowIcons()
-{
-    if (SharedRowIcons::instance == nullptr)
-        SharedRowIcons::instance = new SharedRowIcons();
-    return SharedRowIcons::instance->icons;
+    static std::weak_ptr<BrowserIcons> cache;
+    auto icons = cache.lock();
+    if (icons == nullptr)
+    {
+        icons = std::make_shared<BrowserIcons>();
+        cache = icons;
+    }
+    return icons;
 }
 
 juce::Image makeDragImage (int width, int height, const juce::String& text)
@@ -84,7 +77,7 @@ PatchLibrary_Patch_ListRowComponent::PatchLibrary_Patch_ListRowComponent (PatchL
     : list (listToUse)
 {
     const juce::Colour white (0xffffffff), grey (0xff808080);
-    setIcon (favouriteButton, 1, white, 1, grey, 0, white);
+    setIcon (*icons, favouriteButton, 1, white, 1, grey, 0, white);
     favouriteButton.setClickingTogglesState (true);
     favouriteButton.onClick = [this] {
         if (item.isValid())
@@ -92,11 +85,11 @@ PatchLibrary_Patch_ListRowComponent::PatchLibrary_Patch_ListRowComponent (PatchL
     };
     addAndMakeVisible (favouriteButton);
 
-    setIcon (alphaMark, 2, white, 2, white, 2, white);
+    setIcon (*icons, alphaMark, 2, white, 2, white, 2, white);
     alphaMark.setInterceptsMouseClicks (false, false);
     addChildComponent (alphaMark);
 
-    setIcon (menuButton, 3, juce::Colours::black, 3, grey, 3, juce::Colours::black);
+    setIcon (*icons, menuButton, 3, juce::Colours::black, 3, grey, 3, juce::Colours::black);
     menuButton.onClick = [this] { list.showPopup (row); };
     addChildComponent (menuButton);
 
@@ -106,8 +99,8 @@ PatchLibrary_Patch_ListRowComponent::PatchLibrary_Patch_ListRowComponent (PatchL
 void PatchLibrary_Patch_ListRowComponent::setIconColours (juce::Colour overlay)
 {
     const juce::Colour grey (0xff808080);
-    setIcon (favouriteButton, 1, overlay, 1, grey, 0, overlay);
-    setIcon (alphaMark, 2, overlay, 2, overlay, 2, overlay);
+    setIcon (*icons, favouriteButton, 1, overlay, 1, grey, 0, overlay);
+    setIcon (*icons, alphaMark, 2, overlay, 2, overlay, 2, overlay);
 }
 
 void PatchLibrary_Patch_ListRowComponent::update (int newRow)
@@ -188,7 +181,7 @@ void PatchLibrary_Patch_ListRowComponent::mouseDrag (const juce::MouseEvent&)
 PatchLibrary_Collection_ListRowComponent::PatchLibrary_Collection_ListRowComponent (PatchLibrary_List& listToUse, int rowToShow)
     : list (listToUse), row (rowToShow)
 {
-    setIcon (menuButton, 3, juce::Colours::black, 3, juce::Colour (0xff555555), 3, juce::Colours::black);
+    setIcon (*icons, menuButton, 3, juce::Colours::black, 3, juce::Colour (0xff555555), 3, juce::Colours::black);
     menuButton.onClick = [this] { list.showPopup (row); };
     addChildComponent (menuButton);
     setInterceptsMouseClicks (false, true);

@@ -19,14 +19,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace tessel::upb
 {
 class LookAndFeel;
 class PatchLibrary_List;
 class PatchLibrary_PatchList;
 
-// The icons every row shares, drawn on first use and kept until the framework shuts down.
-BrowserIcons& sharedRowIcons();
+// The icons every row shares: drawn on first use and kept while any row holds them.
+std::shared_ptr<BrowserIcons> sharedRowIcons();
 
 // The rectangles of a patch row's three buttons for a row of the size (all empty when
 // the row is smaller than a pixel): from the right edge a 4 % margin, the menu button
@@ -50,6 +52,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override { layoutChildren(); }
 
+    std::shared_ptr<BrowserIcons> icons = sharedRowIcons();
     int row = -1;
     juce::ValueTree item;
     PatchLibrary_PatchList& list;
@@ -72,6 +75,7 @@ public:
     virtual void update (int newRow);
     void resized() override;
 
+    std::shared_ptr<BrowserIcons> icons = sharedRowIcons();
     PatchLibrary_List& list;
     int row;
     juce::ImageButton menuButton;

@@ -46,7 +46,7 @@ struct Key
 Key keyFor (const juce::ValueTree& item, SortRule rule)
 {
     Key key;
-    key.name = naturalNameKey (item[listDataId].toString().toLowerCase());
+    key.name = naturalNameKey (item[listDataId].toString());   // the key is case-free itself
     const bool isAll = item[listDataId].toString() == allText;
     double number = 0.0;
 

@@ -196,3 +196,27 @@ TEST (TriangleButton, PointsUpOrDownInsideItsBox)
     EXPECT_FALSE (down.contains (12.0f, 44.0f));
 }
 }
+
+#include "browser/widgets/LibraryViewPieces.h"
+
+namespace
+{
+TEST (LibraryViewPieces, AndOrToggleWritesItsCaptionAndTheGuiState)
+{
+    juce::ValueTree gui ("GUIProperties");
+    juce::ToggleButton types;
+    bool flag = true;
+    tessel::upb::updateAndOrButton (types, flag, gui, {});   // built from an "or" state
+    EXPECT_FALSE (flag);
+    EXPECT_EQ (types.getButtonText(), "OR");
+    EXPECT_EQ (gui.getNumProperties(), 0);
+
+    types.setToggleState (true, juce::dontSendNotification);
+    tessel::upb::updateAndOrButton (types, flag, gui, "typeAndFilterState");
+    EXPECT_EQ (types.getButtonText(), "AND");
+    EXPECT_EQ (gui["typeAndFilterState"], juce::var (true));
+
+    EXPECT_TRUE (tessel::upb::containsTag ({ "Bass", "Lead" }, "Lead"));
+    EXPECT_FALSE (tessel::upb::containsTag ({ "Bass", "Lead" }, "lead"));
+}
+}
