@@ -1,6 +1,7 @@
 // The patch list over a library of 5,000 patches, on the message thread as the browser
 // runs it: a full fill (empty the list, add every patch, sort, show the loaded one) and
-// one search keystroke (the entries whose name holds the text, refilled and sorted).
+// one search keystroke (the entries whose name holds the text, refilled and sorted), and
+// the same fill item by item followed by a sort of the list's tree.
 // Targets: the fill under 20 ms, a keystroke under 5 ms.
 
 #include "browser/lists/PatchLibrary_PatchList.h"
@@ -28,10 +29,19 @@ struct PatchListRig
 
     void fill (const juce::String& search)
     {
-        list.clearList();
+        std::vector<std::pair<juce::ValueTree, int>> entries;
         for (const auto& entry : library.getLibraryTree())
             if (search.isEmpty() || entry["name"].toString().containsIgnoreCase (search))
-                list.addPatchItem (entry, entry.hasProperty ("alpha") ? static_cast<int> (entry["alpha"]) : -1);
+                entries.emplace_back (entry, entry.hasProperty ("alpha") ? static_cast<int> (entry["alpha"]) : -1);
+        list.setPatchItems (entries);
+    }
+
+    // The same list built item by item and then sorted.
+    void fillOneByOne()
+    {
+        list.clearList();
+        for (const auto& entry : library.getLibraryTree())
+            list.addPatchItem (entry, entry.hasProperty ("alpha") ? static_cast<int> (entry["alpha"]) : -1);
         list.setSortType (1);
     }
 
@@ -47,6 +57,13 @@ void fillPatchList5000 (benchmark::State& state)
     for (auto _ : state)
         rig.fill ({});
     state.counters["rows"] = rig.list.getNumRows();
+}
+
+void fillPatchListOneByOne5000 (benchmark::State& state)
+{
+    PatchListRig rig;
+    for (auto _ : state)
+        rig.fillOneByOne();
 }
 
 void searchKeystroke5000 (benchmark::State& state)
@@ -73,5 +90,6 @@ void sortPatchList5000 (benchmark::State& state)
 }
 
 BENCHMARK (fillPatchList5000)->Unit (benchmark::kMillisecond);
+BENCHMARK (fillPatchListOneByOne5000)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystroke5000)->Unit (benchmark::kMillisecond);
 BENCHMARK (sortPatchList5000)->Unit (benchmark::kMillisecond);

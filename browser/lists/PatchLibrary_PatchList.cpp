@@ -123,7 +123,7 @@ void PatchLibrary_PatchList::setSortType (int type)
     scrollToCurrentPatch();
 }
 
-void PatchLibrary_PatchList::addPatchItem (const juce::ValueTree& entry, int alphaIndex)
+juce::ValueTree PatchLibrary_PatchList::makePatchItem (const juce::ValueTree& entry, int alphaIndex)
 {
     juce::ValueTree item (listids::item);
     item.setProperty (listids::listData, entry["name"], nullptr)
@@ -132,7 +132,30 @@ void PatchLibrary_PatchList::addPatchItem (const juce::ValueTree& entry, int alp
         .setProperty (listids::multidrag, false, nullptr);
     if (alphaIndex >= 0)
         item.setProperty (listids::alpha, alphaIndex, nullptr);
-    items.appendChild (item, nullptr);
+    return item;
+}
+
+void PatchLibrary_PatchList::addPatchItem (const juce::ValueTree& entry, int alphaIndex)
+{
+    items.appendChild (makePatchItem (entry, alphaIndex), nullptr);
+}
+
+void PatchLibrary_PatchList::setPatchItems (const std::vector<std::pair<juce::ValueTree, int>>& entries)
+{
+    // Sorted loose, then added in one pass: the list tree's own sort would move children
+    // one at a time.
+    std::vector<juce::ValueTree> sorted;
+    sorted.reserve (entries.size());
+    for (const auto& [entry, alphaIndex] : entries)
+        sorted.push_back (makePatchItem (entry, alphaIndex));
+    SortRule rule;
+    if (sortRuleForMode (sortType, rule))
+        sortTrees (sorted, rule);
+
+    items.removeAllChildren (nullptr);
+    for (auto& item : sorted)
+        items.appendChild (item, nullptr);
+    refreshList();
 }
 
 void PatchLibrary_PatchList::clearList()

@@ -45,7 +45,13 @@ public:
 
     void setSortType (int sortType);
     void addPatchItem (const juce::ValueTree& entry, int alphaIndex);
+    // The item addPatchItem appends for an entry.
+    static juce::ValueTree makePatchItem (const juce::ValueTree& entry, int alphaIndex);
     void clearList();
+    // Replaces the items with one per entry (with its curated position, or -1), added in
+    // the order of the current sort type: the same list as clearList, addPatchItem for
+    // each and setSortType, built without reordering the list's tree.
+    void setPatchItems (const std::vector<std::pair<juce::ValueTree, int>>& entries);
     bool hasCurrentPatch() const;
     // Asks the owner to rename the patch of the row the popup was opened on, or of the
     // first selected row when no popup is open.

@@ -1,6 +1,7 @@
 #include "browser/lists/SortRules.h"
 
 #include <cmath>
+#include <algorithm>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -179,6 +180,21 @@ bool readNumber (const juce::var& value, double& number) noexcept
     return p.isEmpty() && std::isfinite (number);
 }
 
+void sortTrees (std::vector<juce::ValueTree>& trees, SortRule rule)
+{
+    std::vector<std::pair<Key, size_t>> keyed;
+    keyed.reserve (trees.size());
+    for (size_t i = 0; i < trees.size(); ++i)
+        keyed.emplace_back (keyFor (trees[i], rule), i);
+    std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<juce::ValueTree> sorted;
+    sorted.reserve (trees.size());
+    for (const auto& entry : keyed)
+        sorted.push_back (trees[entry.second]);
+    trees.swap (sorted);
+}
+
 void sortItems (juce::ValueTree& listTree, SortRule rule)
 {
     if (listTree.getNumChildren() < 2)
@@ -186,11 +202,25 @@ void sortItems (juce::ValueTree& listTree, SortRule rule)
 
     KeyedComparator comparator { rule, {} };
     comparator.keys.reserve (static_cast<size_t> (listTree.getNumChildren()));
+    bool inOrder = true;
+    const Key* previous = nullptr;
     for (const auto& child : listTree)
-        if (const auto* address = child.getPropertyPointer (listDataId))
-            comparator.keys.emplace (address, keyFor (child, rule));
+    {
+        const auto* address = child.getPropertyPointer (listDataId);
+        if (address == nullptr)
+        {
+            inOrder = false;   // keyed at each comparison: let the tree's sort decide
+            continue;
+        }
+        const Key* key = &comparator.keys.emplace (address, keyFor (child, rule)).first->second;
+        inOrder = inOrder && (previous == nullptr || ! (*key < *previous));
+        previous = key;
+    }
 
-    listTree.sort (comparator, nullptr, true);
+    // A list already in order (a refill that came sorted) is left as it is; the tree's
+    // own sort would still move every child.
+    if (! inOrder)
+        listTree.sort (comparator, nullptr, true);
 }
 
 void moveItemToTop (juce::ValueTree& listTree, const juce::String& listData)

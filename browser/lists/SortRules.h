@@ -18,6 +18,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <string>
+#include <vector>
 
 namespace tessel::upb
 {
@@ -44,6 +45,9 @@ bool readNumber (const juce::var& value, double& number) noexcept;
 // Reorders the children of the list tree by the rule (stable). Fewer than two children:
 // nothing changes. The tree's listeners hear one order change.
 void sortItems (juce::ValueTree& listTree, SortRule rule);
+
+// Orders loose items (not yet in a list) by the rule, stably.
+void sortTrees (std::vector<juce::ValueTree>& trees, SortRule rule);
 
 // Moves the first child whose "ListData" is the text to index 0, when there is one.
 void moveItemToTop (juce::ValueTree& listTree, const juce::String& listData);

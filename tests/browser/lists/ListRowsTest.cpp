@@ -193,3 +193,23 @@ TEST_F (Rows, SlotRowPopupClearsTheSlotItWasOpenedOn)
     EXPECT_EQ (slots.calls.size(), 1);
 }
 }
+
+namespace
+{
+TEST_F (Rows, BulkFillGivesTheSortedListOfOneByOneAdds)
+{
+    std::vector<std::pair<juce::ValueTree, int>> entries;
+    for (int i : { 3, 0, 5, 2 })
+        entries.emplace_back (juce::ValueTree ("Patch").setProperty ("name", "Patch " + juce::String (i), nullptr)
+                                                       .setProperty ("path", "/patches/p" + juce::String (i) + ".xml", nullptr),
+                              i == 2 ? 4 : -1);
+    list.setSortType (2);
+    list.setPatchItems (entries);
+    juce::StringArray names;
+    for (const auto& item : list.getItems())
+        names.add (item["ListData"].toString());
+    EXPECT_EQ (names, juce::StringArray ("Patch 5", "Patch 3", "Patch 2", "Patch 0"));
+    EXPECT_EQ (static_cast<int> (list.findItemByPath ("/patches/p2.xml")["alpha"]), 4);
+    EXPECT_FALSE (list.findItemByPath ("/patches/p3.xml").hasProperty ("alpha"));
+}
+}

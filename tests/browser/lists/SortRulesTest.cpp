@@ -181,3 +181,21 @@ TEST (SortRules, ReadNumberTakesOnlyPlainNumbers)
     }
 }
 }
+
+namespace
+{
+TEST (SortRules, LooseItemsSortLikeAList)
+{
+    auto list = listOf ({ { "pad 10" }, { "Pad 2" }, { "bass" }, { "ALL" }, { "Bass" } });
+    std::vector<juce::ValueTree> loose;
+    for (const auto& child : list)
+        loose.push_back (child.createCopy());
+    sortItems (list, SortRule::zToA);
+    sortTrees (loose, SortRule::zToA);
+    juce::StringArray names;
+    for (const auto& item : loose)
+        names.add (item["ListData"].toString());
+    EXPECT_EQ (names, namesOf (list));
+    EXPECT_EQ (names, juce::StringArray ("ALL", "pad 10", "Pad 2", "bass", "Bass"));
+}
+}
