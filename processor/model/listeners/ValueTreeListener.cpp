@@ -25,6 +25,30 @@ void ValueTreeListener::detach()
     attachedTree = nullptr;
 }
 
+namespace
+{
+void announceDescendants (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        for (int i = 0; i < child.getNumProperties(); ++i)
+            child.sendPropertyChangeMessage (child.getPropertyName (i));
+        announceDescendants (child);
+    }
+}
+}
+
+void ValueTreeListener::sendAllProperties (bool recursive)
+{
+    if (attachedTree == nullptr)
+        return;
+    auto tree = *attachedTree;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        valueTreePropertyChanged (tree, tree.getPropertyName (i));
+    if (recursive)
+        announceDescendants (tree);
+}
+
 void ValueTreeListener::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (onPropertyChanged)

@@ -27,6 +27,12 @@ public:
     std::function<void (juce::ValueTree& parent, juce::ValueTree& child, int formerIndex)> onChildRemoved;
     juce::ValueTree* attachedTree = nullptr;
 
+    // Replays the attached tree's state, so a view built after the tree starts in it: this
+    // listener hears every property of the tree; with `recursive`, every property of every
+    // descendant (depth first) is then announced to all listeners of that descendant and
+    // of its ancestors. Nothing happens while detached.
+    void sendAllProperties (bool recursive);
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int formerIndex) override;

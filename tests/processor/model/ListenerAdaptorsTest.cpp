@@ -170,3 +170,31 @@ TEST (ValueTreeListener, CallsOnlyTheCallbacksThatAreSet)
     tree.setProperty ("chordLock", true, nullptr);   // the listener is gone
     EXPECT_EQ (changed, std::vector<juce::String> { "delayLock" });
 }
+
+TEST (ValueTreeListener, SendAllPropertiesReplaysTheStoredState)
+{
+    juce::ValueTree state ("UPB_Props");
+    state.setProperty ("a", 1, nullptr).setProperty ("b", 2, nullptr);
+    juce::ValueTree child ("AndOrStates");
+    child.setProperty ("typeAndFilterState", "and", nullptr);
+    juce::ValueTree grandchild ("Deeper");
+    grandchild.setProperty ("c", 3, nullptr);
+    child.appendChild (grandchild, nullptr);
+    state.appendChild (child, nullptr);
+
+    tessel::ValueTreeListener listener;
+    juce::StringArray heard;
+    listener.onPropertyChanged = [&] (juce::ValueTree& tree, const juce::Identifier& property) {
+        heard.add (tree.getType().toString() + "." + property.toString());
+    };
+    listener.sendAllProperties (true);   // detached: nothing
+    EXPECT_TRUE (heard.isEmpty());
+
+    listener.attachTo (state);
+    listener.sendAllProperties (false);
+    EXPECT_EQ (heard, juce::StringArray ("UPB_Props.a", "UPB_Props.b"));
+
+    heard.clear();
+    listener.sendAllProperties (true);
+    EXPECT_EQ (heard, juce::StringArray ("UPB_Props.a", "UPB_Props.b", "AndOrStates.typeAndFilterState", "Deeper.c"));
+}

@@ -1,0 +1,57 @@
+#include "browser/lists/PatchFileEdits.h"
+
+#include "patches/library/MDL_Manager.h"
+#include "patches/manager/PatchManager.h"
+#include "patches/patchfile/PatchIds.h"
+
+namespace tessel::upb
+{
+bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool favourite)
+{
+    const juce::File file (entry[ids::path].toString());
+    if (! juce::File::isAbsolutePath (entry[ids::path].toString()) || ! file.existsAsFile())
+        return false;
+    const auto xml = library.readPatchFile (file);
+    auto patch = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    auto metadata = patch.getChildWithName (ids::metadata);
+    if (! metadata.isValid())
+        return false;
+
+    metadata.setProperty (ids::favourite, favourite ? 1 : 0, nullptr);
+    if (! library.writePatchFile (patch, file))
+        return false;
+    entry.setProperty (ids::favourite, favourite ? 1 : 0, nullptr);
+    library.saveLibrary();
+    return true;
+}
+
+juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath, const juce::String& currentPath)
+{
+    const juce::File target (newPath);
+    const auto newName = target.getFileNameWithoutExtension();
+    if (newName.trim().isEmpty() || ! MDL_Manager::isValidFileName (newName) || ! juce::File::isAbsolutePath (newPath))
+        return "Use of invalid character detected in patch name. Please edit your patch name.";
+
+    auto& library = *manager.library;
+    auto entry = library.findEntryByPath (currentPath);
+    const auto collection = entry[ids::collection].toString();
+    auto probe = juce::ValueTree (ids::metadata).setProperty (ids::name, newName, nullptr)
+                                                 .setProperty (ids::collection, collection, nullptr);
+    if (const auto existing = library.findEntry (probe); existing.isValid() && existing[ids::path].toString() != currentPath)
+        return "A patch with name '" + newName + "' already exists in the Collection '" + collection
+               + "'.\nPlease choose another name";
+
+    if (! manager.renamePatch (probe, target.getParentDirectory().getFullPathName(), currentPath))
+        return "Could not rename the patch '" + entry[ids::name].toString() + "'.";
+
+    if (entry.isValid())
+    {
+        entry.setProperty (ids::name, newName, nullptr);
+        // Where the patch manager wrote it, which is the target for every safe name.
+        const auto written = MDL_Manager::getPatchFileFor (target.getParentDirectory(), newName);
+        entry.setProperty (ids::path, written.getFullPathName(), nullptr);
+        library.saveLibrary();
+    }
+    return {};
+}
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Edits of one patch that reach its file, its library entry and the lists together: the
+// favourite mark and a new name. The browser wires the patch list's favourite changes
+// and its rename action to these. Message thread.
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tessel::upb
+{
+class MDL_Manager;
+class PatchManager;
+
+// Writes "favourite" into the entry's patch file, then into the entry. Returns false,
+// with the entry unchanged, when the file could not be read or written.
+bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool favourite);
+
+// Renames the patch file at currentPath to newPath (same folder, the new name and
+// ".xml"), after checking the name: the result is empty on success, else the warning to
+// show ("Use of invalid character detected in patch name. Please edit your patch name."
+// or "A patch with name '...' already exists in the Collection '...'.\nPlease choose
+// another name"). On success the library entry takes the new name and path and the
+// library file is saved; on failure nothing has changed.
+juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath, const juce::String& currentPath);
+}
