@@ -185,16 +185,30 @@ void DualFilterBank::runVectorSegment (const std::uint64_t* active, int type, in
         }
     }
 
+    // Sixteen lanes give the latency-bound stage chain two independent registers to
+    // overlap, but their state fits only in thirty-two registers; with sixteen (the first
+    // 256-bit processors) a group of eight keeps its state in registers instead of
+    // pushing most of it through the stack on every sample.
+    const bool sixteenLanes = kernel() != WideKernel::registers16;
     for (int k = 0; k < count;)
     {
         const int left = count - k;
-        if (left > 8)
+        if (left > 8 && sixteenLanes)
             k += runGroup<16> (activeVoices + k, left, type, offset, head, length, start);
         else if (left > 4)
             k += runGroup<8> (activeVoices + k, left, type, offset, head, length, start);
         else
             k += runGroup<4> (activeVoices + k, left, type, offset, head, length, start);
     }
+}
+
+WideKernel DualFilterBank::kernel() const noexcept
+{
+    if (path == Path::vector)
+        return wideKernel;
+    if (path == Path::vectorWide && wideKernel != WideKernel::none)
+        return WideKernel::registers16;
+    return WideKernel::none;
 }
 
 template <int width>
@@ -244,12 +258,7 @@ int DualFilterBank::runGroup (const int* voices, int count, int type, int offset
         }
     }
 
-    WideKernel kernel = WideKernel::none;
-    if (path == Path::vector)
-        kernel = wideKernel;
-    else if (path == Path::vectorWide && wideKernel != WideKernel::none)
-        kernel = WideKernel::registers16;
-
+    const WideKernel kernel = this->kernel();
     if (width >= 8 && kernel != WideKernel::none)
         runLanesWide (kernel, width, type, in, out, control, coefficients, head, length, rows0, rows1);
     else

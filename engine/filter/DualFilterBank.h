@@ -14,7 +14,7 @@
 // block fit before it. The type-segment list holds {type, end sub-block} records.
 //
 // Paths: the vector path (default) gathers the active voices of all pairs into groups of
-// up to 16 and runs the filter arithmetic on all of them at once, on 256-bit registers
+// up to 16 (8 on processors with sixteen 256-bit registers) and runs the filter arithmetic on all of them at once, on 256-bit registers
 // where the processor has them (with thirty-two of them, a group's whole state stays in
 // registers) and on SSE2 otherwise; the scalar path calls each pair's
 // DualFilterStandard::process, the reference. All of them give the same bits.
@@ -112,6 +112,9 @@ public:
 private:
     void runSegment (const std::uint64_t* active, int type, int offset, int head, int length, int start) noexcept;
     void runVectorSegment (const std::uint64_t* active, int type, int offset, int head, int length, int start) noexcept;
+
+    // The 256-bit kernel the path runs (none: SSE2 or scalar).
+    filterkernel::WideKernel kernel() const noexcept;
 
     template <int width>
     int runGroup (const int* voices, int count, int type, int offset, int head, int length, int start) noexcept;

@@ -363,21 +363,33 @@ inline namespace ZEN_FILTER_ISA
         // sample).
         if (begin >= end)
             return;
+        //
+        // The high-pass outputs X0 and X1 matter only after the span's last sample, so
+        // that sample runs on its own and the loop's copies die inside each iteration
+        // instead of occupying two registers throughout.
         Running<V> a = running (s0), b = running (s1);
         const Ramps<V> r0 { s0.dF, s0.dG }, r1 { s1.dF, s1.dG };
-        V X0 (0.0f), X1 (0.0f);
+        const int last = end - 1;
         int i = begin;
-        for (; blockIO && i + ioBlock <= end; i += ioBlock)
+        for (; blockIO && i + ioBlock <= last; i += ioBlock)
         {
             V x[ioBlock];
             LaneIO<V>::inputBlock (in, i, x);
             ZEN_LANES_UNROLL
             for (int k = 0; k < ioBlock; ++k)
+            {
+                V X0, X1;
                 x[k] = sample<Type> (x[k], a, b, r0, r1, X0, X1);
+            }
             LaneIO<V>::outputBlock (out, i, x);
         }
-        for (; i < end; ++i)
+        for (; i < last; ++i)
+        {
+            V X0, X1;
             LaneIO<V>::output (out, i, sample<Type> (LaneIO<V>::input (in, i), a, b, r0, r1, X0, X1));
+        }
+        V X0, X1;
+        LaneIO<V>::output (out, last, sample<Type> (LaneIO<V>::input (in, last), a, b, r0, r1, X0, X1));
         settle (s0, a, X0);
         settle (s1, b, X1);
     }

@@ -95,23 +95,41 @@ void pinkRunScalar (float* out, int count, std::uint32_t& state, PinkFilter& fil
 
 void pinkRunVector (float* out, int count, std::uint32_t& state, PinkFilter& filter) noexcept
 {
-    // The white noise first, in place; then the three filters as lanes 0..2 of one
-    // register (lane 3 idles at zero). (s2 + s1) + s3: addition is commutative in IEEE
-    // arithmetic, so lane 0 + lane 1 is s2 + s1 exactly.
-    whiteInto (out, count, state);
+    // The three filters are lanes 0..2 of one register (lane 3 idles at zero), and they
+    // share every voice's samples one after the other, so the recursion itself stays one
+    // sample at a time. Around it, four samples go at once: their white noise is made in
+    // a register (never stored and reloaded), and the four filter states are turned into
+    // rows, so (s2 + s1) + s3 is two vertical additions for four outputs. Addition is
+    // commutative in IEEE arithmetic, so lane 0 + lane 1 is s2 + s1 exactly.
+    __m128i states = fourStates (state);
+    const __m128i m4 = _mm_set1_epi32 (static_cast<int> (mul4)), a4 = _mm_set1_epi32 (static_cast<int> (add4));
+    const __m128i keep = _mm_set1_epi32 (static_cast<int> (keepBits)), exponent = _mm_set1_epi32 (static_cast<int> (exponentBits));
 
     const __m128 k = _mm_setr_ps (filter.g[0], filter.g[1], filter.g[2], 0.0f);
     const __m128 p = _mm_setr_ps (filter.p[0], filter.p[1], filter.p[2], 0.0f);
     __m128 f = _mm_setr_ps (filter.s[0], filter.s[1], filter.s[2], 0.0f);
 
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < count; n += 4)
     {
-        const __m128 x = _mm_load1_ps (out + n);
-        f = _mm_add_ps (_mm_mul_ps (k, x), _mm_mul_ps (p, f));
-        const __m128 pair = _mm_add_ss (f, _mm_shuffle_ps (f, f, _MM_SHUFFLE (1, 1, 1, 1)));
-        _mm_store_ss (out + n, _mm_add_ss (pair, _mm_movehl_ps (f, f)));
+        const __m128 x = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (states, keep), exponent));
+        states = _mm_add_epi32 (multiply (states, m4), a4);
+
+        const __m128 f0 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (0, 0, 0, 0))), _mm_mul_ps (p, f));
+        const __m128 f1 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1))), _mm_mul_ps (p, f0));
+        const __m128 f2 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 2, 2))), _mm_mul_ps (p, f1));
+        const __m128 f3 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3))), _mm_mul_ps (p, f2));
+        f = f3;
+
+        // Rows: filter 0, 1 and 2 of the four samples.
+        const __m128 low01 = _mm_unpacklo_ps (f0, f1), low23 = _mm_unpacklo_ps (f2, f3);
+        const __m128 high01 = _mm_unpackhi_ps (f0, f1), high23 = _mm_unpackhi_ps (f2, f3);
+        const __m128 s1 = _mm_movelh_ps (low01, low23);
+        const __m128 s2 = _mm_movehl_ps (low23, low01);
+        const __m128 s3 = _mm_movelh_ps (high01, high23);
+        _mm_storeu_ps (out + n, _mm_add_ps (_mm_add_ps (s2, s1), s3));
     }
 
+    state = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (states));
     alignas (16) float lanes[4];
     _mm_store_ps (lanes, f);
     filter.s[0] = lanes[0];

@@ -11,6 +11,11 @@
 // form (four generator steps at once; the three filters side by side in one register).
 // They perform the same single-precision operations on the same values and give the
 // same bits. count is a multiple of four.
+//
+// Pink noise cannot run across voices in vector lanes: voice v's first filter step
+// starts from the state voice v - 1 left, so all voices' samples form one chain of
+// s = g x + p s, each step rounded before the next; any split of that chain (lanes per
+// voice, or a closed form over several steps) rounds differently.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "engine/oscillators/Oscillators.h"
 
 #include "engine/oscillators/CubicReaders.h"
+#include "engine/oscillators/CubicReadersWide.h"
 #include "engine/oscillators/NoiseRuns.h"
 #include "processor/model/Numbers.h"
 
@@ -29,7 +30,7 @@ void Oscillators::Buffer::release() noexcept
 }
 
 Oscillators::Oscillators (TableSet& tableSet)
-    : tables (tableSet)
+    : tables (tableSet), wideReads (CubicReaders::wideReadersAvailable())
 {
     for (int osc = 0; osc < numOscillators; ++osc)
         for (int v = 0; v < numVoices; ++v)
@@ -232,11 +233,15 @@ void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) n
     for (int osc = 0; osc < numOscillators; ++osc)
     {
         const bool pulse = waveType[osc] == 3 || waveType[osc] == 4;
+        const bool table = waveType[osc] == wavetableWaveform;
+        int count = 0;
         for (int v = 0; v < numVoices; ++v)
         {
             if (VoiceBits::test (active, v))
             {
-                if (pulse)
+                if (table)
+                    tableVoices[count++] = v;
+                else if (pulse)
                     renderPulseVoice (osc, v, from, to);
                 else
                     renderWaveVoice (osc, v, from, to);
@@ -247,6 +252,8 @@ void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) n
                 phaseResetBits[osc][v >> 6] &= ~(std::uint64_t (1) << (v & 63));
             }
         }
+        if (count > 0)
+            renderTableVoices (osc, tableVoices, count, from, to);
     }
 }
 
@@ -259,7 +266,10 @@ void Oscillators::renderWavetable (float* out, int osc, int pitch, std::uint32_t
     // q runs one table sample behind the phase (see CubicReaders).
     const std::uint32_t q = (phase << e) - 0x10000u;
     const std::uint32_t step = (std::uint32_t) level.increment << e;
-    CubicReaders::read (out, level.table, q, step, (std::uint32_t) level.mask);
+    if (wideReads)
+        CubicReaders::readWide (out, level.table, q, step, (std::uint32_t) level.mask);
+    else
+        CubicReaders::read (out, level.table, q, step, (std::uint32_t) level.mask);
 
     const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
     phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
@@ -272,7 +282,11 @@ void Oscillators::renderPulse (float* out, int osc, int pitch, std::uint32_t& ph
 
     const std::uint32_t q = (phase << e) - 0x10000u;
     const std::uint32_t step = (std::uint32_t) level.increment << e;
-    CubicReaders::pulse (out, level.table, q, step, (std::uint32_t) level.mask, (width >> level.shift) & 0xFFFFu);
+    const std::uint32_t offset = (width >> level.shift) & 0xFFFFu;
+    if (wideReads)
+        CubicReaders::pulseWide (out, level.table, q, step, (std::uint32_t) level.mask, offset);
+    else
+        CubicReaders::pulse (out, level.table, q, step, (std::uint32_t) level.mask, offset);
 
     const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
     phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
@@ -300,27 +314,66 @@ void Oscillators::renderWaveVoice (int osc, int voice, int from, int to) noexcep
     auto& reader = readers[idx];
     for (int s = from; s < to; ++s)
     {
-        const int pitch = pitches[idx][s];
-        float frequency = reader.getFrequency();
-        if (pitch != reader.pitch)
-        {
-            // At the engine rate, so pitch 189 * 65536 sounds 440 Hz as in the mip-map path.
-            reader.pitch = pitch;
-            const int cents = std::min (99, (pitch & 0xFFFF) / 655);
-            frequency = (float) (440.0 * std::pow (2.0, ((pitch >> 16) - 189) / 12.0)
-                                 * WavetableOscillator::centRatio (cents));
-        }
-
-        const int offset = positions[idx][s];
-        if (offset != reader.positionOffset)
-        {
-            reader.positionOffset = offset;
-            reader.setFrame (reader.baseFrame + offset);
-        }
-
-        reader.retune (frequency);
+        prepareTableReader (idx, s);
         reader.render (outputs[idx] + s * subBlockSize, subBlockSize);
         reader.sampleCounter += subBlockSize;
+    }
+}
+
+void Oscillators::prepareTableReader (int idx, int s) noexcept
+{
+    auto& reader = readers[idx];
+    const int pitch = pitches[idx][s];
+    float frequency = reader.getFrequency();
+    if (pitch != reader.pitch)
+    {
+        // At the engine rate, so pitch 189 * 65536 sounds 440 Hz as in the mip-map path.
+        reader.pitch = pitch;
+        const int cents = std::min (99, (pitch & 0xFFFF) / 655);
+        frequency = (float) (440.0 * std::pow (2.0, ((pitch >> 16) - 189) / 12.0)
+                             * WavetableOscillator::centRatio (cents));
+    }
+
+    const int offset = positions[idx][s];
+    if (offset != reader.positionOffset)
+    {
+        reader.positionOffset = offset;
+        reader.setFrame (reader.baseFrame + offset);
+    }
+
+    reader.retune (frequency);
+}
+
+void Oscillators::renderTableVoices (int osc, const int* voices, int count, int from, int to) noexcept
+{
+    // Sub-block by sub-block: every reader takes its pitch and position (a voice's
+    // readers never look at another's), then the readers play in fours, one per lane.
+    for (int s = from; s < to; ++s)
+    {
+        for (int k = 0; k < count; ++k)
+            prepareTableReader (osc * numVoices + voices[k], s);
+
+        int k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            WavetableOscillator* group[4];
+            float* out[4];
+            for (int l = 0; l < 4; ++l)
+            {
+                const int idx = osc * numVoices + voices[k + l];
+                group[l] = &readers[idx];
+                out[l] = outputs[idx] + s * subBlockSize;
+            }
+            WavetableOscillator::renderFour (group, out, subBlockSize);
+        }
+        for (; k < count; ++k)
+        {
+            const int idx = osc * numVoices + voices[k];
+            readers[idx].render (outputs[idx] + s * subBlockSize, subBlockSize);
+        }
+
+        for (int k2 = 0; k2 < count; ++k2)
+            readers[osc * numVoices + voices[k2]].sampleCounter += subBlockSize;
     }
 }
 

@@ -106,6 +106,10 @@ private:
     };
 
     bool resetPending (int osc, int voice) const noexcept;
+    // Wavetable mode: reader idx takes sub-block s's pitch and position offset.
+    void prepareTableReader (int idx, int s) noexcept;
+    // Wavetable mode for the given voices of oscillator osc, sub-blocks from .. to - 1.
+    void renderTableVoices (int osc, const int* voices, int count, int from, int to) noexcept;
 
     TableSet& tables;
     OscillatorSettings* settings = nullptr;
@@ -125,7 +129,11 @@ private:
     int noiseType = -1;
     std::uint64_t phaseResetBits[numOscillators][2] {};
 
+    // The mip-map reads on 256-bit registers where the processor has them (the same bits).
+    const bool wideReads;
+
     noise::PinkFilter pink;
+    int tableVoices[numVoices] {};
     const float* noiseLevels[numVoices] {};
 
     std::unique_ptr<std::int16_t[]> pulseWidthBlock;

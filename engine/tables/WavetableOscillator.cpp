@@ -186,3 +186,91 @@ void WavetableOscillator::render (float* out, int numSamples) noexcept
     for (; i < numSamples; ++i)
         out[i] = renderSample();
 }
+
+void WavetableOscillator::renderFour (WavetableOscillator* const* readers, float* const* outs, int numSamples) noexcept
+{
+    for (int l = 0; l < 4; ++l)
+    {
+        if (readers[l]->table == nullptr)
+        {
+            // Rare (no table attached): each reader on its own.
+            for (int k = 0; k < 4; ++k)
+                readers[k]->render (outs[k], numSamples);
+            return;
+        }
+        for (int k = 0; k < 4; ++k)
+            readers[l]->frameBuffer[256 + k] = readers[l]->frameBuffer[k];
+    }
+
+    const float* buffers[4] = { readers[0]->frameBuffer, readers[1]->frameBuffer, readers[2]->frameBuffer, readers[3]->frameBuffer };
+    const __m128i wrap = _mm_set1_epi32 (255);
+    const __m128i steps[3] = { _mm_set1_epi32 (1), _mm_set1_epi32 (2), _mm_set1_epi32 (3) };
+    const __m128 offsets[3] = { _mm_set1_ps (1.0f), _mm_set1_ps (2.0f), _mm_set1_ps (3.0f) };
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), minusOne = _mm_set1_ps (-1.0f);
+    const __m128 cycle = _mm_set1_ps (256.0f);
+
+    // Lane l is reader l: its phase and increment.
+    __m128 x = _mm_setr_ps (readers[0]->phase, readers[1]->phase, readers[2]->phase, readers[3]->phase);
+    const __m128 step = _mm_setr_ps (readers[0]->increment, readers[1]->increment, readers[2]->increment, readers[3]->increment);
+
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        __m128 value[4];
+        for (int n = 0; n < 4; ++n)
+        {
+            const __m128i whole = _mm_cvttps_epi32 (x);
+            const __m128i first = _mm_and_si128 (whole, wrap);
+            __m128i index[3];
+            __m128i regular = _mm_set1_epi32 (-1);
+            for (int k = 0; k < 3; ++k)
+            {
+                index[k] = _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (x, offsets[k])), wrap);
+                regular = _mm_and_si128 (regular, _mm_cmpeq_epi32 (index[k], _mm_add_epi32 (first, steps[k])));
+            }
+            const __m128 fr = _mm_sub_ps (x, _mm_cvtepi32_ps (whole));
+
+            alignas (16) std::int32_t lane[4][4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (lane[0]), first);
+            __m128 y0, y1, y2, y3;
+            if (_mm_movemask_epi8 (regular) == 0xFFFF)
+            {
+                y0 = _mm_loadu_ps (buffers[0] + lane[0][0]);
+                y1 = _mm_loadu_ps (buffers[1] + lane[0][1]);
+                y2 = _mm_loadu_ps (buffers[2] + lane[0][2]);
+                y3 = _mm_loadu_ps (buffers[3] + lane[0][3]);
+                _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
+            }
+            else
+            {
+                for (int k = 0; k < 3; ++k)
+                    _mm_store_si128 (reinterpret_cast<__m128i*> (lane[k + 1]), index[k]);
+                __m128 y[4];
+                for (int k = 0; k < 4; ++k)
+                    y[k] = _mm_setr_ps (buffers[0][lane[k][0]], buffers[1][lane[k][1]], buffers[2][lane[k][2]], buffers[3][lane[k][3]]);
+                y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+            }
+
+            const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
+            const __m128 v = _mm_sub_ps (y1, y2);
+            const __m128 w = _mm_add_ps (c, v);
+            const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (y3, y1)));
+            const __m128 b = _mm_add_ps (w, a);
+            const __m128 h = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, fr), b), fr), c), fr), y1);
+            value[n] = _mm_max_ps (minusOne, _mm_min_ps (one, h));
+
+            // phase += increment; past the cycle's end, minus 256 (minus 0 is exact).
+            x = _mm_add_ps (x, step);
+            x = _mm_sub_ps (x, _mm_and_ps (_mm_cmpge_ps (x, cycle), cycle));
+        }
+
+        // Samples of one reader per row.
+        _MM_TRANSPOSE4_PS (value[0], value[1], value[2], value[3]);
+        for (int l = 0; l < 4; ++l)
+            _mm_storeu_ps (outs[l] + i, value[l]);
+    }
+
+    alignas (16) float phases[4];
+    _mm_store_ps (phases, x);
+    for (int l = 0; l < 4; ++l)
+        readers[l]->phase = phases[l];
+}

@@ -35,6 +35,10 @@ public:
     // the reads go four at a time (SSE2), identical bit for bit to renderScalar.
     void render (float* out, int numSamples) noexcept;
     void renderScalar (float* out, int numSamples) noexcept;
+    // render for four readers at once (numSamples a multiple of four), one reader per
+    // vector lane: their phases step side by side instead of one after another. The same
+    // bits as render on each; a reader without a table gets silence, as there.
+    static void renderFour (WavetableOscillator* const* readers, float* const* outs, int numSamples) noexcept;
 
     // increment = 256 / sampleRate * frequency, at most 128 (0 until a rate is set).
     void updateIncrement() noexcept;

@@ -1,4 +1,5 @@
 #include "engine/oscillators/CubicReaders.h"
+#include "engine/oscillators/CubicReadersWide.h"
 #include "engine/oscillators/Oscillators.h"
 #include "processor/model/Numbers.h"
 #include "tests/support/TestEnvironment.h"
@@ -393,6 +394,16 @@ TEST (CubicReaders, VectorReadsMatchTheScalarReferenceBitForBit)
             CubicReaders::pulse (vector, table.data(), q, step, (std::uint32_t) size - 1, offset);
             for (int n = 0; n < 64; ++n)
                 ASSERT_EQ (vector[n], scalar[n]) << size << " " << trial << " " << n;
+
+            // The 256-bit reads, where this processor runs them.
+            if (! CubicReaders::wideReadersAvailable())
+                continue;
+            CubicReaders::readScalar (scalar, table.data(), q, step, (std::uint32_t) size - 1);
+            CubicReaders::readWide (vector, table.data(), q, step, (std::uint32_t) size - 1);
+            ASSERT_EQ (std::memcmp (vector, scalar, sizeof (scalar)), 0) << size << " " << trial;
+            CubicReaders::pulseScalar (scalar, table.data(), q, step, (std::uint32_t) size - 1, offset);
+            CubicReaders::pulseWide (vector, table.data(), q, step, (std::uint32_t) size - 1, offset);
+            ASSERT_EQ (std::memcmp (vector, scalar, sizeof (scalar)), 0) << size << " " << trial;
         }
     }
 }
@@ -417,4 +428,38 @@ TEST (WavetableOscillator, BlockRenderMatchesSampleBySampleBitForBit)
     for (size_t i = 0; i < a.size(); ++i)
         ASSERT_EQ (a[i], b[i]) << i;
     EXPECT_EQ (vector.getPhase(), scalar.getPhase());
+}
+
+// Four readers in the lanes of one register: each gives its own sample-by-sample bits,
+// whatever its frame, increment and phase (one sits at the odd wrap just below 256).
+TEST (WavetableOscillator, FourReadersAtOnceMatchSampleBySampleBitForBit)
+{
+    Wavetable table;
+    WavetableOscillator lanes[4], scalar[4];
+    const int frames[4] = { 0, 90, 200, 255 };
+    const float frequencies[4] = { 1234.5f, 55.0f, 11025.0f, 30000.0f };
+    const float starts[4] = { 255.99998f, 0.0f, 17.25f, 128.5f };
+    for (int l = 0; l < 4; ++l)
+        for (auto* osc : { &lanes[l], &scalar[l] })
+        {
+            osc->setTable (&table);
+            osc->setSampleRate (96000.0f);
+            osc->setFrame (frames[l]);
+            osc->setFrequency (frequencies[l]);
+            osc->extractFrame();
+            osc->setPhase (starts[l]);
+        }
+
+    std::vector<float> a (4 * 256), b (4 * 256);
+    WavetableOscillator* group[4] = { &lanes[0], &lanes[1], &lanes[2], &lanes[3] };
+    for (int run = 0; run < 4; ++run)
+    {
+        float* outs[4] = { a.data() + run * 64, a.data() + 256 + run * 64, a.data() + 512 + run * 64, a.data() + 768 + run * 64 };
+        WavetableOscillator::renderFour (group, outs, 64);
+        for (int l = 0; l < 4; ++l)
+            scalar[l].renderScalar (b.data() + 256 * l + run * 64, 64);
+    }
+    ASSERT_EQ (std::memcmp (a.data(), b.data(), sizeof (float) * a.size()), 0);
+    for (int l = 0; l < 4; ++l)
+        EXPECT_EQ (lanes[l].getPhase(), scalar[l].getPhase()) << l;
 }
