@@ -168,7 +168,7 @@ TEST (ZenRender, BadCommandLinesFailWithOneLine)
         { { "--patch", dir, "-o", out }, 1, "--patch names a folder, not a patch file" },
         { { "--patch", notAPatch.getFullPathName(), "-o", out }, 1, "not a patch file" },
         { { "-o", dir }, 1, "-o names a folder, not a file" },
-        { { "-o", scratch ("no-such-folder/out.wav").getFullPathName() }, 1, "does not exist" },
+        { { "-o", scratch ("no-such-folder/out.wav").getFullPathName() }, 1, "the folder of " },
     };
     for (const auto& c : cases)
     {
