@@ -41,6 +41,11 @@ namespace
         ::chmod (base.getChildFile ("run").getFullPathName().toRawUTF8(), 0700);
         ::unsetenv ("XDG_DOCUMENTS_DIR");
         ::unsetenv ("XDG_DESKTOP_DIR");
+
+        // The framework asks `gsettings` for the desktop theme; with its default backend
+        // that child writes into the runtime folder, sometimes after the test has ended
+        // and its home is gone. The memory backend writes nothing.
+        ::setenv ("GSETTINGS_BACKEND", "memory", 1);
     }
 }
 
