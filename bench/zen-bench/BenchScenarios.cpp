@@ -62,14 +62,16 @@ std::vector<Scenario> allScenarios()
 {
     std::vector<Scenario> list;
 
-    list.push_back ({ "idle", 256, 0, { { "ChorusState", 0 }, { "DelayState", 0 }, { "ReverbState", 0 } }, {}, false, false });
+    list.push_back ({ "idle", 256, 0, { { "ChorusState", 0 }, { "DelayState", 0 }, { "ReverbState", 0 } }, {}, false, false,
+                      "no voice sounding, effects off: the cost of an instance at rest" });
 
     list.push_back ({ "basic16", 256, 16,
                       { { "Function", 5 }, { "Osc1Waveform", 1 }, { "OscMix", 0 }, { "NoiseMix", 0 },
                         { "ChorusState", 0 }, { "DelayState", 0 }, { "ReverbState", 0 } },
-                      sixteenKeys(), false, false });
+                      sixteenKeys(), false, false, "16 notes of one sawtooth oscillator, nothing else" });
 
-    list.push_back ({ "full128", 256, 128, fullPatch(), sixteenKeys(), false, false });
+    list.push_back ({ "full128", 256, 128, fullPatch(), sixteenKeys(), false, false,
+                      "16 notes x 8 unison voices of a full patch (every source, both filters and LFOs)" });
 
     auto wavetable = fullPatch();
     wavetable.push_back ({ "Osc1Waveform", 10 });
@@ -77,14 +79,17 @@ std::vector<Scenario> allScenarios()
     wavetable.push_back ({ "LFOToTable1Position", 60.0f });
     wavetable.push_back ({ "LFOToTable2Position", -40.0f });
     wavetable.push_back ({ "LFOtoPitch", 0.5f });   // vibrato
-    list.push_back ({ "wavetable128", 256, 128, wavetable, sixteenKeys(), false, false });
+    list.push_back ({ "wavetable128", 256, 128, wavetable, sixteenKeys(), false, false,
+                      "full128 on wavetables, their positions moved by the LFOs, with vibrato" });
 
-    list.push_back ({ "spikes64", 64, 128, fullPatch(), sixteenKeys(), true, false });
+    list.push_back ({ "spikes64", 64, 128, fullPatch(), sixteenKeys(), true, false,
+                      "full128 in 64-sample blocks with effects, waveform changes and patch loads" });
 
     for (int block : { 1, 16, 32, 64, 128, 512, 2048 })
-        list.push_back ({ "block-" + std::to_string (block), block, 128, fullPatch(), sixteenKeys(), false, false });
+        list.push_back ({ "block-" + std::to_string (block), block, 128, fullPatch(), sixteenKeys(), false, false,
+                          "full128 in blocks of " + std::to_string (block) + (block == 1 ? " sample" : " samples") });
 
-    list.push_back ({ "effects", 256, 0, {}, {}, false, true });
+    list.push_back ({ "effects", 256, 0, {}, {}, false, true, "the effects chain (chorus, echo, reverb) on noise, at 48 kHz only" });
     return list;
 }
 }

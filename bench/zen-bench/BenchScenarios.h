@@ -21,6 +21,7 @@ struct Scenario
     std::vector<int> keys;                                 // held from the start
     bool spikes = false;                                   // waveform changes and patch loads, effects on
     bool effectsOnly = false;                              // the effects chain on noise
+    std::string description;                               // one line for the help
 };
 
 // idle, basic16, full128, wavetable128, spikes64, block-N (the sweep), effects.

@@ -1,5 +1,6 @@
 // zen-bench: the engine benchmark. Renders each scenario for the given seconds of audio
-// and prints one tab-separated line per scenario and rate:
+// and prints one tab-separated line per scenario and rate (zen-bench --help explains the
+// options and the columns; BenchOptions.cpp holds that text):
 //
 //   scenario  rate  voices  ns_per_voice_sample  realtime_factor  worst_block_pct  allocations
 //
@@ -13,9 +14,11 @@
 //
 //   scenario  rate  voices  instructions_per_voice_sample  host_samples  source
 //
-// Usage: zen-bench [--seconds 10] [--scenario NAME] [--rate 44100|48000|96000] [--instructions]
+// Writes nothing but its standard output. A bad command line prints one line and exits
+// with 2.
 
 #include "bench/micro/EffectsBenchSetup.h"
+#include "bench/zen-bench/BenchOptions.h"
 #include "bench/zen-bench/BenchScenarios.h"
 #include "bench/zen-bench/InstructionCounter.h"
 #include "testkit/VoiceEngineRig.h"
@@ -196,12 +199,6 @@ namespace
             std::fprintf (stderr, "zen-bench: %s: %s\n", s.name.c_str(), error.c_str());
         std::fflush (stdout);
     }
-
-    int usage (const char* message)
-    {
-        std::fprintf (stderr, "zen-bench: %s\nusage: zen-bench [--seconds 10] [--scenario NAME] [--rate 44100|48000|96000] [--instructions]\n", message);
-        return 2;
-    }
 }
 
 // Every heap entry point (the malloc family and each operator new) counts.
@@ -215,46 +212,24 @@ void zen::test::detail::noteAllocation() noexcept
 
 int main (int argc, char** argv)
 {
-    double seconds = 10.0;
-    bool secondsGiven = false, instructions = false;
-    float onlyRate = 0.0f;
-    std::string only;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string a = argv[i];
-        if (a == "--seconds" && i + 1 < argc)
-        {
-            char* end = nullptr;
-            seconds = std::strtod (argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || ! (seconds > 0.0) || seconds > 3600.0)
-                return usage ("--seconds needs a number of seconds above 0");
-            secondsGiven = true;
-        }
-        else if (a == "--rate" && i + 1 < argc)
-        {
-            const std::string r = argv[++i];
-            if (r != "44100" && r != "48000" && r != "96000")
-                return usage ("--rate is 44100, 48000 or 96000");
-            onlyRate = std::stof (r);
-        }
-        else if (a == "--instructions")
-            instructions = true;
-        else if (a == "--scenario" && i + 1 < argc)
-            only = argv[++i];
-        else
-            return usage (("unknown option " + a).c_str());
-    }
-
     const auto scenarios = zen::bench::allScenarios();
-    bool found = only.empty();
-    for (const auto& s : scenarios)
-        found = found || s.name == only;
-    if (! found)
-        return usage (("no scenario named " + only).c_str());
+    std::string error;
+    const auto options = zen::bench::parseOptions (std::vector<std::string> (argv + 1, argv + argc), scenarios, error);
+    if (! options)
+    {
+        std::fprintf (stderr, "zen-bench: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help)
+    {
+        std::fputs (zen::bench::helpText (scenarios).c_str(), stdout);
+        return 0;
+    }
+    const double seconds = options->seconds;
+    const bool instructions = options->instructions;
+    const float onlyRate = options->onlyRate;
+    const std::string& only = options->scenario;
 
-    // The instruction figure is read over a fixed short run, the same in every mode.
-    if (instructions && ! secondsGiven)
-        seconds = 0.5;
     zen::bench::InstructionCounter counter;
     if (instructions)
         instructionCounter = &counter;

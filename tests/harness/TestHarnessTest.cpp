@@ -1,6 +1,7 @@
 // The fixtures every other test relies on: if these lie, "allocates nothing" and "never
 // touches the real home" pass for the wrong reason.
 
+#include "tests/support/HomeScopes.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -96,13 +97,38 @@ TEST (TestHarness, HomeAndXdgFoldersPointIntoTheIsolatedRoot)
 {
     const auto root = zen::test::isolatedRoot();
     ASSERT_TRUE (root.isDirectory());
-    EXPECT_TRUE (root.getFullPathName().startsWith ("/tmp/zen-test-home-"));
+    EXPECT_TRUE (root.getFileName().startsWith ("zen-test-home-"));
+    EXPECT_EQ (root.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
 
     for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" })
     {
         const juce::File folder (juce::SystemStats::getEnvironmentVariable (variable, {}));
         EXPECT_TRUE (folder.isAChildOf (root)) << variable << " = " << folder.getFullPathName();
     }
+}
+
+// A fixture that starts from an empty home gets its own folder; when its test ends the
+// folder is gone and HOME points at the enclosing home again.
+TEST (TestHarness, AHomeMadeInsideAScopeIsRemovedWhenTheScopeCloses)
+{
+    const auto outer = zen::test::isolatedRoot();
+    const auto home = [] { return juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})); };
+
+    zen::test::openHomeScope();
+    zen::test::isolateHome();
+    zen::test::isolateHome();   // a fixture and its test may both start afresh
+    const auto inner = zen::test::isolatedRoot();
+    ASSERT_NE (inner, outer);
+    EXPECT_TRUE (home().isAChildOf (inner));
+    ASSERT_TRUE (home().getChildFile (".config/Tessel/Zentrova3/Data/data.tessel").create());
+    EXPECT_EQ (zen::test::remainingHomes().size(), 3);   // the binary's own and the two above
+    zen::test::closeHomeScope();
+
+    EXPECT_FALSE (inner.exists());
+    EXPECT_EQ (zen::test::remainingHomes(), juce::Array<juce::File> { outer });
+    EXPECT_EQ (zen::test::isolatedRoot(), outer);
+    EXPECT_TRUE (home().isAChildOf (outer));
+    EXPECT_TRUE (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {})).isAChildOf (outer));
 }
 
 TEST (TestHarness, PumpUntilRunsTheMessageLoopAndReportsTimeouts)

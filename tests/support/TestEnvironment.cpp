@@ -1,5 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "tests/support/HomeScopes.h"
 #include "testkit/MessagePump.h"
 
 // The heap's entry points, replaced for the test binaries (they call noteAllocation below).
@@ -8,6 +9,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,35 +20,82 @@ namespace zen::test
 {
 namespace
 {
-    juce::File root;
+    // The homes in use, innermost last; the scopes' marks into that list; every home made.
+    juce::Array<juce::File> activeHomes;
+    std::vector<int> scopeMarks;
+    juce::Array<juce::File> madeHomes;
 
     void setVariable (const char* name, const juce::File& folder)
     {
         folder.createDirectory();
         ::setenv (name, folder.getFullPathName().toRawUTF8(), 1);
     }
+
+    void pointEnvironmentAt (const juce::File& base)
+    {
+        setVariable ("HOME", base.getChildFile ("home"));
+        setVariable ("XDG_CONFIG_HOME", base.getChildFile ("home/.config"));
+        setVariable ("XDG_DATA_HOME", base.getChildFile ("home/.local/share"));
+        setVariable ("XDG_CACHE_HOME", base.getChildFile ("home/.cache"));
+        setVariable ("XDG_RUNTIME_DIR", base.getChildFile ("run"));
+        ::chmod (base.getChildFile ("run").getFullPathName().toRawUTF8(), 0700);
+        ::unsetenv ("XDG_DOCUMENTS_DIR");
+        ::unsetenv ("XDG_DESKTOP_DIR");
+
+        // The framework asks `gsettings` for the desktop theme; with its default backend
+        // that child writes into the runtime folder, sometimes after the test has ended
+        // and its home is gone. The memory backend writes nothing.
+        ::setenv ("GSETTINGS_BACKEND", "memory", 1);
+    }
 }
 
-juce::File isolatedRoot() { return root; }
+// The innermost home: the one HOME points into now.
+juce::File isolatedRoot() { return activeHomes.getLast(); }
 
 void isolateHome()
 {
     // mkdtemp, not a "next free name": test processes start in parallel and must never
-    // share (and then delete) each other's home.
-    char pattern[] = "/tmp/zen-test-home-XXXXXX";
-    if (::mkdtemp (pattern) == nullptr)
+    // share (and then delete) each other's home. In the temporary folder the framework
+    // uses too ($TMPDIR, else /tmp), so a run can be pointed at a folder of its own.
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto folder = juce::File::isAbsolutePath (temporary.getFullPathName()) && temporary.isDirectory()
+                          ? temporary.getFullPathName() : juce::String ("/tmp");
+    std::string pattern = (folder + "/zen-test-home-XXXXXX").toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
         std::abort();
-    const juce::File base (pattern);
-    root = base;
+    const juce::File base (juce::String::fromUTF8 (pattern.c_str()));
+    activeHomes.add (base);
+    madeHomes.add (base);
+    pointEnvironmentAt (base);
+}
 
-    setVariable ("HOME", base.getChildFile ("home"));
-    setVariable ("XDG_CONFIG_HOME", base.getChildFile ("home/.config"));
-    setVariable ("XDG_DATA_HOME", base.getChildFile ("home/.local/share"));
-    setVariable ("XDG_CACHE_HOME", base.getChildFile ("home/.cache"));
-    setVariable ("XDG_RUNTIME_DIR", base.getChildFile ("run"));
-    ::chmod (base.getChildFile ("run").getFullPathName().toRawUTF8(), 0700);
-    ::unsetenv ("XDG_DOCUMENTS_DIR");
-    ::unsetenv ("XDG_DESKTOP_DIR");
+void openHomeScope()
+{
+    scopeMarks.push_back (activeHomes.size());
+}
+
+void closeHomeScope()
+{
+    if (scopeMarks.empty())
+        return;
+    const int mark = scopeMarks.back();
+    scopeMarks.pop_back();
+    if (activeHomes.size() <= mark)
+        return;
+
+    while (activeHomes.size() > mark)
+        activeHomes.removeAndReturn (activeHomes.size() - 1).deleteRecursively();
+    if (! activeHomes.isEmpty())
+        pointEnvironmentAt (activeHomes.getLast());
+}
+
+juce::Array<juce::File> remainingHomes()
+{
+    juce::Array<juce::File> remaining;
+    for (const auto& home : madeHomes)
+        if (home.exists())
+            remaining.add (home);
+    return remaining;
 }
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -1,5 +1,7 @@
 // zen-render, run as a program: what it writes and how it refuses a bad command line.
 
+#include "processor/model/settings/Settings.h"
+#include "tests/support/Programs.h"
 #include "tests/support/Spectrum.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -7,33 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
     const juce::File tool (ZEN_BINARY_DIR "/tools/zen-render/zen-render");
 
-    struct Run
+    zen::test::ProgramRun runTool (const juce::StringArray& arguments,
+                                   int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
     {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    Run runTool (juce::StringArray arguments)
-    {
-        arguments.insert (0, tool.getFullPathName());
-        juce::ChildProcess process;
-        Run run;
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return run;
-        // Debug builds of the framework announce themselves on the error stream; that line
-        // is not the tool's.
-        juce::StringArray lines;
-        for (const auto& line : juce::StringArray::fromLines (process.readAllProcessOutput()))
-            if (line.isNotEmpty() && ! line.startsWith ("JUCE v"))
-                lines.add (line);
-        run.output = lines.joinIntoString ("\n");
-        if (process.waitForProcessToFinish (120000))
-            run.exitCode = static_cast<int> (process.getExitCode());
-        return run;
+        return zen::test::runProgram (tool, arguments, streams);
     }
 
     struct Wav
@@ -67,8 +52,9 @@ TEST (ZenRender, ChordSoundsItsThreeKeys)
 {
     ASSERT_TRUE (tool.existsAsFile()) << "zen-render is built with the tests";
     const auto out = scratch ("chord.wav");
-    const auto run = runTool ({ "--notes", "60,64,67", "-o", out.getFullPathName() });
+    const auto run = runTool ({ "--notes", "60,64,67", "-o", out.getFullPathName() }, juce::ChildProcess::wantStdOut);
     ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "zen-render: wrote " + out.getFullPathName() + " (3.00 s, 48000 Hz, stereo, 32-bit float)");
 
     const auto wav = readWav (out);
     EXPECT_EQ (wav.rate, 48000.0);
@@ -136,32 +122,101 @@ TEST (ZenRender, PatchFileSetsTheSound)
     EXPECT_LT (softPeak, loudPeak * 0.2f);   // -30 dB against the initial patch's -6 dB
 }
 
+TEST (ZenRender, HelpExplainsTheOptions)
+{
+    for (const char* help : { "--help", "-h" })
+    {
+        const auto run = runTool ({ "--notes", "60", help }, juce::ChildProcess::wantStdOut);
+        EXPECT_EQ (run.exitCode, 0) << help;
+        EXPECT_TRUE (run.output.startsWith ("usage: zen-render")) << run.output;
+        for (const char* option : { "--midi", "--notes", "--velocity", "--hold", "--patch", "--seconds", "--rate", "--block",
+                                    "--mono", "-o OUT.wav" })
+            EXPECT_TRUE (run.output.contains (option)) << option;
+    }
+}
+
+// Each bad command line or unusable file: one line naming what is wrong, exit 2 for the
+// command line, 1 for a file, and nothing written.
 TEST (ZenRender, BadCommandLinesFailWithOneLine)
 {
     const auto out = scratch ("never.wav").getFullPathName();
-    const juce::StringArray cases[] = {
-        { "--bogus", "-o", out },
-        { "--notes", "60,200", "-o", out },
-        { "--notes", "60" },
-        { "--velocity", "0", "-o", out },
-        { "--seconds", "-1", "-o", out },
-        { "--midi", scratch ("missing.mid").getFullPathName(), "-o", out },
-        { "--patch", scratch ("missing.xml").getFullPathName(), "-o", out },
-        { "--midi", scratch ("x.mid").getFullPathName(), "--notes", "60", "-o", out },
-        { "--notes" },
-    };
-    for (const auto& args : cases)
-    {
-        const auto run = runTool (args);
-        EXPECT_NE (run.exitCode, 0) << args.joinIntoString (" ");
-        EXPECT_TRUE (run.output.startsWith ("zen-render: ")) << run.output;
-        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
-    }
-    EXPECT_FALSE (juce::File (out).exists());
-
+    const auto folder = scratch ("a-folder");
+    ASSERT_TRUE (folder.createDirectory());
     const auto notAPatch = scratch ("not-a-patch.xml");
     ASSERT_TRUE (notAPatch.replaceWithText ("<settings/>"));
-    const auto run = runTool ({ "--patch", notAPatch.getFullPathName(), "-o", out });
-    EXPECT_NE (run.exitCode, 0);
-    EXPECT_TRUE (run.output.startsWith ("zen-render: not a patch file")) << run.output;
+    const auto x = scratch ("x.mid").getFullPathName(), dir = folder.getFullPathName();
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { { "--bogus", "-o", out }, 2, "unknown option --bogus (zen-render --help lists the options)" },
+        { { "--notes", "60,200", "-o", out }, 2, "--notes needs keys 0..127" },
+        { { "--notes", "60" }, 2, "no output file" },
+        { { "--velocity", "0", "-o", out }, 2, "--velocity needs a whole number" },
+        { { "--seconds", "-1", "-o", out }, 2, "--seconds needs a length above 0" },
+        { { "--notes" }, 2, "--notes needs a value" },
+        { { "-o", out, "--seconds" }, 2, "--seconds needs a value" },
+        { { "--midi", "-o", out }, 2, "--midi needs a value: a MIDI file" },
+        { { "--patch", "--mono", "-o", out }, 2, "--patch needs a value: a patch file" },
+        { { "--midi", x, "--notes", "60", "-o", out }, 2, "--midi and --notes exclude each other" },
+        { { "--midi", scratch ("missing.mid").getFullPathName(), "-o", out }, 1, "no such MIDI file" },
+        { { "--midi", dir, "-o", out }, 1, "--midi names a folder, not a MIDI file" },
+        { { "--patch", scratch ("missing.xml").getFullPathName(), "-o", out }, 1, "no such patch file" },
+        { { "--patch", dir, "-o", out }, 1, "--patch names a folder, not a patch file" },
+        { { "--patch", notAPatch.getFullPathName(), "-o", out }, 1, "not a patch file" },
+        { { "-o", dir }, 1, "-o names a folder, not a file" },
+        { { "-o", scratch ("no-such-folder/out.wav").getFullPathName() }, 1, "the folder of " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runTool (c.arguments);
+        const auto line = c.arguments.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, c.exitCode) << line;
+        EXPECT_TRUE (run.output.startsWith (juce::String ("zen-render: ") + c.message)) << line << "\n" << run.output;
+        EXPECT_EQ (run.output.indexOfChar ('\n'), -1) << run.output;
+    }
+    EXPECT_FALSE (juce::File (out).exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// Rendering reads the user's home but never writes into it, and its own temporary folder
+// is gone when it ends.
+TEST (ZenRender, LeavesTheHomeAsItWas)
+{
+    zen::test::isolateHome();
+    const auto root = zen::test::isolatedRoot();
+    const juce::File settings (tessel::settings::getUserSettingsFile());
+    ASSERT_TRUE (settings.isAChildOf (root));
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("the user's own settings"));
+
+    const auto listing = [&root]
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+            paths.add (entry.getFile().getRelativePathFrom (root));
+        paths.sort (false);
+        return paths;
+    };
+    const auto temporary = root.getChildFile ("tmp");
+    ASSERT_TRUE (temporary.createDirectory());
+    const auto out = root.getChildFile ("out.wav");
+    const auto before = listing();
+
+    const juce::String savedTemporary = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+    ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
+    const auto run = runTool ({ "--notes", "60", "--seconds", "0.25", "-o", out.getFullPathName() });
+    if (savedTemporary.isEmpty())
+        ::unsetenv ("TMPDIR");
+    else
+        ::setenv ("TMPDIR", savedTemporary.toRawUTF8(), 1);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    auto after = listing();
+    after.removeString ("out.wav");
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (settings.loadFileAsString(), "the user's own settings");
 }

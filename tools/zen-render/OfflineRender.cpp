@@ -24,14 +24,25 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     }
 
-    bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, std::string& error)
+    // The output can be written there: not a folder, in a folder that exists.
+    bool checkOutput (const juce::File& target, std::string& error)
     {
+        if (target.isDirectory())
+        {
+            error = "-o names a folder, not a file: give the file to write, such as "
+                  + target.getChildFile ("out.wav").getFullPathName().toStdString();
+            return false;
+        }
         if (! target.getParentDirectory().isDirectory())
         {
             error = "the folder of " + target.getFullPathName().toStdString() + " does not exist";
             return false;
         }
+        return true;
+    }
 
+    bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, std::string& error)
+    {
         juce::TemporaryFile temporary (target);
         {
             auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
@@ -77,6 +88,11 @@ std::vector<TimedMessage> chordSchedule (const std::vector<int>& keys, int veloc
 
 bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, double& length, std::string& error)
 {
+    if (file.isDirectory())
+    {
+        error = "--midi names a folder, not a MIDI file: " + file.getFullPathName().toStdString();
+        return false;
+    }
     if (! file.existsAsFile())
     {
         error = "no such MIDI file: " + file.getFullPathName().toStdString();
@@ -110,8 +126,12 @@ bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, 
     return true;
 }
 
-bool renderToFile (const Options& options, std::string& error)
+bool renderToFile (const Options& options, std::string& error, Written& written)
 {
+    const auto output = fileFromArgument (options.output);
+    if (! checkOutput (output, error))
+        return false;
+
     std::vector<TimedMessage> schedule;
     double seconds = options.seconds.value_or (3.0);
     if (! options.midiFile.empty())
@@ -130,6 +150,11 @@ bool renderToFile (const Options& options, std::string& error)
     if (! options.patchFile.empty())
     {
         const auto file = fileFromArgument (options.patchFile);
+        if (file.isDirectory())
+        {
+            error = "--patch names a folder, not a patch file: " + file.getFullPathName().toStdString();
+            return false;
+        }
         if (! file.existsAsFile())
         {
             error = "no such patch file: " + file.getFullPathName().toStdString();
@@ -199,6 +224,9 @@ bool renderToFile (const Options& options, std::string& error)
     processor->releaseResources();
     processor.reset();
 
-    return writeWav (fileFromArgument (options.output), audio, options.rate, error);
+    if (! writeWav (output, audio, options.rate, error))
+        return false;
+    written = { output, static_cast<double> (total) / options.rate, options.rate, channels };
+    return true;
 }
 }

@@ -30,6 +30,16 @@ std::vector<TimedMessage> chordSchedule (const std::vector<int>& keys, int veloc
 // the time of the file's last event. False (and one line in error) when it cannot be read.
 bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, double& length, std::string& error);
 
-// The whole run; false (and one line in error) on any failure.
-bool renderToFile (const Options& options, std::string& error);
+// What a run wrote.
+struct Written
+{
+    juce::File file;
+    double seconds = 0.0;
+    double rate = 0.0;
+    int channels = 0;
+};
+
+// The whole run; false (and one line in error) on any failure. The files named on the
+// command line are checked before anything is rendered.
+bool renderToFile (const Options& options, std::string& error, Written& written);
 }

@@ -1,8 +1,11 @@
-// zen-render: renders MIDI through the processor offline into a WAV file (see
-// RenderOptions.h for the command line). Errors print one line and exit with 1 (a failed
+// zen-render: renders MIDI through the processor offline into a WAV file (zen-render
+// --help, RenderOptions.cpp, explains the command line). It plays in a private home
+// (PrivateHome.h), so it never writes into the user's. On success it says on the
+// standard output what it wrote; errors print one line and exit with 1 (a failed
 // rendering) or 2 (a bad command line).
 
 #include "tools/zen-render/OfflineRender.h"
+#include "tools/zen-render/PrivateHome.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,26 +13,38 @@
 
 int main (int argc, char** argv)
 {
-    std::vector<std::string> arguments (argv + 1, argv + argc);
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
-    {
-        std::printf ("%s\n", zen::render::usageText);
-        return 0;
-    }
-
     std::string error;
-    const auto options = zen::render::parseOptions (arguments, error);
+    const auto options = zen::render::parseOptions (std::vector<std::string> (argv + 1, argv + argc), error);
     if (! options)
     {
         std::fprintf (stderr, "zen-render: %s\n", error.c_str());
         return 2;
     }
+    if (options->help)
+    {
+        std::fputs (zen::render::helpText, stdout);
+        return 0;
+    }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    if (! zen::render::renderToFile (*options, error))
+    const zen::render::PrivateHome home;
+    if (! home.isValid())
+    {
+        std::fprintf (stderr, "zen-render: cannot make a temporary folder to play in\n");
+        return 1;
+    }
+
+    zen::render::Written written;
+    bool rendered = false;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        rendered = zen::render::renderToFile (*options, error, written);
+    }
+    if (! rendered)
     {
         std::fprintf (stderr, "zen-render: %s\n", error.c_str());
         return 1;
     }
+    std::printf ("zen-render: wrote %s (%.2f s, %g Hz, %s, 32-bit float)\n", written.file.getFullPathName().toRawUTF8(),
+                 written.seconds, written.rate, written.channels == 1 ? "mono" : "stereo");
     return 0;
 }

@@ -6,9 +6,27 @@
 
 namespace zen::render
 {
-const char* const usageText =
-    "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [--velocity 100] [--patch FILE.xml] "
-    "[--rate 48000] [--block 256] [--seconds 3] [--hold 2] [--mono] -o OUT.wav";
+const char* const helpText =
+    "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [options] -o OUT.wav\n"
+    "\n"
+    "Plays MIDI through the instrument offline, as a host would, and writes a 32-bit float\n"
+    "WAV file. It needs no audio device and no display.\n"
+    "\n"
+    "  --midi FILE.mid   plays every channel message of a standard MIDI file\n"
+    "  --notes K,K,...   plays these keys (0 to 127) together on channel 1 from the start;\n"
+    "                    without --midi or --notes it plays 60,64,67\n"
+    "  --velocity V      the velocity of --notes, 1 to 127 (default 100)\n"
+    "  --hold S          releases --notes after S seconds (default 2)\n"
+    "  --patch FILE.xml  plays this patch file (default: the built-in initial patch)\n"
+    "  --seconds S       the length of the file in seconds (default 3; with --midi the\n"
+    "                    file's length plus 2 s, so the last notes can fade)\n"
+    "  --rate HZ         the sample rate, 8000 to 384000 (default 48000)\n"
+    "  --block N         samples per processed block, 1 to 8192 (default 256)\n"
+    "  --mono            one channel instead of two\n"
+    "  -o OUT.wav        the file to write; an existing file is replaced whole\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "Your settings and MIDI-controller assignments are read, never written.\n";
 
 namespace
 {
@@ -49,6 +67,34 @@ namespace
         }
         return ! keys.empty();
     }
+
+    bool takesAValue (const std::string& a)
+    {
+        return a == "--midi" || a == "--notes" || a == "--velocity" || a == "--patch" || a == "--rate" || a == "--block"
+            || a == "--seconds" || a == "--hold" || a == "-o";
+    }
+
+    bool isOption (const std::string& a)
+    {
+        return takesAValue (a) || a == "--mono" || a == "--help" || a == "-h";
+    }
+
+    std::string valueHint (const std::string& a)
+    {
+        if (a == "--midi")
+            return ": a MIDI file";
+        if (a == "--notes")
+            return ": keys such as 60,64,67";
+        if (a == "--patch")
+            return ": a patch file";
+        if (a == "-o")
+            return ": the WAV file to write";
+        if (a == "--rate")
+            return ": a sample rate such as 48000";
+        if (a == "--block")
+            return ": samples per block, such as 256";
+        return ": a number";
+    }
 }
 
 std::optional<Options> parseOptions (const std::vector<std::string>& args, std::string& error)
@@ -59,11 +105,11 @@ std::optional<Options> parseOptions (const std::vector<std::string>& args, std::
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];
-        const bool takesValue = a == "--midi" || a == "--notes" || a == "--velocity" || a == "--patch" || a == "--rate"
-                             || a == "--block" || a == "--seconds" || a == "--hold" || a == "-o";
-        if (takesValue && i + 1 >= args.size())
+        const bool takesValue = takesAValue (a);
+        // An option where the value should be means the value was left out.
+        if (takesValue && (i + 1 >= args.size() || isOption (args[i + 1])))
         {
-            error = a + " needs a value";
+            error = a + " needs a value" + valueHint (a);
             return std::nullopt;
         }
         const std::string value = takesValue ? args[++i] : std::string();
@@ -127,13 +173,17 @@ std::optional<Options> parseOptions (const std::vector<std::string>& args, std::
             o.mono = true;
         else if (a == "-o")
             o.output = value;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else
         {
-            error = "unknown option " + a + " (" + usageText + ")";
+            error = "unknown option " + a + " (zen-render --help lists the options)";
             return std::nullopt;
         }
     }
 
+    if (o.help)
+        return o;
     if (notesGiven && ! o.midiFile.empty())
     {
         error = "--midi and --notes exclude each other";

@@ -4,10 +4,12 @@
 //
 //   zen-render [--midi FILE.mid | --notes 60,64,67] [--velocity 100] [--patch FILE.xml]
 //              [--rate 48000] [--block 256] [--seconds 3] [--hold 2] [--mono] -o OUT.wav
+//   zen-render --help
 //
 // --notes plays the keys together on MIDI channel 1 from time 0 and releases them after
 // --hold seconds; with neither --midi nor --notes it plays 60,64,67. With --midi the
-// length is --seconds when given, else the file's length plus 2 s.
+// length is --seconds when given, else the file's length plus 2 s. helpText explains it
+// all to the user.
 
 #include <optional>
 #include <string>
@@ -27,10 +29,12 @@ struct Options
     double hold = 2.0;
     bool mono = false;
     std::string output;
+    bool help = false;   // --help or -h: print helpText and do nothing else
 };
 
-// Parses argv; on a bad command line returns nothing and sets error to one line.
+// Parses argv (without the program's name); on a bad command line returns nothing and
+// sets error to one line.
 std::optional<Options> parseOptions (const std::vector<std::string>& arguments, std::string& error);
 
-extern const char* const usageText;
+extern const char* const helpText;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+// Runs a program of the build (a tool, a benchmark) as a user would, for tests of what it
+// writes and prints.
+
+#include <juce_core/juce_core.h>
+
+namespace zen::test
+{
+    struct ProgramRun
+    {
+        int exitCode = -1;      // -1: it could not start or did not end in time
+        juce::String output;    // the chosen streams, lines joined with '\n'
+    };
+
+    // Waits up to two minutes. Debug builds of the framework announce themselves on the
+    // error stream; those lines ("JUCE v...") and empty lines are left out.
+    ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments,
+                           int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+}
