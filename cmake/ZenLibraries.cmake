@@ -1,21 +1,58 @@
 # Our libraries, one per layer (see the house plan). Sources are gathered by folder,
 # so a new file in a subsystem's folder needs no change here.
+#
+#   zen_platform   platform/                         Linux folders, trash, reveal, atomic writes
+#   zen_model      processor/model/ (its own files   numbers, parameter indexes, real-time
+#                  and keys/)                        hand-offs, tree files, chord memory
+#   zen_engine     engine/ effects/                  the voice engine and the effects
+#   zen_core       processor/ patches/ legacy/       the parameter model, the synth, the
+#                  (the rest)                        processor, patch storage, legacy import
+#   zen_ui         gui/ editor/ browser/ tableeditor/
+#
+# The first three build on the framework's non-GUI modules alone (zen_juce_base); a test
+# shows that building zen_engine compiles no GUI module. The core brings the GUI modules
+# only because the framework's processor module needs them.
 
-# Platform: the Linux stand-ins for the shell folders, trash, reveal, atomic writes.
+# Platform.
 zen_glob_sources(ZEN_PLATFORM_SOURCES platform)
 add_library(zen_platform STATIC ${ZEN_PLATFORM_SOURCES})
 target_include_directories(zen_platform PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zen_platform PUBLIC zen_juce)
+target_link_libraries(zen_platform PUBLIC zen_juce_base)
 zen_apply_flags(zen_platform)
 
-# Instrument core: parameter model, processor, engine, effects, patch storage, legacy import.
-# No JUCE GUI header is included from here; the editor is reached through one function
-# that the interface library defines.
-zen_glob_sources(ZEN_CORE_SOURCES processor engine effects patches legacy)
+# The bottom of the processor model: what the engine may use.
+file(GLOB ZEN_MODEL_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/processor/model/*.cpp"
+    "${PROJECT_SOURCE_DIR}/processor/model/*.h")
+zen_glob_sources(ZEN_MODEL_KEYS_SOURCES processor/model/keys)
+add_library(zen_model STATIC ${ZEN_MODEL_SOURCES} ${ZEN_MODEL_KEYS_SOURCES})
+target_include_directories(zen_model PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zen_model PUBLIC zen_platform zen_juce_base)
+zen_apply_flags(zen_model)
+
+# Engine and effects.
+zen_glob_sources(ZEN_ENGINE_SOURCES engine effects)
+add_library(zen_engine STATIC ${ZEN_ENGINE_SOURCES})
+target_include_directories(zen_engine PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zen_engine PUBLIC zen_model zen_juce_base)
+if(TARGET zen_resources)
+    target_link_libraries(zen_engine PUBLIC zen_resources)   # the reverb presets
+endif()
+target_precompile_headers(zen_engine PRIVATE
+    <juce_core/juce_core.h>
+    <juce_data_structures/juce_data_structures.h>
+    <juce_audio_basics/juce_audio_basics.h>)
+zen_apply_flags(zen_engine)
+
+# Instrument core: parameter model, synth, processor, patch storage, legacy import.
+# No interface header is included from here; the editor is reached through one function
+# that the interface (or the test kit's stand-in) defines.
+zen_glob_sources(ZEN_CORE_SOURCES processor patches legacy)
+list(REMOVE_ITEM ZEN_CORE_SOURCES ${ZEN_MODEL_SOURCES} ${ZEN_MODEL_KEYS_SOURCES})
 add_library(zen_core STATIC ${ZEN_CORE_SOURCES})
 target_include_directories(zen_core PUBLIC ${PROJECT_SOURCE_DIR})
 find_library(ZEN_TINYXML_LIBRARY tinyxml REQUIRED)   # legacy patch files
-target_link_libraries(zen_core PUBLIC zen_platform zen_juce ${ZEN_TINYXML_LIBRARY})
+target_link_libraries(zen_core PUBLIC zen_engine zen_model zen_platform zen_juce ${ZEN_TINYXML_LIBRARY})
 if(TARGET zen_resources)
     target_link_libraries(zen_core PUBLIC zen_resources)
 endif()
@@ -38,3 +75,59 @@ zen_apply_flags(zen_ui)
 # binary that opens the editor, ahead of the libraries, so the instrument core's archive
 # never depends on the interface's.
 set(ZEN_CREATE_EDITOR_SOURCE ${PROJECT_SOURCE_DIR}/editor/plugin/PluginEntry.cpp)
+
+# The test kit: rigs, stand-ins and fixture writers that tests, tools and benchmarks share
+# (testkit/). Product targets never link it.
+#  zen_testkit                   the rigs and fixture writers (the voice-engine rig, the
+#                                parameter layout host, the legacy fixture writer)
+#  zen_testkit_headless_editor   the processor's createEditor for binaries without the
+#                                interface (the framework's generic editor); objects, so
+#                                the core's reference to it resolves at any link position
+zen_glob_sources(ZEN_TESTKIT_SOURCES testkit)
+list(FILTER ZEN_TESTKIT_SOURCES EXCLUDE REGEX "/testkit/(headless|modalloops)/")
+set(_zen_testkit_units ${ZEN_TESTKIT_SOURCES})
+list(FILTER _zen_testkit_units INCLUDE REGEX "\\.cpp$")
+if(_zen_testkit_units)
+    add_library(zen_testkit STATIC ${ZEN_TESTKIT_SOURCES})
+    target_include_directories(zen_testkit PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(zen_testkit PUBLIC zen_core)
+    zen_apply_flags(zen_testkit)
+else()
+    add_library(zen_testkit INTERFACE)
+    target_include_directories(zen_testkit INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(zen_testkit INTERFACE zen_core)
+endif()
+
+zen_glob_sources(ZEN_HEADLESS_EDITOR_SOURCES testkit/headless)
+add_library(zen_testkit_headless_editor OBJECT ${ZEN_HEADLESS_EDITOR_SOURCES})
+target_link_libraries(zen_testkit_headless_editor PUBLIC zen_core)
+zen_apply_flags(zen_testkit_headless_editor)
+
+# The lower layers never link the GUI modules, directly or through another library.
+function(zen_check_gui_free)
+    foreach(target IN LISTS ARGN)
+        set(pending ${target})
+        set(seen)
+        while(pending)
+            list(POP_FRONT pending current)
+            if(current IN_LIST seen OR NOT TARGET ${current})
+                continue()
+            endif()
+            list(APPEND seen ${current})
+            if(current MATCHES "^zen_juce($|_graphics|_widgets|_processors)|^zen_ui$|^zen_core$")
+                message(FATAL_ERROR "${target} links ${current}, which brings the GUI modules")
+            endif()
+            get_target_property(type ${current} TYPE)
+            set(links)
+            if(NOT type STREQUAL "INTERFACE_LIBRARY")
+                get_target_property(direct ${current} LINK_LIBRARIES)
+                list(APPEND links ${direct})
+            endif()
+            get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+            list(APPEND links ${interface})
+            list(FILTER links EXCLUDE REGEX "NOTFOUND$|^\\$<")
+            list(APPEND pending ${links})
+        endwhile()
+    endforeach()
+endfunction()
+zen_check_gui_free(zen_platform zen_model zen_engine)

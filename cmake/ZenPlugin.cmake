@@ -15,10 +15,18 @@ juce_add_plugin(Zentrova3
     VST3_CATEGORIES Instrument Synth
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-zen_glob_sources(ZEN_STANDALONE_SOURCES standalone)
-target_sources(Zentrova3 PRIVATE ${ZEN_STANDALONE_SOURCES} ${ZEN_CREATE_EDITOR_SOURCE})
+target_sources(Zentrova3 PRIVATE ${ZEN_CREATE_EDITOR_SOURCE})
 target_link_libraries(Zentrova3 PRIVATE zen_ui zen_core zen_platform zen_juce)
 zen_apply_flags(Zentrova3)
+
+# The program's shell (standalone/) is ours: only the standalone target compiles it, and
+# only there does the framework leave the application object to us.
+zen_glob_sources(ZEN_STANDALONE_SOURCES standalone)
+target_sources(Zentrova3_Standalone PRIVATE ${ZEN_STANDALONE_SOURCES})
+target_compile_definitions(Zentrova3_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+# Our rules for our files only: the target also compiles the framework's client sources.
+set_source_files_properties(${ZEN_STANDALONE_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "${ZEN_WARNINGS};-ffp-contract=off;-fno-fast-math")
 
 # Where the built bundle lies, for the install step and the real-host test.
 get_target_property(ZEN_VST3_BUNDLE Zentrova3_VST3 JUCE_PLUGIN_ARTEFACT_FILE)

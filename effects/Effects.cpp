@@ -17,8 +17,8 @@ void Effects::AlignedFree::operator() (float* p) const noexcept
     ::operator delete[] (p, std::align_val_t (16));
 }
 
-Effects::Effects (juce::AudioProcessorValueTreeState& parameterTree)
-    : reverb (parameterTree, 48000.0f)
+Effects::Effects (tessel::ParameterAccess& parameters)
+    : reverb (parameters, 48000.0f)
 {
     echo = std::make_unique<Echo>();
 
@@ -173,7 +173,7 @@ void Effects::process (const float* engineBlock, float* outLeft, float* outRight
     {
         echo->clearFilters();
         echo->restartTaps();
-        reverb.reset();
+        reverb.clearGradually();
     }
 }
 

@@ -16,7 +16,7 @@
 // Threads: render, process, processEvents and setTempo on the audio thread; requestReset
 // from the audio or the message thread (an atomic flag consumed at the end of the next
 // chunk); valueTreePropertyChanged on the message thread ("reverbPreset" loads a preset
-// into the parameter tree, whose changes come back as events). setSampleRate, prepare and
+// into the host parameters, whose changes come back as events). setSampleRate, prepare and
 // reset in the host's prepare call. The audio side never allocates, locks, logs or
 // touches a value tree.
 
@@ -27,7 +27,7 @@
 #include "engine/events/EventCue.h"
 #include "engine/events/VoiceEvent.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
 #include <memory>
@@ -37,7 +37,7 @@ class Effects : public juce::ValueTree::Listener
 public:
     using Queue = ControlCue<VoiceEvent>;
 
-    explicit Effects (juce::AudioProcessorValueTreeState& parameterTree);
+    explicit Effects (tessel::ParameterAccess& parameters);
     ~Effects() override;
 
     // Host's prepare call, in this order: rates, buffers, then (after the voices) reset.

@@ -45,9 +45,10 @@ namespace tessel::legacy
             }
         };
 
-        // An opaque chunk runs from chunkStart to the end of the file; the 32-bit chunk-size
-        // field just before it may not promise more than that. The buffer receives the
-        // chunk and one zero byte.
+        // An opaque chunk runs from chunkStart to the end of the file. The 32-bit chunk-size
+        // field just before it is skipped unread: old products wrote it inconsistently, and
+        // the read is bounded by the file's length anyway. The buffer receives the chunk and
+        // one zero byte.
         int readOpaqueChunk (juce::InputStream& stream, PatchDataBuffer& buffer, std::uint64_t chunkStart, int result)
         {
             const auto total = stream.getTotalLength();
@@ -61,8 +62,6 @@ namespace tessel::legacy
                 return LegacyPayload::damaged;
 
             const std::uint64_t chunkBytes = std::uint64_t (total) - chunkStart;
-            if (readBigEndian32 (sizeField) > chunkBytes)
-                return LegacyPayload::damaged;
 
             if (! buffer.allocate (chunkBytes + 1))
                 return LegacyPayload::damaged;

@@ -1,4 +1,5 @@
 #include "legacy/XmlObjects.h"
+#include "processor/model/UntrustedXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <tinyxml.h>
@@ -164,9 +165,13 @@ namespace tessel::legacy::xml
 
         // TinyXML, too, steps over the bytes a UTF-8 lead byte announces, past the end of a
         // text that stops short; it only ever sees well-formed UTF-8.
-        const auto valid = asValidUtf8 (text);
+        // Then the shape every reader of outside XML checks: TinyXML recurses per level.
+        const auto checked = checkUntrustedXmlText (asValidUtf8 (text), XmlInstructions::accept);
+        if (! checked.wasAccepted())
+            throw Error ("Error parsing xml. " + checked.error.toStdString());
+
         document = std::make_unique<TiXmlDocument>();
-        document->Parse (valid.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        document->Parse (checked.text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
         if (document->Error())
             throw Error (std::string ("Error parsing xml. ") + document->ErrorDesc());
     }

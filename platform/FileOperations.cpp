@@ -1,9 +1,11 @@
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -76,8 +78,8 @@ namespace
             return false;
         const auto* bytes = content.toRawUTF8();
         const auto size = std::strlen (bytes);
-        const bool ok = ::write (fd, bytes, size) == static_cast<ssize_t> (size) && ::fsync (fd) == 0;
-        ::close (fd);
+        bool ok = ::write (fd, bytes, size) == static_cast<ssize_t> (size) && ::fsync (fd) == 0;
+        ok = ::close (fd) == 0 && ok;
         if (! ok)
             file.deleteFile();
         return ok;
@@ -96,8 +98,62 @@ namespace
     }
 }
 
+namespace
+{
+    std::atomic<unsigned> temporaryCounter { 0 };
+
+    // ".<name>.<process>.<n>.tmp": hidden, and telling which process wrote it, so a later
+    // start can tell a crash's leftover from another instance's write in progress.
+    juce::File temporarySiblingOf (const juce::File& target)
+    {
+        return target.getSiblingFile ("." + target.getFileName() + "." + juce::String (static_cast<int> (::getpid()))
+                                      + "." + juce::String (temporaryCounter.fetch_add (1)) + ".tmp");
+    }
+
+    // Writes every byte, syncs and closes; any short write or failed sync or close is a failure.
+    bool writeNewFile (const juce::File& file, const void* data, size_t numBytes)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data);
+        size_t done = 0;
+        bool ok = true;
+        while (ok && done < numBytes)
+        {
+            const auto written = ::write (fd, bytes + done, numBytes - done);
+            if (written > 0)
+                done += static_cast<size_t> (written);
+            else if (written < 0 && errno == EINTR)
+                continue;
+            else
+                ok = false;   // an error, or no progress (a full disk gives a short write first)
+        }
+        ok = ok && ::fsync (fd) == 0;
+        ok = ::close (fd) == 0 && ok;
+        return ok;
+    }
+
+    void syncFolder (const juce::File& folder)
+    {
+        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            ::fsync (fd);
+            ::close (fd);
+        }
+    }
+
+    bool isProcessRunning (int pid)
+    {
+        return pid > 0 && (::kill (pid, 0) == 0 || errno == EPERM);
+    }
+}
+
 bool replaceFileAtomically (const juce::File& target,
-                            const std::function<bool (juce::OutputStream&)>& writer)
+                            const std::function<bool (juce::OutputStream&)>& writer,
+                            const std::function<bool()>& beforeReplacing)
 {
     if (target.getFullPathName().isEmpty() || target.isDirectory())
         return false;
@@ -106,26 +162,50 @@ bool replaceFileAtomically (const juce::File& target,
     if (! folder.isDirectory() && ! folder.createDirectory())
         return false;
 
-    // A hidden sibling in the same folder, so the final rename never crosses devices.
-    const auto temporary = folder.getNonexistentChildFile ("." + target.getFileName() + ".tmp", {}, false);
+    // The whole content first: the writer cannot see a failing disk, the write below can.
+    juce::MemoryOutputStream content;
+    if (! writer (content))
+        return false;
+    content.flush();
 
-    bool written = false;
+    // A sibling in the same folder, so the final rename never crosses devices.
+    const auto temporary = temporarySiblingOf (target);
+    if (writeNewFile (temporary, content.getData(), content.getDataSize())
+        && (! beforeReplacing || beforeReplacing())
+        && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
     {
-        juce::FileOutputStream stream (temporary, 32768);
-        if (stream.openedOk())
-        {
-            written = writer (stream);
-            stream.flush();   // flushes and syncs the descriptor
-            written = written && stream.getStatus().wasOk();
-        }
+        syncFolder (folder);
+        return true;
     }
 
-    if (written && std::rename (temporary.getFullPathName().toRawUTF8(),
-                                target.getFullPathName().toRawUTF8()) == 0)
-        return true;
-
-    temporary.deleteFile();
+    const auto error = errno;
+    ::unlink (temporary.getFullPathName().toRawUTF8());
+    std::fprintf (stderr, "Zentrova3: could not write %s: %s\n", target.getFullPathName().toRawUTF8(),
+                  std::strerror (error));
     return false;
+}
+
+int removeLeftoverTemporaries (const juce::File& folder, bool recursive)
+{
+    if (! folder.isDirectory())
+        return 0;
+
+    int removed = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, ".*.tmp", juce::File::findFiles))
+    {
+        // ".<name>.<process>.<n>.tmp"
+        const auto stem = entry.getFile().getFileName().dropLastCharacters (4);
+        const auto counter = stem.fromLastOccurrenceOf (".", false, false);
+        const auto withProcess = stem.upToLastOccurrenceOf (".", false, false);
+        const auto process = withProcess.fromLastOccurrenceOf (".", false, false);
+        if (counter.isEmpty() || ! counter.containsOnly ("0123456789")
+            || process.isEmpty() || ! process.containsOnly ("0123456789") || ! withProcess.containsChar ('.')
+            || isProcessRunning (process.getIntValue()))
+            continue;
+        if (entry.getFile().deleteFile())
+            ++removed;
+    }
+    return removed;
 }
 
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
@@ -145,54 +225,80 @@ bool replaceFileWithData (const juce::File& target, const void* data, size_t num
     });
 }
 
-bool moveToTrash (const juce::File& item, juce::String* failureReason)
+namespace
 {
-    if (item.getFullPathName().isEmpty() || ! item.exists())
-        return fail (failureReason, "No such file: " + item.getFullPathName());
-
-    const auto trash = commonDataFolder().getChildFile ("Trash");
-    const auto files = trash.getChildFile ("files");
-    const auto info = trash.getChildFile ("info");
-
-    if (! ensureFolder (trash, S_IRWXU) || ! ensureFolder (files, S_IRWXU) || ! ensureFolder (info, S_IRWXU))
-        return fail (failureReason, "Cannot create the trash folder " + trash.getFullPathName());
-
-    const auto record = "[Trash Info]\nPath=" + escapePath (item.getFullPathName())
-                      + "\nDeletionDate=" + localTimeStamp() + "\n";
-
-    const auto stem = item.getFileNameWithoutExtension();
-    const auto extension = item.getFileExtension();
-
-    for (int attempt = 1; attempt < 10000; ++attempt)
+    // Reserves a free name in the trash (its record created exclusively, so two programs
+    // trashing the same name never share it) and lets `place` put the item there.
+    bool putInTrash (const juce::File& item, juce::String* failureReason,
+                     const std::function<bool (const juce::File& destination)>& place)
     {
-        const auto name = attempt == 1 ? item.getFileName()
-                                       : stem + "." + juce::String (attempt) + extension;
-        const auto infoFile = info.getChildFile (name + ".trashinfo");
-        const auto destination = files.getChildFile (name);
+        if (item.getFullPathName().isEmpty() || ! item.exists())
+            return fail (failureReason, "No such file: " + item.getFullPathName());
 
-        if (destination.exists() || infoFile.exists())
-            continue;
+        const auto trash = commonDataFolder().getChildFile ("Trash");
+        const auto files = trash.getChildFile ("files");
+        const auto info = trash.getChildFile ("info");
 
-        if (! createExclusive (infoFile, record))
+        if (! ensureFolder (trash, S_IRWXU) || ! ensureFolder (files, S_IRWXU) || ! ensureFolder (info, S_IRWXU))
+            return fail (failureReason, "Cannot create the trash folder " + trash.getFullPathName());
+
+        const auto record = "[Trash Info]\nPath=" + escapePath (item.getFullPathName())
+                          + "\nDeletionDate=" + localTimeStamp() + "\n";
+
+        const auto stem = item.getFileNameWithoutExtension();
+        const auto extension = item.getFileExtension();
+
+        for (int attempt = 1; attempt < 10000; ++attempt)
         {
-            if (errno == EEXIST)
+            const auto name = attempt == 1 ? item.getFileName()
+                                           : stem + "." + juce::String (attempt) + extension;
+            const auto infoFile = info.getChildFile (name + ".trashinfo");
+            const auto destination = files.getChildFile (name);
+
+            if (destination.exists() || infoFile.exists())
                 continue;
-            return fail (failureReason, "Cannot write " + infoFile.getFullPathName() + ": " + errnoText());
+
+            if (! createExclusive (infoFile, record))
+            {
+                if (errno == EEXIST)
+                    continue;
+                return fail (failureReason, "Cannot write " + infoFile.getFullPathName() + ": " + errnoText());
+            }
+
+            if (place (destination))
+                return true;
+
+            const auto placeError = errno;
+            infoFile.deleteFile();
+            errno = placeError;
+            return fail (failureReason, "Cannot move " + item.getFullPathName() + " to the trash: " + errnoText());
         }
 
+        return fail (failureReason, "The trash holds too many items named " + item.getFileName());
+    }
+}
+
+bool moveToTrash (const juce::File& item, juce::String* failureReason)
+{
+    return putInTrash (item, failureReason, [&item] (const juce::File& destination)
+    {
         if (std::rename (item.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
             return true;
+        return errno == EXDEV && moveAcrossDevices (item, destination);
+    });
+}
 
-        const auto renameError = errno;
-        if (renameError == EXDEV && moveAcrossDevices (item, destination))
-            return true;
+bool copyToTrash (const juce::File& file, juce::String* failureReason)
+{
+    if (file.isDirectory())
+        return fail (failureReason, "Not a file: " + file.getFullPathName());
 
-        infoFile.deleteFile();
-        errno = renameError;
-        return fail (failureReason, "Cannot move " + item.getFullPathName() + " to the trash: " + errnoText());
-    }
-
-    return fail (failureReason, "The trash holds too many items named " + item.getFileName());
+    return putInTrash (file, failureReason, [&file] (const juce::File& destination)
+    {
+        juce::MemoryBlock content;
+        return file.loadFileAsData (content)
+            && replaceFileWithData (destination, content.getData(), content.getSize());
+    });
 }
 
 bool revealInFileManager (const juce::File& item, const juce::String& opener)

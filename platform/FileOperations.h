@@ -9,12 +9,20 @@
 namespace tessel::platform
 {
     // Writes a file so that a crash never leaves it truncated: the content goes to a
-    // hidden temporary sibling, is flushed to disk, and is renamed over the target.
-    // Missing parent folders are created. On any failure the target is left as it was,
-    // the temporary sibling is removed and false is returned.
-    // The writer returns false to abandon the write.
+    // hidden temporary sibling (".<name>.<process>.<n>.tmp"), every byte of it is checked
+    // as written, synced and closed, and only then is it renamed over the target, which
+    // therefore exists at every moment. Missing parent folders are created. On any failure
+    // (a full disk included) the target is left as it was, the temporary sibling is
+    // removed, one line goes to the standard error stream and false is returned.
+    // The writer returns false to abandon the write. `beforeReplacing`, when given, runs
+    // once the new content is safely on disk, just before the rename; false abandons.
     bool replaceFileAtomically (const juce::File& target,
-                                const std::function<bool (juce::OutputStream&)>& writer);
+                                const std::function<bool (juce::OutputStream&)>& writer,
+                                const std::function<bool()>& beforeReplacing = {});
+
+    // Removes the temporary siblings that a crashed write left in a folder (those whose
+    // writing process no longer runs); returns how many.
+    int removeLeftoverTemporaries (const juce::File& folder, bool recursive);
 
     bool replaceFileWithText (const juce::File& target, const juce::String& text);
     bool replaceFileWithData (const juce::File& target, const void* data, size_t numBytes);
@@ -23,6 +31,10 @@ namespace tessel::platform
     // ".trashinfo" record, creating the trash folders when missing. A name already in the
     // trash gets a numbered suffix. Returns false (and a reason) when nothing was moved.
     bool moveToTrash (const juce::File& item, juce::String* failureReason = nullptr);
+
+    // Puts a copy of a file into the trash, with its record, and leaves the file in place:
+    // an overwrite keeps the old content in the trash without a moment with no file.
+    bool copyToTrash (const juce::File& file, juce::String* failureReason = nullptr);
 
     // Opens the file manager on a folder (for a file: on the folder that holds it).
     // The opener is started with an argument vector, never through a shell, and is

@@ -5,7 +5,7 @@
 // ducking, cross feedback) and the largest reverb, over the instrument's real parameters.
 
 #include "effects/Effects.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/ParameterIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -81,7 +81,7 @@ namespace zen::bench
 
         static constexpr size_t blocksOfNoise = 64;
         zen::ParameterLayoutHost host;
-        Effects effects { host.state };
+        Effects effects { host.access };
         Effects::Queue queue;
         int block;
         std::vector<float> noise, left, right;

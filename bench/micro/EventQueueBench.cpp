@@ -5,11 +5,11 @@
 // events per second through one row.
 
 #include "engine/events/EventCue.h"
-#include "engine/synth/ZentrovaSynth.h"
+#include "processor/synth/ZentrovaSynth.h"
 #include "processor/model/ParameterIndex.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/settings/Settings.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 

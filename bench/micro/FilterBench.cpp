@@ -72,6 +72,7 @@ namespace
     void FilterBankScalar (benchmark::State& state) { filterBank (state, DualFilterBank::Path::scalar); }
     void FilterBankVector (benchmark::State& state) { filterBank (state, DualFilterBank::Path::vector); }
     void FilterBankVectorSse2 (benchmark::State& state) { filterBank (state, DualFilterBank::Path::vectorBaseline); }
+    void FilterBankVectorWide16 (benchmark::State& state) { filterBank (state, DualFilterBank::Path::vectorWide); }
 
     // Types 0 (series Low Pass) and 6 (parallel LP // BP); 128, 16 and 5 voices.
     void filterArguments (benchmark::internal::Benchmark* b)
@@ -85,3 +86,4 @@ namespace
 BENCHMARK (FilterBankScalar)->Apply (filterArguments);
 BENCHMARK (FilterBankVector)->Apply (filterArguments);
 BENCHMARK (FilterBankVectorSse2)->Apply (filterArguments);
+BENCHMARK (FilterBankVectorWide16)->Apply (filterArguments);

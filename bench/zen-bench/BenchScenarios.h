@@ -19,7 +19,7 @@ struct Scenario
     int voices = 0;                                        // voices sounding (0: none)
     std::vector<std::pair<const char*, float>> patch;      // identifier, value in its own units
     std::vector<int> keys;                                 // held from the start
-    bool spikes = false;                                   // waveform changes and patch loads
+    bool spikes = false;                                   // waveform changes and patch loads, effects on
     bool effectsOnly = false;                              // the effects chain on noise
 };
 

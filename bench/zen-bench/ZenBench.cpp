@@ -6,13 +6,19 @@
 // Times are the rendering thread's CPU time (other processes on the machine do not count
 // against a block). ns_per_voice_sample is per host sample and is empty when no voice
 // sounds; worst_block_pct is the longest block as a share of its duration; allocations
-// counts every operator new during the measured blocks.
+// counts every heap allocation (malloc family and operator new) during the measured blocks.
 //
-// Usage: zen-bench [--seconds 10] [--scenario NAME]
+// With --instructions it renders a fixed half second instead and prints the instructions
+// per voice per host sample (InstructionCounter.h says where they come from):
+//
+//   scenario  rate  voices  instructions_per_voice_sample  host_samples  source
+//
+// Usage: zen-bench [--seconds 10] [--scenario NAME] [--rate 44100|48000|96000] [--instructions]
 
 #include "bench/micro/EffectsBenchSetup.h"
 #include "bench/zen-bench/BenchScenarios.h"
-#include "tests/support/VoiceEngineRig.h"
+#include "bench/zen-bench/InstructionCounter.h"
+#include "testkit/VoiceEngineRig.h"
 
 #include <atomic>
 #include <cstdio>
@@ -21,10 +27,12 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
     std::atomic<bool> countingAllocations { false };
+    zen::bench::InstructionCounter* instructionCounter = nullptr;   // set in --instructions mode
     std::atomic<long> allocationCount { 0 };
 
     double threadCpuSeconds()
@@ -41,6 +49,7 @@ namespace
         double worstBlockShare = 0.0;
         long allocations = 0;
         long hostSamples = 0;
+        long long instructions = -1;
     };
 
     // Measures render() called for `blocks` blocks of `blockSeconds` each.
@@ -50,6 +59,8 @@ namespace
         Result r;
         allocationCount = 0;
         countingAllocations = true;
+        if (instructionCounter != nullptr)
+            instructionCounter->start();
         for (long b = 0; b < blocks; ++b)
         {
             const double start = threadCpuSeconds();
@@ -57,6 +68,11 @@ namespace
             const double spent = threadCpuSeconds() - start;
             r.cpuSeconds += spent;
             r.worstBlockShare = std::max (r.worstBlockShare, spent / blockSeconds);
+        }
+        if (instructionCounter != nullptr)
+        {
+            instructionCounter->stop();
+            r.instructions = instructionCounter->count();
         }
         countingAllocations = false;
         r.allocations = allocationCount;
@@ -71,6 +87,29 @@ namespace
         for (const auto& [id, value] : s.patch)
             rig.set (id, value);
         rig.render (std::min (32, s.blockSize));
+
+        // The spike scenario plays through the whole effects chain, which a patch load
+        // resets as the synth does.
+        zen::ParameterLayoutHost effectsHost;
+        Effects effects { effectsHost.access };
+        Effects::Queue effectsQueue;
+        std::vector<float> left (static_cast<size_t> (s.blockSize)), right (static_cast<size_t> (s.blockSize));
+        if (s.spikes)
+        {
+            effects.setSampleRate (rate);
+            effects.prepare (s.blockSize);
+            effects.reset();
+            zen::bench::postFullEffectsScenario (effectsQueue);
+        }
+        const auto render = [&] (int n)
+        {
+            const float* voices = rig.render (n);
+            if (s.spikes)
+            {
+                effectsQueue.prepareToRead();
+                effects.render (effectsQueue, voices, left.data(), right.data(), n);
+            }
+        };
         for (int key : s.keys)
             rig.noteOn (key, 100);
         rig.post (EventCode::ModWheel, 64);
@@ -78,7 +117,7 @@ namespace
         // One second to settle: envelopes reach their sustain, mip-maps finish building.
         const long warmBlocks = static_cast<long> (rate) / s.blockSize + 1;
         for (long b = 0; b < warmBlocks; ++b)
-            rig.render (s.blockSize);
+            render (s.blockSize);
 
         const long blocks = static_cast<long> (seconds * rate) / s.blockSize;
         const long waveformEvery = static_cast<long> (0.1 * rate) / s.blockSize;
@@ -103,8 +142,9 @@ namespace
                 rig.parameter ("Osc2Waveform").setValue (rig.parameter ("Osc2Waveform").convertTo0to1 (alternate ? 2.0f : 3.0f));
                 rig.postAllParameters (false);
                 rig.voice->refreshVoices();
+                effects.requestReset();
             }
-            rig.render (s.blockSize);
+            render (s.blockSize);
             const auto& active = rig.voice->getActive().words;
             soundingSum += __builtin_popcountll (active[0]) + __builtin_popcountll (active[1]);
         });
@@ -131,30 +171,53 @@ namespace
         std::fflush (stdout);
     }
 
+    // One line of --instructions mode; the figure comes from the counter, from a callgrind
+    // run of this scenario, or (inside that run) stays empty.
+    void printInstructionLine (const zen::bench::Scenario& s, float rate, const Result& r, double seconds)
+    {
+        using Source = zen::bench::InstructionCounter::Source;
+        const double voiceSamples = static_cast<double> (std::max (1, s.voices)) * static_cast<double> (r.hostSamples);
+        const char* source = "cpu";
+        long long instructions = r.instructions;
+        std::string error;
+        if (instructionCounter->source() == Source::callgrind)
+            source = "callgrind (inside)", instructions = -1;
+        else if (instructionCounter->source() == Source::none)
+        {
+            source = "callgrind";
+            instructions = zen::bench::instructionsUnderCallgrind (s.name, static_cast<int> (rate), seconds, error);
+        }
+
+        std::printf ("%s\t%d\t%d\t", s.name.c_str(), static_cast<int> (rate), s.voices);
+        if (instructions >= 0)
+            std::printf ("%.1f", static_cast<double> (instructions) / voiceSamples);
+        std::printf ("\t%ld\t%s\n", r.hostSamples, source);
+        if (! error.empty())
+            std::fprintf (stderr, "zen-bench: %s: %s\n", s.name.c_str(), error.c_str());
+        std::fflush (stdout);
+    }
+
     int usage (const char* message)
     {
-        std::fprintf (stderr, "zen-bench: %s\nusage: zen-bench [--seconds 10] [--scenario NAME]\n", message);
+        std::fprintf (stderr, "zen-bench: %s\nusage: zen-bench [--seconds 10] [--scenario NAME] [--rate 44100|48000|96000] [--instructions]\n", message);
         return 2;
     }
 }
 
-void* operator new (std::size_t size)
+// Every heap entry point (the malloc family and each operator new) counts.
+#include "testkit/AllocationHooks.h"
+
+void zen::test::detail::noteAllocation() noexcept
 {
     if (countingAllocations.load (std::memory_order_relaxed))
         allocationCount.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
 }
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 int main (int argc, char** argv)
 {
     double seconds = 10.0;
+    bool secondsGiven = false, instructions = false;
+    float onlyRate = 0.0f;
     std::string only;
     for (int i = 1; i < argc; ++i)
     {
@@ -165,7 +228,17 @@ int main (int argc, char** argv)
             seconds = std::strtod (argv[++i], &end);
             if (end == argv[i] || *end != '\0' || ! (seconds > 0.0) || seconds > 3600.0)
                 return usage ("--seconds needs a number of seconds above 0");
+            secondsGiven = true;
         }
+        else if (a == "--rate" && i + 1 < argc)
+        {
+            const std::string r = argv[++i];
+            if (r != "44100" && r != "48000" && r != "96000")
+                return usage ("--rate is 44100, 48000 or 96000");
+            onlyRate = std::stof (r);
+        }
+        else if (a == "--instructions")
+            instructions = true;
         else if (a == "--scenario" && i + 1 < argc)
             only = argv[++i];
         else
@@ -179,19 +252,48 @@ int main (int argc, char** argv)
     if (! found)
         return usage (("no scenario named " + only).c_str());
 
+    // The instruction figure is read over a fixed short run, the same in every mode.
+    if (instructions && ! secondsGiven)
+        seconds = 0.5;
+    zen::bench::InstructionCounter counter;
+    if (instructions)
+        instructionCounter = &counter;
+
+    // Without readable counters the figure comes from a callgrind run of its own: this
+    // process only works out how many host samples that run renders.
+    const bool viaCallgrind = instructions && counter.source() == zen::bench::InstructionCounter::Source::none;
+    const auto runAndPrint = [&] (const zen::bench::Scenario& s, float rate)
+    {
+        Result r;
+        if (viaCallgrind)
+            r.hostSamples = static_cast<long> (seconds * rate) / s.blockSize * s.blockSize;
+        else
+            r = s.effectsOnly ? runEffectsScenario (seconds) : runEngineScenario (s, rate, seconds);
+
+        if (instructions)
+            printInstructionLine (s, rate, r, seconds);
+        else
+            printLine (s, rate, r);
+    };
+
     juce::ScopedJuceInitialiser_GUI juce;
-    std::printf ("scenario\trate\tvoices\tns_per_voice_sample\trealtime_factor\tworst_block_pct\tallocations\n");
+    if (instructions)
+        std::printf ("scenario\trate\tvoices\tinstructions_per_voice_sample\thost_samples\tsource\n");
+    else
+        std::printf ("scenario\trate\tvoices\tns_per_voice_sample\trealtime_factor\tworst_block_pct\tallocations\n");
     for (const auto& s : scenarios)
     {
         if (! only.empty() && s.name != only)
             continue;
         if (s.effectsOnly)
         {
-            printLine (s, 48000.0f, runEffectsScenario (seconds));
+            if (onlyRate == 0.0f || onlyRate == 48000.0f)
+                runAndPrint (s, 48000.0f);
             continue;
         }
-        for (float rate : { 48000.0f, 44100.0f })
-            printLine (s, rate, runEngineScenario (s, rate, seconds));
+        for (float rate : { 48000.0f, 44100.0f, 96000.0f })
+            if (onlyRate == 0.0f || onlyRate == rate)
+                runAndPrint (s, rate);
     }
     return 0;
 }

@@ -122,7 +122,6 @@ void Echo::setSampleRate (float newEngineRate)
     updateFilters();
     updateSmoothing();
     fadeLength = std::max (1, static_cast<int> (engineRate * 0.02f));
-    trimAfter = static_cast<int> (static_cast<std::int64_t> (engineRate * 5.0f));
     fadeStep = 1.0f / static_cast<float> (fadeLength);
 }
 
@@ -149,12 +148,6 @@ void Echo::resetDelayLines()
     {
         const auto c = static_cast<size_t> (ch);
         auto& line = lines[c];
-
-        if (delaySamples[c] >= lineLength[c])
-            growDelayLine (ch);
-        else
-            while (line.size() > 1 && delaySamples[c] <= line.back().start)
-                dropLastSegment (ch);
 
         for (auto& segment : line)
             std::memset (segment.samples.get(), 0, sizeof (float) * static_cast<size_t> (segment.length));
@@ -188,39 +181,12 @@ void Echo::updateDelayTimes (int channelMask)
             continue;
         const auto c = static_cast<size_t> (ch);
         const float ms = syncOn ? 60000.0f / static_cast<float> (bpm) * syncBeats[c] : lengthMs[c];
-        // A negative length would put the tap outside the line.
-        delaySamples[c] = std::max (0, static_cast<int> ((ms / 1000.0f) * engineRate));
-        if (delaySamples[c] >= lineLength[c] && ! lines[c].empty())
-            growDelayLine (ch);
+        // A negative length would put the tap outside the line; one longer than the line
+        // (beyond every parameter range) is held at the longest delay the line holds: the
+        // line never grows while processing.
+        const int wanted = std::max (0, static_cast<int> ((ms / 1000.0f) * engineRate));
+        delaySamples[c] = lineLength[c] > 0 ? std::min (wanted, lineLength[c] - 1) : wanted;
     }
-}
-
-void Echo::growDelayLine (int channel)
-{
-    const auto c = static_cast<size_t> (channel);
-    auto& line = lines[c];
-
-    // Only the samples above the write position stay contiguous with it.
-    validHistory[c] = lineLength[c] - writePos[c];
-
-    const int step = static_cast<int> (2.0f * engineRate);
-    int need = delaySamples[c] - lineLength[c] + 1;
-    while (need > 0)
-    {
-        // Cleared, unlike the first segment: the tap may pass through it before the write
-        // head has filled it.
-        line.push_back ({ std::shared_ptr<float[]> (new float[static_cast<size_t> (step)]()), lineLength[c], step });
-        lineLength[c] += step;
-        need -= step;
-    }
-}
-
-void Echo::dropLastSegment (int channel)
-{
-    const auto c = static_cast<size_t> (channel);
-    lineLength[c] -= lines[c].back().length;
-    lines[c].pop_back();
-    validHistory[c] = std::min (validHistory[c], lineLength[c]);
 }
 
 void Echo::setTwoPole (TwoPole& f, float hz, float q, bool isLowpass) const noexcept
@@ -331,25 +297,6 @@ int Echo::process (const float* input, float* output, int numEngineFrames)
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto c = static_cast<size_t> (ch);
-            auto& line = lines[c];
-
-            // Give back a segment that growth added once it has stayed unused for a while.
-            if (line.back().start < delaySamples[c])
-            {
-                trimTimer[c] = 0;
-            }
-            else
-            {
-                trimTimer[c] += remaining;
-                if (tapState[c] == 0
-                    && static_cast<std::uint32_t> (trimTimer[c]) > static_cast<std::uint32_t> (trimAfter)
-                    && writePos[c] < readPos[c]
-                    && readPos[c] < line.back().start)
-                {
-                    dropLastSegment (ch);
-                    trimTimer[c] = 0;
-                }
-            }
 
             const int toWrite = distanceToSegmentStart (ch, writePos[c], writeSegment[c]);
             const int toRead = distanceToSegmentStart (ch, readPos[c], readSegment[c]);

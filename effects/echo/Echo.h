@@ -19,9 +19,10 @@
 //
 // Thread: process and the setters on the audio thread (the chain applies events between
 // chunks); setSampleRate, allocateBuffers and resetDelayLines in the host's prepare call.
-// The tempo and its changed flag are atomics that other threads write. The line holds
-// 18.75 s, enough for every legal delay at 16 BPM or more; setTempo clamps to 16..768 BPM,
-// so the line only grows (allocating) for a free length beyond the parameter range.
+// The tempo and its changed flag are atomics that other threads write. The line, sized in
+// prepare, holds 18.75 s: more than every delay the parameters reach (4000 ms free, 4 beats
+// at 16 BPM synced; setTempo clamps to 16..768 BPM). A longer length is held at the
+// longest delay the line holds, so processing never allocates or frees line memory.
 
 #include "effects/echo/DelayBuffer.h"
 #include "effects/echo/EchoBase.h"
@@ -70,7 +71,6 @@ public:
     void allocateBuffers();
     void resetDelayLines();
     void updateDelayTimes (int channelMask);
-    void growDelayLine (int channel);
     void updateFilters();
     void updateSmoothing();
 
@@ -134,7 +134,6 @@ private:
     int distanceToSegmentStart (int channel, int position, int segment) const noexcept;
     void moveDown (int channel, int& position, int& segment, int frames) const noexcept;
     float* slotOf (int channel, int position, int segment) const noexcept;
-    void dropLastSegment (int channel);
 
     std::array<std::vector<DelayBuffer>, 2> lines;
     std::array<int, 2> lineLength {};
@@ -166,8 +165,6 @@ private:
     std::array<int, 2> appliedDelay {};
     std::array<int, 2> pendingDelay {};
     std::array<int, 2> validHistory {};
-    std::array<int, 2> trimTimer {};
-    int trimAfter = 0;
     std::array<float, 2> syncBeats { 1.0f, 1.0f };
     bool syncOn = false;
 

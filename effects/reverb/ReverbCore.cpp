@@ -25,6 +25,11 @@ void ReverbDelayLine::setSampleRate (float newRate)
 void ReverbDelayLine::reset() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
+    resetState();
+}
+
+void ReverbDelayLine::resetState() noexcept
+{
     writeIndex = 0;
     lastOutput = 0.0f;
 }
@@ -72,7 +77,7 @@ void ReverbPreDelay::setSampleRate (float newRate)
 void ReverbPreDelay::reset() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
-    writeIndex = 0;
+    resetState();
 }
 
 void ReverbPreDelay::process (const float* input, float* output, int n, float delaySeconds) noexcept
@@ -97,6 +102,7 @@ void ReverbNetwork::setSampleRate (float rate)
     for (auto& line : lines)
         line.setSampleRate (rate);
     twoPiOverRate = static_cast<float> (2.0 * 3.141592653589793 / static_cast<double> (rate));
+    highpassHz = lowpassHz = -1.0f;   // the tone coefficients depend on the rate: worked out again
     sizeScale = std::min (1.0f, lines[0].capacitySeconds * 0.1f / 0.031f);
     reset();
 }
@@ -105,6 +111,13 @@ void ReverbNetwork::reset() noexcept
 {
     for (auto& line : lines)
         line.reset();
+    resetState();
+}
+
+void ReverbNetwork::resetState() noexcept
+{
+    for (auto& line : lines)
+        line.resetState();
     previous.fill (0.0f);
     lowpassState = 0.0f;
     highpassState = 0.0f;
@@ -350,6 +363,62 @@ void ReverbCore::reset() noexcept
     right.reset();
     preDelayLeft.reset();
     preDelayRight.reset();
+    clearing = false;
+}
+
+float* ReverbCore::storeData (int i) noexcept
+{
+    if (i < ReverbNetwork::numLines)
+        return left.line (i).data();
+    if (i < 2 * ReverbNetwork::numLines)
+        return right.line (i - ReverbNetwork::numLines).data();
+    return i == numStores - 2 ? preDelayLeft.data() : preDelayRight.data();
+}
+
+std::size_t ReverbCore::storeLength (int i) noexcept
+{
+    if (i < ReverbNetwork::numLines)
+        return left.line (i).length();
+    if (i < 2 * ReverbNetwork::numLines)
+        return right.line (i - ReverbNetwork::numLines).length();
+    return i == numStores - 2 ? preDelayLeft.length() : preDelayRight.length();
+}
+
+void ReverbCore::beginClear() noexcept
+{
+    clearing = true;
+    clearStore = 0;
+    clearOffset = 0;
+}
+
+void ReverbCore::continueClear (std::size_t maxSamples) noexcept
+{
+    if (! clearing)
+        return;
+
+    while (maxSamples > 0 && clearStore < numStores)
+    {
+        float* const data = storeData (clearStore);
+        const std::size_t length = storeLength (clearStore);
+        const std::size_t count = std::min (maxSamples, length - clearOffset);
+        std::fill (data + clearOffset, data + clearOffset + count, 0.0f);
+        clearOffset += count;
+        maxSamples -= count;
+        if (clearOffset == length)
+        {
+            ++clearStore;
+            clearOffset = 0;
+        }
+    }
+
+    if (clearStore == numStores)
+    {
+        left.resetState();
+        right.resetState();
+        preDelayLeft.resetState();
+        preDelayRight.resetState();
+        clearing = false;
+    }
 }
 
 void ReverbCore::process (const float* inLeft, const float* inRight, float predelay, float size, float decay,

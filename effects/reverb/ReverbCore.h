@@ -10,6 +10,7 @@
 // never allocates. Audio thread only.
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 class ReverbDelayLine
@@ -17,6 +18,10 @@ class ReverbDelayLine
 public:
     void setSampleRate (float newRate);
     void reset() noexcept;
+    // The write position and the last output back to their start; the samples stay.
+    void resetState() noexcept;
+    float* data() noexcept { return buffer.data(); }
+    std::size_t length() const noexcept { return buffer.size(); }
 
     // Writes the input, then reads `delaySeconds` behind it (clamped to 0..1 s).
     float process (float input, float delaySeconds) noexcept;
@@ -38,6 +43,9 @@ class ReverbPreDelay
 public:
     void setSampleRate (float newRate);
     void reset() noexcept;
+    void resetState() noexcept { writeIndex = 0; }
+    float* data() noexcept { return buffer.data(); }
+    std::size_t length() const noexcept { return buffer.size(); }
     void process (const float* input, float* output, int n, float delaySeconds) noexcept;
 
 private:
@@ -60,6 +68,9 @@ public:
 
     void setSampleRate (float rate);
     void reset() noexcept;
+    // Every state but the lines' samples back to its start.
+    void resetState() noexcept;
+    ReverbDelayLine& line (int k) noexcept { return lines[static_cast<std::size_t> (k)]; }
 
     // Line k's delay in seconds without modulation: even lines are longer by the offset,
     // odd lines shorter.
@@ -96,6 +107,14 @@ public:
     void prepare (int maxSamples);
     void reset() noexcept;
 
+    // The same clear as reset, in pieces (3.5 MB of lines at 48 kHz would take a large
+    // share of one short block): beginClear starts it, each continueClear zeroes at most
+    // the given number of samples, and the reverb starts from silence once the last piece
+    // is done. Audio thread; nothing allocates.
+    void beginClear() noexcept;
+    void continueClear (std::size_t maxSamples) noexcept;
+    bool isClearing() const noexcept { return clearing; }
+
     void process (const float* inLeft, const float* inRight, float predelay, float size, float decay,
                   float modFreq, float modDepth, float damping, float* wetLeft, float* wetRight, int n) noexcept;
 
@@ -110,4 +129,12 @@ private:
     ReverbPreDelay preDelayLeft, preDelayRight;
     int maxBlock = 16384;
     std::vector<float> gains, modulation;
+
+    // The sample stores in clearing order: the 16 lines, then the two pre-delays.
+    static constexpr int numStores = 2 * ReverbNetwork::numLines + 2;
+    float* storeData (int i) noexcept;
+    std::size_t storeLength (int i) noexcept;
+    bool clearing = false;
+    int clearStore = 0;
+    std::size_t clearOffset = 0;
 };

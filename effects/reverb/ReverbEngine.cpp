@@ -2,8 +2,8 @@
 
 #include "effects/reverb/ReverbPresets.h"
 
-ReverbEngine::ReverbEngine (juce::AudioProcessorValueTreeState& parameterTree, float rate)
-    : parameters (parameterTree)
+ReverbEngine::ReverbEngine (tessel::ParameterAccess& parameterAccess, float rate)
+    : parameters (parameterAccess)
 {
     core.setSampleRate (rate);
 
@@ -40,6 +40,16 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
     if (n <= 0 || n > dry.getNumSamples() || n > core.getMaxBlock())
         return;
 
+    if (core.isClearing())
+    {
+        core.continueClear (clearSamplesPerFrame * static_cast<std::size_t> (n));
+        if (outLeft != inLeft)
+            std::copy (inLeft, inLeft + n, outLeft);
+        if (outRight != inRight)
+            std::copy (inRight, inRight + n, outRight);
+        return;
+    }
+
     float* dryLeft = dry.getWritePointer (0);
     float* dryRight = dry.getWritePointer (1);
     float* wetLeft = wet.getWritePointer (0);
@@ -65,12 +75,7 @@ void ReverbEngine::loadPreset (int index)
     {
         if (! child.hasType ("PARAM"))
             continue;
-        auto* parameter = parameters.getParameter (child.getProperty ("id").toString());
-        if (parameter == nullptr)
-            continue;
-
         const auto value = static_cast<float> (static_cast<double> (child.getProperty ("value")));
-        const auto& range = parameter->getNormalisableRange();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (range.snapToLegalValue (value)));
+        parameters.setValueNotifyingHost (child.getProperty ("id").toString(), value);
     }
 }

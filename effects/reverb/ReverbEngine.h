@@ -3,26 +3,37 @@
 // The reverb of the effects section: the core (pre-delays and two feedback delay
 // networks) run in place on the decimated host-rate output, the dry signal plus the wet
 // signal times the mix. It also holds the five compiled-in presets, which it applies to
-// the parameter tree as ordinary parameter changes.
+// the host parameters as ordinary parameter changes.
 //
 // Thread: process on the audio thread; loadPreset on the message thread (it touches only
-// the parameter tree and the preset trees, which are read-only after construction);
-// setSampleRate and prepare in the host's prepare call, reset there or between chunks.
+// the host parameters and the preset trees, which are read-only after construction);
+// setSampleRate and prepare in the host's prepare call, reset there or between chunks;
+// clearGradually between chunks.
 
 #include "effects/reverb/ReverbCore.h"
+#include "processor/model/ParameterAccess.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 
 class ReverbEngine
 {
 public:
-    ReverbEngine (juce::AudioProcessorValueTreeState& parameterTree, float rate);
+    ReverbEngine (tessel::ParameterAccess& parameters, float rate);
 
     void setSampleRate (float rate);
     void prepare (int maxSamples);
     void reset() noexcept;
+
+    // Audio thread: the reset after a patch load or a transport stop, spread over the
+    // next blocks (at most clearSamplesPerFrame samples of line per processed frame, about
+    // 9 ms of audio at any rate). Until it is done the reverb adds nothing; then it starts
+    // from silence, exactly as after reset.
+    static constexpr std::size_t clearSamplesPerFrame = 2048;
+    void clearGradually() noexcept { core.beginClear(); }
+    bool isClearing() const noexcept { return core.isClearing(); }
 
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 
@@ -42,7 +53,7 @@ public:
     float mix = 0.0f;
 
 private:
-    juce::AudioProcessorValueTreeState& parameters;
+    tessel::ParameterAccess& parameters;
     ReverbCore core;
     std::array<juce::ValueTree, 5> presets;
     juce::AudioBuffer<float> dry, wet;

@@ -1,7 +1,8 @@
 #include "effects/reverb/ReverbPresets.h"
-#include "patches/resources/EmbeddedResources.h"
+#include "EmbeddedResourceTable.h"   // the resource table, generated from resources/
 
-// The preset texts are the embedded resources generated from resources/reverb/.
+// The preset texts are the embedded resources generated from resources/reverb/ (the
+// generated table is a bottom-layer library; see patches/resources/EmbeddedResources.h).
 
 namespace ReverbPresets
 {

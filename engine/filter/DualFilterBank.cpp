@@ -20,7 +20,7 @@ namespace
     }
 }
 
-DualFilterBank::DualFilterBank() : wideKernel (wideKernelAvailable())
+DualFilterBank::DualFilterBank() : wideKernel (wideKernelLevel())
 {
     for (auto& f : filters)
     {
@@ -244,8 +244,14 @@ int DualFilterBank::runGroup (const int* voices, int count, int type, int offset
         }
     }
 
-    if (width >= 8 && path == Path::vector && wideKernel)
-        runLanesWide (width, type, in, out, control, coefficients, head, length, rows0, rows1);
+    WideKernel kernel = WideKernel::none;
+    if (path == Path::vector)
+        kernel = wideKernel;
+    else if (path == Path::vectorWide && wideKernel != WideKernel::none)
+        kernel = WideKernel::registers16;
+
+    if (width >= 8 && kernel != WideKernel::none)
+        runLanesWide (kernel, width, type, in, out, control, coefficients, head, length, rows0, rows1);
     else
         runLanes<FloatLanes<width / 4>> (type, in, out, control, coefficients, head, length, rows0, rows1);
 

@@ -15,13 +15,15 @@
 //
 // Paths: the vector path (default) gathers the active voices of all pairs into groups of
 // up to 16 and runs the filter arithmetic on all of them at once, on 256-bit registers
-// where the processor has them and on SSE2 otherwise; the scalar path calls each pair's
+// where the processor has them (with thirty-two of them, a group's whole state stays in
+// registers) and on SSE2 otherwise; the scalar path calls each pair's
 // DualFilterStandard::process, the reference. All of them give the same bits.
 //
 // Thread: setSampleRate and allocate on the engine's prepare; everything else on the
 // audio thread, which never allocates, locks or logs here.
 
 #include "engine/filter/DualFilter.h"
+#include "engine/filter/FilterKernelWide.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,9 +56,11 @@ public:
         std::int16_t envSource = 0;            // 0 envelope 1, 1 envelope 2
     };
 
-    // vector: the widest kernel this processor runs; vectorBaseline: the SSE2 kernel
-    // even where a wider one exists; scalar: DualFilterStandard::process per pair.
-    enum class Path { vector, vectorBaseline, scalar };
+    // vector: the widest kernel this processor runs; vectorWide: the 256-bit kernel built
+    // for sixteen registers even where thirty-two exist (the SSE2 kernel where neither
+    // does); vectorBaseline: the SSE2 kernel even where a wider one exists; scalar:
+    // DualFilterStandard::process per pair.
+    enum class Path { vector, vectorWide, vectorBaseline, scalar };
 
     DualFilterBank();
     ~DualFilterBank();
@@ -139,5 +143,5 @@ private:
     int activeVoices[numVoices] = {};
 
     Path path = Path::vector;
-    const bool wideKernel;
+    const filterkernel::WideKernel wideKernel;
 };

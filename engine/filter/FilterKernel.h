@@ -60,9 +60,20 @@ inline namespace ZEN_FILTER_ISA
         V B, A, X, T, H, D, F, G, dF, dG;
     };
 
-    // One iteration of one stage on input x.
+    // What one iteration carries to the next. The low-pass and high-pass outputs T and X
+    // are not among it: T follows from A, and X only matters as an output, so the sample
+    // loop keeps them out of its registers (the vector paths would spill otherwise) and
+    // writes them back where a span ends.
     template <typename V>
-    ZEN_FILTER_INLINE void step (V x, Stage<V>& s) noexcept
+    struct Running
+    {
+        V B, A, H, D, F, G;
+    };
+
+    // One iteration of one stage on input x; X and T receive its high-pass and low-pass
+    // outputs (the band-pass output is s.H).
+    template <typename V, typename S>
+    ZEN_FILTER_INLINE void iterate (V x, S& s, V& X, V& T) noexcept
     {
         using filterlanes::clampTo;
         using filterlanes::maxOf;
@@ -70,12 +81,19 @@ inline namespace ZEN_FILTER_ISA
         const V z = s.H - s.D;
         const V e = V (feedbackGain) * (z - clampTo (z, V (-clipWindow), V (clipWindow)));
         s.A = clampTo (s.A + s.F * s.H, V (-lowPassLimit), V (lowPassLimit));
-        s.T = maxOf (s.A - V (lowPassBias), V (lowPassFloor));
-        const V u = x - e - s.G * (s.H - V (feedbackRatio) * e) - s.T;
-        s.X = clampTo (u, V (-highPassLimit), V (highPassLimit));
-        s.D = s.X - u;
-        s.B = clampTo (s.B + s.F * s.X, V (-bandPassLimit), V (bandPassLimit));
+        T = maxOf (s.A - V (lowPassBias), V (lowPassFloor));
+        const V u = x - e - s.G * (s.H - V (feedbackRatio) * e) - T;
+        X = clampTo (u, V (-highPassLimit), V (highPassLimit));
+        s.D = X - u;
+        s.B = clampTo (s.B + s.F * X, V (-bandPassLimit), V (bandPassLimit));
         s.H = maxOf (s.B - V (bandPassBias), V (bandPassFloor));
+    }
+
+    // One iteration of one stage on input x.
+    template <typename V>
+    ZEN_FILTER_INLINE void step (V x, Stage<V>& s) noexcept
+    {
+        iterate (x, s, s.X, s.T);
     }
 
     enum Output { lowPass, bandPass, highPass };
@@ -100,49 +118,80 @@ inline namespace ZEN_FILTER_ISA
     };
 
     template <Output O, typename V>
-    ZEN_FILTER_INLINE V output (const Stage<V>& s) noexcept
+    ZEN_FILTER_INLINE V output (const Running<V>& s, const V& X, const V& T) noexcept
     {
         if constexpr (O == lowPass)
-            return s.T;
+            return T;
         else if constexpr (O == bandPass)
             return s.H;
         else
-            return s.X;
+            return X;
     }
 
+    // The per-sample increments of a stage's F and G: constant over a span.
+    template <typename V>
+    struct Ramps
+    {
+        V dF, dG;
+    };
+
     // One engine sample of one voice (or of every lane): the coefficients step, then each
-    // stage runs twice.
+    // stage runs twice. X0 and X1 receive each stage's last high-pass output.
     template <int Type, typename V>
-    ZEN_FILTER_INLINE V sample (V x, Stage<V>& s0, Stage<V>& s1) noexcept
+    ZEN_FILTER_INLINE V sample (V x, Running<V>& s0, Running<V>& s1, const Ramps<V>& r0, const Ramps<V>& r1,
+                                V& X0, V& X1) noexcept
     {
         constexpr TypeShape shape = typeShapes[Type];
+        V T;
 
-        s0.F += s0.dF;
-        s0.G += s0.dG;
-        step (x, s0);
-        const V y0a = output<shape.first> (s0);
-        step (x, s0);
-        const V y0b = output<shape.first> (s0);
+        s0.F += r0.dF;
+        s0.G += r0.dG;
+        iterate (x, s0, X0, T);
+        const V y0a = output<shape.first> (s0, X0, T);
+        iterate (x, s0, X0, T);
+        const V y0b = output<shape.first> (s0, X0, T);
 
-        s1.F += s1.dF;
-        s1.G += s1.dG;
+        s1.F += r1.dF;
+        s1.G += r1.dG;
         if constexpr (shape.series)
         {
             const V u1 = V (0.5f) * (y0a + y0b);
-            step (u1, s1);
-            const V y1a = output<shape.second> (s1);
-            step (u1, s1);
-            const V y1b = output<shape.second> (s1);
+            iterate (u1, s1, X1, T);
+            const V y1a = output<shape.second> (s1, X1, T);
+            iterate (u1, s1, X1, T);
+            const V y1b = output<shape.second> (s1, X1, T);
             return V (2.0f) * (y1a + y1b);
         }
         else
         {
-            step (x, s1);
-            const V y1a = output<shape.second> (s1);
-            step (x, s1);
-            const V y1b = output<shape.second> (s1);
+            iterate (x, s1, X1, T);
+            const V y1a = output<shape.second> (s1, X1, T);
+            iterate (x, s1, X1, T);
+            const V y1b = output<shape.second> (s1, X1, T);
             return (y0a + y0b) + (y1a + y1b);
         }
+    }
+
+    template <typename V>
+    ZEN_FILTER_INLINE Running<V> running (const Stage<V>& s) noexcept
+    {
+        return { s.B, s.A, s.H, s.D, s.F, s.G };
+    }
+
+    // A span's end: the carried state goes home with the outputs of the last iteration
+    // (T is a function of A, so it is derived rather than carried).
+    template <typename V>
+    ZEN_FILTER_INLINE void settle (Stage<V>& s, const Running<V>& r, const V& X) noexcept
+    {
+        s.B = r.B;
+        s.A = r.A;
+        s.H = r.H;
+        s.D = r.D;
+        s.F = r.F;
+        s.G = r.G;
+        s.X = X;
+        using filterlanes::maxOf;
+        s.T = maxOf (r.A - V (lowPassBias), V (lowPassFloor));
     }
 
     // The targets of one control word: cutoff coefficient and damping of each stage.
@@ -312,7 +361,11 @@ inline namespace ZEN_FILTER_ISA
         // registers for the whole span. Where registers allow, runs of eight samples move
         // in and out of the lanes as blocks (one transpose instead of a load per voice and
         // sample).
-        Stage<V> a = s0, b = s1;
+        if (begin >= end)
+            return;
+        Running<V> a = running (s0), b = running (s1);
+        const Ramps<V> r0 { s0.dF, s0.dG }, r1 { s1.dF, s1.dG };
+        V X0 (0.0f), X1 (0.0f);
         int i = begin;
         for (; blockIO && i + ioBlock <= end; i += ioBlock)
         {
@@ -320,13 +373,13 @@ inline namespace ZEN_FILTER_ISA
             LaneIO<V>::inputBlock (in, i, x);
             ZEN_LANES_UNROLL
             for (int k = 0; k < ioBlock; ++k)
-                x[k] = sample<Type> (x[k], a, b);
+                x[k] = sample<Type> (x[k], a, b, r0, r1, X0, X1);
             LaneIO<V>::outputBlock (out, i, x);
         }
         for (; i < end; ++i)
-            LaneIO<V>::output (out, i, sample<Type> (LaneIO<V>::input (in, i), a, b));
-        s0 = a;
-        s1 = b;
+            LaneIO<V>::output (out, i, sample<Type> (LaneIO<V>::input (in, i), a, b, r0, r1, X0, X1));
+        settle (s0, a, X0);
+        settle (s1, b, X1);
     }
 
     // One call's samples for every lane: the head continues the ramps of the previous

@@ -1,219 +1,60 @@
 // The filter kernel compiled for 256-bit registers. Everything from the kernel header on
 // is compiled with AVX enabled and lives in its own namespace, so none of it can merge
-// with the baseline build of the same inline functions; only the two entry points at the
-// end are called from outside, and runLanesWide only after wideKernelAvailable().
+// with the baseline build of the same inline functions; only the entry points at the
+// end are called from outside, and runLanesWide only after wideKernelLevel() allows it.
 
 #include "engine/filter/FilterKernelWide.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target ("avx")
+#if defined (__clang__)
+ #pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
+#else
+ #pragma GCC push_options
+ #pragma GCC target ("avx")
+#endif
 
 #define ZEN_FILTER_ISA wide
 #define ZEN_FILTER_BLOCK_IO
 #include "engine/filter/FilterKernel.h"
+#include "engine/filter/FilterKernelWideBody.h"
 
-namespace
-{
-    // N registers of eight lanes: the wide counterpart of FloatLanes, with the same
-    // operations (vmaxps and vminps follow the same rule as maxps and minps).
-    template <int N>
-    struct WideLanes
-    {
-        __m256 r[N];
-
-        WideLanes() noexcept = default;
-
-        __attribute__ ((always_inline)) explicit WideLanes (float value) noexcept
-        {
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                r[i] = _mm256_set1_ps (value);
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes operator+ (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_add_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes operator- (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_sub_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes operator* (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_mul_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) WideLanes& operator+= (const WideLanes& b) noexcept { return *this = *this + b; }
-
-        __attribute__ ((always_inline)) friend WideLanes maxOf (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_max_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes minOf (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_min_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes clampTo (const WideLanes& v, const WideLanes& lo, const WideLanes& hi) noexcept
-        {
-            return minOf (maxOf (v, lo), hi);
-        }
-    };
-}
+#if defined (__clang__)
+ #pragma clang attribute pop
+#else
+ #pragma GCC pop_options
+#endif
 
 namespace filterkernel
 {
-inline namespace wide
-{
-    // Rows become columns: r[j] lane l <- r[l] lane j.
-    ZEN_FILTER_INLINE void transpose8 (__m256* r) noexcept
+    namespace wide32
     {
-        const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
-        const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
-        const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
-        const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
-        const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m256 s4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), s5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
-        const __m256 s6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), s7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
-        r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
-        r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
-        r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
-        r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
-        r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
-        r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
-        r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
-        r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+        void runLanesWideImpl (int width, int type, const float* const* in, float* const* out, const std::uint32_t* const* control,
+                               const float* coefficients, int head, int length, float* rows0, float* rows1) noexcept;
     }
 
-    template <int N>
-    struct LaneIO<WideLanes<N>>
+    WideKernel wideKernelLevel() noexcept
     {
-        static constexpr int width = 8 * N;
-
-        static ZEN_FILTER_INLINE WideLanes<N> input (const float* const* in, int i) noexcept
-        {
-            WideLanes<N> x;
-            ZEN_LANES_UNROLL
-            for (int k = 0; k < N; ++k)
-            {
-                const float* const* p = in + 8 * k;
-                x.r[k] = _mm256_setr_ps (p[0][i], p[1][i], p[2][i], p[3][i], p[4][i], p[5][i], p[6][i], p[7][i]);
-            }
-            return x;
-        }
-
-        static ZEN_FILTER_INLINE void output (float* const* out, int i, const WideLanes<N>& y) noexcept
-        {
-            alignas (32) float lanes[width];
-            ZEN_LANES_UNROLL
-            for (int k = 0; k < N; ++k)
-                _mm256_store_ps (lanes + 8 * k, y.r[k]);
-            for (int l = 0; l < width; ++l)
-                out[l][i] = lanes[l];
-        }
-
-        // Eight samples of every lane: each group of eight lanes as one 8 x 8 transpose.
-        static ZEN_FILTER_INLINE void inputBlock (const float* const* in, int i, WideLanes<N>* x) noexcept
-        {
-            ZEN_LANES_UNROLL
-            for (int k = 0; k < N; ++k)
-            {
-                __m256 r[8];
-                for (int l = 0; l < 8; ++l)
-                    r[l] = _mm256_loadu_ps (in[8 * k + l] + i);
-                transpose8 (r);
-                for (int h = 0; h < 8; ++h)
-                    x[h].r[k] = r[h];
-            }
-        }
-
-        static ZEN_FILTER_INLINE void outputBlock (float* const* out, int i, const WideLanes<N>* y) noexcept
-        {
-            ZEN_LANES_UNROLL
-            for (int k = 0; k < N; ++k)
-            {
-                __m256 r[8];
-                for (int h = 0; h < 8; ++h)
-                    r[h] = y[h].r[k];
-                transpose8 (r);
-                for (int l = 0; l < 8; ++l)
-                    _mm256_storeu_ps (out[8 * k + l] + i, r[l]);
-            }
-        }
-
-        static WideLanes<N> gather (const float* values) noexcept
-        {
-            WideLanes<N> x;
-            for (int k = 0; k < N; ++k)
-                x.r[k] = _mm256_load_ps (values + 8 * k);
-            return x;
-        }
-
-        static void scatter (const WideLanes<N>& y, float* values) noexcept
-        {
-            for (int k = 0; k < N; ++k)
-                _mm256_store_ps (values + 8 * k, y.r[k]);
-        }
-    };
-
-    void runLanesWideImpl (int width, int type, const float* const* in, float* const* out, const std::uint32_t* const* control,
-                           const float* coefficients, int head, int length, float* rows0, float* rows1) noexcept
-    {
-        switch (width)
-        {
-            case 8: runLanes<WideLanes<1>> (type, in, out, control, coefficients, head, length, rows0, rows1); break;
-            case 16: runLanes<WideLanes<2>> (type, in, out, control, coefficients, head, length, rows0, rows1); break;
-            case 32: runLanes<WideLanes<4>> (type, in, out, control, coefficients, head, length, rows0, rows1); break;
-            default: break;
-        }
-    }
-}
-}
-
-#pragma GCC pop_options
-
-namespace filterkernel
-{
-    bool wideKernelAvailable() noexcept
-    {
-        static const bool available = [] {
+        static const WideKernel level = [] {
             __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx") != 0;   // also checks that the system saves the registers
+            // Both checks include whether the system saves the registers.
+            if (__builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0)
+                return WideKernel::registers32;
+            if (__builtin_cpu_supports ("avx") != 0)
+                return WideKernel::registers16;
+            return WideKernel::none;
         }();
-        return available;
+        return level;
     }
 
-    void runLanesWide (int width, int type, const float* const* in, float* const* out, const std::uint32_t* const* control,
-                       const float* coefficients, int head, int length, float* rows0, float* rows1) noexcept
+    void runLanesWide (WideKernel kernel, int width, int type, const float* const* in, float* const* out,
+                       const std::uint32_t* const* control, const float* coefficients, int head, int length,
+                       float* rows0, float* rows1) noexcept
     {
-        wide::runLanesWideImpl (width, type, in, out, control, coefficients, head, length, rows0, rows1);
+        if (kernel == WideKernel::registers32)
+            wide32::runLanesWideImpl (width, type, in, out, control, coefficients, head, length, rows0, rows1);
+        else if (kernel == WideKernel::registers16)
+            wide::runLanesWideImpl (width, type, in, out, control, coefficients, head, length, rows0, rows1);
     }
 }

@@ -59,6 +59,7 @@ void KeyboardHandler::reset() noexcept
     heldKeys.clear();
     latchedKeys.clear();
     slotsWithNotes = 0;
+    std::fill (std::begin (keyRow), std::end (keyRow), std::uint8_t (0));
     std::fill (&sustainMarks[0][0], &sustainMarks[0][0] + sizeof (sustainMarks), std::uint8_t (0));
     std::fill (&sostenutoMarks[0][0], &sostenutoMarks[0][0] + sizeof (sostenutoMarks), std::uint8_t (0));
     sustain = false;
@@ -283,11 +284,15 @@ void KeyboardHandler::sostenutoPedal (bool down, int t) noexcept
 {
     if (down)
     {
+        // A key the pedal already holds keeps its release mark (bit 7): a second "down"
+        // without an "up" between must not forget that the key was let go.
+        // Each key is marked in the row it was played in, once: a mark in any other row
+        // would, at pedal up, release the key through a row (a Mono or Duo slot) that
+        // does not sound it, and leave the slot that does sound it on.
         sostenuto = true;
         for (int key = 0; key < numKeys; ++key)
             if (heldKeys.isHeld (key))
-                for (int row = 0; row < numRows; ++row)
-                    sostenutoMarks[row][key] = 64;
+                sostenutoMarks[keyRow[key]][key] |= 64;
         return;
     }
 
@@ -325,7 +330,7 @@ void KeyboardHandler::noteForRow (int row, int key, int velocity, int t) noexcep
         if (! isKey (key))
             return;
 
-        auto& sostenutoMark = sostenutoMarks[row][key];
+        auto& sostenutoMark = sostenutoMarks[keyRow[key]][key];
         if (sostenuto && sostenutoMark != 0)
         {
             sostenutoMark &= 0x7F;   // struck again: it was sounding all along
@@ -334,6 +339,8 @@ void KeyboardHandler::noteForRow (int row, int key, int velocity, int t) noexcep
 
         if (heldKeys.isEmpty() && hold)
             startHoldGroup (row, t);
+
+        keyRow[key] = static_cast<std::uint8_t> (row);
 
         latchedKeys.addNote (key, velocity, 0);
         heldKeys.addNote (key, velocity, 0);
@@ -363,15 +370,17 @@ void KeyboardHandler::noteForRow (int row, int key, int velocity, int t) noexcep
     if (velocity == 0)
         velocity = -heldKeys.getVelocity (key);
 
+    // The pedal marks live in the row the key was played in, whatever row its release
+    // comes on (a mode or the arpeggiator may have changed the rows since).
     if (sustain)
     {
-        sustainMarks[row][key] = static_cast<std::uint8_t> (-velocity);
+        sustainMarks[keyRow[key]][key] = static_cast<std::uint8_t> (-velocity);
         return;
     }
 
-    if (sostenuto && sostenutoMarks[row][key] != 0)
+    if (sostenuto && sostenutoMarks[keyRow[key]][key] != 0)
     {
-        sostenutoMarks[row][key] |= 0x80;
+        sostenutoMarks[keyRow[key]][key] |= 0x80;
         return;
     }
 
@@ -387,6 +396,21 @@ void KeyboardHandler::noteForRow (int row, int key, int velocity, int t) noexcep
     }
 
     releaseHeldKey (row, key, velocity, t);
+    releaseUnexplained (t);
+}
+
+void KeyboardHandler::releaseUnexplained (int t) noexcept
+{
+    // With no key down (nor kept by a pedal, which keeps it in heldKeys) and Hold off,
+    // nothing may sound. The modes, the arpeggiator and chord memory release their own
+    // notes; a slot that a change of mode, order or chord in between left sounding would
+    // otherwise hang, so whatever is left goes here.
+    if (! hold && heldKeys.isEmpty() && slotsWithNotes != 0)
+    {
+        releaseSlots (0, t);
+        for (int s = 0; s < numSlots; ++s)
+            phraseKey[s] = -1;
+    }
 }
 
 void KeyboardHandler::releaseHeldKey (int row, int key, int velocity, int t) noexcept
@@ -448,14 +472,13 @@ void KeyboardHandler::startHoldGroup (int row, int t) noexcept
 
 void KeyboardHandler::allNotesOff (int t) noexcept
 {
-    for (int row = 0; row < numRows; ++row)
-    {
-        int keys[numKeys];
-        const int count = heldKeys.getPressOrder (keys, numKeys);
-        for (int i = 0; i < count; ++i)
-            if (heldKeys.isHeld (keys[i]))
-                noteForRow (row, keys[i], -64, t);
-    }
+    // Each key once, in the row it was played in (under the sustain pedal it gets its
+    // mark there).
+    int keys[numKeys];
+    const int count = heldKeys.getPressOrder (keys, numKeys);
+    for (int i = 0; i < count; ++i)
+        if (heldKeys.isHeld (keys[i]))
+            noteForRow (keyRow[keys[i]], keys[i], -64, t);
 
     const bool holdWas = hold;
     hold = false;
@@ -493,6 +516,9 @@ void KeyboardHandler::holdRelease (int t) noexcept
     // above; one whose key had lost its latch under a pedal would otherwise sound on.
     if (arpType != ArpOff && heldKeys.isEmpty())
         stopArpeggio (0, -envelopeVelocity, t);
+
+    if (! hold)
+        releaseUnexplained (t);
 }
 
 void KeyboardHandler::keyPressure (int row, int key, int p, int t) noexcept

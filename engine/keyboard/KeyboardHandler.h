@@ -20,6 +20,14 @@
 // thread's copy of the chord memory's chord. Slots are chosen over the status words the
 // amplitude section reported for the previous block (NoteSlotStatus).
 //
+// No stuck notes. A key's pedal marks live in one row only, the row of its last note-on
+// (keyRow), whatever row its release, all-notes-off or a pedal press comes on: marks in
+// other rows would release it through Mono or Duo slots that do not sound it. A chord
+// voice remembers the pitches its play sounded and its release lets go of exactly those,
+// whatever changed since (the chord, its order or key, the chord mode). And once no key
+// is down (pedals keep theirs in heldKeys) and Hold is off, any slot still sounding is
+// released: nothing can explain it any more.
+//
 // Thread. Audio thread only, inside the synth's render; prepare and reset run in the
 // synth's prepare, never during a block. The chord memory is read as a snapshot and a
 // captured chord goes back through the chord memory's hand-back ring.
@@ -86,6 +94,14 @@ private:
         int key = -1;      // the key that plays the chord
         int offset = 0;    // key minus the chord's root at the last play
         int order = 0;     // the chord's order mode when the voice was taken
+
+        // What its last play sounded, in play order: the pitches, the stored velocity of
+        // the chord key behind each, and the row. The release lets go of exactly these,
+        // whatever changed since (the chord, its order or key, the mode, the arpeggiator).
+        int row = 0;
+        int count = 0;
+        std::uint8_t pitches[numKeys] {};
+        std::uint8_t velocities[numKeys] {};
     };
 
     //==========================================================================
@@ -115,6 +131,7 @@ private:
     void clearSecondPitches() noexcept;
     void allNotesOff (int time) noexcept;
     void holdRelease (int time) noexcept;
+    void releaseUnexplained (int time) noexcept;
     void keyPressure (int row, int key, int pressure, int time) noexcept;
 
     // Trigger operations, shared with the arpeggiator and the chord memory
@@ -158,6 +175,8 @@ private:
     void takeChordVoice (int voice, int key) noexcept;
     void playChord (int row, int voice, int velocity, int time) noexcept;
     void releaseChord (int row, int voice, int velocity, int time) noexcept;
+    void restrikeChord (int row, int voice, int key, int velocity, int time) noexcept;
+    bool chordSounds (int pitch) const noexcept;
     void chordNoteOut (int row, int pitch, int velocity, int time) noexcept;
     int fitToKey (int pitch) const noexcept;
 
@@ -207,6 +226,7 @@ private:
     std::uint8_t sostenutoMarks[numRows][numKeys] {};
     std::uint8_t sustainMarks[numRows][numKeys] {};
     std::uint8_t pitchToSlot[numKeys];
+    std::uint8_t keyRow[numKeys] {};   // the row of each key's last note-on: where its pedal marks go
     int slotCount = 2;
 
     bool hold = false;
@@ -220,6 +240,7 @@ private:
 
     bool chordOn = false;
     ChordVoice chordVoices[4];
+    bool singleNotes[numKeys] {};    // keys that Classic chord memory played as single notes
     int chordKey = 0;
     int chordMode = 0;               // 0 Classic, 1 Stacked
     int pitchOrder = KeyboardDescriptor::PitchOrder;

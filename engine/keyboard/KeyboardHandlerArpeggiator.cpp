@@ -357,6 +357,7 @@ void KeyboardHandler::startArpeggio (int row, int key, int velocity, int t) noex
             break;
         case Mono:
             playInMode (row, p, velocity, t);
+            slotKey[row] = key;   // the key behind the pitch, for the hold release
             break;
         default:
             playInMode (row, key, velocity, t);
@@ -379,17 +380,19 @@ void KeyboardHandler::stopArpeggio (int row, int velocity, int t) noexcept
 void KeyboardHandler::releaseArpeggioOnSwitchOff (int t) noexcept
 {
     // In Poly, once the arpeggiator is off, a key's release looks for the slot sounding
-    // that key's own pitch. An arpeggiated pitch that no latched key has as its own
-    // pitch (an octave offset) would then never be released: let it go now.
+    // that key's own pitch. An arpeggiated pitch that is no key's own pitch (an octave
+    // offset, or a stopped arpeggio's last note kept by a pedal) would then never be
+    // released: let it go now. A key's own pitch sounds on as that key's note.
     if (arpType == ArpOff || keyboardMode != Poly)
         return;
 
-    const int key = arpKey[0];
-    const int pitch = arpPitch[0];
-    if (key < 0 || key >= numKeys || pitch < 0 || pitch >= numKeys)
-        return;
-    if (pitchToSlot[pitch] == noSlot || latchedKeys.isHeld (pitch))
-        return;
-
-    polyNote (pitch, -64, t, -1);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const int pitch = slotPitch[s];
+        if (! isKey (pitch) || latchedKeys.isHeld (pitch) || heldKeys.isHeld (pitch))
+            continue;
+        clearSlot (s);
+        gateOffAmp (s, envelopeVelocity, t);
+        gateOffNote (s, envelopeVelocity, t);
+    }
 }

@@ -19,6 +19,7 @@
 #include "processor/model/keys/ChordMemory.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -46,6 +47,7 @@ void KeyboardHandler::setChordMemory (int v, int t) noexcept
                 releaseChord (0, i, -64, t);
         for (auto& voice : chordVoices)
             voice = ChordVoice {};
+        std::fill (std::begin (singleNotes), std::end (singleNotes), false);
         return;
     }
 
@@ -76,7 +78,15 @@ void KeyboardHandler::setChordMemory (int v, int t) noexcept
             voice.busy = true;
             voice.key = root;
             voice.offset = 0;
-            voice.order = pitchOrder;
+            voice.order = chordKeys.getOrderMode();
+
+            int key = root, kv = rv, ka = ra;
+            for (bool found = true; found && voice.count < numKeys; found = chordKeys.getNext (key, key, kv, ka))
+            {
+                voice.pitches[voice.count] = static_cast<std::uint8_t> (key);
+                voice.velocities[voice.count] = static_cast<std::uint8_t> (std::clamp (kv, 0, 127));
+                ++voice.count;
+            }
         }
     }
 
@@ -94,24 +104,68 @@ void KeyboardHandler::takeChordVoice (int i, int key) noexcept
     auto& voice = chordVoices[i];
     voice.busy = true;
     voice.key = key;
-    voice.order = pitchOrder;
+    voice.order = chordKeys.getOrderMode();
 }
 
 void KeyboardHandler::chordNote (int row, int key, int v, int t) noexcept
 {
-    if (chordMode == stacked)
+    if (v <= 0)
     {
-        if (v <= 0)
+        // The chord of this key, in whichever mode it was played.
+        for (int i = 0; i < numChordVoices; ++i)
+            if (chordVoices[i].busy && chordVoices[i].key == key)
+            {
+                releaseChord (row, i, v, t);
+
+                // The key's own note from before it played the chord (it was down when
+                // chord memory came on) ends with it, unless a chord sounds that pitch.
+                if (isKey (key) && heldKeys.isHeld (key) && ! chordSounds (key))
+                    noteForRow (row, key, v, t);
+                return;
+            }
+
+        // A single note of "Classic" ends as one, also after a switch to "Stacked"; so
+        // does a key that was down before chord memory came on.
+        if (isKey (key) && (singleNotes[key] || heldKeys.isHeld (key)))
         {
-            for (int i = 0; i < numChordVoices; ++i)
-                if (chordVoices[i].busy && chordVoices[i].key == key)
-                {
-                    releaseChord (row, i, v, t);
-                    return;
-                }
+            singleNotes[key] = false;
+            noteForRow (row, key, v, t);
             return;
         }
 
+        if (chordMode != stacked)
+            noteForRow (row, key, v, t);
+        return;
+    }
+
+    // A key that sounds as a single note of "Classic" is struck again as a chord: its
+    // single note ends first.
+    if (isKey (key) && singleNotes[key])
+    {
+        singleNotes[key] = false;
+        noteForRow (row, key, 0, t);
+    }
+
+    // A key that already plays a chord (in either mode) strikes that chord again:
+    // "Stacked" lets go of it first, as when it steals a chord; "Classic" strikes it anew.
+    for (int i = 0; i < numChordVoices; ++i)
+        if (chordVoices[i].busy && chordVoices[i].key == key)
+        {
+            if (chordMode == stacked)
+            {
+                releaseChord (row, i, 0, t);
+                takeChordVoice (i, key);
+                playChord (row, i, v, t);
+            }
+            else
+            {
+                restrikeChord (row, i, key, v, t);
+            }
+            return;
+        }
+
+    if (chordMode == stacked)
+    {
         int voice = -1;
         for (int i = 0; i < numChordVoices && voice < 0; ++i)
             if (! chordVoices[i].busy)
@@ -130,21 +184,37 @@ void KeyboardHandler::chordNote (int row, int key, int v, int t) noexcept
     }
 
     auto& voice = chordVoices[0];
-    if (v > 0 && (! voice.busy || voice.key == key))
+    if (! voice.busy || voice.key == key)
     {
-        takeChordVoice (0, key);
-        playChord (row, 0, v, t);
-        return;
-    }
-
-    if (v <= 0 && voice.busy && voice.key == key)
-    {
-        releaseChord (row, 0, v, t);
+        restrikeChord (row, 0, key, v, t);
         return;
     }
 
     // Any other key plays a single note.
+    if (isKey (key))
+        singleNotes[key] = true;
     noteForRow (row, key, v, t);
+}
+
+bool KeyboardHandler::chordSounds (int pitch) const noexcept
+{
+    for (const auto& voice : chordVoices)
+        if (voice.busy && std::find (voice.pitches, voice.pitches + voice.count, pitch) != voice.pitches + voice.count)
+            return true;
+    return false;
+}
+
+void KeyboardHandler::restrikeChord (int row, int i, int key, int v, int t) noexcept
+{
+    // The new play strikes its pitches anew; what an earlier play of the voice sounded
+    // and the new one does not (the chord, its key or its order changed) is let go.
+    auto& voice = chordVoices[i];
+    const ChordVoice before = voice;
+    takeChordVoice (i, key);
+    playChord (row, i, v, t);
+    for (int n = 0; n < before.count; ++n)
+        if (std::find (voice.pitches, voice.pitches + voice.count, before.pitches[n]) == voice.pitches + voice.count)
+            noteForRow (before.row, before.pitches[n], 0, t);
 }
 
 int KeyboardHandler::chooseChordVoice (int key) const noexcept
@@ -182,11 +252,25 @@ void KeyboardHandler::chordNoteOut (int row, int pitch, int velocity, int t) noe
 void KeyboardHandler::playChord (int row, int i, int v, int t) noexcept
 {
     auto& voice = chordVoices[i];
+    voice.row = row;
+    voice.count = 0;
+
+    const auto remember = [&voice] (int pitch, int stored)
+    {
+        if (voice.count < numKeys)
+        {
+            voice.pitches[voice.count] = static_cast<std::uint8_t> (pitch);
+            voice.velocities[voice.count] = static_cast<std::uint8_t> (std::clamp (stored, 0, 127));
+            ++voice.count;
+        }
+    };
 
     int y = 0, stored = 0, aftertouch = 0;
     if (! chordKeys.getFirst (y, stored, aftertouch))
     {
         noteForRow (row, voice.key, v, t);
+        if (v > 0 && isKey (voice.key))
+            remember (voice.key, 64);
         return;
     }
 
@@ -201,10 +285,10 @@ void KeyboardHandler::playChord (int row, int i, int v, int t) noexcept
         const int pitch = voice.offset + y;
         if (pitch >= 0 && pitch < numKeys)
         {
-            // A release also lets go of the unfitted pitch.
-            if (e < 0)
-                noteForRow (row, pitch, w, t);
-            chordNoteOut (row, fitToKey (pitch), w, t);
+            const int fitted = fitToKey (pitch);
+            chordNoteOut (row, fitted, w, t);
+            if (w > 0 && isKey (fitted))
+                remember (fitted, stored);
         }
 
         if (! chordKeys.getNext (y, y, stored, aftertouch))
@@ -212,15 +296,22 @@ void KeyboardHandler::playChord (int row, int i, int v, int t) noexcept
     }
 }
 
-void KeyboardHandler::releaseChord (int row, int i, int v, int t) noexcept
+void KeyboardHandler::releaseChord (int, int i, int v, int t) noexcept
 {
-    const int orderWas = chordKeys.getOrderMode();
-    chordKeys.setOrderMode (chordVoices[i].order);
-    playChord (row, i, std::min (v, 0), t);
-    chordKeys.setOrderMode (orderWas);
+    // Lets go of what the voice's last play sounded, on the row it sounded on; with a
+    // velocity of 0 (a stolen voice) each note-off carries its note's own velocity.
+    auto& voice = chordVoices[i];
+    const int release = std::min (v, 0);
+    for (int n = 0; n < voice.count; ++n)
+    {
+        const int e = release * voice.velocities[n];
+        const int w = e < -8128 ? -127 : (e >> 6);
+        noteForRow (voice.row, voice.pitches[n], w, t);
+    }
 
-    chordVoices[i].busy = false;
-    chordVoices[i].key = -1;
+    voice.count = 0;
+    voice.busy = false;
+    voice.key = -1;
 }
 
 void KeyboardHandler::chordPressure (int row, int key, int p, int t) noexcept

@@ -57,6 +57,13 @@ void OscillatorMixer::connect (VoiceWiring* wiring) noexcept
 void OscillatorMixer::mixRunScalar (float* out, const float* noise, const float* osc1, const float* osc2, int count,
                                     float ln, float l1, float l2, float lr) noexcept
 {
+    if (ln == 0.0f)
+    {
+        // Silent noise is left out (its buffer was not rendered).
+        for (int i = 0; i < count; ++i)
+            out[i] = (osc2[i] * l2 + osc1[i] * l1) + (osc2[i] * osc1[i]) * lr;
+        return;
+    }
     for (int i = 0; i < count; ++i)
         out[i] = ((osc2[i] * l2 + osc1[i] * l1) + noise[i] * ln) + (osc2[i] * osc1[i]) * lr;
 }
@@ -65,6 +72,7 @@ void OscillatorMixer::mixRunVector (float* out, const float* noise, const float*
                                     float ln, float l1, float l2, float lr) noexcept
 {
     const __m128 vn = _mm_set1_ps (ln), v1 = _mm_set1_ps (l1), v2 = _mm_set1_ps (l2), vr = _mm_set1_ps (lr);
+    const bool withNoise = ln != 0.0f;   // silent noise is left out, as in the scalar form
 
     int i = 0;
     for (; i + 8 <= count; i += 8)
@@ -73,9 +81,9 @@ void OscillatorMixer::mixRunVector (float* out, const float* noise, const float*
         {
             const __m128 o1 = _mm_loadu_ps (osc1 + i + k);
             const __m128 o2 = _mm_loadu_ps (osc2 + i + k);
-            const __m128 nz = _mm_loadu_ps (noise + i + k);
             __m128 y = _mm_add_ps (_mm_mul_ps (o2, v2), _mm_mul_ps (o1, v1));
-            y = _mm_add_ps (y, _mm_mul_ps (nz, vn));
+            if (withNoise)
+                y = _mm_add_ps (y, _mm_mul_ps (_mm_loadu_ps (noise + i + k), vn));
             y = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (o2, o1), vr));
             _mm_storeu_ps (out + i + k, y);
         }

@@ -5,7 +5,8 @@
 //
 //     Y = ((O2 * L2 + O1 * L1) + N * Ln) + (O2 * O1) * Lr
 //
-// in single precision, in this order. The four levels (noise, oscillator 1, oscillator 2,
+// in single precision, in this order; where Ln is zero the noise term is left out (the
+// bank does not render noise nobody hears). The four levels (noise, oscillator 1, oscillator 2,
 // ring) come from the voice slots once per sub-block and change in steps at sub-block
 // boundaries. A block starts with the samples carried over from the previous one (the
 // head, mixed with the levels in force), then whole sub-blocks, then a tail whose levels

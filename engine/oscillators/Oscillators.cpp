@@ -1,6 +1,7 @@
 #include "engine/oscillators/Oscillators.h"
 
 #include "engine/oscillators/CubicReaders.h"
+#include "engine/oscillators/NoiseRuns.h"
 #include "processor/model/Numbers.h"
 
 #include <cmath>
@@ -125,17 +126,26 @@ void Oscillators::connectOutputs (VoiceWiring* wiring) const noexcept
     }
 }
 
+void Oscillators::connectNoiseLevels (const VoiceWiring* wiring) noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+        noiseLevels[v] = wiring[v].noiseLevel;
+}
+
 void Oscillators::setSampleRate (float fs) noexcept
 {
     // One-pole smoothing at 16.5, 265 and 3945 Hz; their weighted sum tilts white noise
     // towards pink.
-    a = std::exp (-103.67256f / fs);
-    b = std::exp (-1665.0442f / fs);
-    c = std::exp (-24787.166f / fs);
-    g1 = (1.0f - a) * 4.0f;
-    g2 = (1.0f - b) * 4.0f * 0.19f;
-    g3 = (1.0f - c) * 4.0f * 0.058f;
-    s1 = s2 = s3 = 0.0f;
+    const float a = std::exp (-103.67256f / fs);
+    const float b = std::exp (-1665.0442f / fs);
+    const float c = std::exp (-24787.166f / fs);
+    pink.p[0] = a;
+    pink.p[1] = b;
+    pink.p[2] = c;
+    pink.g[0] = (1.0f - a) * 4.0f;
+    pink.g[1] = (1.0f - b) * 4.0f * 0.19f;
+    pink.g[2] = (1.0f - c) * 4.0f * 0.058f;
+    pink.s[0] = pink.s[1] = pink.s[2] = 0.0f;
 
     for (auto& reader : readers)
         reader.setSampleRate (2.0f * fs);
@@ -147,7 +157,7 @@ void Oscillators::reset() noexcept
         setNoiseSeed (v, 0);
     for (auto& phase : phases)
         phase = 0;
-    s1 = s2 = s3 = 0.0f;
+    pink.s[0] = pink.s[1] = pink.s[2] = 0.0f;
 }
 
 //==============================================================================
@@ -192,15 +202,32 @@ bool Oscillators::resetPending (int osc, int voice) const noexcept
 
 void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) noexcept
 {
+    // Noise only where it is heard: the mixer leaves out the noise of a sub-block whose
+    // noise level is zero, so such sub-blocks are not rendered (and neither the voice's
+    // generator nor the pink filter moves through them).
     if (noiseType == 0 || noiseType == 1)
         for (int v = 0; v < numVoices; ++v)
-            if (VoiceBits::test (active, v))
+        {
+            if (! VoiceBits::test (active, v))
+                continue;
+            for (int s = from; s < to;)
             {
+                const float* level = noiseLevels[v];
+                if (level != nullptr && level[s] == 0.0f)
+                {
+                    ++s;
+                    continue;
+                }
+                int end = s + 1;
+                while (end < to && (level == nullptr || level[end] != 0.0f))
+                    ++end;
                 if (noiseType == 0)
-                    renderWhiteNoise (v, from, to);
+                    renderWhiteNoise (v, s, end);
                 else
-                    renderPinkNoise (v, from, to);
+                    renderPinkNoise (v, s, end);
+                s = end;
             }
+        }
 
     for (int osc = 0; osc < numOscillators; ++osc)
     {
@@ -319,41 +346,9 @@ void Oscillators::attachWavetable (int osc) noexcept
 }
 
 //==============================================================================
-namespace
-{
-    // The noise generator's step, and its steps taken two, three and four at a time (all
-    // modulo 2^32), so four samples need no chain of four multiplications.
-    constexpr std::uint32_t noiseMul = 1234567u, noiseAdd = 890123u;
-    constexpr std::uint32_t noiseMul2 = noiseMul * noiseMul, noiseAdd2 = noiseAdd * noiseMul + noiseAdd;
-    constexpr std::uint32_t noiseMul3 = noiseMul2 * noiseMul, noiseAdd3 = noiseAdd2 * noiseMul + noiseAdd;
-    constexpr std::uint32_t noiseMul4 = noiseMul3 * noiseMul, noiseAdd4 = noiseAdd3 * noiseMul + noiseAdd;
-
-    // Sign from bit 31, mantissa from bits 8..22, exponent fixed: +-[0.5, 1).
-    inline float noiseSample (std::uint32_t state) noexcept
-    {
-        const std::uint32_t bits = (state & 0xBF7FFF00u) | 0x3F000000u;
-        float x;
-        std::memcpy (&x, &bits, sizeof (float));
-        return x;
-    }
-}
-
 void Oscillators::renderNoise (int voice, int from, int to) noexcept
 {
-    float* out = noiseOutputs[voice];
-    std::uint32_t state = noiseSeeds[voice];
-
-    // Whole sub-blocks: a multiple of four samples.
-    for (int n = from * subBlockSize; n < to * subBlockSize; n += 4)
-    {
-        out[n] = noiseSample (state);
-        out[n + 1] = noiseSample (state * noiseMul + noiseAdd);
-        out[n + 2] = noiseSample (state * noiseMul2 + noiseAdd2);
-        out[n + 3] = noiseSample (state * noiseMul3 + noiseAdd3);
-        state = state * noiseMul4 + noiseAdd4;
-    }
-
-    noiseSeeds[voice] = state;
+    noise::whiteRunVector (noiseOutputs[voice] + from * subBlockSize, (to - from) * subBlockSize, noiseSeeds[voice]);
 }
 
 void Oscillators::renderWhiteNoise (int voice, int from, int to) noexcept
@@ -363,27 +358,7 @@ void Oscillators::renderWhiteNoise (int voice, int from, int to) noexcept
 
 void Oscillators::renderPinkNoise (int voice, int from, int to) noexcept
 {
-    // White noise through the three filters in one pass; the filter states are the
-    // bank's, running on from the previous voice. Locals keep them in registers (the
-    // output could alias the members), the arithmetic is unchanged.
-    float* out = noiseOutputs[voice];
-    std::uint32_t state = noiseSeeds[voice];
-    float f1 = s1, f2 = s2, f3 = s3;
-    const float k1 = g1, k2 = g2, k3 = g3, p1 = a, p2 = b, p3 = c;
-
-    for (int n = from * subBlockSize; n < to * subBlockSize; ++n)
-    {
-        const float x = noiseSample (state);
-        state = state * noiseMul + noiseAdd;
-        f1 = k1 * x + p1 * f1;
-        f2 = k2 * x + p2 * f2;
-        f3 = k3 * x + p3 * f3;
-        out[n] = f2 + f1 + f3;
-    }
-
-    noiseSeeds[voice] = state;
-    s1 = f1;
-    s2 = f2;
-    s3 = f3;
+    // The filter states are the bank's, running on from the previous voice.
+    noise::pinkRunVector (noiseOutputs[voice] + from * subBlockSize, (to - from) * subBlockSize, noiseSeeds[voice], pink);
 }
 }

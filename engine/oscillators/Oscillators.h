@@ -8,7 +8,8 @@
 // pulse as the difference of two sawtooth reads a pulse width apart, or the engine's
 // wavetables through one WavetableOscillator per voice and oscillator. Noise is white
 // (a 32-bit generator per voice, its bits taken as a float of magnitude 0.5..1) or pink
-// (white through three one-pole filters whose states run through the voices in order).
+// (white through three one-pole filters whose states run through the voices in order),
+// see NoiseRuns.h; a voice's noise is rendered only for sub-blocks where it is heard.
 //
 // Inputs per voice and sub-block (pitch, pulse width, wavetable-position offset) come
 // from the voice slots through arrays this bank owns and hands out in VoiceWiring.
@@ -17,6 +18,7 @@
 // from parameter events. prepare: setSampleRate and allocate, which are the only places
 // that allocate. idx = oscillator * 128 + voice.
 
+#include "engine/oscillators/NoiseRuns.h"
 #include "engine/oscillators/OscillatorSettings.h"
 #include "engine/oscillators/WaveMipMap.h"
 #include "engine/tables/TableSet.h"
@@ -52,6 +54,9 @@ public:
     // Gives every voice's wiring record (128 of them) its pulse-width, pitch, position
     // and output pointers.
     void connectOutputs (VoiceWiring* wiring) const noexcept;
+    // Takes every voice's noise levels (per sub-block, from the mixer's wiring): noise is
+    // rendered only for sub-blocks whose level is not zero. Without them, always.
+    void connectNoiseLevels (const VoiceWiring* wiring) noexcept;
 
     // Host rate fs (the bank renders at 2 fs): pink-noise filter and wavetable readers.
     // The mip-map gets the rate separately (OscillatorSettings::setSampleRate does both).
@@ -120,8 +125,8 @@ private:
     int noiseType = -1;
     std::uint64_t phaseResetBits[numOscillators][2] {};
 
-    float g1 = 0.0f, g2 = 0.0f, g3 = 0.0f, a = 0.0f, b = 0.0f, c = 0.0f;
-    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    noise::PinkFilter pink;
+    const float* noiseLevels[numVoices] {};
 
     std::unique_ptr<std::int16_t[]> pulseWidthBlock;
     std::unique_ptr<std::int32_t[]> pitchBlock, positionBlock;

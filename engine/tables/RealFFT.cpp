@@ -56,7 +56,11 @@ void RealFFT::butterfliesInFrequency (float* re, float* im) const noexcept
             float* __restrict br = re + start + h;
             float* __restrict bi = im + start + h;
 
+           #if defined (__clang__)
+            #pragma clang loop vectorize (assume_safety)
+           #else
             #pragma GCC ivdep
+           #endif
             for (int k = 0; k < h; ++k)
             {
                 // (a - b) * exp(-i pi k / h)

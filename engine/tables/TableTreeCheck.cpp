@@ -32,9 +32,19 @@ namespace
         return true;
     }
 
-    bool isFinite (const juce::var& value)
+    // Far beyond any drawn or imported table (samples and points lie within -1..1), and far
+    // enough below the float limit that the mip-map transforms and the interpolation
+    // between key sources never overflow into infinities or NaN.
+    constexpr double maxMagnitude = 1000.0;
+
+    bool isBounded (double value)
     {
-        return std::isfinite ((double) value);
+        return std::isfinite (value) && std::abs (value) <= maxMagnitude;
+    }
+
+    bool isBounded (const juce::var& value)
+    {
+        return isBounded ((double) value);
     }
 }
 
@@ -50,7 +60,7 @@ bool isValidWavetable (const juce::ValueTree& tree)
             return false;
 
         for (int i = 0; i < 256; ++i)
-            if (! std::isfinite (block[i]))
+            if (! isBounded (static_cast<double> (block[i])))
                 return false;
     }
     return true;
@@ -63,9 +73,9 @@ bool isValidLFOTable (const juce::ValueTree& tree)
 
     for (const auto& child : tree)
         for (const auto& point : child)
-            if (! isFinite (point.getProperty (TableIDs::x))
-                || ! isFinite (point.getProperty (TableIDs::y))
-                || ! isFinite (point.getProperty (TableIDs::power)))
+            if (! isBounded (point.getProperty (TableIDs::x))
+                || ! isBounded (point.getProperty (TableIDs::y))
+                || ! std::isfinite ((double) point.getProperty (TableIDs::power)))
                 return false;
 
     return true;

@@ -4,15 +4,20 @@
 
 #include "engine/voice/Voice.h"
 
+#include "processor/model/ParameterAccess.h"
 #include "processor/model/ParameterIndex.h"
-#include "processor/model/parameters/ZentrovaParameter.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
 
-Voice::Voice (juce::AudioProcessorValueTreeState* tree) : parameterTree (tree)
+namespace
+{
+// The knob-smoothing counter of a new or reset engine: its first block's knob values are
+// taken at once (VoiceProcess.cpp reads the same mark), so nothing sweeps at the start.
+constexpr int jumpKnobs = -1;
+}
+
+Voice::Voice (const tessel::ParameterAccess* parameterAccess) : parameters (parameterAccess)
 {
     unassigned.fill();
 
@@ -27,6 +32,7 @@ Voice::Voice (juce::AudioProcessorValueTreeState* tree) : parameterTree (tree)
     modulation.glideSwitch = 1;
     NoteControl::buildKeyPanFlags (modulation.keyPanFlags);
     envelopeSettings[0].delay = 0;
+    smoothing.counter = jumpKnobs;
 
     oscillators = std::make_unique<zen3::Oscillators> (tables);
     mixer = std::make_unique<OscillatorMixer>();
@@ -88,13 +94,13 @@ void Voice::setSampleRate (float fs)
 
 void Voice::setLfoRatesFromTree()
 {
-    if (parameterTree == nullptr)
+    if (parameters == nullptr)
         return;
 
     static constexpr const char* rateIds[2] = { "LFO1Rate", "LFO2Rate" };
     for (int k = 0; k < 2; ++k)
-        if (auto* p = dynamic_cast<ZentrovaParameter*> (parameterTree->getParameter (rateIds[k])))
-            globalLfos[k].setParameter (ParamIndex::LFO1Rate, p->getEngineValue());
+        if (ParameterValue rate; parameters->getEngineValue (rateIds[k], rate))
+            globalLfos[k].setParameter (ParamIndex::LFO1Rate, rate);
 }
 
 void Voice::prepare (int maxBlockSize)
@@ -111,6 +117,7 @@ void Voice::prepare (int maxBlockSize)
     oscillators->connectOutputs (wiring);
     mixer->allocate (maxSubBlocks);
     mixer->connect (wiring);
+    oscillators->connectNoiseLevels (wiring);
     filterBank.allocate (maxSubBlocks);
 
     const float* filterOutputs[numVoices];
@@ -136,7 +143,7 @@ void Voice::reset() noexcept
     ampSection.stopAll();
     envelopeSettings[0].hold = false;
     envelopeSettings[1].hold = false;
-    smoothing.counter = 0;
+    smoothing.counter = jumpKnobs;
     for (auto& b : bendValues)
         b = 0;
     carry = 0;

@@ -39,9 +39,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace juce
+namespace tessel
 {
-class AudioProcessorValueTreeState;
+class ParameterAccess;
 }
 
 class Voice : private NoteSlotVoices
@@ -54,8 +54,8 @@ public:
     static constexpr int subBlockSize = 64;
     static constexpr int hostSamplesPerSubBlock = 32;
 
-    // The parameter tree is read only at rate changes (the LFO rates); it may be null.
-    explicit Voice (juce::AudioProcessorValueTreeState* parameterTree);
+    // The host parameters are read only at rate changes (the LFO rates); they may be null.
+    explicit Voice (const tessel::ParameterAccess* parameters);
     virtual ~Voice();
 
     Voice (const Voice&) = delete;
@@ -130,7 +130,7 @@ private:
     void setLfoRatesFromTree();
 
     VoiceBitSet active;
-    juce::AudioProcessorValueTreeState* parameterTree;
+    const tessel::ParameterAccess* parameters;
     VoiceBitSet unassigned;
 
     NoteControl noteControls[numNoteSlots];

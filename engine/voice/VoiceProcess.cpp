@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// The smoothing counter's mark for a new or reset engine (set in Voice.cpp): through its
+// first block the filter knobs jump to what is posted instead of stepping from 0.
+constexpr int jumpKnobs = -1;
+}
+
 void Voice::process (SynthQueues& queues, const float* const* /*inputs: the synth hands none*/, float* out, int n, int triggered,
                      NoteSlotStatus* slotStatus, NoteSlotLevels* slotLevels) noexcept
 {
@@ -142,6 +149,12 @@ void Voice::processControl (std::uint32_t silentSlots) noexcept
             noteHead = noteQueue->pop();
         }
     }
+
+    if (smoothing.counter == jumpKnobs)
+    {
+        smoothKnobs();   // the first block's late events jump too
+        smoothing.counter = 0;
+    }
 }
 
 void Voice::dispatchNoteEvents (int i) noexcept
@@ -169,6 +182,18 @@ void Voice::smoothKnobs() noexcept
         return;
 
     auto& p = filterBank.parameters;
+    if (k.counter == jumpKnobs)
+    {
+        if ((k.flags & KnobSmoothing::cutoffFlag) != 0)
+            p.frequency = static_cast<std::uint8_t> (k.cutoffTarget);
+        if ((k.flags & KnobSmoothing::resonanceFlag) != 0)
+            p.resonance = static_cast<std::uint8_t> (k.resonanceTarget);
+        if ((k.flags & KnobSmoothing::separationFlag) != 0)
+            p.separation = static_cast<std::int16_t> (k.separationTarget);
+        k.flags = 0;
+        k.cutoffStep = k.resonanceStep = k.separationStep = 0;
+        return;
+    }
     if ((k.counter & 3) == 0 && (k.flags & KnobSmoothing::cutoffFlag) != 0)
     {
         p.frequency = static_cast<std::uint8_t> (p.frequency + k.cutoffStep);

@@ -318,10 +318,9 @@ void VoiceSlot::computePitches (int s) noexcept
 
     if (o.osc2Dirty != 0)
     {
-        // The transpose is part of oscillator 2's fixed offset, so the knob is heard
-        // whatever the keyboard mode.
+        // The transpose is a stored value only: legacy patches fold theirs into the detune.
         o.osc2Dirty = 0;
-        o.osc2Offset = o.osc2Octave * 0xC0000 + o.osc2Transpose * 0x10000 + o.osc2Detune;
+        o.osc2Offset = o.osc2Octave * 0xC0000 + o.osc2Detune;
     }
 
     pitch2[s] = shiftLeft (note->secondKey - note->key, 16) + pitchMod2 + o.osc2Offset + base;

@@ -231,8 +231,31 @@ std::unique_ptr<CPTFileInput> CPTFile::createInputStreamIfArchiveExists (const j
     return nullptr;
 }
 
+namespace
+{
+    // An entry name that stays inside the folder it is extracted to: relative, without
+    // "." or ".." steps, backslashes or a home-folder "~". Entry names are outside input.
+    bool staysInsideFolder (const juce::String& path)
+    {
+        if (path.isEmpty() || path.startsWithChar ('/') || path.startsWithChar ('~')
+            || path.containsChar ('\\') || juce::File::isAbsolutePath (path))
+            return false;
+        for (const auto& step : juce::StringArray::fromTokens (path, "/", ""))
+            if (step == "." || step == "..")
+                return false;
+        return true;
+    }
+}
+
 juce::File CPTFile::extractToTempFile (const juce::String& path) const
 {
+    if (! staysInsideFolder (path))
+    {
+        std::cerr << "Zentrova3: the archive entry name " << path << " leaves the extraction folder; not extracted"
+                  << std::endl;
+        return {};
+    }
+
     auto stream = createInputStreamIfArchiveExists (path);
     if (stream == nullptr)
         return {};
@@ -240,7 +263,10 @@ juce::File CPTFile::extractToTempFile (const juce::String& path) const
     const auto lastDot = path.lastIndexOfChar ('.');
     const auto stem = lastDot >= 0 ? path.substring (0, lastDot) : path;
     const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
-    const auto target = platform::privateTempFolder().getChildFile (module).getChildFile (stem + ".tessel");
+    const auto folder = platform::privateTempFolder().getChildFile (module);
+    const auto target = folder.getChildFile (stem + ".tessel");
+    if (! target.isAChildOf (folder))
+        return {};
 
     if (target.existsAsFile())
         return target;

@@ -13,6 +13,7 @@
 #include "patches/patchfile/PatchTree.h"
 #include "processor/model/CompressedTreeFile.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -165,9 +166,37 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, juce::Array<j
     return result;
 }
 
+namespace
+{
+    const juce::Identifier watchedFolderProperty { "watchedFolder" };
+
+    // The number, total size and latest change of the files below a folder ("" when there
+    // is no such folder).
+    juce::String summaryOfFiles (const juce::File& folder)
+    {
+        if (folder == juce::File() || ! folder.isDirectory())
+            return {};
+
+        juce::int64 count = 0, bytes = 0, latest = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        {
+            ++count;
+            bytes += entry.getFileSize();
+            latest = std::max (latest, entry.getModificationTime().toMilliseconds());
+        }
+        return juce::String (count) + " " + juce::String (bytes) + " " + juce::String (latest);
+    }
+}
+
+bool MDL_Manager::watchedFolderChanged() const
+{
+    return libraryTree[watchedFolderProperty].toString() != summaryOfFiles (watchedFolder);
+}
+
 void MDL_Manager::install (ScanResult& result)
 {
     libraryTree.removeAllChildren (nullptr);
+    libraryTree.setProperty (watchedFolderProperty, result.tree[watchedFolderProperty], nullptr);
 
     std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
     result.tree.removeAllChildren (nullptr);
@@ -183,7 +212,9 @@ void MDL_Manager::install (ScanResult& result)
 
 bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy)
 {
+    const auto watched = summaryOfFiles (watchedFolder);
     auto result = std::make_shared<ScanResult> (scan (progress, files, isLegacy));
+    result->tree.setProperty (watchedFolderProperty, watched, nullptr);
 
     // Written from the fresh tree, which has no "selected" and is not shared yet, so the
     // file work stays on the worker. Also after a stop request: what was found is kept.

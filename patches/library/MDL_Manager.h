@@ -72,6 +72,12 @@ namespace tessel::upb
         void setScanFolders (const juce::Array<juce::File>* folders) { scanFolders = folders; }
         const juce::Array<juce::File>* getScanFolders() const { return scanFolders; }
 
+        // A folder whose contents others change (the installed factory patches): a rebuild
+        // records a summary of its files in the library, and watchedFolderChanged tells,
+        // after loadLibrary, whether the folder differs from that summary now.
+        void setWatchedFolder (const juce::File& folder) { watchedFolder = folder; }
+        bool watchedFolderChanged() const;
+
         // Patterns separated by ";" ("*.xml" unless the owner widens it).
         void setFilePattern (const juce::String& pattern) { filePattern = pattern; }
         const juce::String& getFilePattern() const { return filePattern; }
@@ -160,6 +166,7 @@ namespace tessel::upb
         juce::UndoManager* undoManager;
         const juce::Array<juce::File>* scanFolders = nullptr;
         juce::String filePattern;
+        juce::File watchedFolder;
         juce::ValueTree libraryTree;
         juce::ListenerList<Listener> listeners;
         juce::File libraryFile;

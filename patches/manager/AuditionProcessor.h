@@ -9,6 +9,8 @@
 // Every event uses MIDI channel 1 and velocity 0.5 (64); a note-off always goes to the
 // note its note-on used, even when `note` changed since.
 
+#include "processor/model/MidiKeyboardState.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
@@ -33,7 +35,7 @@ public:
     // Message thread: audition mode on or off; off ends a sounding note at once.
     void setActive (bool shouldBeActive);
 
-    juce::MidiKeyboardState keyboardState;
+    tessel::MidiKeyboardState keyboardState;
     std::atomic<bool> active { false };
     std::atomic<bool> noteSounding { false };
     // The audition note; the browser's audition control writes it directly.

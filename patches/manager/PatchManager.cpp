@@ -1,15 +1,18 @@
 // The patch manager's construction, notifications, loading and applying of patches.
-// Saving, renaming and moving files are in PatchManagerFiles.cpp, the icons in
-// BrowserIcons.cpp.
+// Saving, renaming and moving files are in PatchManagerFiles.cpp.
 
 #include "patches/manager/PatchManager.h"
 #include "patches/patchfile/BrowserState.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
+#include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/parameters/ZentrovaParameter.h"
+
+#include <mutex>
+#include <set>
 
 namespace tessel::upb
 {
@@ -21,17 +24,45 @@ namespace
     }
 
     const juce::Identifier valueProperty { "value" };
+
+    // A crash in the middle of a write leaves a hidden temporary sibling behind; the first
+    // manager of a process removes those of the folders the product writes into (once per
+    // folder, so later instances do not walk the folders again).
+    void removeLeftoversOfCrashedWrites (const juce::Array<juce::File>& patchFolders)
+    {
+        static std::mutex lock;
+        static std::set<juce::String> cleaned;
+
+        juce::Array<juce::File> folders { platform::productUserDataFolder(), platform::productCommonDataFolder(),
+                                          platform::productDocumentsFolder() };
+        folders.addArray (patchFolders);
+
+        const std::lock_guard<std::mutex> guard (lock);
+        for (const auto& folder : folders)
+            if (cleaned.insert (folder.getFullPathName()).second)
+                platform::removeLeftoverTemporaries (folder, true);
+    }
 }
 
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile)
+    : PatchManager (tree, settingsFile, {}, {})
+{
+}
+
+PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile,
+                            const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest)
     : userSettingsFile (settingsFile),
       directories (readPatchFolderList (loadGzippedValueTree (settingsFile), getFactoryPatchFolder(), getUserPatchFolder())),
       browserState (std::make_shared<juce::ValueTree> (readBrowserState (loadGzippedValueTree (settingsFile), getUserPatchFolder()))),
       undoManager (tree.undoManager),
       library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager)),
       programChange (browserState),
-      parameterTree (tree)
+      parameterTree (tree),
+      isLegacy (std::move (legacyTest))
 {
+    if (filePattern.isNotEmpty())
+        library->setFilePattern (filePattern);
+
     programChange.loadCallback = [this] (const juce::String& path)
     {
         if (path.isNotEmpty() && path != currentPatchPath)
@@ -39,15 +70,19 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
     };
 
     library->setScanFolders (&directories);
+    library->setWatchedFolder (getFactoryPatchFolder());
+    removeLeftoversOfCrashedWrites (directories);
 
-    if (library->getLibraryFile().existsAsFile())
+    // A stored library is used unless the factory patches changed since it was built (a
+    // library written before they were installed would otherwise stay empty).
+    const bool stored = library->getLibraryFile().existsAsFile();
+    if (stored)
         library->loadLibrary();
-    else
+    if (! stored || library->watchedFolderChanged())
         library->rebuildLibrary (nullptr, scanFiles, isLegacy);
 
     library->addListener (this);
     libraryTree = library->getLibraryTree();
-    registerBrowserIcons();
 }
 
 PatchManager::~PatchManager()
@@ -100,6 +135,12 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
         currentPatch = createEmptyPatch();
     currentPatch.copyPropertiesAndChildrenFrom (patch, undoManager);
 
+    {
+        const auto name = getCurrentPatchName();
+        const juce::SpinLock::ScopedLockType lock (programNameLock);
+        programName = name.isNotEmpty() ? name : juce::String ("Init");
+    }
+
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleAsyncUpdate();
     else
@@ -109,6 +150,12 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
 juce::String PatchManager::getCurrentPatchName() const
 {
     return currentPatch.getChildWithName (ids::metadata)[ids::name].toString();
+}
+
+juce::String PatchManager::getProgramNameForHost() const
+{
+    const juce::SpinLock::ScopedLockType lock (programNameLock);
+    return programName;
 }
 
 //==============================================================================

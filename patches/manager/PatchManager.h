@@ -4,9 +4,8 @@
 // the browser state, audition and program change. Its listeners (synth, editor parts,
 // browser, table editor) hear before and after a patch changes.
 //
-// The synth listens to this manager and the manager keeps a plain pointer to the synth:
-// the one pair of classes in the instrument core that name each other. The manager side
-// only ever forward-declares the synth.
+// The synth listens to this manager through the small listener header alone; the
+// manager never names the synth.
 //
 // Every interactive load goes through the library: a selection there (the browser's
 // click, a program change, loadFirstAlphaPatch, the read-back after a save) reaches
@@ -25,11 +24,11 @@
 
 #include "patches/library/MDL_Manager.h"
 #include "patches/manager/AuditionProcessor.h"
+#include "patches/manager/PatchManagerListener.h"
 #include "patches/manager/ProgramChangeProcessor.h"
 #include "patches/patchfile/PatchTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_graphics/juce_graphics.h>
 
 #include <array>
 #include <memory>
@@ -42,26 +41,18 @@ class PatchManager : public juce::AsyncUpdater,
                      public MDL_Manager::Listener
 {
 public:
-    // Every callback has an empty default; listeners are called most recently added first.
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        // Before a patch's data are applied.
-        virtual void patchAboutToChange (PatchManager&) {}
-        // After the current patch was replaced.
-        virtual void patchChanged (PatchManager&) {}
-        // After a save wrote over the current patch's own file.
-        virtual void patchQuickSaved (PatchManager&) {}
-        // A warning for the user.
-        virtual void showWarning (juce::String) {}
-    };
-
-    static constexpr int numBrowserIcons = 5;
+    // PatchManagerListener.h
+    using Listener = PatchManagerListener;
 
     // Reads the folder list and the browser state from the user settings file, then loads
     // the metadata library, or rebuilds it at once (writing the file) when it is missing.
     PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile);
+protected:
+    // For a product's manager: its file pattern (empty keeps the library's) and its legacy
+    // test are in place before the first library is built, so that build lists its files.
+    PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile,
+                  const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest);
+public:
     ~PatchManager() override;
 
     //==============================================================================
@@ -107,8 +98,6 @@ public:
     // written; nothing has changed then.
     virtual bool savePatch (juce::ValueTree metadata, const juce::String& folderPath, bool overwrite);
 
-    virtual void registerBrowserIcons();
-
     // Sets a parameter as a patch would (not for locked parameters, nor for those that do
     // not take values from patches); an unchanged value still notifies its listeners.
     virtual void setParameterValue (const juce::String& parameterID, float value);
@@ -146,6 +135,9 @@ public:
     }
 
     juce::String getCurrentPatchName() const;
+    // The current patch's name for hosts, which ask from threads of their own: "Init"
+    // before any patch and for a patch without a name.
+    juce::String getProgramNameForHost() const;
     const juce::String& getCurrentPatchPath() const noexcept { return currentPatchPath; }
     // Rebuilds the library from `directories` (a worker passes its progress).
     void refreshLibrary (ScanProgress* progress);
@@ -184,8 +176,6 @@ protected:
     // Which scanned files are legacy patches; none here.
     MDL_Manager::LegacyTest isLegacy;
 public:
-    // Filled heart, heart outline, alpha, three dots (50 px), three dots (75 px).
-    std::array<juce::Image, numBrowserIcons> icons;
     // Set by the owner after construction.
     MacroManager* macroManager = nullptr;
 
@@ -205,6 +195,10 @@ private:
     // Work posted to the message thread finds the manager through this; the destructor
     // clears it.
     std::shared_ptr<PatchManager*> self { std::make_shared<PatchManager*> (this) };
+
+    // A copy of the current patch's name that any thread may read.
+    mutable juce::SpinLock programNameLock;
+    juce::String programName { "Init" };
 
     JUCE_DECLARE_NON_COPYABLE (PatchManager)
 };

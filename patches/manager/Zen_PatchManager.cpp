@@ -29,11 +29,10 @@ void setFromPatch (juce::RangedAudioParameter& parameter, const juce::var& value
 }
 
 Zen_PatchManager::Zen_PatchManager (Zen_ValueTreeState& parameterTree)
-    : tessel::upb::PatchManager (parameterTree, juce::File (tessel::settings::getUserSettingsFile())),
+    : tessel::upb::PatchManager (parameterTree, juce::File (tessel::settings::getUserSettingsFile()),
+                                 "*.xml;*.aupreset;*.fxp", [] (const juce::String& path) { return isLegacyPatchFile (path); }),
       valueTreeState (&parameterTree)
 {
-    library->setFilePattern ("*.xml;*.aupreset;*.fxp");
-    isLegacy = [] (const juce::String& path) { return isLegacyPatchFile (path); };
 }
 
 Zen_PatchManager::~Zen_PatchManager() = default;

@@ -16,7 +16,6 @@
 
 class Zen_ValueTreeState;
 class TableSet;
-class ZentrovaSynth;
 
 class Zen_PatchManager : public tessel::upb::PatchManager
 {
@@ -47,9 +46,6 @@ public:
     Zen_ValueTreeState* valueTreeState;
     // Set by the processor once the engine's voice exists, before any patch is applied.
     TableSet* tables = nullptr;
-    // Set by the processor. The synth listens to every parameter, so it hears each reset
-    // and each value a load gives through the parameters themselves.
-    ZentrovaSynth* synth = nullptr;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Zen_PatchManager)

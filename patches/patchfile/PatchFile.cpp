@@ -2,7 +2,7 @@
 #include "processor/model/UntrustedXml.h"
 #include "platform/FileOperations.h"
 
-#include <cstdio>
+#include <cstring>
 
 namespace tessel::upb
 {
@@ -29,19 +29,17 @@ bool writePatchXmlKeepingOldInTrash (const juce::ValueTree& patch, const juce::F
     if (file.isDirectory())
         return false;
 
-    // The new content is complete on disk before the old file leaves its place.
-    const auto staged = file.getParentDirectory()
-                            .getNonexistentChildFile ("." + file.getFileName() + ".new", {}, false);
-    if (! writePatchXml (patch, staged))
-        return false;
-
-    if (! platform::moveToTrash (file))
-    {
-        staged.deleteFile();
-        return false;
-    }
-
-    return std::rename (staged.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    // The new content is complete on disk, then a copy of the old goes to the trash, then
+    // the new file is renamed over the old: the patch exists at every moment.
+    const auto text = patchToXmlText (patch);
+    return text.isNotEmpty()
+        && platform::replaceFileAtomically (file,
+                                            [&text] (juce::OutputStream& out)
+                                            {
+                                                const auto* bytes = text.toRawUTF8();
+                                                return out.write (bytes, std::strlen (bytes));
+                                            },
+                                            [&file] { return platform::copyToTrash (file); });
 }
 
 std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file)

@@ -63,7 +63,7 @@ void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree input)
 bool isSafeFileName (const juce::String& name)
 {
     return ! name.containsAnyOf ("/\\")
-        && name != "." && name != ".."
+        && ! name.startsWithChar ('.')   // ".", "..", and hidden names (".x" would become ".xml")
         && ! name.startsWithChar ('~')
         && ! juce::File::isAbsolutePath (name);
 }

@@ -25,7 +25,9 @@ namespace tessel::upb
     void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree input);
 
     // True when a name may become a file name inside a chosen folder: no path separator
-    // (either slash), not "." or "..", not starting with "~" and not absolute. Patch
+    // (either slash), not starting with "." (so not "." or "..", and never a hidden file:
+    // ".x" would become ".xml", shared by every such name), not starting with "~" and
+    // not absolute. Patch
     // names come from the save form, scanned files and imported collections; anything
     // else could write outside the folder.
     bool isSafeFileName (const juce::String& name);

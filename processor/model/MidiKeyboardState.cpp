@@ -114,8 +114,15 @@ void MidiKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int sta
 {
     const juce::ScopedLock sl (lock);
 
+    // Only note-ons, note-offs and controllers (all-notes-off) concern the keys. The
+    // status byte decides before a message is built: a message longer than a few bytes
+    // (SysEx) would be copied to the heap.
     for (const auto metadata : buffer)
-        processNextMidiEvent (metadata.getMessage());
+    {
+        const int kind = metadata.numBytes >= 3 ? (metadata.data[0] & 0xF0) : 0;
+        if (kind == 0x80 || kind == 0x90 || kind == 0xB0)
+            processNextMidiEvent (juce::MidiMessage (metadata.data, 3, metadata.samplePosition));
+    }
 
     if (injectIndirectEvents && ! eventsToAdd.isEmpty() && numSamples > 0)
     {

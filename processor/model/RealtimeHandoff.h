@@ -10,6 +10,11 @@
 //  - SpscFifo<T, N>: a bounded single-producer single-consumer ring. A full ring refuses
 //    the new item (and counts it); it never overwrites unread items.
 //  - AtomicFlag: a request raised on one thread and taken once on another.
+//  - LatestValue<T>: the other direction, audio thread to message thread. The audio
+//    thread writes a T in place and publishes it; the message thread takes the newest
+//    published T whenever it looks (a GUI timer). A triple buffer: neither side waits,
+//    allocates or sees a half-written value, and values the reader never looked at are
+//    simply overwritten.
 
 #include <array>
 #include <atomic>
@@ -137,5 +142,51 @@ public:
 
 private:
     std::atomic<bool> flag { false };
+};
+
+// One producer thread, one consumer thread. Three slots: the producer owns one (it writes
+// there), the consumer owns one (it reads there), and the third is the hand-over slot,
+// whose index sits in `middle` together with a flag saying whether it holds a value the
+// consumer has not taken yet. Publishing swaps the producer's slot with the hand-over
+// slot; taking swaps the consumer's slot with it. Each swap is one atomic exchange, so
+// both sides are wait-free; T is copied by neither.
+template <typename T>
+class LatestValue
+{
+public:
+    // Producer: the slot to fill for the next publish. It keeps what the producer last
+    // wrote there only until publish; fill every field the reader uses each time.
+    T& slotToWrite() noexcept { return slots[static_cast<size_t> (back)]; }
+
+    // Producer: hands the slot over as the newest value.
+    void publish() noexcept
+    {
+        const auto previous = middle.exchange (back | freshBit, std::memory_order_acq_rel);
+        back = previous & indexMask;
+    }
+
+    // Consumer: takes the newest published value, if one came since the last take;
+    // returns whether it did.
+    bool take() noexcept
+    {
+        if ((middle.load (std::memory_order_relaxed) & freshBit) == 0)
+            return false;
+        const auto previous = middle.exchange (front, std::memory_order_acq_rel);
+        front = previous & indexMask;
+        return true;
+    }
+
+    // Consumer: the value taken last (a default T before the first). Stays unchanged until
+    // the next take.
+    const T& current() const noexcept { return slots[static_cast<size_t> (front)]; }
+
+private:
+    static constexpr int indexMask = 3;
+    static constexpr int freshBit = 4;
+
+    std::array<T, 3> slots {};
+    std::atomic<int> middle { 1 };
+    int back = 0;    // producer only
+    int front = 2;   // consumer only
 };
 }

@@ -1,18 +1,53 @@
 #pragma once
 
-// XML that comes from outside (patch files, host state blocks) is read through here.
+// XML that comes from outside (patch files, host state blocks, old products' files) is
+// read through here.
 //
-// The framework's XML reader hangs on a processing instruction inside an element and
-// reads past the end of text that is not valid UTF-8. Nothing the product writes has
-// either, so such text is refused (nullptr) before the reader sees it.
+// Both parsers the product links have faults that hostile text reaches: the framework's
+// reader recurses once per nesting level (a few hundred kilobytes of "<a><a>..." exhaust
+// the stack), expands the entities a document type declaration defines without limit
+// (one self-referencing entity recurses until the stack is gone), re-parses the name of
+// an unknown entity as markup, hangs on a processing instruction inside an element and
+// reads past the end of text that is not valid UTF-8; TinyXML recurses the same way.
+//
+// So every outside text is first walked by one small scanner of our own, in constant
+// stack, that accepts only the plain shape our files and the old products' files have:
+// elements nested at most maxXmlNestingDepth deep, quoted attribute values, comments and
+// CDATA sections, processing instructions where the parser takes them, entity references that are names or character numbers, and at most one
+// document type declaration before the root element, without an internal subset. That
+// declaration is blanked out before a parser sees the text, so no parser ever reads a
+// declared entity. Anything else is refused with a reason.
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace tessel
 {
-    // Parses text of `numBytes` bytes (no terminator needed).
+    // Far deeper than any file the product or the old products write (under ten levels).
+    constexpr int maxXmlNestingDepth = 64;
+
+    struct CheckedXmlText
+    {
+        std::string text;     // what a parser may read: the input, its document type blanked
+        juce::String error;   // empty when the text was accepted
+
+        bool wasAccepted() const { return error.isEmpty(); }
+    };
+
+    // Processing instructions after the XML declaration hang the framework's reader and are
+    // refused for it; TinyXML steps over them, and old products' files may hold them.
+    enum class XmlInstructions { refuse, accept };
+
+    // Checks outside XML text (UTF-8 already validated by the caller) before any parser
+    // sees it. Runs in constant stack and linear time.
+    CheckedXmlText checkUntrustedXmlText (std::string_view text,
+                                          XmlInstructions instructions = XmlInstructions::refuse);
+
+    // Parses text of `numBytes` bytes (no terminator needed) with the framework's reader;
+    // nullptr for text that is not valid UTF-8 or that the check above refuses.
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes);
 
     // Reads and parses a file; files above maxBytes are refused.

@@ -7,9 +7,11 @@
 // context of their own.
 //
 // Live engine state (LFO positions and the like) is not here as fields: it arrives once
-// per block as an immutable display snapshot that a GUI timer reads.
+// per block as an immutable display snapshot that a GUI timer reads (`display`).
 //
 // Message thread only. The context never outlives the instance it was made from.
+
+#include "processor/plugin/DisplaySnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,5 +39,6 @@ struct InstrumentContext
     juce::ValueTree perInstanceSettings;
     TableSet* tables = nullptr;                // the engine's four tables, or none in a bare test context
     juce::AudioProcessor::WrapperType wrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    DisplaySnapshotReader display {};          // the engine's live state, once per block
 };
 }

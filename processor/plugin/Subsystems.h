@@ -3,8 +3,8 @@
 // The types of the processor's members that belong to other subsystems, named in one
 // place.
 
-#include "engine/synth/EngineVoice.h"
-#include "engine/synth/ZentrovaSynth.h"
+#include "processor/synth/EngineVoice.h"
+#include "processor/synth/ZentrovaSynth.h"
 #include "patches/manager/Zen_PatchManager.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/midicc/MidiCCManager.h"

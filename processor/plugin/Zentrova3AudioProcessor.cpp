@@ -24,7 +24,6 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
       patchManager (parameters)
 {
     patchManager.macroManager = &macroManager;
-    patchManager.synth = &synth;
 
     if (! patchManager.listeners.contains (&synth))
         patchManager.listeners.add (&synth);
@@ -42,15 +41,23 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
 
     patchManager.applyParameterData (parameters.copyState());
 
-    // Under AAX the host's state restore supplies the first patch.
+    // Under AAX the host's state restore supplies the first patch. Elsewhere the first
+    // patch of the library, or, where no patch is installed (only the plug-in copied), the
+    // embedded initial patch, so a new instance always plays.
     if (wrapperType != wrapperType_AAX)
+    {
         patchManager.loadFirstAlphaPatch();
+        if (patchManager.getCurrentPatchPath().isEmpty() && parameters.initPatch.isValid())
+            patchManager.applyPatch (parameters.initPatch.createCopy());
+    }
+
+    letGo();
 }
 
 Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
 {
+    take();   // held until the last member is gone
     saveUserSettings();
-    patchManager.synth = nullptr;
     patchManager.listeners.remove (&synth);
     perInstanceSettings.removeListener (&synth.getEffects());
 }
@@ -61,6 +68,7 @@ void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
     keyboardState.reservePendingEvents (pendingScreenNoteBytes);
+    patchManager.audition.keyboardState.reservePendingEvents (pendingScreenNoteBytes);
     pieceMidi.ensureSize (pieceMidiBytes);
 }
 
@@ -85,6 +93,7 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (pieceSize <= 0 || numSamples <= pieceSize)
     {
         processPiece (buffer, midi);
+        publishDisplaySnapshot();
         return;
     }
 
@@ -97,6 +106,33 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         processPiece (piece, pieceMidi);
     }
     midi.clear();
+    publishDisplaySnapshot();
+}
+
+void Zentrova3AudioProcessor::publishDisplaySnapshot() noexcept
+{
+    auto& snapshot = displayFeed.slotToWrite();
+    snapshot.block = ++blocksProcessed;
+    if (const auto* engine = firstVoice.load())
+        for (int k = 0; k < 2; ++k)
+            snapshot.lfoTablePosition[static_cast<size_t> (k)] = engine->getGlobalLfo (k).getLastTablePosition();
+    displayFeed.publish();
+}
+
+tessel::InstrumentContext Zentrova3AudioProcessor::makeInstrumentContext()
+{
+    auto* engine = firstVoice.load();
+    return { parameters,
+             undoManager,
+             macroManager,
+             midiCCManager,
+             patchManager,
+             keyboardState,
+             userSettings,
+             perInstanceSettings,
+             engine != nullptr ? &engine->tables : nullptr,
+             wrapperType,
+             tessel::DisplaySnapshotReader (displayFeed) };
 }
 
 // The order is part of the contract: screen and audition notes must be in the buffer

@@ -16,6 +16,8 @@
 
 #include "processor/model/MidiKeyboardState.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
+#include "processor/plugin/DisplaySnapshot.h"
+#include "processor/plugin/InstrumentContext.h"
 #include "processor/plugin/Subsystems.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,7 +25,35 @@
 #include <atomic>
 #include <memory>
 
-class Zentrova3AudioProcessor : public juce::AudioProcessor
+namespace zen::plugin
+{
+// Holds the message thread still while the processor is built, restored from a host's
+// state and taken apart, when that happens on another thread. A VST3 host calls these on a
+// thread of its own while the plug-in's message thread runs: without this the message
+// thread's timers, pollers and pending updates would reach members half built, half
+// restored or already gone. As the processor's first base it is taken before every member
+// and let go after the last one; a local one holds a state restore.
+class MessageThreadHold
+{
+public:
+    MessageThreadHold() { take(); }
+    ~MessageThreadHold() = default;
+
+    void take()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        if (lock == nullptr && messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+    }
+    void letGo() { lock.reset(); }
+
+private:
+    std::unique_ptr<juce::MessageManagerLock> lock;
+};
+}
+
+class Zentrova3AudioProcessor : private zen::plugin::MessageThreadHold,
+                                public juce::AudioProcessor
 {
 public:
     Zentrova3AudioProcessor();
@@ -49,7 +79,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program is the current patch: hosts list it by that patch's name.
+    const juce::String getProgramName (int) override { return patchManager.getProgramNameForHost(); }
     void changeProgramName (int, const juce::String&) override {}
 
     // The host state block "VC2!" with root "STATE"; also rewrites the user settings file.
@@ -59,6 +90,10 @@ public:
 
     // Writes the user settings file from this instance's trees; false when it failed.
     bool saveUserSettings();
+
+    // Message thread: what the interface may reach of this instance (see InstrumentContext.h).
+    // Make one per editor or window; it must not outlive the processor.
+    tessel::InstrumentContext makeInstrumentContext();
 
     //==============================================================================
     // The members, in order of construction.
@@ -77,8 +112,13 @@ private:
     // One pass of the block road over at most the prepared block size.
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
+    // Audio thread, at the end of every host block: the engine state the interface shows.
+    void publishDisplaySnapshot() noexcept;
+
     // The MIDI of one piece of a host block longer than the prepared size.
     juce::MidiBuffer pieceMidi;
+    tessel::DisplaySnapshotFeed displayFeed;
+    std::uint64_t blocksProcessed = 0;   // audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessor)
 };

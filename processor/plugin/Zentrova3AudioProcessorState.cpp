@@ -46,6 +46,7 @@ void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInB
     if (juce::JUCEApplicationBase::createInstance != nullptr)
         return;
 
+    const zen::plugin::MessageThreadHold hold;
     const auto xml = tessel::settings::readHostStateBlock (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ids::state.toString()))
         return;

@@ -278,35 +278,36 @@ TEST (Echo, SlowHostTempoNeverGrowsTheLineWhileProcessing)
     EXPECT_EQ (rig.echo.getSegmentCount (0), 1);
 }
 
-TEST (Echo, LineGrowsForALengthBeyondItAndGivesTheSegmentBackLater)
+TEST (Echo, ALengthBeyondTheLineIsHeldAtItsLongestDelayWithoutTouchingTheHeap)
 {
     // A low engine rate keeps this cheap: the line holds 150,000 samples.
     constexpr float rate = 8000.0f;
     EchoRig rig (1000.0f, rate);
     ASSERT_EQ (rig.echo.getLineLength (0), 150000);
 
-    rig.echo.setLength (0, 20000.0f);   // 160,000 samples: one 16,000-sample segment more
-    EXPECT_EQ (rig.echo.getSegmentCount (0), 2);
-    EXPECT_EQ (rig.echo.getLineLength (0), 166000);
-
-    // After the growth the tap keeps the old delay until the line holds the new one.
-    const auto out = rig.run (400000, [] (int n) { return std::pair { n == 10 ? 1.0f : 0.0f, 0.0f }; }, 500);
-    ASSERT_TRUE (zen::test::allFinite (out.data(), out.size()));
-    EXPECT_EQ (rig.echo.getAppliedDelay (0), 160000);
-
-    // The tap crosses the segment boundary sample-exactly.
-    const auto grown = rig.run (170000, [] (int n) { return std::pair { n == 0 ? 1.0f : 0.0f, 0.0f }; }, 500);
-    for (int n = 0; n < 170000; ++n)
-        ASSERT_EQ (grown[static_cast<size_t> (2 * n)], n == 160000 ? 1.0f : 0.0f) << n;
-
-    // A short delay again: the unused segment is given back after 5 s of the timer.
-    rig.echo.setLength (0, 1000.0f);
-    rig.run (200000, [] (int) { return std::pair { 0.0f, 0.0f }; }, 500);
+    std::vector<float> block (2 * 500, 0.0f);
+    const auto play = [&] (int frames)
+    {
+        for (int done = 0; done < frames; done += 500)
+            rig.echo.process (block.data(), block.data(), 500);
+    };
+    {
+        zen::test::AllocationCounter allocations;
+        rig.echo.setLength (0, 20000.0f);   // 160,000 samples: more than the line holds
+        play (4000);
+        rig.echo.setLength (0, 1000.0f);
+        play (4000);
+        rig.echo.setLength (0, 20000.0f);
+        EXPECT_EQ (allocations.count(), 0);
+    }
+    EXPECT_EQ (rig.echo.getDelaySamples (0), 149999);
     EXPECT_EQ (rig.echo.getSegmentCount (0), 1);
     EXPECT_EQ (rig.echo.getLineLength (0), 150000);
 
-    // And the echo still delays exactly.
-    const auto later = rig.run (9000, [] (int n) { return std::pair { n == 0 ? 1.0f : 0.0f, 0.0f }; }, 500);
-    for (int n = 0; n < 9000; ++n)
-        ASSERT_EQ (later[static_cast<size_t> (2 * n)], n == 8000 ? 1.0f : 0.0f) << n;
+    // Once the fade to it is done, the tap sits exactly the longest delay behind the write.
+    rig.run (300000, [] (int) { return std::pair { 0.0f, 0.0f }; }, 500);
+    ASSERT_EQ (rig.echo.getAppliedDelay (0), 149999);
+    const auto out = rig.run (151000, [] (int n) { return std::pair { n == 0 ? 1.0f : 0.0f, 0.0f }; }, 500);
+    for (int n = 0; n < 151000; ++n)
+        ASSERT_EQ (out[static_cast<size_t> (2 * n)], n == 149999 ? 1.0f : 0.0f) << n;
 }

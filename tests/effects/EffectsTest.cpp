@@ -18,7 +18,7 @@ namespace
     struct ChainRig
     {
         zen::test::ReverbParameterHost host;
-        Effects effects { host.state };
+        Effects effects { host.access };
         Effects::Queue queue;
         int blockSize;
         std::vector<float> left, right;
@@ -379,7 +379,7 @@ TEST (Effects, BlocksLongerThanPreparedRunInPreparedChunks)
 TEST (Effects, RenderBeforePrepareIsSilentAndKeepsTheEvents)
 {
     zen::test::ReverbParameterHost host;
-    Effects effects (host.state);
+    Effects effects (host.access);
     Effects::Queue queue;
     queue.push (AudioThreadRow, VoiceEvent (ParamIndex::DelayState, 1, 0));
 

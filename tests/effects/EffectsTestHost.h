@@ -3,7 +3,7 @@
 // Fixtures of the effects tests: the parameters the reverb and the chain read, and noise.
 
 #include "effects/Effects.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

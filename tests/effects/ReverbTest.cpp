@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace
     struct ReverbRig
     {
         zen::test::ReverbParameterHost host;
-        ReverbEngine reverb { host.state, 48000.0f };
+        ReverbEngine reverb { host.access, 48000.0f };
 
         ReverbRig()
         {
@@ -141,6 +142,36 @@ TEST (Reverb, DampingShapesTheTone)
     EXPECT_GT (wetLevel (1.0f, 8000.0f), 0.8 * high);
 }
 
+// A reverb moved to another rate sounds as a fresh one at that rate: its tone filter does
+// not keep the old rate's coefficients until the damping moves.
+TEST (Reverb, ARateChangeSoundsAsAFreshReverbAtTheNewRate)
+{
+    const auto impulseResponse = [] (ReverbRig& rig)
+    {
+        rig.reverb.damping = -0.3f;
+        rig.reverb.modDepth = 0.0f;
+        rig.reverb.mix = 1.0f;
+        return rig.run (impulse (8192)).first;
+    };
+
+    ReverbRig moved;
+    moved.reverb.setSampleRate (44100.0f);
+    moved.reverb.prepare (4 * block);
+    impulseResponse (moved);
+    moved.reverb.setSampleRate (96000.0f);
+    moved.reverb.prepare (4 * block);
+
+    ReverbRig fresh;
+    fresh.reverb.setSampleRate (96000.0f);
+    fresh.reverb.prepare (4 * block);
+
+    const auto heard = impulseResponse (moved), expected = impulseResponse (fresh);
+    float largest = 0.0f;
+    for (size_t i = 0; i < expected.size(); ++i)
+        largest = std::max (largest, std::abs (heard[i] - expected[i]));
+    EXPECT_EQ (largest, 0.0f);
+}
+
 TEST (Reverb, LongDecayStaysFiniteAndBounded)
 {
     ReverbRig rig;
@@ -254,4 +285,44 @@ TEST (Reverb, VectorNetworkIsBitIdenticalToTheReference)
     }
     ASSERT_EQ (done, a.size());
     EXPECT_EQ (a, b);
+}
+
+TEST (Reverb, AGradualClearEndsExactlyWhereAFullResetStartsAndTakesOnlyItsShareOfABlock)
+{
+    // Two reverbs full of the same noise tail: one is reset at once, the other clears in
+    // pieces over the next 64-sample blocks, adding nothing meanwhile.
+    ReverbRig reset, gradual;
+    for (auto* rig : { &reset, &gradual })
+    {
+        rig->reverb.size = 2.0f;
+        rig->reverb.decay = 0.98f;
+        rig->reverb.modDepth = 0.5f;
+        rig->reverb.modFreq = 2.0f;
+        rig->reverb.predelay = 0.05f;
+        rig->reverb.mix = 0.5f;
+        rig->run (zen::test::stereoNoise (24000, 5));
+    }
+    reset.reverb.reset();
+    gradual.reverb.clearGradually();
+
+    constexpr int n = 64;
+    int blocks = 0;
+    std::vector<float> left (n, 0.25f), right (n, -0.25f);
+    while (gradual.reverb.isClearing())
+    {
+        gradual.reverb.process (left.data(), right.data(), left.data(), right.data(), n);
+        ASSERT_EQ (left, std::vector<float> (n, 0.25f)) << "the input passes while clearing";
+        ASSERT_LT (++blocks, 1000);
+    }
+
+    // 16 lines of a second and two pre-delays, at most clearSamplesPerFrame per frame.
+    const size_t stored = 16 * 48002 + 2 * 48001;
+    EXPECT_EQ (blocks, static_cast<int> ((stored + ReverbEngine::clearSamplesPerFrame * n - 1) / (ReverbEngine::clearSamplesPerFrame * n)));
+
+    // From here both play an impulse identically: no sample of the old tail is left.
+    auto input = impulse (48000);
+    const auto [resetLeft, resetRight] = reset.run (input);
+    const auto [gradualLeft, gradualRight] = gradual.run (input);
+    EXPECT_EQ (gradualLeft, resetLeft);
+    EXPECT_EQ (gradualRight, resetRight);
 }

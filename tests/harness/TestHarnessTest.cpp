@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <thread>
 
@@ -48,6 +50,46 @@ TEST (TestHarness, AllocationCounterSeesOnlyItsOwnThread)
     while (step.load() != 2) {}
     EXPECT_EQ (counter.count(), 3);
     other.join();
+}
+
+TEST (TestHarness, AllocationCounterSeesTheMallocFamilyAndEveryFormOfNew)
+{
+    // The framework's containers and strings allocate with malloc and realloc, and aligned
+    // or nothrow new are easy to reach from a real-time path; each counts once.
+    struct Aligned { alignas (64) float data[16]; };
+    struct Case
+    {
+        const char* name;
+        void (*allocate)();
+    };
+    const Case cases[] = {
+        { "malloc", [] { void* volatile p = std::malloc (24); std::free (p); } },
+        { "calloc", [] { void* volatile p = std::calloc (4, 8); std::free (p); } },
+        { "realloc of nothing", [] { void* volatile p = std::realloc (nullptr, 40); std::free (p); } },
+        { "aligned_alloc", [] { void* volatile p = std::aligned_alloc (64, 128); std::free (p); } },
+        { "posix_memalign", [] { void* p = nullptr; if (posix_memalign (&p, 32, 96) == 0) { void* volatile q = p; std::free (q); } } },
+        { "nothrow new", [] { int* volatile p = new (std::nothrow) int (5); delete p; } },
+        { "aligned new", [] { Aligned* volatile p = new Aligned; delete p; } },
+        { "aligned nothrow new", [] { Aligned* volatile p = new (std::nothrow) Aligned; delete p; } },
+        { "framework string growth", [] { juce::String s; s.preallocateBytes (4096); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        zen::test::AllocationCounter counter;
+        c.allocate();
+        EXPECT_GE (counter.count(), 1) << c.name;
+    }
+
+    // Growing a block in place is still a request to the heap.
+    void* block = std::malloc (16);
+    {
+        zen::test::AllocationCounter counter;
+        void* volatile grown = std::realloc (block, 4096);
+        block = grown;
+        EXPECT_EQ (counter.count(), 1);
+    }
+    std::free (block);
 }
 
 TEST (TestHarness, HomeAndXdgFoldersPointIntoTheIsolatedRoot)

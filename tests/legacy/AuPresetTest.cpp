@@ -4,7 +4,7 @@
 #include "legacy/AuPresetPlist.h"
 #include "legacy/PatchFileHandler.h"
 #include "legacy/Version1Patch.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +165,11 @@ TEST (AuPreset, OversizedOrHostileXmlIsRefused)
         attributes += " a" + std::to_string (i) + "=\"\"";
     attributes += ">data</key></dict></plist>";
 
-    for (const auto* text : { &deep, &attributes })
+    // A self-referencing entity in a document type of its own.
+    std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"&a;\">]>"
+                               "<plist><dict><key>&a;</key></dict></plist>";
+
+    for (const auto* text : { &deep, &attributes, &entity })
     {
         PatchDataBuffer buffer;
         EXPECT_EQ (readAuPresetText (*text, buffer), -1);

@@ -5,7 +5,7 @@
 #include "platform/Folders.h"
 #include "processor/model/parameters/LogParameters.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "engine/tables/KeySources.h"
 #include "legacy/LegacyPatchConverter.h"
 #include "processor/model/parameters/LogParameters.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 

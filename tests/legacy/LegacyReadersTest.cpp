@@ -4,7 +4,7 @@
 #include "legacy/Version1Patch.h"
 #include "legacy/XmlObjects.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +76,11 @@ namespace
             { "fxp wrong fx magic", "a.fxp", [] { return fxpWithChunk ({ { "CcnK", "FxCk", "Zen2" }, patchChunk() }); }, -1, nullptr },
             { "fxp foreign product", "a.fxp", [] { return fxpWithChunk ({ { "CcnK", "FPCh", "Abcd" }, patchChunk() }); }, -1, nullptr },
             { "fxp first version as chunk", "a.fxp", [] { return fxpWithChunk ({ { "CcnK", "FPCh", "ZenO" }, patchChunk() }); }, -1, nullptr },
-            { "fxp chunk larger than its file", "a.fxp",
-              [] { return fxpWithChunk ({ {}, patchChunk(), false, std::uint32_t (patchChunk().size() + 1) }); }, -1, nullptr },
-            { "fxp chunk size 0xFFFFFFFF", "a.fxp", [] { return fxpWithChunk ({ {}, patchChunk(), false, 0xFFFFFFFFu }); }, -1, nullptr },
+            // The chunk-size field is never consulted: the chunk is the rest of the file.
+            { "fxp chunk size beyond its file still reads to the end", "a.fxp",
+              [] { return fxpWithChunk ({ {}, patchChunk(), false, std::uint32_t (patchChunk().size() + 1) }); }, 3, chunkAndZero },
+            { "fxp chunk size 0xFFFFFFFF still reads to the end", "a.fxp",
+              [] { return fxpWithChunk ({ {}, patchChunk(), false, 0xFFFFFFFFu }); }, 3, chunkAndZero },
             { "fxp chunk smaller than the file reads to the end", "a.fxp",
               [] { return fxpWithChunk ({ {}, patchChunk(), false, 5 }); }, 3, chunkAndZero },
             { "fxp first-version program", "a.fxp", [] { return fxpVersion1 (Version1Program::numbered (0)); }, 1, nullptr },
@@ -89,8 +91,8 @@ namespace
             { "fxb second-version bank", "a.fxb", [] { return fxbWithChunk ({ {}, patchChunk() }); }, 2, chunkAndZero },
             { "fxb second-version effect is refused", "a.fxb", [] { return fxbWithChunk ({ { "CcnK", "FBCh", "Z2FX" }, patchChunk() }); }, -1, nullptr },
             { "fxb no chunk byte", "a.fxb", [] { return fxbWithChunk ({ {}, {} }); }, -1, nullptr },
-            { "fxb chunk larger than its file", "a.fxb",
-              [] { return fxbWithChunk ({ {}, patchChunk(), false, 0x7FFFFFFFu }); }, -1, nullptr },
+            { "fxb chunk size beyond its file still reads to the end", "a.fxb",
+              [] { return fxbWithChunk ({ {}, patchChunk(), false, 0x7FFFFFFFu }); }, 2, chunkAndZero },
             { "fxb truncated header", "a.fxb", [] { return truncated (fxbWithChunk ({ {}, patchChunk() }), 155); }, -1, nullptr },
             { "fxb wrong chunk magic", "a.fxb", [] { return fxbWithChunk ({ { "KnCc" }, patchChunk() }); }, -1, nullptr },
             { "fxb first-version bank", "a.fxb", [v1] { return fxbVersion1 (v1); }, 0, nullptr },

@@ -3,8 +3,9 @@
 
 #include "legacy/LegacyXml.h"
 #include "legacy/XmlObjects.h"
+#include "processor/model/UntrustedXml.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,7 @@ TEST (LegacyXml, TextsThatDoNotConvert)
 
 TEST (LegacyXml, HostileMarkupIsRefusedWithoutCrashing)
 {
-    // Nesting right at the bound still parses; beyond it, and with far too many
+    // Nesting right at the depth bound still parses; beyond it, and with far too many
     // attributes, the text is refused before the parser recurses or stalls.
     auto nested = [] (std::size_t depth) {
         std::string text = "<zentrova><patch>";
@@ -233,9 +234,13 @@ TEST (LegacyXml, HostileMarkupIsRefusedWithoutCrashing)
             text += "</a>";
         return text + "</patch></zentrova>";
     };
-    EXPECT_TRUE (parseLegacyXmlText (oldSet(), nested (xml::maxMarkupOpenings), true).isValid());
-    EXPECT_FALSE (parseLegacyXmlText (oldSet(), nested (xml::maxMarkupOpenings + 1), true).isValid());
-    EXPECT_FALSE (parseLegacyXmlText (oldSet(), nested (300000), true).isValid());
+    EXPECT_TRUE (parseLegacyXmlText (oldSet(), nested (tessel::maxXmlNestingDepth), true).isValid());
+    EXPECT_FALSE (parseLegacyXmlText (oldSet(), nested (tessel::maxXmlNestingDepth + 1), true).isValid());
+    EXPECT_FALSE (parseLegacyXmlText (oldSet(), nested (100000), true).isValid());
+
+    // A document type with definitions of its own never reaches the parser.
+    EXPECT_FALSE (parseLegacyXmlText (oldSet(), "<!DOCTYPE zentrova [<!ENTITY a \"&a;\">]>"
+                                                "<zentrova><patch name=\"&a;\"/></zentrova>", true).isValid());
 
     std::string attributes = "<zentrova><patch";
     for (std::size_t i = 0; i <= xml::maxEqualsSigns; ++i)

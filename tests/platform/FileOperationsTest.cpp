@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
 using namespace tessel::platform;
 
 namespace
@@ -130,4 +135,79 @@ TEST (Reveal, StartsTheOpenerWithTheFolderAsOneArgument)
 
     EXPECT_FALSE (revealInFileManager (file, "/nonexistent/opener"));
     EXPECT_FALSE (revealInFileManager (folder.getChildFile ("no/such/folder/file.xml"), opener.getFullPathName()));
+}
+
+TEST (AtomicWrite, AShortWriteIsAFailureAndKeepsTheOldFile)
+{
+    // A 100 kB file on a disk with 4 kB left: the kernel writes 4 kB, then refuses.
+    const auto folder = scratch ("short-write");
+    const auto target = folder.getChildFile ("UPB_md_lib.tessel");
+    ASSERT_TRUE (target.replaceWithText ("original"));
+    {
+        zen::test::FileSizeLimit fullDisk (4096);
+        EXPECT_FALSE (replaceFileWithText (target, juce::String::repeatedString ("x", 100000)));
+        const std::string justOverTheLimit (4097, 'y');
+        EXPECT_FALSE (replaceFileWithData (target, justOverTheLimit.data(), justOverTheLimit.size()));
+    }
+    EXPECT_EQ (target.loadFileAsString(), "original");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary sibling may remain";
+}
+
+TEST (AtomicWrite, AFullFileSystemIsAFailure)
+{
+    // The same on a real, tiny file system, where this machine lets us mount one.
+    const auto mountPoint = scratch ("tiny-tmpfs");
+    if (::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a 64 kB tmpfs here (" << std::strerror (errno)
+                     << "); the short write is covered by AShortWriteIsAFailureAndKeepsTheOldFile";
+
+    const auto target = mountPoint.getChildFile ("data.tessel");
+    const bool wroteSmall = replaceFileWithText (target, "original");
+    const bool wroteHuge = replaceFileWithText (target, juce::String::repeatedString ("x", 200000));
+    const auto content = target.loadFileAsString();
+    const auto entries = mountPoint.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
+    ::umount (mountPoint.getFullPathName().toRawUTF8());
+
+    EXPECT_TRUE (wroteSmall);
+    EXPECT_FALSE (wroteHuge);
+    EXPECT_EQ (content, "original");
+    EXPECT_EQ (entries, 1);
+}
+
+TEST (AtomicWrite, LeftoversOfCrashedWritesAreRemovedAndNothingElse)
+{
+    const auto dead = juce::String (zen::test::idOfAnEndedProcess());
+    const auto alive = juce::String (static_cast<int> (::getpid()));
+
+    const auto folder = scratch ("leftovers");
+    const auto sub = folder.getChildFile ("Pads");
+    sub.createDirectory();
+    const std::pair<juce::File, bool> files[] = {
+        { folder.getChildFile (".Lead.xml." + dead + ".0.tmp"), true },
+        { sub.getChildFile (".Pad.xml." + dead + ".12.tmp"), true },
+        { folder.getChildFile (".Bass.xml." + alive + ".3.tmp"), false },   // a write in progress
+        { folder.getChildFile (".notes.tmp"), false },                       // the user's own
+        { folder.getChildFile ("Lead.xml"), false },
+    };
+    for (const auto& [file, _] : files)
+        ASSERT_TRUE (file.replaceWithText ("x"));
+
+    EXPECT_EQ (removeLeftoverTemporaries (folder, true), 2);
+    for (const auto& [file, removed] : files)
+        EXPECT_NE (file.exists(), removed) << file.getFullPathName();
+}
+
+TEST (Trash, ACopyGoesToTheTrashAndTheFileStays)
+{
+    const auto file = scratch ("copy to trash").getChildFile ("Kept.xml");
+    ASSERT_TRUE (file.replaceWithText ("<old/>"));
+    juce::String reason;
+    ASSERT_TRUE (copyToTrash (file, &reason)) << reason;
+    EXPECT_EQ (file.loadFileAsString(), "<old/>");
+
+    const auto trashed = trashFolder().getChildFile ("files").getChildFile ("Kept.xml");
+    EXPECT_EQ (trashed.loadFileAsString(), "<old/>");
+    juce::StringArray lines;
+    trashFolder().getChildFile ("info").getChildFile ("Kept.xml.trashinfo").readLines (lines);
+    EXPECT_TRUE (lines.contains ("Path=" + file.getFullPathName().replace (" ", "%20")));
 }

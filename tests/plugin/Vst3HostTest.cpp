@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+#include <vector>
+
 namespace
 {
 class Vst3Host : public ::testing::Test
@@ -16,7 +19,8 @@ protected:
     void SetUp() override
     {
         // Installed as a user would have it, so the plug-in starts on the first factory patch.
-        zen::test::installFactoryPatches();
+        if (withFactoryData)
+            zen::test::installFactoryPatches();
 
         const juce::File bundle (ZEN_VST3_BUNDLE);
         ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
@@ -26,9 +30,8 @@ protected:
         ASSERT_EQ (found.size(), 1);
         description = *found[0];
 
-        juce::String error;
-        plugin = format.createInstanceFromDescription (description, 48000.0, 256, error);
-        ASSERT_NE (plugin, nullptr) << error;
+        plugin = load();
+        ASSERT_NE (plugin, nullptr);
     }
 
     void TearDown() override
@@ -38,7 +41,26 @@ protected:
         plugin.reset();
     }
 
-    juce::MemoryBlock render (int blocks, bool withNote)
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 256, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static void prepare (juce::AudioPluginInstance& instance)
+    {
+        instance.enableAllBuses();
+        instance.setPlayConfigDetails (0, 2, 48000.0, 256);
+        instance.prepareToPlay (48000.0, 256);
+    }
+
+    juce::MemoryBlock render (int blocks, bool withNote) { return render (*plugin, blocks, withNote); }
+
+    // Plays key 60 over the blocks (when asked) and keeps the peak in `peak`; returns the
+    // instance's state afterwards.
+    juce::MemoryBlock render (juce::AudioPluginInstance& instance, int blocks, bool withNote)
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
@@ -50,7 +72,7 @@ protected:
             if (withNote && i == blocks - 1)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
             buffer.clear();
-            plugin->processBlock (buffer, midi);
+            instance.processBlock (buffer, midi);
             for (int ch = 0; ch < 2; ++ch)
                 for (int s = 0; s < buffer.getNumSamples(); ++s)
                 {
@@ -59,14 +81,23 @@ protected:
                 }
         }
         juce::MemoryBlock state;
-        plugin->getStateInformation (state);
+        instance.getStateInformation (state);
         return state;
     }
+
+    bool withFactoryData = true;
 
     float peak = 0.0f;
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+// Only the plug-in copied into place: no factory patches, no initial patch file.
+class Vst3HostWithoutData : public Vst3Host
+{
+public:
+    Vst3HostWithoutData() { withFactoryData = false; }
 };
 }
 
@@ -124,3 +155,89 @@ TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
     second.reset();
 }
 
+
+// What a host reads of a few parameters of each class: lists and switches have one step
+// per value and are discrete; knobs are continuous.
+TEST_F (Vst3Host, SeesListsWhereTheRangeIsWholeNumbers)
+{
+    const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
+    struct Case { const char* name; int steps; bool discrete; };
+    const Case cases[] = {
+        { "Osc1 Wave", 11, true },   { "Filter Type", 9, true },  { "Osc2 Octave", 6, true },
+        { "Chorus State", 2, true },    { "Osc Mix", 101, true },    { "Filter Freq", continuous, false },
+        { "Volume", continuous, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessorParameter* found = nullptr;
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName (100) == c.name)
+                found = parameter;
+        ASSERT_NE (found, nullptr) << c.name;
+        EXPECT_EQ (found->getNumSteps(), c.steps) << c.name;
+        EXPECT_EQ (found->isDiscrete(), c.discrete) << c.name;
+    }
+}
+
+// A user who copies only the plug-in hears the embedded initial patch. The library that
+// first instance leaves behind holds no patch; when the factory patches are installed
+// later, the next instance notices and starts on the first of them.
+TEST_F (Vst3HostWithoutData, PlaysTheInitialPatchAndFindsFactoryPatchesInstalledLater)
+{
+    prepare (*plugin);
+    render (20, true);
+    EXPECT_GT (peak, 0.01f) << "the initial patch plays the note";
+    plugin->releaseResources();
+    plugin.reset();
+
+    zen::test::installFactoryPatches();
+    auto later = load();
+    ASSERT_NE (later, nullptr);
+    prepare (*later);
+    peak = 0.0f;
+    render (*later, 20, true);
+    EXPECT_GT (peak, 0.01f);
+    later->releaseResources();
+}
+
+// One process's share of the test below: load, scan, play a little and unload, again and
+// again, as hosts do when they scan plug-in folders and open projects.
+TEST_F (Vst3Host, DISABLED_LoadScanAndUnloadRepeatedly)
+{
+    plugin.reset();
+    for (int round = 0; round < 6; ++round)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, description.fileOrIdentifier);
+        ASSERT_EQ (found.size(), 1);
+
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130);
+        instance->getParameters()[44]->setValueNotifyingHost (0.25f * static_cast<float> (round % 4));
+        prepare (*instance);
+        render (*instance, 4, round % 2 == 0);
+        instance->releaseResources();
+    }
+}
+
+// Several hosts at once load, scan and unload the plug-in over and over (each its own
+// process and home): every one of them ends cleanly.
+TEST (Vst3HostProcesses, LoadScanAndUnloadInParallelProcesses)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto child = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (child->start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
+                                                       "--gtest_filter=Vst3Host.DISABLED_LoadScanAndUnloadRepeatedly" }));
+        children.push_back (std::move (child));
+    }
+    for (auto& child : children)
+    {
+        const auto output = child->readAllProcessOutput();
+        EXPECT_TRUE (child->waitForProcessToFinish (300000));
+        EXPECT_EQ (child->getExitCode(), 0u) << output;
+    }
+}

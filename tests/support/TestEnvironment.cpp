@@ -1,10 +1,17 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "testkit/MessagePump.h"
+
+// The heap's entry points, replaced for the test binaries (they call noteAllocation below).
+#include "testkit/AllocationHooks.h"
+
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
-#include <new>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace zen::test
 {
@@ -48,18 +55,46 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
             return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        zen::testkit::runMessagesFor (2);
     }
     return true;
 }
 
 void pumpFor (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    zen::testkit::runMessagesFor (milliseconds);
+}
+
+int idOfAnEndedProcess()
+{
+    const auto child = ::fork();
+    if (child == 0)
+        ::_exit (0);
+    ::waitpid (child, nullptr, 0);
+    return static_cast<int> (child);
+}
+
+FileSizeLimit::FileSizeLimit (long bytes)
+{
+    rlimit limit {};
+    ::getrlimit (RLIMIT_FSIZE, &limit);
+    savedLimit = static_cast<long> (limit.rlim_cur);
+    savedHandler = std::signal (SIGXFSZ, SIG_IGN);   // a refused write fails with EFBIG instead
+    limit.rlim_cur = static_cast<rlim_t> (bytes);
+    ::setrlimit (RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit {};
+    ::getrlimit (RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t> (savedLimit);
+    ::setrlimit (RLIMIT_FSIZE, &limit);
+    std::signal (SIGXFSZ, savedHandler);
 }
 
 // ---------------------------------------------------------------------------
-// Allocation counting: the global operator new is replaced for the test binaries.
+// Allocation counting: the heap's entry points are replaced for the test binaries.
 
 namespace
 {
@@ -71,50 +106,9 @@ AllocationCounter::AllocationCounter() : start (allocations), wasCounting (count
 AllocationCounter::~AllocationCounter() { counting = wasCounting; }
 long AllocationCounter::count() const { return allocations - start; }
 
-namespace detail
+void detail::noteAllocation() noexcept
 {
-    inline void noteAllocation() noexcept
-    {
-        if (counting)
-            ++allocations;
-    }
+    if (counting)
+        ++allocations;
 }
 }
-
-void* operator new (std::size_t size)
-{
-    zen::test::detail::noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    zen::test::detail::noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-
-void* operator new (std::size_t size, std::align_val_t alignment)
-{
-    zen::test::detail::noteAllocation();
-    const auto a = static_cast<std::size_t> (alignment);
-    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return operator new (size, alignment); }
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }

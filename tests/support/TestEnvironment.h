@@ -24,6 +24,24 @@ namespace zen::test
     // Runs the message loop for the given time.
     void pumpFor (int milliseconds);
 
+    // The id of a process that has ended (a child that exits at once), standing for a
+    // program that crashed.
+    int idOfAnEndedProcess();
+
+    // While an instance lives, the process may not write files beyond `bytes`: the kernel
+    // cuts a write that crosses the limit short and refuses the next one, as a full disk
+    // does. The real short-write path, on any machine, without a mount.
+    class FileSizeLimit
+    {
+    public:
+        explicit FileSizeLimit (long bytes);
+        ~FileSizeLimit();
+
+    private:
+        long savedLimit;
+        void (*savedHandler) (int);
+    };
+
     // Counts heap allocations made by the current thread while an instance lives.
     class AllocationCounter
     {

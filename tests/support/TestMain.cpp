@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+namespace zen::test { void internWindowManagerAtoms(); }
+
 int main (int argc, char** argv)
 {
     zen::test::isolateHome();
+    zen::test::internWindowManagerAtoms();
     testing::InitGoogleTest (&argc, argv);
 
     int result = 0;

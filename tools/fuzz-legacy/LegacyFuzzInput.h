@@ -10,7 +10,7 @@
 #include "legacy/LegacyXml.h"
 #include "legacy/PatchFileHandler.h"
 #include "legacy/Version1Patch.h"
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // folder. With --fuzz-seeds the files are the legacy fuzzer's seed corpus instead: each
 // starts with the byte that tells the fuzzer which reader the rest is for.
 
-#include "tools/legacy-fixtures/LegacyFixtures.h"
+#include "testkit/LegacyFixtures.h"
 
 #include <iostream>
 

@@ -3,7 +3,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 #include "processor/model/parameters/CurvedParameters.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/parameterset/StoredValue.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 

@@ -15,7 +15,7 @@
 // the tables that a patch carries change; a test compares the two.
 
 #include "engine/tables/TableSet.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/parameterset/StoredValue.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"

@@ -8,7 +8,7 @@
 #include "processor/model/parameters/LogParameters.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
 #include "processor/model/parameters/ParameterText.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/parameterset/ParameterSet.h"
 
 #include <cxxabi.h>

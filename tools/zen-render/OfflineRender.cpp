@@ -1,6 +1,7 @@
 #include "tools/zen-render/OfflineRender.h"
 
 #include "patches/patchfile/PatchFile.h"
+#include "testkit/MessagePump.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,7 +16,7 @@ namespace
     // Lets the processor's asynchronous updates (patch notifications) run.
     void settleMessages()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        zen::testkit::runMessagesFor (50);
     }
 
     juce::File fileFromArgument (const std::string& path)

@@ -1,6 +1,7 @@
 #include "processor/model/engineparams/EngineParameter.h"
 
 #include "processor/model/Numbers.h"
+#include "processor/model/parameters/ZentrovaParameter.h"
 
 #include <cmath>
 
@@ -88,7 +89,15 @@ void RampedParameter::parameterValueChanged (int, float newValue)
         return;
 
     const float x = juce::jlimit (0.0f, 1.0f, newValue + offset.load());
-    pendingTarget.store (hostParameter->getNormalisableRange().convertFrom0to1 (x));
+    if (auto* own = dynamic_cast<const ZentrovaParameter*> (hostParameter))
+    {
+        const ZentrovaParameter::ScopedRangeRead range (*own);
+        pendingTarget.store (range->convertFrom0to1 (x));
+    }
+    else
+    {
+        pendingTarget.store (hostParameter->getNormalisableRange().convertFrom0to1 (x));
+    }
     pendingFlag.store (true);
 }
 

@@ -173,7 +173,11 @@ void MidiCCManager::handleControllerMessage (int, int controller, int value)
     for (auto i = map->first[(size_t) controller]; i < end; ++i)
     {
         auto* parameter = map->targets[i];
-        parameter->setValueNotifyingHost (normalisedControllerValue (parameter->getNormalisableRange(), value));
+        const float normalised = normalisedControllerValue (parameter->getNormalisableRange(), value);
+        if (auto* sink = valueSink.load())
+            sink->setFromAudioThread (*parameter, normalised);
+        else
+            parameter->setValueNotifyingHost (normalised);
     }
 }
 

@@ -56,6 +56,19 @@ public:
     // Audio thread, every block: while learning, passes the block's controller numbers on
     // to the message thread. The buffer is not changed.
     virtual void collectLearnMessages (const juce::MidiBuffer& midi);
+    // Where the audio thread's controller values go: the instrument stores them, tells its
+    // engine at once and tells host and listeners later, from the message thread.
+    class ValueSink
+    {
+    public:
+        virtual ~ValueSink() = default;
+        virtual void setFromAudioThread (juce::AudioProcessorParameter& parameter, float normalised) noexcept = 0;
+    };
+
+    // Message thread, while no block runs. Without a sink a controller sets its
+    // parameters with setValueNotifyingHost.
+    void setValueSink (ValueSink* sink) noexcept { valueSink.store (sink); }
+
     // Audio thread: sets every parameter mapped to the controller from its value.
     virtual void handleControllerMessage (int channel, int controller, int value);
     // The controller mapped to the parameter, or -1.
@@ -127,6 +140,7 @@ private:
     juce::UndoManager* undoManager;
     juce::ListenerList<Listener> listeners;
     SnapshotPublisher<ControllerMap> controllerMap;
+    std::atomic<ValueSink*> valueSink { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE (MidiCCManager)
 };

@@ -11,23 +11,23 @@
 
 namespace
 {
-// Puts the file at the target's place. A file already there goes to the trash, but only
-// once the new one sits next to it in the folder, so a failure never costs the old layout.
+// Puts the file at the target's place. The new content is written beside the target
+// first; a layout already there goes to the trash as a copy just before the new file is
+// renamed over it, so the folder never lacks it and a failure never costs the old one.
+// The imported file is then removed: an import moves the file.
 bool moveIntoPlace (const juce::File& source, const juce::File& target)
 {
-    if (! target.exists())
-        return source.moveFileTo (target);
-
-    const auto staged = target.getSiblingFile ("." + target.getFileName() + ".importing");
-    if (! source.moveFileTo (staged))
+    juce::MemoryBlock content;
+    if (! source.loadFileAsData (content))
         return false;
 
-    tessel::platform::moveToTrash (target);
-    if (staged.moveFileTo (target))
-        return true;
+    const bool placed = tessel::platform::replaceFileAtomically (target,
+        [&content] (juce::OutputStream& out) { return content.isEmpty() || out.write (content.getData(), content.getSize()); },
+        [&target] { return ! target.exists() || tessel::platform::copyToTrash (target); });
 
-    staged.moveFileTo (source);
-    return false;
+    if (placed)
+        source.deleteFile();
+    return placed;
 }
 }
 

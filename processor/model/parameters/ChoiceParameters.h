@@ -12,6 +12,8 @@ public:
                      const char* const* choices, int count);
 
     juce::StringArray getAllValueStrings() const override;
+    // One step per choice, which hosts show as a list.
+    bool isDiscrete() const override { return true; }
     float getSteppedValue() const override;
     // Exact match of a choice (length and bytes), index / (count - 1); 0 when none matches.
     float getValueForTextString (const std::string& text) const override;

@@ -117,3 +117,10 @@ float ModalFloatParameter::getValueForTextString (const std::string& text) const
     const float amount = juce::jlimit (-1.0f, 1.0f, parseNumber (text.c_str()) / 100.0f);
     return (amount + 1.0f) * 0.5f;
 }
+
+float ModalFloatParameter::getValueForText (const juce::String& text) const
+{
+    if (span <= 0.0f)
+        return 0.5f;
+    return juce::jlimit (0.0f, 1.0f, (parseNumber (text.toRawUTF8()) - minimum) / span);
+}

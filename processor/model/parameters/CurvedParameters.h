@@ -51,6 +51,9 @@ public:
 
     // A typed number is a percentage of the amount whatever the unit: 50 gives 0.75.
     float getValueForTextString (const std::string& text) const override;
+    // The host's texts are in the current mode's unit, as getText shows them, so a shown
+    // text typed back gives the value it showed.
+    float getValueForText (const juce::String& text) const override;
     // "%.6f" of the amount (value - 0.5) × 2.
     std::string getValueString() const override;
     // (modulated value - 0.5) × 2

@@ -94,6 +94,12 @@ std::string MixParameter::getValueString() const
     return buffer;
 }
 
+float MixParameter::getValueForText (const juce::String& text) const
+{
+    const int slash = text.indexOfChar ('/');
+    return getValueForTextString ((slash >= 0 ? text.substring (slash + 1).trimStart() : text).toStdString());
+}
+
 //==============================================================================
 LfoMixParameter::LfoMixParameter (int indexToUse, const NameInfo& names, const char* unit)
     : MixParameter (indexToUse, names, true, unit)

@@ -21,6 +21,9 @@ public:
     // The current plain integer, without modulation.
     virtual int getIntValue() const;
 
+    // One step per whole number, which hosts show as a list.
+    bool isDiscrete() const override { return true; }
+
     float getMinimum() const noexcept { return minimum; }
     float getSpan() const noexcept    { return span; }
 
@@ -42,6 +45,8 @@ class MixParameter : public IntParameter
 public:
     MixParameter (int index, const NameInfo& names, bool bipolar, const char* unit);
     std::string getValueString() const override;
+    // A shown text "a/b" gives b, the value it shows; a plain number is the value itself.
+    float getValueForText (const juce::String& text) const override;
 
 protected:
     void writeText (float normalised, char* buffer, std::size_t size) const override;

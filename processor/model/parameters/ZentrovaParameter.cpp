@@ -1,5 +1,7 @@
 #include "processor/model/parameters/ZentrovaParameter.h"
 
+#include <thread>
+
 using namespace ParameterText;
 
 ZentrovaParameter::ZentrovaParameter (int indexToUse, const NameInfo& names, juce::NormalisableRange<float> range,
@@ -208,9 +210,35 @@ float ZentrovaParameter::modulatedAt (float normalised) const noexcept
 
 void ZentrovaParameter::setRange (const juce::NormalisableRange<float>& newRange)
 {
-    const int idle = 1 - activeRange.load (std::memory_order_relaxed);
+    const int idle = 1 - activeRange.load();
+
+    // Readers only enter the published copy; one that saw the old index backs out when it
+    // re-checks it. Those already inside leave after one conversion.
+    while (rangeReaders[idle].load() != 0)
+        std::this_thread::yield();
+
     ranges[idle] = newRange;
-    activeRange.store (idle, std::memory_order_release);
+    activeRange.store (idle);
+}
+
+ZentrovaParameter::ScopedRangeRead::ScopedRangeRead (const ZentrovaParameter& parameter) noexcept
+    : owner (parameter)
+{
+    // Sequentially consistent on purpose: the count and the index form a Dekker pair with
+    // setRange's check.
+    for (;;)
+    {
+        copy = owner.activeRange.load();
+        owner.rangeReaders[copy].fetch_add (1);
+        if (owner.activeRange.load() == copy)
+            break;
+        owner.rangeReaders[copy].fetch_sub (1);
+    }
+}
+
+ZentrovaParameter::ScopedRangeRead::~ScopedRangeRead()
+{
+    owner.rangeReaders[copy].fetch_sub (1, std::memory_order_release);
 }
 
 void ZentrovaParameter::refreshDisplay()

@@ -108,6 +108,25 @@ public:
     float getModulationOffset() const noexcept;
     void resetToDefault();
 
+    // Reads the range on any thread: the copy it reads stays whole while the reader
+    // lives, however often the message thread swaps ranges meanwhile. Off the message
+    // thread, read the range through this, never through getNormalisableRange.
+    class ScopedRangeRead
+    {
+    public:
+        explicit ScopedRangeRead (const ZentrovaParameter& parameter) noexcept;
+        ~ScopedRangeRead();
+        const juce::NormalisableRange<float>& operator*() const noexcept { return owner.ranges[copy]; }
+        const juce::NormalisableRange<float>* operator->() const noexcept { return &owner.ranges[copy]; }
+
+        ScopedRangeRead (const ScopedRangeRead&) = delete;
+        ScopedRangeRead& operator= (const ScopedRangeRead&) = delete;
+
+    private:
+        const ZentrovaParameter& owner;
+        int copy;
+    };
+
     int getIndex() const noexcept              { return index; }
     bool isBipolar() const noexcept            { return bipolar; }
     bool sendsNormalisedValue() const noexcept { return sendsNormalised; }
@@ -124,7 +143,9 @@ protected:
     float modulatedAt (float normalised) const noexcept;
 
     // Replaces the range; message thread or construction. Readers on other threads keep
-    // reading a whole range: the new one is written into the idle copy and then published.
+    // reading a whole range: the new one is written into the idle copy and then published;
+    // when a reader (ScopedRangeRead) is still inside the idle copy, from before the last
+    // swap, the write waits the moment it takes that reader to leave.
     void setRange (const juce::NormalisableRange<float>& newRange);
 
     // Applies pending display changes now when called on the message thread (or before
@@ -153,6 +174,7 @@ protected:
 private:
     juce::NormalisableRange<float> ranges[2];
     std::atomic<int> activeRange { 0 };
+    mutable std::atomic<int> rangeReaders[2] {};
     void handlePendingWork() override { applyDisplayChange(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZentrovaParameter)

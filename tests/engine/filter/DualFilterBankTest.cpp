@@ -114,7 +114,7 @@ TEST (DualFilterBank, SegmentsSplitTheCallsAsOneFilterWouldSeeThem)
         { "carry beyond the block", 62, 30, {}, 0 },
     };
 
-    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector, DualFilterBank::Path::vectorBaseline })
+    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector, DualFilterBank::Path::vectorWide, DualFilterBank::Path::vectorBaseline })
     {
         for (const auto& c : cases)
         {
@@ -256,12 +256,15 @@ TEST_P (VectorPaths, MatchTheScalarReferenceBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (DualFilterBank, VectorPaths,
-                          ::testing::Values (DualFilterBank::Path::vector, DualFilterBank::Path::vectorBaseline),
-                          [] (const auto& info) { return info.param == DualFilterBank::Path::vector ? "Widest" : "Sse2"; });
+                          ::testing::Values (DualFilterBank::Path::vector, DualFilterBank::Path::vectorWide, DualFilterBank::Path::vectorBaseline),
+                          [] (const auto& info) {
+                              return info.param == DualFilterBank::Path::vector ? "Widest"
+                                   : info.param == DualFilterBank::Path::vectorWide ? "Wide16Registers" : "Sse2";
+                          });
 
 TEST (DualFilterBank, ProcessDoesNotAllocate)
 {
-    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector, DualFilterBank::Path::vectorBaseline })
+    for (auto path : { DualFilterBank::Path::scalar, DualFilterBank::Path::vector, DualFilterBank::Path::vectorWide, DualFilterBank::Path::vectorBaseline })
     {
         TestBank t (path);
         t.bank.closeTypeSegments (4);

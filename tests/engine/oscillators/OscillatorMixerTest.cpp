@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <random>
 #include <vector>
 
@@ -110,11 +112,11 @@ TEST_F (Mixer, VectorRunsMatchTheScalarReferenceBitForBit)
 
     for (int count = 0; count <= 71; ++count)
     {
-        const float ln = any (generator), l1 = any (generator), l2 = any (generator), lr = any (generator);
+        // Every third run with silent noise, which both forms leave out.
+        const float ln = count % 3 == 0 ? 0.0f : any (generator), l1 = any (generator), l2 = any (generator), lr = any (generator);
         OscillatorMixer::mixRunScalar (scalar.data(), c.data(), a.data(), b.data(), count, ln, l1, l2, lr);
         OscillatorMixer::mixRunVector (vector.data() + 1, c.data(), a.data(), b.data(), count, ln, l1, l2, lr);   // unaligned
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ (vector[(size_t) i + 1], scalar[(size_t) i]) << count << " " << i;
+        ASSERT_EQ (std::memcmp (vector.data() + 1, scalar.data(), sizeof (float) * static_cast<size_t> (count)), 0) << count;
     }
 
     // Mixing in place over an input takes the scalar path and still gives the same.

@@ -175,6 +175,46 @@ TEST_F (Bank, PinkNoiseFilterRunsThroughTheVoicesInOrder)
     EXPECT_LT (roughness / 127.0, 0.3);
 }
 
+// Noise nobody hears is not rendered: a sub-block whose noise level is zero keeps its
+// buffer, and neither the voice's generator nor the pink filter moves through it.
+TEST_F (Bank, SilentNoiseSubBlocksAreNotRendered)
+{
+    zen3::noise::PinkFilter pink;
+    const float poles[3] = { std::exp (-103.67256f / 48000.0f), std::exp (-1665.0442f / 48000.0f), std::exp (-24787.166f / 48000.0f) };
+    for (int k = 0; k < 3; ++k)
+        pink.p[k] = poles[k];
+    pink.g[0] = (1.0f - poles[0]) * 4.0f;
+    pink.g[1] = (1.0f - poles[1]) * 4.0f * 0.19f;
+    pink.g[2] = (1.0f - poles[2]) * 4.0f * 0.058f;
+
+    for (int type : { 0, 1 })
+    {
+        bank.reset();
+        settings.setWaveType (OscillatorSettings::noiseKind, type, 0);
+        float levels[subBlocks] = { 0.0f, 0.5f, -0.0f, 0.0f, 0.25f, 1.0f, 0.0f, 0.0f };
+        wiring[3].noiseLevel = levels;
+        bank.connectNoiseLevels (wiring);
+        setActive (3, true);
+        std::fill (wiring[3].noiseOutput, wiring[3].noiseOutput + subBlocks * 64, 9.0f);
+        renderBlock();
+        const auto heard = output (-1, 3);
+
+        // The reference: seed 0 and a filter at rest through sub-blocks 1, 4 and 5 only.
+        std::vector<float> expected (subBlocks * 64, 9.0f);
+        std::uint32_t state = 0;
+        zen3::noise::PinkFilter filter = pink;
+        for (auto [first, count] : { std::pair { 1, 1 }, std::pair { 4, 2 } })
+        {
+            if (type == 0)
+                zen3::noise::whiteRunScalar (expected.data() + first * 64, count * 64, state);
+            else
+                zen3::noise::pinkRunScalar (expected.data() + first * 64, count * 64, state, filter);
+        }
+        ASSERT_EQ (std::memcmp (heard.data(), expected.data(), sizeof (float) * expected.size()), 0) << "type " << type;
+        EXPECT_EQ (bank.getNoiseSeed (3), state);
+    }
+}
+
 TEST_F (Bank, PulseIsSawMinusShiftedSaw)
 {
     settings.setWaveType (OscillatorSettings::osc1Kind, 3, 0);

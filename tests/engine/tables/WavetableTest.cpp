@@ -257,6 +257,7 @@ TEST (TableTrees, HostileTreesGiveTheDefaultTable)
 {
     const auto sine = dataOf (sineAt);
     const auto nanData = dataOf ([] (int i) { return i == 9 ? std::nanf ("") : 0.0f; });
+    const auto hugeData = dataOf ([] (int i) { return i % 2 == 0 ? 2.7e38f : -2.7e38f; });   // made NaN frames
 
     struct Case { const char* what; juce::ValueTree tree; };
     const Case cases[] = {
@@ -269,6 +270,7 @@ TEST (TableTrees, HostileTreesGiveTheDefaultTable)
         { "not Base64", tableOf ({ waveSource (0, sine), waveSource (255, "!!not base64!!") }) },
         { "missing data", tableOf ({ waveSource (0, sine), juce::ValueTree (TableIDs::waveSource, { { TableIDs::position, 255 } }) }) },
         { "non-finite sample", tableOf ({ waveSource (0, sine), waveSource (255, nanData) }) },
+        { "huge finite sample", tableOf ({ waveSource (0, sine), waveSource (255, hugeData) }) },
         { "invalid tree", juce::ValueTree() },
     };
 
@@ -293,11 +295,15 @@ TEST (TableTrees, HostileTreesGiveTheDefaultTable)
     badLine.appendChild (juce::ValueTree (TableIDs::point, { { TableIDs::x, notANumber }, { TableIDs::y, 0.5 }, { TableIDs::power, 0.0 } }), nullptr);
     badLine.appendChild (juce::ValueTree (TableIDs::point, { { TableIDs::x, 1.0 }, { TableIDs::y, 0.5 }, { TableIDs::power, 0.0 } }), nullptr);
     auto goodLine = juce::ValueTree (TableIDs::lineSource, { { TableIDs::position, 0 } });
+    auto hugeLine = juce::ValueTree (TableIDs::lineSource, { { TableIDs::position, 255 } });
+    hugeLine.appendChild (juce::ValueTree (TableIDs::point, { { TableIDs::x, 0.0 }, { TableIDs::y, 2.7e38 }, { TableIDs::power, 0.0 } }), nullptr);
+    hugeLine.appendChild (juce::ValueTree (TableIDs::point, { { TableIDs::x, 1.0 }, { TableIDs::y, 0.5 }, { TableIDs::power, 0.0 } }), nullptr);
 
     const LFOTable lfoReference;
     for (const auto& tree : { tableOf ({ goodLine.createCopy() }),
                               tableOf ({ goodLine.createCopy(), goodLine.createCopy() }),
-                              tableOf ({ goodLine.createCopy(), badLine }) })
+                              tableOf ({ goodLine.createCopy(), badLine }),
+                              tableOf ({ goodLine.createCopy(), hugeLine }) })
     {
         LFOTable lfo;
         EXPECT_FALSE (lfo.setState (tree));

@@ -1,4 +1,4 @@
-#include "tests/support/VoiceEngineRig.h"
+#include "testkit/VoiceEngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +98,24 @@ TEST (ParameterEvents, FilterKnobsMoveOneStepAtATime)
     EXPECT_GE (resonanceDone, 255);   // 128 steps, one every second sub-block
     EXPECT_LE (resonanceDone, 256);
     EXPECT_EQ (rig.voice->getSmoothing().flags, 0);
+}
+
+// A new engine, and one just reset, has nothing to glide from: the knobs take what its
+// first block brings at once; after that they step again.
+TEST (ParameterEvents, FilterKnobsStartAtTheirTargetsAfterConstructionAndReset)
+{
+    VoiceEngineRig rig;   // its first block brings the initial patch, cutoff fully open
+    auto& knobs = rig.voice->getFilterBank().parameters;
+    EXPECT_EQ (knobs.frequency, 255);
+
+    rig.parameterEvent (ParamIndex::FilterFreq, 0.0f);
+    rig.render (32);
+    EXPECT_EQ (knobs.frequency, 254);
+
+    rig.voice->reset();
+    rig.parameterEvent (ParamIndex::FilterFreq, 0.5f);
+    rig.render (32);
+    EXPECT_EQ (knobs.frequency, 128);
 }
 
 TEST (ParameterEvents, FirstFilterTypeAlwaysRegisters)

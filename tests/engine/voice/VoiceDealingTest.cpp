@@ -1,4 +1,4 @@
-#include "tests/support/VoiceEngineRig.h"
+#include "testkit/VoiceEngineRig.h"
 
 #include <gtest/gtest.h>
 

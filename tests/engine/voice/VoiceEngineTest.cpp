@@ -1,5 +1,5 @@
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/VoiceEngineRig.h"
+#include "testkit/VoiceEngineRig.h"
 #include "processor/model/Numbers.h"
 
 #include <gtest/gtest.h>

@@ -322,3 +322,39 @@ TEST (CPTFile, ExtractionWritesNothingWhenTheArchiveShrankMeanwhile)
         EXPECT_EQ (e.sourceFile, "modules/TS_Shared_Lib/CPT/tslCPTFileInput");
     }
 }
+
+TEST (CPTFile, EntryNamesThatLeaveTheTemporaryFolderAreNotExtracted)
+{
+    // The writer refuses such names, so an archive is built with harmless ones of the same
+    // length and its index edited, as a hostile archive would hold them.
+    const std::pair<juce::String, juce::String> names[] = {
+        { "zz/escape.png", "../escape.png" },
+        { "xzen-escape-test.png", "/zen-escape-test.png" },
+        { "zz/zz/zz/up.png", "zz/zz/../up.png" },
+    };
+    CptWriter writer;
+    const auto data = bytesOf ("image");
+    for (const auto& [harmless, hostile] : names)
+        ASSERT_TRUE (writer.addFile (harmless, data.getData(), data.getSize()).wasOk());
+    auto bytes = build (writer);
+
+    auto* text = static_cast<char*> (bytes.getData());
+    for (const auto& [harmless, hostile] : names)
+    {
+        const auto* at = std::search (text, text + bytes.getSize(), harmless.toRawUTF8(), harmless.toRawUTF8() + harmless.length());
+        ASSERT_NE (at, text + bytes.getSize()) << harmless;
+        std::copy (hostile.toRawUTF8(), hostile.toRawUTF8() + hostile.length(), text + (at - text));
+    }
+    const CPTFile archive (save (bytes));
+
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
+    const auto temporary = tessel::platform::privateTempFolder();
+    for (const auto& [harmless, hostile] : names)
+    {
+        ASSERT_NE (archive.createInputStreamIfArchiveExists (hostile), nullptr) << hostile;
+        EXPECT_EQ (archive.extractToTempFile (hostile), juce::File()) << hostile;
+    }
+    EXPECT_FALSE (temporary.getChildFile ("escape.tessel").exists());
+    EXPECT_FALSE (juce::File ("/zen-escape-test.tessel").exists());
+    EXPECT_FALSE (temporary.getChildFile (module).getChildFile ("zz/up.tessel").exists());
+}

@@ -32,8 +32,7 @@ Run run (const juce::StringArray& arguments)
 
 TEST (CptPackTool, PacksAndListsAFolder)
 {
-    if (! tool.existsAsFile())
-        GTEST_SKIP() << "cptpack is not built";
+    ASSERT_TRUE (tool.existsAsFile()) << "cptpack is not built: " << tool.getFullPathName();
 
     const auto folder = scratchFolder();
     const auto source = folder.getChildFile ("skin");

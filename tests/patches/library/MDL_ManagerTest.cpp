@@ -249,9 +249,9 @@ TEST_F (LibraryFixture, AddEntryAndFindEntry)
 
 TEST (MDL_Manager, IsValidFileName)
 {
-    for (const auto* ok : { "", "Pad 1", "Brass 2.5", "abc123", "Lead-Saw_(hard)", "a~b", "..." })
+    for (const auto* ok : { "", "Pad 1", "Brass 2.5", "abc123", "Lead-Saw_(hard)", "a~b", "a.b." })
         EXPECT_TRUE (MDL_Manager::isValidFileName (ok)) << ok;
     for (const auto* bad : { "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b",
-                             ".", "..", "~", "~x", "/tmp/x", "../x" })
+                             ".", "..", "...", ".x", "~", "~x", "/tmp/x", "../x" })
         EXPECT_FALSE (MDL_Manager::isValidFileName (bad)) << bad;
 }

@@ -11,7 +11,7 @@
 #include "patches/patchfile/PatchTree.h"
 #include "platform/Folders.h"
 #include "processor/model/macros/MacroManager.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/settings/Settings.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 #include "tests/support/TestEnvironment.h"

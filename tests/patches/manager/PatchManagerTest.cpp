@@ -1,5 +1,5 @@
 // The patch manager's construction (with and without a library file), loading files,
-// setting parameters as a patch does, the first factory patch, and the browser icons.
+// setting parameters as a patch does, and the first factory patch.
 
 #include "tests/patches/manager/ManagerTestSupport.h"
 #include "tests/support/FactoryData.h"
@@ -187,33 +187,4 @@ TEST_F (Manager, FirstAlphaPatchLoadsOnlyWhenOneHasAlphaOne)
     EXPECT_EQ (host.manager.getCurrentPatchName(), "First Light");
     EXPECT_EQ (host.manager.getCurrentPatchPath(), factory.getChildFile ("First Light.xml").getFullPathName());
     EXPECT_NEAR (host.parameter ("FilterFreq").getPlainValue().f, 2200.0f, 0.5f);
-}
-
-TEST_F (Manager, BrowserIconsAreDrawnIntoTheCentredHalf)
-{
-    ManagerHost host;
-    const int sides[] = { 50, 50, 50, 50, 75 };
-    for (int i = 0; i < tessel::upb::PatchManager::numBrowserIcons; ++i)
-    {
-        SCOPED_TRACE (i);
-        const auto& icon = host.manager.icons[static_cast<size_t> (i)];
-        ASSERT_TRUE (icon.isValid());
-        EXPECT_EQ (icon.getWidth(), sides[i]);
-        EXPECT_EQ (icon.getHeight(), sides[i]);
-        EXPECT_EQ (icon.getFormat(), juce::Image::ARGB);
-
-        // Drawn somewhere, but nothing in the quarter margin on any edge.
-        const int margin = sides[i] / 4;
-        bool drawn = false, outside = false;
-        for (int y = 0; y < sides[i]; ++y)
-            for (int x = 0; x < sides[i]; ++x)
-            {
-                const bool opaque = icon.getPixelAt (x, y).getAlpha() > 0;
-                const bool inside = x >= margin - 1 && x <= sides[i] - margin && y >= margin - 1 && y <= sides[i] - margin;
-                drawn = drawn || (opaque && inside);
-                outside = outside || (opaque && ! inside);
-            }
-        EXPECT_TRUE (drawn);
-        EXPECT_FALSE (outside);
-    }
 }

@@ -221,3 +221,31 @@ TEST_F (Manager, LegacyFilesAreFoundWhateverTheirCaseAndImportRescans)
     EXPECT_TRUE (listener.events.isEmpty());
     host.manager.listeners.remove (&listener);
 }
+
+TEST_F (Manager, TheFirstLibraryListsLegacyFilesAndSkipsHostilePatches)
+{
+    const auto folder = userPatchFolder();
+    const auto mine = writePatch (folder, makePatch ("Mine"));
+    ASSERT_TRUE (folder.getChildFile ("Old Bank.fxp").replaceWithText ("not a preset container"));
+
+    // Each of these crashed the first start, inside the processor's constructor.
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+    const auto nested = folder.getChildFile ("Nested.xml");
+    const auto entity = folder.getChildFile ("Entity.xml");
+    ASSERT_TRUE (nested.replaceWithText ("<patch>" + deep));
+    ASSERT_TRUE (entity.replaceWithText ("<!DOCTYPE patch [<!ENTITY a \"&a;\">]>"
+                                         "<patch><metadata name=\"&a;\"/><parameter_data/></patch>"));
+
+    // A write that a crash interrupted.
+    const auto leftover = folder.getChildFile (".Mine.xml." + juce::String (zen::test::idOfAnEndedProcess()) + ".0.tmp");
+    ASSERT_TRUE (leftover.replaceWithText ("<pat"));
+
+    ManagerHost host;   // no library file yet: the first one is built here
+    EXPECT_EQ (host.manager.library->getLegacyFiles().size(), 1u);
+    EXPECT_TRUE (host.manager.library->findEntryByPath (mine.getFullPathName()).isValid());
+    EXPECT_FALSE (host.manager.library->findEntryByPath (nested.getFullPathName()).isValid());
+    EXPECT_FALSE (host.manager.library->findEntryByPath (entity.getFullPathName()).isValid());
+    EXPECT_FALSE (leftover.exists());
+}

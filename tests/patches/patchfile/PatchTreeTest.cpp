@@ -2,6 +2,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 #include "platform/Folders.h"
+#include "tests/support/FolderEvents.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +228,10 @@ TEST (PatchFile, OverwriteKeepsTheOldFileInTheTrash)
 
     auto patch = createEmptyPatch();
     metadataOf (patch).setProperty ("name", "Lead", nullptr);
+    zen::test::FolderEvents events (folder);
+    ASSERT_TRUE (events.isWatching());
     ASSERT_TRUE (writePatchXmlKeepingOldInTrash (patch, file));
+    EXPECT_FALSE (events.namesThatLeft().contains ("Lead.xml")) << "the patch must exist at every moment";
 
     EXPECT_EQ (file.loadFileAsString(), patchToXmlText (patch));
     const auto trashed = tessel::platform::commonDataFolder().getChildFile ("Trash/files");
@@ -249,7 +253,8 @@ TEST (PatchFile, FileNameRule)
     EXPECT_EQ (patchFileFor (folder, "v1.2.3"), folder.getChildFile ("v1.2.xml"));
 
     // Names that would leave the folder, or name the folder itself, give no file at all.
-    for (const auto* name : { "", ".", "..", "../x", "a/b", "a\\b", "/tmp/x", "~", "~/x", "~user" })
+    // A leading dot would hide the file, and ".a" and ".b" would both become ".xml".
+    for (const auto* name : { "", ".", "..", "../x", "a/b", "a\\b", "/tmp/x", "~", "~/x", "~user", ".x", ".hidden pad" })
     {
         EXPECT_TRUE (patchFileFor (folder, name).getFullPathName().isEmpty()) << name;
         EXPECT_FALSE (isSafeFileName (name) && juce::String (name).isNotEmpty()) << name;

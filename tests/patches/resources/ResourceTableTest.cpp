@@ -96,8 +96,7 @@ TEST (ResourceTable, FindsByFileNameAndEveryEntryIsItsOwn)
 
 TEST (ResourceTable, GeneratorRefusesRepeatedIdentifiersAndHashes)
 {
-    if (! generator.existsAsFile())
-        GTEST_SKIP() << "the generator is not built";
+    ASSERT_TRUE (generator.existsAsFile()) << "the generator is not built: " << generator.getFullPathName();
 
     const auto folder = zen::test::isolatedRoot().getChildFile ("resourcegen");
     ASSERT_TRUE (folder.createDirectory());

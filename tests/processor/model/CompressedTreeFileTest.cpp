@@ -135,3 +135,100 @@ TEST (CompressedTreeFile, HostileCountsAreRefusedWithoutHugeAllocations)
     ASSERT_TRUE (file.replaceWithData (zipped2.getData(), zipped2.getDataSize()));
     EXPECT_FALSE (loadGzippedValueTree (file).isValid());
 }
+
+namespace
+{
+// A tree stream, written byte by byte as a hostile or broken file would hold it.
+struct Stream
+{
+    juce::MemoryOutputStream out;
+    Stream& text (const char* s) { out.writeString (s); return *this; }
+    Stream& count (int n) { out.writeCompressedInt (n); return *this; }
+    Stream& bytes (std::initializer_list<int> values) { for (auto v : values) out.writeByte (static_cast<char> (v)); return *this; }
+};
+
+juce::File zippedFile (const juce::MemoryOutputStream& tree, const juce::String& name)
+{
+    juce::MemoryOutputStream zipped;
+    {
+        juce::GZIPCompressorOutputStream zip (zipped);
+        zip.write (tree.getData(), tree.getDataSize());
+    }
+    const auto file = scratch().getChildFile (name);
+    file.replaceWithData (zipped.getData(), zipped.getDataSize());
+    return file;
+}
+}
+
+TEST (CompressedTreeFile, ReadsEveryKindOfValueTheFrameworkWrites)
+{
+    juce::MemoryBlock binary;
+    binary.append ("\0\1\2", 3);
+    juce::ValueTree tree ("root");
+    tree.setProperty ("int", -7, nullptr)
+        .setProperty ("int64", static_cast<juce::int64> (1) << 40, nullptr)
+        .setProperty ("double", 0.1, nullptr)
+        .setProperty ("yes", true, nullptr)
+        .setProperty ("no", false, nullptr)
+        .setProperty ("text", juce::String::fromUTF8 ("Caf\xC3\xA9"), nullptr)
+        .setProperty ("empty", juce::String(), nullptr)
+        .setProperty ("binary", binary, nullptr)
+        .setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.5 } }, nullptr);
+    tree.appendChild (juce::ValueTree ("child").setProperty ("void", juce::var(), nullptr), nullptr);
+
+    const auto file = scratch().getChildFile ("kinds.tessel");
+    ASSERT_TRUE (saveGzippedValueTree (tree, file));
+    const auto loaded = loadGzippedValueTree (file);
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_TRUE (loaded.isEquivalentTo (tree));
+    EXPECT_TRUE (loaded["int64"].isInt64());
+    EXPECT_TRUE (loaded["binary"].isBinaryData());
+    EXPECT_EQ (loaded["array"].getArray()->getReference (2).getArray()->getReference (0), juce::var (3.5));
+}
+
+TEST (CompressedTreeFile, CraftedStreamsFailAtOnceWithBoundedMemory)
+{
+    // Each was read differently by the check and the framework's reader, or trusted a count:
+    // the array made the reader ask for gigabytes, the empty name shifted every later byte.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += std::string ("a\0\0\1", 4);
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases;
+    auto add = [&cases] (const char* what, Stream& s) { cases.emplace_back (what, s.out.getMemoryBlock()); };
+    Stream hugeArray, emptyName, negative, wrongSize, shortString, manyChildren;
+    add ("array of 2^31 values", hugeArray.text ("a").count (1).text ("b").count (6).bytes ({ 7 }).count (0x7fffffff).count (0));
+    add ("property without a name", emptyName.text ("a").count (2).text ("").count (5).bytes ({ 1, 1, 0, 0, 0 }).count (0));
+    add ("negative count", negative.text ("a").bytes ({ 0x81, 1 }).count (0));
+    add ("value longer than its kind", wrongSize.text ("a").count (1).text ("b").count (7).bytes ({ 1, 1, 0, 0, 0, 0, 0 }).count (0));
+    add ("string without its end", shortString.text ("a").count (1).text ("b").count (3).bytes ({ 5, 'x', 'y' }).count (0));
+    add ("2^31 children", manyChildren.text ("a").count (0).count (0x7fffffff).text ("b").count (0).count (0));
+    cases.emplace_back ("nested 10^5 deep", juce::MemoryBlock (deep.data(), deep.size()));
+
+    for (const auto& [what, bytes] : cases)
+    {
+        juce::MemoryOutputStream stream;
+        stream.write (bytes.getData(), bytes.getSize());
+        const auto file = zippedFile (stream, "crafted.tessel");
+        zen::test::AllocationCounter allocations;
+        EXPECT_FALSE (loadGzippedValueTree (file).isValid()) << what;
+        EXPECT_LT (allocations.count(), 1000) << what;
+    }
+}
+
+TEST (CompressedTreeFile, ASaveThatDoesNotFitIsReportedAndKeepsTheOldFile)
+{
+    const auto file = scratch().getChildFile ("UPB_md_lib.tessel");
+    const auto old = sampleTree (3);
+    ASSERT_TRUE (saveGzippedValueTree (old, file));
+
+    juce::MemoryBlock noise (64 * 1024);
+    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+    juce::ValueTree big ("MD_LIB");
+    big.setProperty ("noise", noise, nullptr);
+    {
+        zen::test::FileSizeLimit fullDisk (4096);
+        EXPECT_FALSE (saveGzippedValueTree (big, file));
+    }
+    EXPECT_TRUE (loadGzippedValueTree (file).isEquivalentTo (old));
+}

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 using zen::test::currentText;
 using zen::test::textAt;
@@ -295,4 +298,40 @@ TEST (ZentrovaParameter, NamesAreCutToTheirBuffers)
 
     p.setLabel ("abcdefghijklmnop");
     EXPECT_EQ (p.getLabel(), "abcdefghijk");
+}
+
+TEST (ZentrovaParameter, ARangeReaderKeepsAWholeRangeAcrossTwoSwaps)
+{
+    // Two swaps in a row write both copies; a reader that entered before the first must
+    // still see the range it entered with, so the second write waits for it.
+    struct Swappable : IntParameter
+    {
+        using IntParameter::IntParameter;
+        void swapTo (float start, float end) { setRange (juce::NormalisableRange<float> (start, end, 1.0f)); }
+    };
+    Swappable p (0, testNames, false, "", 0, 10, false);
+
+    std::atomic<int> step { 0 };
+    float seenStart = 0.0f, seenEnd = 0.0f;
+    std::thread reader ([&] {
+        const ZentrovaParameter::ScopedRangeRead range (p);
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));   // the writer runs meanwhile
+        seenStart = range->start;
+        seenEnd = range->end;
+    });
+
+    while (step.load() != 1)
+        std::this_thread::yield();
+    step = 2;
+    p.swapTo (100.0f, 200.0f);
+    p.swapTo (1000.0f, 2000.0f);   // the copy the reader is in: waits for it
+    reader.join();
+
+    EXPECT_EQ (seenStart, 0.0f);
+    EXPECT_EQ (seenEnd, 10.0f);
+    EXPECT_EQ (p.getNormalisableRange().start, 1000.0f);
+    EXPECT_EQ (p.getNormalisableRange().end, 2000.0f);
 }

@@ -2,7 +2,7 @@
 
 // Tests see the instrument's parameters in host order through a bare processor.
 
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 
 namespace zen::test
 {

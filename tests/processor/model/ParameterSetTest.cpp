@@ -256,3 +256,66 @@ TEST (ParameterSet, MacroTexts)
     EXPECT_FLOAT_EQ (hostView.getValueForText ("12.5 %"), 0.125f);
     EXPECT_FLOAT_EQ (hostView.getValueForText ("12.5"), 0.125f);
 }
+
+// The text a host shows, typed back into the host, gives the value that showed it: for
+// every parameter across its range, in the modes the amounts start in and in a few others.
+TEST (ParameterSet, EveryShownTextReadsBackAsItsValue)
+{
+    ParameterSetHost host;
+    const auto checkAll = [&host] (const char* when)
+    {
+        for (auto* parameter : host.getParameters())
+        {
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+            for (float v : { 0.0f, 0.07f, 0.25f, 0.4f, 0.5f, 0.61f, 0.75f, 0.93f, 1.0f })
+            {
+                const auto shown = parameter->getText (v, 0);
+                const float typed = parameter->getValueForText (shown);
+                EXPECT_EQ (parameter->getText (typed, 0), shown)
+                    << hosted->getParameterID() << " at " << v << " (" << when << ")";
+            }
+        }
+    };
+    checkAll ("initial modes");
+
+    host.get<ModalFloatParameter> ("AuxModAmount").setMode (1);
+    host.get<ModalFloatParameter> ("AuxModEnvelope").setMode (6);
+    host.get<ModalFloatParameter> ("ModWheelAuxAmount").setMode (ParameterSet::auxGridModeOffset + 6);
+    checkAll ("other modes");
+}
+
+// Hosts draw a list or a switch where the range is whole numbers: one step per value
+// (maximum - minimum + 1), discrete; the rest are continuous with the framework's count.
+TEST (ParameterSet, StepsFollowTheRange)
+{
+    ParameterSetHost host;
+    const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
+
+    struct Case { const char* identifier; int steps; bool discrete; };
+    const Case cases[] = {
+        { "Osc1Waveform", 11, true },          { "FilterType", 9, true },          // choices
+        { "UnisonMode", 9, true },             { "ChorusState", 2, true },         // choices, switch
+        { "Osc2Octave", 6, true },             { "BendRangeUp", 25, true },        // integers
+        { "Osc2Transpose", 15, true },         { "ChorusLevel", 101, true },       // integer, "Off" at 0
+        { "OscMix", 101, true },               { "PanMode", 5, true },             // mix, pan modes
+        { "FilterFreq", continuous, false },   { "GlideTime", continuous, false }, // logarithmic
+        { "Volume", continuous, false },       { "ReverbMix", continuous, false }, // linear floats
+        { "LFOtoPitch", continuous, false },   { "ModWheelPitchAmount", continuous, false },
+        { "LFO1Rate", continuous, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& p = host.get (c.identifier);
+        EXPECT_EQ (p.getNumSteps(), c.steps) << c.identifier;
+        EXPECT_EQ (p.isDiscrete(), c.discrete) << c.identifier;
+    }
+
+    // Every parameter with a whole-number interval is discrete, and only those.
+    for (auto* parameter : host.getParameters())
+    {
+        if (auto* p = dynamic_cast<ZentrovaParameter*> (parameter))
+        {
+            EXPECT_EQ (p->isDiscrete(), p->getNormalisableRange().interval >= 1.0f) << p->getIdentifier();
+        }
+    }
+}

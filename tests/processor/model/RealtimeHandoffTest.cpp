@@ -3,6 +3,9 @@
 #include "processor/model/RealtimeHandoff.h"
 
 #include <gtest/gtest.h>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <thread>
 
 TEST (Random15, MatchesTheClassicSequenceFromSeedOne)
@@ -110,4 +113,64 @@ TEST (SnapshotPublisher, ReadersSeeWholeSnapshotsAndOldOnesAreReleased)
     reader.join();
     publisher.collect();
     EXPECT_TRUE (first.expired());
+}
+
+// The audio-to-message direction: a reader on another thread only ever sees whole values,
+// in the order they were published, and always catches up with the last one.
+TEST (LatestValue, ReaderSeesWholeValuesInOrderWhileTheWriterRuns)
+{
+    struct Record
+    {
+        std::uint64_t sequence = 0;
+        std::array<std::uint64_t, 15> copies {};   // each equal to the sequence
+    };
+    tessel::LatestValue<Record> value;
+    EXPECT_FALSE (value.take());
+    EXPECT_EQ (value.current().sequence, 0u);
+
+    constexpr std::uint64_t last = 200000;
+    std::atomic<bool> done { false };
+    std::atomic<std::uint64_t> takesSoFar { 0 };
+    std::thread writer ([&]
+    {
+        for (std::uint64_t n = 1; n <= last; ++n)
+        {
+            // Halfway, wait for the reader's first take, so some takes really overlap
+            // the writing however the threads are scheduled.
+            if (n == last / 2)
+                while (takesSoFar.load() == 0)
+                    std::this_thread::yield();
+            auto& slot = value.slotToWrite();
+            slot.sequence = n;
+            slot.copies.fill (n);
+            value.publish();
+        }
+        done.store (true);
+    });
+
+    std::uint64_t seen = 0, torn = 0, backwards = 0, takes = 0;
+    auto check = [&]
+    {
+        const auto& v = value.current();
+        for (auto c : v.copies)
+            torn += c != v.sequence ? 1 : 0;
+        backwards += v.sequence < seen ? 1 : 0;
+        seen = v.sequence;
+    };
+    while (! done.load())
+        if (value.take())
+        {
+            takesSoFar.store (++takes);
+            check();
+        }
+    writer.join();
+    value.take();
+    check();
+
+    EXPECT_EQ (torn, 0u);
+    EXPECT_EQ (backwards, 0u);
+    EXPECT_GT (takes, 0u);
+    EXPECT_EQ (seen, last);
+    EXPECT_FALSE (value.take());   // nothing new: the last value stays
+    EXPECT_EQ (value.current().sequence, last);
 }

@@ -6,7 +6,7 @@
 #include "tests/support/FactoryData.h"
 
 #include "patches/patchfile/PatchIds.h"
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 
-#include "engine/synth/RoutingTable.h"
+#include "processor/synth/RoutingTable.h"
 #include "processor/model/parameters/CurvedParameters.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
 

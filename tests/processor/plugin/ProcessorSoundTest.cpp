@@ -5,10 +5,13 @@
 #include "patches/patchfile/PatchFile.h"
 #include "processor/model/Numbers.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/Frequency.h"
 #include "tests/support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using zen::test::createProcessor;
@@ -91,6 +94,91 @@ TEST (ProcessorSound, Key69Plays440Hz)
     ASSERT_EQ (peaks.size(), 1u);
     EXPECT_NEAR (peaks[0], 440.0, 0.5);
     EXPECT_GT (*std::max_element (left.begin(), left.end()), 0.01f);
+}
+
+// Tuning, measured through the whole instrument from the initial patch (a triangle, the
+// effects off, the wheel at rest): each key in turn, held for a steady stretch and let go.
+// Returns the frequency of each key from `first` to `last`.
+namespace
+{
+std::vector<double> playedFrequencies (double rate, int first, int last, float oscMix = 0.0f)
+{
+    constexpr int n = 256;
+    auto processor = initialPatchProcessor (n, rate);
+    for (const char* effect : { "ChorusState", "DelayState", "ReverbState" })
+        setPlainValue (*processor, effect, 0.0f);
+    setPlainValue (*processor, "OscMix", oscMix);
+    const auto blocks = [rate] (double seconds) { return static_cast<int> (seconds * rate / n); };
+
+    std::vector<double> frequencies;
+    render (*processor, n, blocks (0.1), {});
+    for (int key = first; key <= last; ++key)
+    {
+        std::vector<float> left;
+        render (*processor, n, blocks (0.05), noteOn (key));
+        render (*processor, n, blocks (0.4), {}, &left);
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, key), 0);
+        render (*processor, n, blocks (0.5), off);
+        frequencies.push_back (zen::test::zeroCrossingFrequency (left.data(), static_cast<int> (left.size()), rate));
+    }
+    return frequencies;
+}
+}
+
+// A4 is 440 Hz at every rate and the keys around it are equal-tempered, with nothing
+// between the wheel at rest and the oscillators. The oscillators advance a whole number of
+// 2^-24 cycles per engine sample (twice the host rate), so a low key at a high rate can be
+// off by up to one such step: 0.05 cents or that step, whichever is larger (0.18 cents for
+// key 45 at 96 kHz, below 0.05 from key 69 up at every rate).
+TEST (ProcessorSound, KeysAreEqualTemperedAroundA440AtEveryRate)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto frequencies = playedFrequencies (rate, 45, 93);
+        for (int key = 45; key <= 93; ++key)
+        {
+            const double expected = 440.0 * std::pow (2.0, (key - 69) / 12.0);
+            const double increment = expected / (2.0 * rate) * 16777216.0;
+            const double tolerance = std::max (0.05, zen::test::centsBetween (increment + 1.0, increment));
+            EXPECT_NEAR (zen::test::centsBetween (frequencies[(size_t) key - 45], expected), 0.0, tolerance)
+                << "key " << key << " at " << rate << " Hz: " << frequencies[(size_t) key - 45] << " Hz";
+            if (key == 69)
+            {
+                EXPECT_NEAR (zen::test::centsBetween (frequencies[(size_t) key - 45], 440.0), 0.0, 0.05) << rate;
+            }
+        }
+    }
+}
+
+// Oscillator 2 alone at the initial settings (octave 0, detune 0, the stored transpose at
+// its default) plays the key's pitch, as oscillator 1 does.
+TEST (ProcessorSound, Oscillator2AtItsDefaultsPlaysTheKeysPitch)
+{
+    const auto frequencies = playedFrequencies (48000.0, 69, 69, 100.0f);
+    EXPECT_NEAR (zen::test::centsBetween (frequencies[0], 440.0), 0.0, 0.05) << frequencies[0] << " Hz";
+}
+
+// A fresh instance plays its patch from the first block: the filter knobs start where the
+// patch has them, not at 0 sweeping up, so a bounce that starts at once sounds as one that
+// starts a second later.
+TEST (ProcessorSound, AFreshInstanceStartsWithoutAFilterSweep)
+{
+    const auto play = [] (bool waitFirst)
+    {
+        auto processor = initialPatchProcessor (256);
+        for (const char* effect : { "ChorusState", "DelayState", "ReverbState" })
+            setPlainValue (*processor, effect, 0.0f);
+        if (waitFirst)
+            render (*processor, 256, 48000 / 256, {});
+        std::vector<float> left;
+        render (*processor, 256, 4800 / 256, noteOn (69), &left);
+        return left;
+    };
+    const auto settled = play (true);
+    const auto fresh = play (false);
+    ASSERT_GT (peak (settled, 0.01, 0.1), 0.01f);
+    EXPECT_NEAR (peak (fresh, 0.01, 0.1) / peak (settled, 0.01, 0.1), 1.0f, 0.05f);
 }
 
 // With the mip-maps built, the note at a block start every size shares and the effects off,

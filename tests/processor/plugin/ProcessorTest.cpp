@@ -2,11 +2,17 @@
 #include "tests/support/FactoryData.h"
 
 #include "effects/reverb/ReverbPresets.h"
+#include "patches/patchfile/PatchIds.h"
 #include "engine/events/EventCodes.h"
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/settings/Settings.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
 
 using zen::test::createProcessor;
 using zen::test::plainValue;
@@ -39,7 +45,6 @@ TEST_F (Processor, ConstructionWiresTheMembers)
     ASSERT_NE (processor->firstVoice.load(), nullptr);
     EXPECT_EQ (processor->firstVoice.load(), dynamic_cast<zen::plugin::Voice*> (processor->synth.getVoice (0)));
     EXPECT_EQ (processor->patchManager.tables, &processor->firstVoice.load()->tables);
-    EXPECT_EQ (processor->patchManager.synth, &processor->synth);
     EXPECT_EQ (processor->patchManager.macroManager, &processor->macroManager);
     EXPECT_EQ (processor->getParameters().size(), 182);
 
@@ -89,6 +94,7 @@ TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
         auto processor = createProcessor (wrapper);
         EXPECT_EQ (processor->wrapperType, wrapper);
         EXPECT_EQ (processor->patchManager.getCurrentPatchName(), loads ? "First Light" : "");
+        EXPECT_EQ (processor->getProgramName (0), loads ? "First Light" : "Init");
         EXPECT_EQ (processor->patchManager.getCurrentPatchPath(),
                    loads ? factory.getChildFile ("First Light.xml").getFullPathName() : juce::String());
 
@@ -124,12 +130,22 @@ TEST_F (Processor, HostFacingConstantsBusesAndPrograms)
     EXPECT_FALSE (processor->isMidiEffect());
     EXPECT_TRUE (processor->hasEditor());
 
+    // The one program is named after the current patch: with no patch installed, the
+    // initial patch "Init"; a patch without a name is listed as "Init" too.
     EXPECT_EQ (processor->getNumPrograms(), 1);
     for (int index : { 0, 1, 7, -1 })
     {
         processor->setCurrentProgram (index);
         EXPECT_EQ (processor->getCurrentProgram(), 0);
-        EXPECT_EQ (processor->getProgramName (index), juce::String());
+        EXPECT_EQ (processor->getProgramName (index), "Init");
+    }
+
+    for (const auto* name : { "Deep Bass", "" })
+    {
+        auto patch = processor->parameters.initPatch.createCopy();
+        patch.getChildWithName (tessel::upb::ids::metadata).setProperty (tessel::upb::ids::name, name, nullptr);
+        processor->patchManager.applyPatch (patch);
+        EXPECT_EQ (processor->getProgramName (0), *name != 0 ? name : "Init");
     }
 }
 
@@ -163,9 +179,9 @@ TEST_F (Processor, HostMidiPassesTheSynthAndTheBufferComesBackEmpty)
     EXPECT_EQ (processor->parameters.getParameter ("FilterQ")->getValue(), 1.0f);
     EXPECT_EQ (processor->synth.getSubBlockPhase(), 256 & 31);
 
-    // No patch is loaded in a fresh home: the parameters' defaults (no drive, no volume) are silent.
+    // A fresh home has no factory data: the embedded initial patch plays the host's note.
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (buffer.getMagnitude (channel, 0, 256), 0.0f) << channel;
+        EXPECT_GT (buffer.getMagnitude (channel, 0, 256), 0.0f) << channel;
 }
 
 TEST_F (Processor, BlocksLongerThanPreparedRunInPieces)
@@ -194,7 +210,7 @@ TEST_F (Processor, BlocksLongerThanPreparedRunInPieces)
     EXPECT_EQ (processor->parameters.getParameter ("ModWheelInput")->getValue(), 64.0f / 127.0f);
     EXPECT_EQ (processor->synth.getSubBlockPhase(), (300 + 300) & 31);
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (buffer.getMagnitude (channel, 0, 300), 0.0f) << channel;
+        EXPECT_GT (buffer.getMagnitude (channel, 0, 300), 0.0f) << channel;   // the initial patch's note
 }
 
 TEST_F (Processor, ProcessBlockAllocatesNothing)
@@ -218,6 +234,95 @@ TEST_F (Processor, ProcessBlockAllocatesNothing)
         processor->processBlock (buffer, midi);
         EXPECT_EQ (allocations.count(), 0) << "block " << block;
     }
+}
+
+TEST_F (Processor, SysExInTheBlockAllocatesNothingAndLeavesTheKeysAlone)
+{
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    processor->processBlock (buffer, midi);
+
+    // The body bytes look like note-ons: only the status byte may decide what a message is.
+    for (const int size : { 16, 1024 })
+    {
+        std::vector<juce::uint8> sysex (static_cast<size_t> (size), 0x40);
+        sysex.front() = 0xF0;
+        sysex[1] = 0x90;
+        sysex.back() = 0xF7;
+        midi.addEvent (sysex.data(), size, 10);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), 20);
+        midi.addEvent (sysex.data(), size, 30);
+
+        {
+            const zen::test::AllocationCounter allocations;
+            processor->processBlock (buffer, midi);
+            EXPECT_EQ (allocations.count(), 0) << size << "-byte SysEx";
+        }
+        EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 62));
+        EXPECT_FALSE (processor->keyboardState.isNoteOn (1, 0x40));
+        EXPECT_FALSE (processor->patchManager.audition.keyboardState.isNoteOn (1, 0x40));
+        midi.clear();
+    }
+}
+
+TEST_F (Processor, BendWheelAndMappedControllersTellListenersOnlyOnTheMessageThread)
+{
+    // Every parameter listener records the thread it was called on and what it heard.
+    struct Recorder : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float value) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                offMessageThread = true;
+            heard[index] = value;
+        }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<bool> offMessageThread { false };
+        std::map<int, float> heard;   // message thread only
+    };
+
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    processor->midiCCManager.setLearnTarget ("FilterFreq");
+    processor->midiCCManager.assignMapping (74);
+
+    Recorder recorder;
+    for (auto* p : processor->getParameters())
+        p->addListener (&recorder);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    std::thread audio ([&] {
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 1);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 2);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 3);
+        const zen::test::AllocationCounter allocations;
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (allocations.count(), 0);
+    });
+    audio.join();
+
+    auto& bend = *processor->parameters.getParameter ("PitchBend");
+    auto& wheel = *processor->parameters.getParameter ("ModWheelInput");
+    auto& cutoff = *processor->parameters.getParameter ("FilterFreq");
+
+    // The values are set at once; host and listeners hear of them from the message thread.
+    EXPECT_GT (bend.getValue(), 0.99f);
+    EXPECT_EQ (wheel.getValue(), 1.0f);
+    EXPECT_EQ (cutoff.getValue(), 0.0f);
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return recorder.heard.size() >= 3; }));
+    EXPECT_FALSE (recorder.offMessageThread.load());
+    EXPECT_EQ (recorder.heard[bend.getParameterIndex()], bend.getValue());
+    EXPECT_EQ (recorder.heard[wheel.getParameterIndex()], 1.0f);
+    EXPECT_EQ (recorder.heard[cutoff.getParameterIndex()], 0.0f);
+
+    for (auto* p : processor->getParameters())
+        p->removeListener (&recorder);
 }
 
 TEST_F (Processor, DestroyingAProcessorWritesTheSettingsFile)

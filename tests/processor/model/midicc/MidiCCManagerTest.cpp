@@ -2,6 +2,7 @@
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/midicc/MidiCCManager.h"
 #include "tests/processor/model/ParameterSetHost.h"
+#include "tests/support/FolderEvents.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,9 @@ TEST_F (MidiCCManagerTest, ImportRefusesForeignFilesAndMovesValidOnes)
 
     // A layout of the same name is replaced; the old file goes to the trash.
     writeMappingFile (valid, "Zentrova3", "Live Set", { { "FilterQ", 8 } });
+    zen::test::FolderEvents events (mappingFolder());
     ASSERT_TRUE (manager->importMappingFile (valid).wasOk());
+    EXPECT_FALSE (events.namesThatLeft().contains ("Live Set.tscc")) << "the layout must exist at every moment";
     EXPECT_EQ ((int) manager->getLayouts().getChild (0).getChild (0)["cc"], 8);
     EXPECT_TRUE (tessel::platform::commonDataFolder().getChildFile ("Trash/files/Live Set.tscc").existsAsFile());
     EXPECT_EQ (mappingFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1);

@@ -1,4 +1,4 @@
-#include "processor/model/parameterset/ParameterLayoutHost.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "processor/model/parameterset/ParameterSet.h"
 #include "processor/model/settings/Settings.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"

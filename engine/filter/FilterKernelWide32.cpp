@@ -1,0 +1,28 @@
+// The 256-bit filter kernel again, for processors with 32 vector registers (the 512-bit
+// extensions with their 256-bit forms): the same operations on the same lanes, but the
+// two stages' state of a sixteen-voice group stays in registers through the sample loop,
+// which sixteen registers cannot hold. Reached only through runLanesWide, and only when
+// wideKernelLevel() reports the registers.
+
+#include "engine/filter/FilterKernelWide.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined (__clang__)
+ #pragma clang attribute push (__attribute__ ((target ("avx,avx2,avx512f,avx512vl"))), apply_to = function)
+#else
+ #pragma GCC push_options
+ #pragma GCC target ("avx,avx2,avx512f,avx512vl")
+#endif
+
+#define ZEN_FILTER_ISA wide32
+#define ZEN_FILTER_BLOCK_IO
+#include "engine/filter/FilterKernel.h"
+#include "engine/filter/FilterKernelWideBody.h"
+
+#if defined (__clang__)
+ #pragma clang attribute pop
+#else
+ #pragma GCC pop_options
+#endif

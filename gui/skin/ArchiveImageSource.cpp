@@ -1,0 +1,61 @@
+#include "gui/skin/ArchiveImageSource.h"
+
+#include "platform/Folders.h"
+
+#include <iostream>
+
+namespace tessel
+{
+ArchiveImageSource::ArchiveImageSource (const juce::File& archiveFile)
+{
+    if (archiveFile.getFullPathName().isEmpty() || ! archiveFile.existsAsFile())
+    {
+        unavailable = true;
+        return;
+    }
+
+    try
+    {
+        archive = std::make_unique<tsl::CPTFile> (archiveFile);
+    }
+    catch (const tsl::Exception& e)
+    {
+        std::cerr << "Zentrova3: the skin archive " << archiveFile.getFullPathName() << " cannot be used: "
+                  << e.message << " (" << e.code << ")" << std::endl;
+        unavailable = true;
+    }
+}
+
+ArchiveImageSource::~ArchiveImageSource() = default;
+
+ArchiveImageSource& ArchiveImageSource::shared()
+{
+    static ArchiveImageSource instance (defaultArchive());
+    return instance;
+}
+
+juce::File ArchiveImageSource::defaultArchive()
+{
+    return platform::productCommonDataFolder().getChildFile ("data.cpt5");
+}
+
+juce::Image ArchiveImageSource::getImage (const juce::String& entryName) const
+{
+    if (unavailable)
+        return {};
+
+    try
+    {
+        const auto file = archive->extractToTempFile (entryName);
+        if (file == juce::File())
+            return {};
+        return juce::ImageCache::getFromFile (file);
+    }
+    catch (const tsl::Exception& e)
+    {
+        // The archive was replaced or damaged while the program ran.
+        std::cerr << "Zentrova3: cannot read " << entryName << " from the skin archive: " << e.message << std::endl;
+        return {};
+    }
+}
+}

@@ -1,0 +1,53 @@
+#include "gui/widgets/Fallback.h"
+
+namespace tessel::gui::fallback
+{
+void drawBar (juce::Graphics& g, juce::Rectangle<float> area, float proportion, bool vertical)
+{
+    g.setColour (panel);
+    g.fillRoundedRectangle (area, 3.0f);
+    const float p = juce::jlimit (0.0f, 1.0f, proportion);
+    g.setColour (orange);
+    if (vertical)
+        g.fillRect (area.reduced (2.0f).removeFromBottom ((area.getHeight() - 4.0f) * p));
+    else
+        g.fillRect (area.reduced (2.0f).removeFromLeft ((area.getWidth() - 4.0f) * p));
+}
+
+void drawButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& name, bool on)
+{
+    g.setColour (on ? panel.brighter (0.3f) : panel);
+    g.fillRoundedRectangle (area.reduced (1.0f), 3.0f);
+    g.setColour (on ? orange : text.withAlpha (0.5f));
+    g.drawRoundedRectangle (area.reduced (1.0f), 3.0f, 1.0f);
+    g.setFont (juce::jmin (14.0f, area.getHeight() * 0.6f));
+    g.drawFittedText (name, area.toNearestInt().reduced (2), juce::Justification::centred, 1);
+}
+
+void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion)
+{
+    const auto square = area.withSizeKeepingCentre (std::min (area.getWidth(), area.getHeight()),
+                                                    std::min (area.getWidth(), area.getHeight())).reduced (3.0f);
+    const auto c = square.getCentre();
+    const float r = square.getWidth() * 0.5f;
+    const float start = 1.25f * juce::MathConstants<float>::pi, end = 2.75f * juce::MathConstants<float>::pi;
+    const float angle = start + (end - start) * juce::jlimit (0.0f, 1.0f, proportion);
+    g.setColour (panel.brighter (0.2f));
+    g.fillEllipse (square.reduced (r * 0.25f));
+    juce::Path arc;
+    arc.addCentredArc (c.x, c.y, r * 0.9f, r * 0.9f, 0.0f, start, angle, true);
+    g.setColour (orange);
+    g.strokePath (arc, juce::PathStrokeType (2.5f));
+    g.setColour (text);
+    g.drawLine ({ c, c.getPointOnCircumference (r * 0.7f, angle) }, 2.0f);
+}
+
+void drawKey (juce::Graphics& g, juce::Rectangle<float> area, bool black, bool down)
+{
+    const auto colour = black ? juce::Colour (0xff1b1a1a) : juce::Colour (0xffece6dc);
+    g.setColour (down ? colour.interpolatedWith (orange, 0.35f) : colour);
+    g.fillRect (area);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawRect (area, 1.0f);
+}
+}

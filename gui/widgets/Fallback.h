@@ -1,0 +1,26 @@
+#pragma once
+
+// What the image-driven controls draw when the skin archive does not supply their image:
+// plain vector drawings in the skin's palette, so the instrument stays usable (and
+// readable) without its skin.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tessel::gui::fallback
+{
+const juce::Colour panel (0xff2b2929);
+const juce::Colour orange (0xfffe5000);
+const juce::Colour text (0xfff8ee9b);
+
+// A value bar: filled from the bottom (vertical) or the left.
+void drawBar (juce::Graphics& g, juce::Rectangle<float> area, float proportion, bool vertical);
+
+// A two-state button: a rounded box with its name, lit when on.
+void drawButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& name, bool on);
+
+// A round knob with its value arc.
+void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion);
+
+// A piano key.
+void drawKey (juce::Graphics& g, juce::Rectangle<float> area, bool black, bool down);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Mouse events for driving components headlessly: built on the desktop's main mouse source,
+// delivered by calling the component's handlers directly.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zen::test
+{
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {},
+                                 juce::Point<float> downAt = { -1.0f, -1.0f }, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
+                             downAt.x < 0.0f ? position : downAt, now, clicks, false);
+}
+
+// Renders a component into an image of its size.
+inline juce::Image snapshotOf (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+}
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Pixel probes for interface tests: paint into a software image and read colours back.
+// Probe rims, fills and alphas; never text pixels (they depend on the font rasteriser).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <ostream>
+
+namespace zen::test
+{
+// A transparent ARGB image of the size, drawn into by the function with the software renderer.
+inline juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+// The component and its children as they would appear on screen, over transparency.
+inline juce::Image paintComponent (juce::Component& component)
+{
+    return drawInto (component.getWidth(), component.getHeight(),
+                     [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
+// The unpremultiplied colour at the pixel, as 0xAARRGGBB.
+inline juce::uint32 argbAt (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y).getARGB();
+}
+
+// Prints a colour as hex in test failures.
+struct Argb
+{
+    juce::uint32 value;
+    bool operator== (const Argb& other) const { return value == other.value; }
+    bool operator!= (const Argb& other) const { return value != other.value; }
+};
+inline std::ostream& operator<< (std::ostream& out, const Argb& c)
+{
+    return out << "0x" << juce::String::toHexString ((juce::int64) c.value).paddedLeft ('0', 8);
+}
+inline Argb pixel (const juce::Image& image, int x, int y) { return { argbAt (image, x, y) }; }
+inline Argb argb (juce::uint32 value) { return { value }; }
+inline Argb argb (juce::Colour colour) { return { colour.getARGB() }; }
+}

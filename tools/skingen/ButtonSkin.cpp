@@ -1,0 +1,313 @@
+// Buttons, switches, keys, lamps and the lock.
+//
+// Two-state buttons are strips of two equal halves: the upper half is the normal (off)
+// image, the lower half the pressed and toggled-on image. Switches are strips of one
+// frame per position of their parameter, the positions side by side in every frame (the
+// switch is clicked along its width), the current one lit.
+
+#include "SkinEntries.h"
+#include "SkinStyle.h"
+
+#include "testkit/ParameterLayoutHost.h"
+
+namespace skin
+{
+namespace
+{
+    using Painter = std::function<void (juce::Graphics&, juce::Rectangle<float>, bool on)>;
+
+    juce::Image twoStates (int w, int h, const Painter& paint)
+    {
+        return verticalStrip (w, h, 2, [&] (juce::Graphics& g, int i) {
+            paint (g, { 0.0f, 0.0f, (float) w, (float) h }, i == 1);
+        });
+    }
+
+    // A labelled push button with a lamp on its left.
+    Painter lampButton (juce::String offText, juce::String onText = {})
+    {
+        if (onText.isEmpty())
+            onText = offText;
+        return [offText, onText] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+            drawButtonFace (g, r.reduced (1.0f), on);
+            auto face = r.reduced (4.0f).translated (0.0f, on ? 1.0f : 0.0f);
+            const float lampRadius = std::min (4.0f, face.getHeight() * 0.2f);
+            drawLamp (g, { face.getX() + lampRadius + 3.0f, face.getCentreY() }, lampRadius, on);
+            face.removeFromLeft (lampRadius * 2.0f + 6.0f);
+            const auto text = (on ? onText : offText).toUpperCase();
+            if (on)
+                drawGlowText (g, text, oswald (std::min (17.0f, face.getHeight() * 0.62f)), face, colours::orange, 0.5f);
+            else
+                drawLabel (g, text, face, std::min (17.0f, face.getHeight() * 0.62f), colours::label);
+        };
+    }
+
+    // A small square button with a symbol, lit when on.
+    Painter iconButton (std::function<juce::Path (juce::Rectangle<float>)> symbol)
+    {
+        return [symbol] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+            drawButtonFace (g, r.reduced (1.0f), on, 3.0f);
+            const auto area = r.reduced (5.0f).translated (0.0f, on ? 1.0f : 0.0f);
+            const auto path = symbol (area);
+            if (on)
+                drawGlowStroke (g, path, colours::orange, 1.6f);
+            else
+            {
+                g.setColour (colours::dimLabel);
+                g.strokePath (path, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+        };
+    }
+
+    // A text button without lamp (octave ranges): the text itself lights.
+    Painter textButton (juce::String text)
+    {
+        return [text] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+            drawButtonFace (g, r.reduced (1.0f), on, 3.0f);
+            const auto area = r.reduced (2.0f).translated (0.0f, on ? 1.0f : 0.0f);
+            if (on)
+                drawGlowText (g, text, oswald (13.0f, true), area, colours::orange, 0.8f);
+            else
+                drawLabel (g, text, area, 13.0f, colours::dimLabel);
+        };
+    }
+
+    juce::Image switchStrip (int w, int h, const juce::StringArray& texts)
+    {
+        const int n = texts.size();
+        return verticalStrip (w, h, n, [&] (juce::Graphics& g, int selected) {
+            const juce::Rectangle<float> r (0.0f, 0.0f, (float) w, (float) h);
+            g.setColour (juce::Colours::black.withAlpha (0.75f));
+            g.fillRoundedRectangle (r, 4.0f);
+            const float segment = (r.getWidth() - 2.0f) / (float) n;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto cell = juce::Rectangle<float> (1.0f + segment * (float) i, 1.0f, segment, r.getHeight() - 2.0f).reduced (0.5f, 0.0f);
+                const bool on = i == selected;
+                drawButtonFace (g, cell, on, 3.0f);
+                const auto text = texts[i].toUpperCase();
+                const float height = std::min (15.0f, cell.getHeight() * 0.6f);
+                const auto area = cell.reduced (2.0f, 1.0f).translated (0.0f, on ? 1.0f : 0.0f);
+                if (on)
+                {
+                    g.setColour (colours::orange);
+                    g.fillRect (cell.getX() + 4.0f, cell.getBottom() - 3.0f, cell.getWidth() - 8.0f, 1.5f);
+                    drawGlowText (g, text, oswald (height, true), area.withTrimmedBottom (2.0f), colours::orange, 0.6f);
+                }
+                else
+                    drawLabel (g, text, area.withTrimmedBottom (2.0f), height, colours::dimLabel);
+            }
+        });
+    }
+
+    juce::Path noteSymbol (juce::Rectangle<float> a)
+    {
+        // A quaver: the delay follows the tempo.
+        juce::Path p;
+        const float headW = a.getWidth() * 0.55f, headH = headW * 0.7f;
+        const juce::Rectangle<float> head (a.getX(), a.getBottom() - headH, headW, headH);
+        p.addEllipse (head);
+        p.startNewSubPath (head.getRight() - 0.5f, head.getCentreY());
+        p.lineTo (head.getRight() - 0.5f, a.getY());
+        p.quadraticTo (a.getRight(), a.getY() + a.getHeight() * 0.2f, a.getRight() - 1.0f, a.getY() + a.getHeight() * 0.45f);
+        return p;
+    }
+
+    juce::Path crossSymbol (juce::Rectangle<float> a)
+    {
+        // Left feeds right and right feeds left.
+        juce::Path p;
+        const auto s = a.withSizeKeepingCentre (std::min (a.getWidth(), a.getHeight()), std::min (a.getWidth(), a.getHeight()));
+        p.startNewSubPath (s.getTopLeft()); p.lineTo (s.getBottomRight());
+        p.startNewSubPath (s.getTopRight()); p.lineTo (s.getBottomLeft());
+        const float k = s.getWidth() * 0.35f;
+        p.startNewSubPath (s.getRight() - k, s.getBottom()); p.lineTo (s.getBottomRight()); p.lineTo (s.getRight(), s.getBottom() - k);
+        p.startNewSubPath (s.getX() + k, s.getBottom()); p.lineTo (s.getBottomLeft()); p.lineTo (s.getX(), s.getBottom() - k);
+        return p;
+    }
+
+    juce::Path linkSymbol (juce::Rectangle<float> a)
+    {
+        // Two chain links.
+        juce::Path p;
+        const float w = a.getWidth() * 0.7f, h = a.getHeight() * 0.42f;
+        p.addRoundedRectangle (a.getX(), a.getY(), w, h, h * 0.45f);
+        p.addRoundedRectangle (a.getRight() - w, a.getBottom() - h, w, h, h * 0.45f);
+        p.startNewSubPath (a.getCentreX(), a.getY() + h * 0.6f);
+        p.lineTo (a.getCentreX(), a.getBottom() - h * 0.6f);
+        return p;
+    }
+
+    juce::Path retriggerSymbol (juce::Rectangle<float> a)
+    {
+        // An arrow turning back to the start.
+        juce::Path p;
+        const auto s = a.withSizeKeepingCentre (std::min (a.getWidth(), a.getHeight()), std::min (a.getWidth(), a.getHeight()));
+        const float r = s.getWidth() * 0.45f;
+        p.addCentredArc (s.getCentreX(), s.getCentreY(), r, r, 0.0f, 0.5f, 5.4f, true);
+        const auto tip = juce::Point<float> (s.getCentreX() + r * std::sin (5.4f), s.getCentreY() - r * std::cos (5.4f));
+        p.startNewSubPath (tip.translated (-4.0f, -1.0f)); p.lineTo (tip); p.lineTo (tip.translated (0.5f, 4.0f));
+        return p;
+    }
+
+    juce::Path pencilSymbol (juce::Rectangle<float> a)
+    {
+        juce::Path p;
+        p.startNewSubPath (a.getX() + 1.0f, a.getBottom() - 1.0f);
+        p.lineTo (a.getX() + 3.0f, a.getBottom() - 5.0f);
+        p.lineTo (a.getRight() - 3.0f, a.getY() + 1.0f);
+        p.lineTo (a.getRight() - 1.0f, a.getY() + 3.0f);
+        p.lineTo (a.getX() + 5.0f, a.getBottom() - 3.0f);
+        p.closeSubPath();
+        return p;
+    }
+
+    // The table-editor buttons under the wave screens.
+    Painter editButton (juce::String text)
+    {
+        return [text] (juce::Graphics& g, juce::Rectangle<float> r, bool down) {
+            drawButtonFace (g, r.reduced (1.0f), ! down, 4.0f);
+            auto area = r.reduced (6.0f, 4.0f);
+            auto icon = area.removeFromLeft (area.getHeight());
+            g.setColour (colours::orange);
+            g.strokePath (pencilSymbol (icon.reduced (1.0f)), juce::PathStrokeType (1.3f));
+            drawLabel (g, text, area, 15.0f, down ? colours::label : colours::dimLabel);
+        };
+    }
+
+    juce::Path padlock (juce::Rectangle<float> a, bool closed)
+    {
+        juce::Path p;
+        const auto body = a.withTrimmedTop (a.getHeight() * 0.45f);
+        p.addRoundedRectangle (body, 2.0f);
+        const float r = body.getWidth() * 0.3f;
+        const float cx = body.getCentreX() + (closed ? 0.0f : r * 1.2f);
+        p.startNewSubPath (cx - r, body.getY());
+        p.lineTo (cx - r, a.getY() + r);
+        p.addCentredArc (cx, a.getY() + r, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi);
+        p.lineTo (cx + r, closed ? body.getY() : a.getY() + r * 1.6f);
+        return p;
+    }
+}
+
+void addButtonsAndSwitches (Entries& entries, zen::ParameterLayoutHost& parameters)
+{
+    const auto button = [&] (const char* name, int w, int h, const Painter& paint) {
+        entries.push_back ({ juce::String ("3D/buttons/") + name, twoStates (w, h, paint), 2 });
+    };
+    const auto switchOf = [&] (const char* name, int w, int h, const char* parameter) {
+        const auto texts = positionTexts (parameters, parameter);
+        entries.push_back ({ juce::String ("3D/buttons/") + name, switchStrip (w, h, texts), texts.size() });
+    };
+
+    const auto chordModes = positionTexts (parameters, "ChordMode");
+    const auto sumModes = positionTexts (parameters, "AuxModSum");
+
+    switchOf ("arp_mode_button.png", 98, 28, "ArpeggioOrder");
+    button ("chord_button.png", 100, 38, lampButton ("Chord"));
+    button ("chord_mode_button.png", 100, 38, lampButton (chordModes[0], chordModes[1]));
+    switchOf ("chorus_mode_button.png", 92, 28, "ChorusMode");
+    button ("delay_crossfeed_button.png", 21, 32, iconButton (crossSymbol));
+    button ("delay_link_button.png", 21, 32, iconButton (linkSymbol));
+    button ("delay_sync_button.png", 21, 32, iconButton (noteSymbol));
+    switchOf ("env_1_2_button.png", 96, 28, "AuxModEnvSource");
+    button ("hold_button.png", 80, 36, lampButton ("Hold"));
+    button ("lfo_edit_button_v2.png", 88, 29, editButton ("EDIT LFO"));
+    switchOf ("noise_colour_button.png", 100, 30, "NoiseType");
+    button ("oct_mode_button_+1.png", 23, 22, textButton ("+1"));
+    button ("oct_mode_button_+2.png", 23, 22, textButton ("+2"));
+    button ("oct_mode_button_-1.png", 23, 22, textButton ("-1"));
+    switchOf ("off-mild-wild-button.png", 92, 28, "GlideSpread");
+    button ("retrigger_button.png", 28, 26, iconButton (retriggerSymbol));
+    switchOf ("ringmod_button.png", 100, 30, "RingModulation");
+    button ("sum-mult-button.png", 96, 28, lampButton (sumModes[0], sumModes[1]));
+    switchOf ("user_wave_lfo_button.png", 96, 28, "LFOToTable1Source");
+    button ("wt_edit_button_v2.png", 88, 29, editButton ("EDIT WT"));
+}
+
+void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters)
+{
+    // Keys at the front panel's size: 29 white keys over 1643 x 361, black keys 0.62 wide
+    // and 0.66 long.
+    constexpr int whiteW = 56, whiteH = 361, blackW = 35, blackH = 238;
+    const auto whiteKey = [] (bool down) {
+        juce::Image image (juce::Image::ARGB, whiteW, whiteH, true);
+        juce::Graphics g (image);
+        const juce::Rectangle<float> r (0.0f, 0.0f, (float) whiteW, (float) whiteH);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (down ? 0xffc9c1b4 : 0xffece6dc), 0.0f, 0.0f,
+                                                 juce::Colour (down ? 0xffb3ab9f : 0xfff8f4ee), 0.0f, r.getBottom(), false));
+        g.fillRoundedRectangle (r.withTrimmedRight (1.0f), 3.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (down ? 0.45f : 0.3f), 0.0f, 0.0f,
+                                                 juce::Colours::transparentBlack, 0.0f, down ? 26.0f : 14.0f, false));
+        g.fillRect (r);
+        // The front lip: a pressed key shows less of it.
+        const float lip = down ? 6.0f : 12.0f;
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd8d1c6), 0.0f, r.getBottom() - lip,
+                                                 juce::Colour (0xff9d958b), 0.0f, r.getBottom(), false));
+        g.fillRoundedRectangle (r.withTop (r.getBottom() - lip).withTrimmedRight (1.0f), 3.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.drawVerticalLine (whiteW - 1, 0.0f, r.getBottom());
+        if (down)
+        {
+            g.setColour (colours::orange.withAlpha (0.16f));
+            g.fillRect (r.withTrimmedRight (1.0f));
+        }
+        return image;
+    };
+    const auto blackKey = [] (bool down) {
+        juce::Image image (juce::Image::ARGB, blackW, blackH, true);
+        juce::Graphics g (image);
+        const juce::Rectangle<float> r (0.0f, 0.0f, (float) blackW, (float) blackH);
+        g.setColour (juce::Colour (0xff050505));
+        g.fillRoundedRectangle (r, 3.0f);
+        const auto top = r.reduced (4.0f, 0.0f).withTrimmedBottom (down ? 8.0f : 16.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (down ? 0xff1a1818 : 0xff2e2b2b), 0.0f, 0.0f,
+                                                 juce::Colour (down ? 0xff100f0f : 0xff1b1a1a), 0.0f, top.getBottom(), false));
+        g.fillRoundedRectangle (top, 2.0f);
+        g.setColour (juce::Colours::white.withAlpha (down ? 0.06f : 0.14f));
+        g.fillRoundedRectangle (top.getX() + 3.0f, top.getY() + 4.0f, 3.0f, top.getHeight() - 10.0f, 1.5f);
+        if (down)
+        {
+            g.setColour (colours::orange.withAlpha (0.5f));
+            g.fillRect (top.getX() + 2.0f, top.getBottom() - 3.0f, top.getWidth() - 4.0f, 2.0f);
+        }
+        return image;
+    };
+    entries.push_back ({ "3D/keys/black_key_down.png", blackKey (true), 1 });
+    entries.push_back ({ "3D/keys/black_key_up.png", blackKey (false), 1 });
+    entries.push_back ({ "3D/keys/white_key_down.png", whiteKey (true), 1 });
+    entries.push_back ({ "3D/keys/white_key_up.png", whiteKey (false), 1 });
+
+    // The effect sections' on/off lamp and the section lock.
+    entries.push_back ({ "3D/misc/led.png", twoStates (22, 22, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+                             drawLamp (g, r.getCentre(), 7.0f, on);
+                         }), 2 });
+    entries.push_back ({ "3D/misc/lock_icon.png", twoStates (22, 24, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+                             const auto path = padlock (r.reduced (4.0f, 3.0f), on);
+                             if (on)
+                                 drawGlowStroke (g, path, colours::orange, 1.6f);
+                             else
+                             {
+                                 g.setColour (colours::dimLabel);
+                                 g.strokePath (path, juce::PathStrokeType (1.5f));
+                             }
+                         }), 2 });
+
+    // Master octave: a row of lamps, one per octave, the current one lit.
+    const auto octaves = positionTexts (parameters, "MasterOctave");
+    entries.push_back ({ "3D/misc/octave_select_led.png",
+                         verticalStrip (92, 40, octaves.size(), [&] (juce::Graphics& g, int selected) {
+                             const float cell = 92.0f / (float) octaves.size();
+                             for (int i = 0; i < octaves.size(); ++i)
+                             {
+                                 const float cx = cell * ((float) i + 0.5f);
+                                 drawLamp (g, { cx, 11.0f }, 5.0f, i == selected);
+                                 auto text = octaves[i].upToFirstOccurrenceOf (" ", false, false);
+                                 if (! text.startsWithChar ('-') && text != "0")
+                                     text = "+" + text;
+                                 drawLabel (g, text, { cx - cell * 0.5f, 20.0f, cell, 18.0f }, 15.0f,
+                                            i == selected ? colours::orange : colours::dimLabel);
+                             }
+                         }), octaves.size() });
+}
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The skin's entries: every image the front panel and the table editor ask the skin
+// archive for, with the frame layout the widget that reads it expects. Sizes are the
+// widgets' natural sizes in design pixels (the editor draws the 2600-pixel-wide design
+// scaled), so nothing is stretched at the design size.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace zen { class ParameterLayoutHost; }
+
+namespace skin
+{
+struct Entry
+{
+    juce::String name;       // path inside the archive, such as "3D/knobs/knob_pointer.png"
+    juce::Image image;
+    int frames = 1;          // frames stacked vertically, frame 0 at the top
+};
+
+using Entries = std::vector<Entry>;
+
+// The texts of a stepped parameter's positions, from its own range and text conversion.
+juce::StringArray positionTexts (zen::ParameterLayoutHost& parameters, const char* identifier);
+
+void addKnobsAndWheels (Entries& entries);
+void addDisplays (Entries& entries, zen::ParameterLayoutHost& parameters);
+void addButtonsAndSwitches (Entries& entries, zen::ParameterLayoutHost& parameters);
+void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters);
+void addFrontPanelBackground (Entries& entries);
+void addTableEditor (Entries& entries);
+
+Entries allEntries (zen::ParameterLayoutHost& parameters);
+}

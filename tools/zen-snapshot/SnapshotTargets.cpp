@@ -1,0 +1,63 @@
+#include "tools/zen-snapshot/SnapshotTargets.h"
+
+namespace juce
+{
+// The framework's own step of its message loop (what its dispatch loops call); the shipped
+// framework build has no timed loop, so the tool steps it itself.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace tessel::snapshot
+{
+namespace
+{
+std::vector<SnapshotTarget>& targets()
+{
+    static std::vector<SnapshotTarget> list;
+    return list;
+}
+}
+
+SnapshotTarget::Registration::Registration (SnapshotTarget target)
+{
+    targets().push_back (std::move (target));
+}
+
+const std::vector<SnapshotTarget>& registeredTargets()
+{
+    return targets();
+}
+
+const SnapshotTarget* findTarget (const juce::String& name)
+{
+    for (const auto& target : targets())
+        if (target.name == name)
+            return &target;
+    return nullptr;
+}
+
+Session::Session (Request requestToUse) : request (std::move (requestToUse)) {}
+
+Session::~Session() = default;
+
+void Session::pump (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + juce::uint32 (std::max (0, milliseconds));
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+juce::Image drawComponent (juce::Component& component, const Request& request, juce::Colour background)
+{
+    const auto own = component.getLocalBounds();
+    const auto size = request.size.value_or (own);
+    juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (background);
+    g.addTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                        .getTransformToFit (own.toFloat(), size.toFloat()));
+    component.paintEntireComponent (g, true);
+    return image;
+}
+}

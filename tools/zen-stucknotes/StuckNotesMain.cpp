@@ -1,0 +1,113 @@
+// Plays random keyboard sequences (notes, pedals, Hold, all-notes-off, keyboard modes,
+// the arpeggiator, chord memory, patch loads, clocks) through the keyboard handler and
+// prints how many left a note hanging once every key, pedal and Hold was let go.
+//
+//   zen-stucknotes [--sequences N] [--seed S] [--jobs J] [--show K]
+//
+// Sequence i plays seed S + i, so a hanging one is reproduced with --seed and
+// --sequences 1; --show prints the events of the first K hanging sequences. The exit
+// code is 1 when any sequence hung.
+
+#include "testkit/KeyboardStress.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Sequence = zen::test::KeyboardStress::Sequence;
+
+// Leaves out whole blocks, then single events, as long as the sequence still hangs.
+Sequence minimise (zen::test::KeyboardStress& stress, Sequence sequence, std::uint32_t seed)
+{
+    for (size_t b = sequence.size(); b-- > 1;)
+    {
+        auto shorter = sequence;
+        shorter.erase (shorter.begin() + static_cast<long> (b));
+        if (stress.play (shorter, seed))
+            sequence = std::move (shorter);
+    }
+    for (size_t b = 0; b < sequence.size(); ++b)
+        for (size_t i = sequence[b].size(); i-- > 0;)
+        {
+            auto shorter = sequence;
+            shorter[b].erase (shorter[b].begin() + static_cast<long> (i));
+            if (stress.play (shorter, seed))
+                sequence = std::move (shorter);
+        }
+    return sequence;
+}
+}
+
+int main (int argc, char** argv)
+{
+    long long sequences = 1000000;
+    std::uint32_t seed = 1;
+    int jobs = static_cast<int> (std::max (1u, std::thread::hardware_concurrency() / 2));
+    int show = 0;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp (argv[i], "--sequences") == 0 && hasValue)
+            sequences = std::atoll (argv[++i]);
+        else if (std::strcmp (argv[i], "--seed") == 0 && hasValue)
+            seed = static_cast<std::uint32_t> (std::strtoul (argv[++i], nullptr, 10));
+        else if (std::strcmp (argv[i], "--jobs") == 0 && hasValue)
+            jobs = std::max (1, std::atoi (argv[++i]));
+        else if (std::strcmp (argv[i], "--show") == 0 && hasValue)
+            show = std::max (0, std::atoi (argv[++i]));
+        else
+        {
+            std::fprintf (stderr, "usage: zen-stucknotes [--sequences N] [--seed S] [--jobs J] [--show K]\n");
+            return 2;
+        }
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    std::atomic<long long> next { 0 };
+    std::atomic<long long> hanging { 0 };
+    std::atomic<int> shown { 0 };
+    std::mutex printing;
+
+    const auto work = [&]
+    {
+        zen::test::KeyboardStress stress;
+        for (long long i = next++; i < sequences; i = next++)
+        {
+            const auto s = static_cast<std::uint32_t> (seed + static_cast<std::uint32_t> (i));
+            if (! stress.hangs (s))
+                continue;
+
+            ++hanging;
+            if (shown++ < show)
+            {
+                // Shown as the shortest sequence found that still hangs.
+                auto sequence = minimise (stress, stress.generate (s), s);
+                stress.play (sequence, s, true);
+                const std::lock_guard<std::mutex> lock (printing);
+                std::printf ("seed %u hangs (slots 0x%04x), reduced to:\n", s, stress.hangingSlots);
+                for (size_t b = 0; b < stress.log.size(); ++b)
+                    std::printf ("  %3zu  %s\n", b, stress.log[b].c_str());
+            }
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (int j = 0; j < jobs; ++j)
+        threads.emplace_back (work);
+    for (auto& t : threads)
+        t.join();
+
+    std::printf ("%lld of %lld sequences left a note hanging\n", hanging.load(), sequences);
+    return hanging.load() == 0 ? 0 : 1;
+}
