@@ -18,7 +18,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .lfo (1, lfoWave::tri, 4.5).set ({ { "PanMode", 3 }, { "PanSpread", 40 } }).chorus (35, 0.6, 1.0)
         .macro (1, "Bark", { { "EnvToFilter", 0.25 } }).macro (2, "Tine", { { "OscMix", 0.3 } })
         .macro (3, "Tremolo", { { "ChorusLevel", 0.4 } }).macro (4, "Decay", { { "AmpDecay", 0.1 } })
-        .volume (-7);
+        .volume (-5.5);
 
     bank.add ("Studio Upright", keys, "Poly,Velocity", "Bright,Clean",
               "A bright, percussive piano-like key with a hammer click and a long decay. Play it like a piano; velocity sets brightness.")
@@ -36,16 +36,16 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 6000, 0.1, 50).set ({ { "KbdPitchToFilter", 0.5 } }).amp (0.001, 1.8, 0, 0.25).reverb (0.5, 0.35, 0.12)
         .macro (1, "Brightness", { { "FilterFreq", 0.2 } }).macro (2, "Octave Rank", { { "OscMix", 0.4 } })
         .macro (3, "Decay", { { "AmpDecay", 0.1 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-11);
+        .volume (-4.5);
 
     bank.add ("Funk Comp Keys", keys, "Poly,Velocity", "Bright,Punchy,Thin",
-              "A clipped, nasal pulse key for funk comping. Play short, rhythmic chords; velocity opens the band-pass.")
+              "A clipped, nasal pulse key for funk comping. Play short, rhythmic chords; velocity opens the filter.")
         .voicing (voices::poly8).osc (wave::pulse, wave::pulse, 30).osc2 (1, 0).set ({ { "PulseWidth1", 85 }, { "PulseWidth2", 75 } })
-        .filter (filter::bandPass2, 1500, 0.3, 60).set ({ { "VelocityFilterFreqAmount", 40 } }).filterEnv (35, 0.001, 0.15, 20, 0.05)
-        .amp (0.001, 0.6, 20, 0.05)
+        .filter (filter::lowPass2, 2200, 0.2, 70).set ({ { "VelocityFilterFreqAmount", 40 } }).filterEnv (35, 0.001, 0.15, 20, 0.05)
+        .amp (0.001, 0.6, 35, 0.05)
         .macro (1, "Bite", { { "FilterFreq", 0.2 } }).macro (2, "Mute", { { "AmpDecay", -0.05 } })
         .macro (3, "Width", { { "PulseWidth1", -0.4 } }).macro (4, "Wah", { { "FilterQ", 0.35 } })
-        .volume (-4);
+        .volume (-11);
 
     bank.add ("Glass Tine Piano", keys, "Poly", "Glassy,Soft",
               "A soft, glassy electric-piano with chorus. Play lush extended chords; the Bell macro adds shine.")
@@ -54,7 +54,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .chorus (50, 0.5, 1.3).reverb (0.9, 0.45, 0.15)
         .macro (1, "Bell", { { "OscMix", 0.3 } }).macro (2, "Brightness", { { "FilterFreq", 0.2 } })
         .macro (3, "Chorus", { { "ChorusLevel", 0.4 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-5);
+        .volume (-6);
 
     bank.add ("Toy Piano", keys, "Poly", "Bright,Metallic,Thin",
               "A small, tinny piano with slightly out-of-tune ringing partials. Play simple melodies high up.")
@@ -62,7 +62,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::highPass2, 400, 0.15, 50).amp (0.001, 0.8, 0, 0.3).reverb (0.4, 0.3, 0.12)
         .macro (1, "Tin", { { "OscMix", 0.3 } }).macro (2, "Detune", { { "Osc2Detune", 0.01 } })
         .macro (3, "Low Cut", { { "FilterFreq", 0.1 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-11);
+        .volume (-6);
 
     bank.add ("Reed Piano Bite", keys, "Poly,Velocity", "Warm,Gritty",
               "A reedy electric-piano with drive that grows with velocity. Hard chords growl, soft ones purr.")
@@ -71,7 +71,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .lfo (1, lfoWave::tri, 5.0).set ({ { "LFOtoFilterSource", 0 }, { "ModWheelFilterAmount", 30 } })
         .macro (1, "Bite", { { "FilterDrive", 0.2 } }).macro (2, "Brightness", { { "FilterFreq", 0.2 } })
         .macro (3, "Tremolo", { { "LFOtoFilter", 0.1 } }).macro (4, "Decay", { { "AmpDecay", 0.1 } })
-        .volume (-5);
+        .volume (-6);
 
     bank.add ("Digital Keys", keys, "Poly,Wavetable", "Digital,Bright,Glassy",
               "Crisp digital keys: the pulse-sweep table closes from a thin edge to a square as notes decay. Comp chords; velocity sets the edge.")
@@ -80,7 +80,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .chorus (30, 0.4, 0.8).reverb (0.6, 0.4, 0.12)
         .macro (1, "Edge", { { "Osc1WavetablePosition", -0.6 } }).macro (2, "Brightness", { { "FilterFreq", 0.15 } })
         .macro (3, "Sustain", { { "AmpSustain", 0.4 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-9);
+        .volume (-0.5);
 
     bank.add ("Soft Felt", keys, "Poly", "Soft,Warm,Dark",
               "A muted, felted piano tone: very little attack and a dark body. Play quiet, intimate chords.")
@@ -88,7 +88,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass2, 900, 0.05, 45).set ({ { "KbdPitchToFilter", 0.8 } }).amp (0.006, 2.5, 15, 0.6).reverb (0.8, 0.45, 0.2, -0.3)
         .macro (1, "Felt", { { "FilterFreq", -0.15 } }).macro (2, "Body", { { "OscMix", 0.3 } })
         .macro (3, "Sustain", { { "AmpSustain", 0.4 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-3);
+        .volume (-4.5);
 
     bank.add ("Vibe Bars", keys, "Poly", "Metallic,Soft,Moving",
               "Vibraphone-like bars with a motor tremolo from LFO 2. Play chords and let them ring; Motor sets the tremolo speed.")
@@ -97,7 +97,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .amp (0.001, 3.0, 0, 1.2).reverb (0.9, 0.5, 0.18)
         .macro (1, "Motor", { { "LFO2Rate", 0.1 } }).macro (2, "Tremolo Depth", { { "LFOtoFilter", 0.15 } })
         .macro (3, "Bars", { { "OscMix", 0.25 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-3);
+        .volume (-7);
 
     bank.add ("Pulse Piano", keys, "Poly,Velocity", "Analog,Bright",
               "An analog polysynth piano patch: pulse waves with a velocity-sensitive filter snap. Good for house piano riffs.")
@@ -105,7 +105,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 1500, 0.2, 50).filterEnv (50, 0.001, 0.5, 10, 0.3).amp (0.001, 1.6, 10, 0.35).reverb (0.6, 0.4, 0.12)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Snap", { { "EnvToFilter", 0.2 } })
         .macro (3, "Decay", { { "AmpDecay", 0.1 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-9);
 
     bank.add ("Stage Keys", keys, "Poly,Expressive", "Warm,Clean",
               "A warm stage electric-piano where the expression pedal opens the tone. Play chords and ballads; use the Pedal macro without a pedal.")
@@ -114,7 +114,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filterEnv (30, 0.001, 0.7, 20, 0.4).amp (0.002, 2.2, 30, 0.45).chorus (30, 0.5, 1.0).reverb (0.7, 0.4, 0.12)
         .macro (1, "Pedal", { { "FilterFreq", 0.3 } }).macro (2, "Bark", { { "EnvToFilter", 0.2 } })
         .macro (3, "Chorus", { { "ChorusLevel", 0.4 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-6);
+        .volume (-5);
 
     // Plucks.
     bank.add ("Glass Pluck", pluck, "Poly", "Bright,Clean",
@@ -124,7 +124,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .amp (0.005, 0.9, 0, 0.35).reverb (0.8, 0.4, 0.2)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Pluck", { { "EnvToFilter", 0.2 } })
         .macro (3, "Decay", { { "AmpDecay", 0.1 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-8);
+        .volume (-6.5);
 
     bank.add ("Kalimba Drop", pluck, "Poly", "Round,Clean,Soft",
               "A thumb-piano pluck: a sine with a short woody click. Play gentle patterns in the middle and upper register.")
@@ -132,7 +132,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass2, 2500, 0.1, 55).filterEnv (30, 0.001, 0.05, 0, 0.05).amp (0.001, 0.7, 0, 0.4).reverb (0.7, 0.4, 0.15)
         .macro (1, "Click", { { "OscMix", 0.2 } }).macro (2, "Decay", { { "AmpDecay", 0.1 } })
         .macro (3, "Tone", { { "FilterFreq", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-5);
+        .volume (-2);
 
     bank.add ("Nylon Pluck", pluck, "Poly,Velocity", "Warm,Soft",
               "A nylon-string-like pluck with a soft attack and warm body. Play fingerstyle chords and single lines.")
@@ -141,7 +141,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filterEnv (45, 0.001, 0.4, 5, 0.3).amp (0.001, 1.4, 0, 0.35).reverb (0.6, 0.4, 0.15)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Pluck", { { "EnvToFilter", 0.2 } })
         .macro (3, "Decay", { { "AmpDecay", 0.1 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-4);
+        .volume (0);
 
     bank.add ("Echo Pluck", pluck, "Poly,Tempo Sync", "Bright,Wide",
               "A short saw pluck thrown into a ping-pong echo. Play sparse notes and let the echoes fill the gaps.")
@@ -151,7 +151,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .echo (30, 45, 375, 500).reverb (0.6, 0.4, 0.12)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Echo", { { "DelayMixLeft", 0.2 }, { "DelayMixRight", 0.2 } })
         .macro (3, "Feedback", { { "DelayFeedbackLeft", 0.2 }, { "DelayFeedbackRight", 0.2 } }).macro (4, "Decay", { { "AmpDecay", 0.1 } })
-        .volume (-10);
+        .volume (0);
 
     bank.add ("Marimba Wood", pluck, "Poly", "Round,Warm,Hollow",
               "A woody mallet pluck: a hollow square and sine with a quick decay. Play rolling patterns with both hands.")
@@ -159,7 +159,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass2, 2200, 0.1, 55).set ({ { "KbdPitchToFilter", 0.8 } }).amp (0.001, 0.5, 0, 0.3).reverb (0.6, 0.35, 0.12)
         .macro (1, "Mallet", { { "OscMix", 0.3 } }).macro (2, "Decay", { { "AmpDecay", 0.08 } })
         .macro (3, "Tone", { { "FilterFreq", 0.2 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-3);
+        .volume (-1);
 
     bank.add ("Harp Glint", pluck, "Poly", "Bright,Glassy,Clean",
               "A bright harp-like pluck with a long, shimmering tail. Sweep glissandi with the white keys.")
@@ -168,7 +168,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .amp (0.001, 2.0, 0, 1.2).chorus (25, 0.4, 1.0).reverb (1.2, 0.6, 0.25)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Tail", { { "AmpRelease", 0.1 } })
         .macro (3, "Shimmer", { { "ChorusLevel", 0.4 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-5);
+        .volume (-4.5);
 
     bank.add ("Wavetable Pluck", pluck, "Poly,Wavetable", "Digital,Bright",
               "A pluck that falls from the bright end of the harmonic table to a sine as it decays. Play fast sequences; the wheel moves the start point.")
@@ -177,7 +177,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 7000, 0.1, 55).filterEnv (0, 0.001, 0.3, 0, 0.2).amp (0.001, 0.6, 0, 0.3).echo (15, 30, 250, 375)
         .macro (1, "Table Start", { { "Osc1WavetablePosition", 0.6 } }).macro (2, "Decay", { { "AmpDecay", 0.1 } })
         .macro (3, "Sub", { { "OscMix", 0.3 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-8);
+        .volume (0);
 
     bank.add ("Resonant Blip", pluck, "Poly", "Squelchy,Bright",
               "A very short, resonant saw blip that pings on the filter. Play staccato patterns; Resonance makes it whistle.")
@@ -186,7 +186,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .set ({ { "KbdPitchToFilter", 0.8 } }).reverb (0.5, 0.35, 0.12)
         .macro (1, "Cutoff", { { "FilterFreq", 0.25 } }).macro (2, "Resonance", { { "FilterQ", 0.2 } })
         .macro (3, "Length", { { "AmpDecay", 0.1 }, { "FilterDecay", 0.1 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-11);
+        .volume (-8.5);
 
     bank.add ("Koto Steps", pluck, "Poly", "Bright,Thin,Metallic",
               "A plucked string with a twang from the pitch envelope. Play pentatonic melodies and bend into notes.")
@@ -195,7 +195,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .amp (0.001, 1.2, 0, 0.4).reverb (0.7, 0.4, 0.15)
         .macro (1, "Twang", { { "FiltEnvToPitch", 0.05 } }).macro (2, "Tone", { { "FilterFreq", 0.2 } })
         .macro (3, "Decay", { { "AmpDecay", 0.1 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-        .volume (-5);
+        .volume (0);
 
     bank.add ("Stab Pluck", pluck, "Poly,Unison", "Fat,Bright,Wide",
               "A wide unison pluck for dance-music chord stabs. Hit chords on the off-beat; the Length macro turns stabs into short pads.")
@@ -203,7 +203,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 1500, 0.2, 50).filterEnv (50, 0.001, 0.25, 10, 0.2).amp (0.001, 0.45, 0, 0.25).reverb (0.8, 0.45, 0.15)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Length", { { "AmpDecay", 0.1 }, { "AmpSustain", 0.3 } })
         .macro (3, "Width", { { "UnisonSpread", 0.1 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-11);
+        .volume (-6.5);
 
     bank.add ("Double Pulse Pick", pluck, "Poly", "Hollow,Digital",
               "The double-pulse wave gives a hollow, nasal pluck. Play fast ostinatos.")
@@ -211,7 +211,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 2500, 0.2, 50).filterEnv (40, 0.001, 0.2, 0, 0.15).amp (0.001, 0.6, 0, 0.25).echo (12, 25, 300, 450)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Decay", { { "AmpDecay", 0.1 } })
         .macro (3, "Body", { { "OscMix", 0.3 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-8);
+        .volume (-1);
 
     // Bells.
     bank.add ("Crystal Bell", bell, "Poly,Wavetable", "Glassy,Bright,Metallic",
@@ -220,7 +220,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 9000, 0.05, 50).amp (0.001, 3.0, 0, 2.0).chorus (25, 0.5, 0.8).reverb (1.2, 0.6, 0.25)
         .macro (1, "Partials", { { "Osc1WavetablePosition", -0.4 } }).macro (2, "Ring", { { "AmpDecay", 0.1 } })
         .macro (3, "Body", { { "OscMix", 0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-9);
+        .volume (-4.5);
 
     bank.add ("Tubular Chime", bell, "Poly,Ring Mod", "Metallic,Bright",
               "An orchestral-chime colour from ring modulation at an inharmonic ratio. Strike single notes; velocity sets the strike.")
@@ -228,7 +228,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 6000, 0.1, 50).amp (0.001, 4.0, 0, 2.5).reverb (1.3, 0.6, 0.25)
         .macro (1, "Clang", { { "OscMix", 0.3 } }).macro (2, "Ratio", { { "Osc2Detune", 0.05 } })
         .macro (3, "Ring", { { "AmpDecay", 0.1 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-6);
+        .volume (-7.5);
 
     bank.add ("Music Box", bell, "Poly", "Glassy,Soft,Thin",
               "A tiny music-box comb: high, soft and short, with a small room. Play lullabies two octaves up.")
@@ -236,7 +236,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::highPass2, 500, 0.1, 50).amp (0.001, 1.5, 0, 0.8).reverb (0.7, 0.45, 0.2)
         .macro (1, "Comb", { { "OscMix", 0.3 } }).macro (2, "Decay", { { "AmpDecay", 0.1 } })
         .macro (3, "Low Cut", { { "FilterFreq", 0.1 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-4);
+        .volume (0);
 
     bank.add ("Gamelan Gong", bell, "Poly,Ring Mod", "Metallic,Warm,Dark",
               "A gong-like metallophone with beating partials. Play slow pentatonic figures in the middle register.")
@@ -245,7 +245,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .set ({ { "LFOtoFilter", 8 }, { "LFOtoFilterSource", 100 } }).reverb (1.1, 0.55, 0.2)
         .macro (1, "Beat", { { "LFOtoFilter", 0.1 } }).macro (2, "Brightness", { { "FilterFreq", 0.25 } })
         .macro (3, "Ratio", { { "Osc2Detune", 0.04 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-6);
+        .volume (-8.5);
 
     bank.add ("Glocken Spark", bell, "Poly", "Bright,Glassy,Clean",
               "A glockenspiel-like ping, bright and short. Double melodies an octave up.")
@@ -253,7 +253,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 12000, 0.05, 50).amp (0.001, 1.0, 0, 0.9).reverb (0.8, 0.45, 0.2)
         .macro (1, "Sparkle", { { "OscMix", 0.3 } }).macro (2, "Decay", { { "AmpDecay", 0.1 } })
         .macro (3, "Tone", { { "FilterFreq", -0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-6);
+        .volume (-4.5);
 
     bank.add ("Temple Bowl", bell, "Poly,Wavetable", "Warm,Metallic,Moving",
               "A singing bowl: bell partials with a slow wobble from LFO 1 on the table. Strike one note and let it sing.")
@@ -262,7 +262,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 4000, 0.05, 50).amp (0.01, 6.0, 10, 4.0).reverb (1.4, 0.7, 0.3)
         .macro (1, "Wobble", { { "LFOToTable1Position", 0.15 } }).macro (2, "Partials", { { "Osc1WavetablePosition", 0.3 } })
         .macro (3, "Ring", { { "AmpDecay", 0.05 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-4);
+        .volume (-9);
 
     bank.add ("FM Bell Tone", bell, "Poly,Ring Mod", "Digital,Bright,Metallic",
               "A digital bell with a bright strike that mellows as it decays. Play chords; velocity sets the strike.")
@@ -271,7 +271,7 @@ void addKeysPlucksAndBells (Bank& bank)
         .filterEnv (0, 0.001, 0.8, 0, 0.5).filter (filter::lowPass, 7000, 0.05, 50).amp (0.001, 3.0, 0, 1.5).reverb (1.0, 0.5, 0.2)
         .macro (1, "Strike", { { "OscMix", 0.25 } }).macro (2, "Ratio", { { "Osc2Detune", 0.05 } })
         .macro (3, "Decay", { { "AmpDecay", 0.08 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-6);
 
     bank.add ("Church Bells", bell, "Poly,Ring Mod", "Metallic,Dark,Wide",
               "Heavy tower bells with a low hum tone and a large hall. Play slow peals in the low and middle register.")
@@ -279,6 +279,6 @@ void addKeysPlucksAndBells (Bank& bank)
         .filter (filter::lowPass, 3500, 0.1, 55).amp (0.001, 6.0, 0, 4.0).reverb (1.7, 0.75, 0.35)
         .macro (1, "Hum", { { "OscMix", -0.3 } }).macro (2, "Ratio", { { "Osc2Detune", 0.05 } })
         .macro (3, "Tone", { { "FilterFreq", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-6);
+        .volume (-7.5);
 }
 }

@@ -21,7 +21,7 @@ void addLeads (Bank& bank)
         .echo (22, 35, 375, 500).reverb (0.7, 0.4, 0.12), 0.5)
         .macro (1, "Brightness", { { "FilterFreq", 0.2 } }).macro (2, "Width", { { "UnisonDetune", 0.2 }, { "UnisonSpread", 0.2 } })
         .macro (3, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } }).macro (4, "Glide", { { "GlideTime", 0.25 } })
-        .volume (-13);
+        .volume (-9.5);
 
     wheelVibrato (bank.add ("Square Whistle", lead, "Mono,Glide", "Hollow,Clean,Soft",
               "A soft square lead that sits like a whistle above a track. Slow notes with wheel vibrato work best.")
@@ -30,7 +30,7 @@ void addLeads (Bank& bank)
         .reverb (0.6, 0.4, 0.15), 0.35)
         .macro (1, "Tone", { { "FilterFreq", 0.25 } }).macro (2, "Breath", { { "NoiseMix", 0.15 } })
         .macro (3, "Glide", { { "GlideTime", 0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-10);
+        .volume (-9.5);
 
     wheelVibrato (bank.add ("Sync Screamer", lead, "Mono,Wavetable", "Aggressive,Bright,Digital",
               "A sync-style wavetable lead that tears open as the envelope sweeps the table. Bend up and lean on aftertouch for a brighter scream.")
@@ -40,7 +40,7 @@ void addLeads (Bank& bank)
         .echo (15, 25, 250, 375), 0.45)
         .macro (1, "Sync Sweep", { { "Osc1WavetablePosition", 0.7 } }).macro (2, "Cutoff", { { "FilterFreq", -0.2 } })
         .macro (3, "Drive", { { "FilterDrive", 0.35 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-13);
+        .volume (-7.5);
 
     bank.add ("Portamento Sine", lead, "Mono,Glide", "Clean,Soft,Round",
               "A near-sine lead with long glide, like a theremin. Play slowly and let every note slide; aftertouch adds vibrato.")
@@ -50,7 +50,7 @@ void addLeads (Bank& bank)
         .reverb (0.9, 0.5, 0.2, -0.2)
         .macro (1, "Glide", { { "GlideTime", 0.3 } }).macro (2, "Vibrato Depth", { { "LFOtoPitch", 0.03 } })
         .macro (3, "Tone", { { "FilterFreq", 0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-5);
+        .volume (-4.5);
 
     wheelVibrato (bank.add ("Mellow Brass Lead", lead, "Mono", "Warm,Analog",
               "A brassy saw lead whose filter swells a little after each note starts. Play phrases with space between notes.")
@@ -59,7 +59,7 @@ void addLeads (Bank& bank)
         .reverb (0.6, 0.35, 0.12), 0.4)
         .macro (1, "Brightness", { { "FilterFreq", 0.3 } }).macro (2, "Swell", { { "FilterAttack", 0.15 } })
         .macro (3, "Bite", { { "EnvToFilter", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-8);
+        .volume (-7.5);
 
     bank.add ("Gritty Solo", lead, "Mono", "Gritty,Aggressive",
               "The Gritty waveform through a driven band-pass filter, for rock solos. Bend into notes; the wheel adds a fast growl.")
@@ -70,7 +70,7 @@ void addLeads (Bank& bank)
         .echo (15, 30, 330, 330)
         .macro (1, "Cutoff", { { "FilterFreq", 0.25 } }).macro (2, "Growl", { { "LFOtoFilter", 0.2 } })
         .macro (3, "Drive", { { "FilterDrive", 0.15 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-13);
+        .volume (-2.5);
 
     wheelVibrato (bank.add ("Fifth Lead", lead, "Mono,Glide", "Bright,Fat",
               "Two saws a fifth apart, a classic parallel-interval lead. Play simple melodies; the Interval macro moves the upper voice to an octave.")
@@ -79,7 +79,7 @@ void addLeads (Bank& bank)
         .echo (12, 30, 375, 375), 0.4)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Interval", { { "Osc2Detune", 0.2 } })
         .macro (3, "Resonance", { { "FilterQ", 0.3 } }).macro (4, "Glide", { { "GlideTime", 0.25 } })
-        .volume (-11);
+        .volume (-6);
 
     bank.add ("Vowel Lead", lead, "Mono,Wavetable", "Vocal,Soft",
               "A singing lead that moves through the vowel table with aftertouch. Press into held notes to change the vowel; the wheel adds vibrato.")
@@ -90,7 +90,7 @@ void addLeads (Bank& bank)
         .reverb (0.8, 0.45, 0.18)
         .macro (1, "Vowel", { { "Osc1WavetablePosition", 0.8 } }).macro (2, "Vibrato Delay", { { "LFO1Intro", 0.15 } })
         .macro (3, "Tone", { { "FilterFreq", -0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (0);
 
     wheelVibrato (bank.add ("Pulse Hero", lead, "Mono,Glide", "Bright,Thin,Analog",
               "A narrow, nasal pulse lead with PWM from LFO 2 and a dotted echo. Play fast runs; the Width macro fattens it.")
@@ -99,7 +99,7 @@ void addLeads (Bank& bank)
         .filter (filter::lowPass, 4500, 0.2, 55).amp (0.002, 0.4, 100, 0.15).glide (0.03).echo (18, 40, 280, 420), 0.4)
         .macro (1, "Width", { { "PulseWidth1", -0.4 }, { "PulseWidth2", -0.3 } }).macro (2, "PWM Depth", { { "AuxModAmount", 0.2 } })
         .macro (3, "Tone", { { "FilterFreq", 0.15 } }).macro (4, "Echo", { { "DelayFeedbackLeft", 0.2 }, { "DelayFeedbackRight", 0.2 } })
-        .volume (-10);
+        .volume (-10.5);
 
     bank.add ("Ring Lead", lead, "Mono,Ring Mod", "Metallic,Bright",
               "A ring-modulated lead with a bell-like inharmonic edge. Play slow melodies high up; Metal adds more of the ring product.")
@@ -108,7 +108,7 @@ void addLeads (Bank& bank)
         .lfo (1, lfoWave::tri, 5.0).set ({ { "LFOtoPitchSource", 0 }, { "ModWheelPitchAmount", 0.4 } }).reverb (0.7, 0.45, 0.15)
         .macro (1, "Metal", { { "OscMix", 0.35 } }).macro (2, "Ratio", { { "Osc2Detune", 0.1 } })
         .macro (3, "Tone", { { "FilterFreq", -0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-9);
+        .volume (-3);
 
     bank.add ("Chiptune Hero", lead, "Mono", "Digital,Bright,Thin",
               "A square lead with a fast three-step arpeggio-like pitch pattern from LFO 1. Play single notes and hear them trill; the wheel removes the trill.")
@@ -117,7 +117,7 @@ void addLeads (Bank& bank)
         .amp (0.001, 0.3, 90, 0.1)
         .macro (1, "Trill Depth", { { "LFOtoPitch", 0.1 } }).macro (2, "Trill Rate", { { "LFO1Rate", 0.1 } })
         .macro (3, "Tone", { { "FilterFreq", -0.3 } }).macro (4, "Release", { { "AmpRelease", 0.2 } })
-        .volume (-16);
+        .volume (-8.5);
 
     bank.add ("Glass Flute", lead, "Mono,Noise", "Airy,Soft,Clean",
               "A breathy flute-like lead: a triangle with filtered noise that follows the envelope. Play with moderate velocity and slow vibrato from the wheel.")
@@ -127,7 +127,7 @@ void addLeads (Bank& bank)
         .reverb (0.8, 0.45, 0.2)
         .macro (1, "Breath", { { "NoiseMix", 0.2 } }).macro (2, "Tone", { { "FilterFreq", 0.25 } })
         .macro (3, "Attack", { { "AmpAttack", 0.1 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-6);
+        .volume (-5);
 
     bank.add ("Duo Harmony Lead", lead, "Duo,Glide", "Bright,Analog",
               "Duo mode: hold two keys and each oscillator follows one, for two-part harmony lines. Move one finger while holding the other.")
@@ -136,7 +136,7 @@ void addLeads (Bank& bank)
         .echo (12, 30, 375, 375)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Balance", { { "OscMix", 0.3 } })
         .macro (3, "Glide", { { "GlideTime", 0.25 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-10);
+        .volume (-10.5);
 
     bank.add ("Expression Lead", lead, "Mono,Expressive", "Warm,Round",
               "Made for an expression pedal: the pedal opens the filter and the wheel adds vibrato. Without a pedal, use the Pedal macro.")
@@ -146,7 +146,7 @@ void addLeads (Bank& bank)
         .lfo (1, lfoWave::tri, 5.6).set ({ { "LFOtoPitchSource", 0 }, { "ModWheelPitchAmount", 0.4 } }).reverb (0.6, 0.4, 0.12)
         .macro (1, "Pedal", { { "FilterFreq", 0.35 }, { "FilterDrive", 0.1 } }).macro (2, "Resonance", { { "FilterQ", 0.3 } })
         .macro (3, "Glide", { { "GlideTime", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-8);
+        .volume (-8.5);
 
     bank.add ("Hollow Table Lead", lead, "Mono,Wavetable", "Hollow,Clean",
               "Odd harmonics only, from a soft flute-like tone to a hard square as you push the wheel. Play clear melodies in the middle register.")
@@ -155,7 +155,7 @@ void addLeads (Bank& bank)
         .amp (0.01, 0.5, 100, 0.2).glide (0.04).echo (14, 30, 300, 450)
         .macro (1, "Hardness", { { "Osc1WavetablePosition", 0.6 } }).macro (2, "Tone", { { "FilterFreq", -0.3 } })
         .macro (3, "Glide", { { "GlideTime", 0.25 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-9);
+        .volume (-7);
 
     bank.add ("Sequence Lead", lead, "Mono,Tempo Sync", "Bright,Moving",
               "A lead whose filter is stepped by a drawn LFO table in time with the tempo. Hold long notes and let the pattern play.")
@@ -165,6 +165,6 @@ void addLeads (Bank& bank)
         .echo (15, 35, 375, 250)
         .macro (1, "Cutoff", { { "FilterFreq", 0.3 } }).macro (2, "Pattern", { { "LFO1TablePosition", 1.0 } })
         .macro (3, "Depth", { { "LFOtoFilter", 0.15 } }).macro (4, "Resonance", { { "FilterQ", 0.3 } })
-        .volume (-10);
+        .volume (-12.5);
 }
 }

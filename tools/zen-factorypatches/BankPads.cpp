@@ -16,7 +16,7 @@ void addPadsAndTextures (Bank& bank)
         .amp (0.9, 2.0, 90, 1.6).unison (3, 25, 60).chorus (50, 0.3, 1.8).reverb (1.2, 0.6, 0.3, 0.3)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Attack", { { "AmpAttack", -0.08 } })
         .macro (3, "Ensemble", { { "ChorusLevel", 0.4 } }).macro (4, "Space", { { "ReverbMix", 0.4 } })
-        .volume (-12);
+        .volume (-16.5);
 
     bank.add ("Warm Blanket", pad, "Poly", "Warm,Soft,Analog",
               "A soft two-saw pad with a gentle low-pass and slow chorus. Hold wide chords; the wheel opens it up.")
@@ -25,7 +25,7 @@ void addPadsAndTextures (Bank& bank)
         .amp (0.5, 1.5, 90, 1.2).chorus (45, 0.25, 1.5).reverb (1.0, 0.55, 0.25, -0.2)
         .macro (1, "Brightness", { { "FilterFreq", 0.3 } }).macro (2, "Attack", { { "AmpAttack", 0.1 } })
         .macro (3, "Chorus", { { "ChorusDepth", 0.3 } }).macro (4, "Space", { { "ReverbMix", 0.35 } })
-        .volume (-8);
+        .volume (-10.5);
 
     bank.add ("Vowel Choir", pad, "Poly,Wavetable", "Vocal,Airy,Soft",
               "A choir-like pad that drifts between vowels on LFO 2. Hold chords in the middle register; the Vowel macro sets the mouth shape.")
@@ -34,7 +34,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::lowPass2, 4500, 0.05, 50).amp (0.6, 1.5, 95, 1.5).chorus (40, 0.3, 1.2).reverb (1.4, 0.65, 0.3)
         .macro (1, "Vowel", { { "Osc1WavetablePosition", 0.5 }, { "Osc2WavetablePosition", -0.5 } }).macro (2, "Drift", { { "LFOToTable1Position", 0.3 } })
         .macro (3, "Breath", { { "NoiseMix", 0.12 } }).macro (4, "Space", { { "ReverbMix", 0.35 } })
-        .volume (-9);
+        .volume (-4);
 
     bank.add ("Glass Cathedral", pad, "Poly,Wavetable", "Glassy,Bright,Airy",
               "Bright bell partials stretched into a shimmering pad with a long reverb. Play sparse chords high up and let them ring.")
@@ -43,7 +43,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::highPass2, 300, 0.1, 50).amp (0.7, 2.0, 85, 2.5).chorus (30, 0.4, 1.0).reverb (1.8, 0.8, 0.4, 0.2)
         .macro (1, "Shimmer", { { "LFOToTable1Position", 0.3 } }).macro (2, "Low Cut", { { "FilterFreq", 0.2 } })
         .macro (3, "Release", { { "AmpRelease", 0.15 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-9);
+        .volume (-4.5);
 
     bank.add ("Evolving Harmonics", pad, "Poly,Wavetable,Evolving", "Moving,Warm",
               "Both oscillators sweep the harmonic wavetable in opposite directions, slowly. Hold one chord for a long time and listen to it change.")
@@ -53,7 +53,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::lowPass, 3000, 0.15, 50).amp (0.8, 1.5, 95, 1.8).reverb (1.3, 0.6, 0.3)
         .macro (1, "Harmonics", { { "Osc1WavetablePosition", 0.3 }, { "Osc2WavetablePosition", 0.3 } }).macro (2, "Motion", { { "LFOToTable1Position", 0.25 }, { "LFOToTable2Position", -0.25 } })
         .macro (3, "Brightness", { { "FilterFreq", 0.25 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-9);
+        .volume (-11.5);
 
     bank.add ("Pulse Dream", pad, "Poly", "Soft,Moving,Analog",
               "Two pulse waves with slow width modulation, like an old string machine through a chorus. Hold chords and let the widths breathe.")
@@ -62,7 +62,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::lowPass, 2500, 0.1, 45).amp (0.4, 1.0, 90, 1.0).chorus (55, 0.35, 1.6).reverb (1.0, 0.5, 0.2)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "PWM Depth", { { "AuxModAmount", 0.2 } })
         .macro (3, "PWM Rate", { { "LFO1Rate", 0.15 } }).macro (4, "Space", { { "ReverbMix", 0.35 } })
-        .volume (-8);
+        .volume (-14);
 
     bank.add ("Night Drive Pad", pad, "Poly,Unison", "Dark,Wide,Warm",
               "A dark, wide saw pad with a resonant filter that swells with aftertouch. Play low chords and press in.")
@@ -71,16 +71,16 @@ void addPadsAndTextures (Bank& bank)
         .filterEnv (20, 1.0, 2.0, 50, 1.5).amp (0.6, 1.5, 90, 1.4).chorus (35, 0.2, 2.0).reverb (1.2, 0.6, 0.25, -0.3)
         .macro (1, "Brightness", { { "FilterFreq", 0.3 } }).macro (2, "Resonance", { { "FilterQ", 0.3 } })
         .macro (3, "Width", { { "UnisonSpread", 0.1 }, { "UnisonDetune", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.35 } })
-        .volume (-11);
+        .volume (-17);
 
     bank.add ("Airy Noise Pad", pad, "Poly,Noise", "Airy,Soft,Bright",
               "Filtered pink noise with a soft sine core, for a breathy background. Hold chords under vocals; Air brings in more noise.")
-        .voicing (voices::poly8).osc (wave::tri, wave::tri, 50).osc2 (1, 3).noise (35, true)
-        .filter (filter::bandPass2, 2200, 0.2, 50).set ({ { "KbdPitchToFilter", 0.6 } }).amp (0.8, 1.5, 95, 1.8)
+        .voicing (voices::poly8).osc (wave::tri, wave::tri, 50).osc2 (1, 3).noise (50, true)
+        .filter (filter::lowPass2, 3500, 0.1, 60).set ({ { "KbdPitchToFilter", 0.6 } }).amp (0.8, 1.5, 95, 1.8)
         .lfo (2, lfoWave::tri, 0.1).set ({ { "LFOtoFilter", 25 }, { "LFOtoFilterSource", 100 } }).reverb (1.5, 0.7, 0.35, 0.2)
-        .macro (1, "Air", { { "NoiseMix", 0.3 } }).macro (2, "Centre", { { "FilterFreq", 0.2 } })
+        .macro (1, "Air", { { "NoiseMix", 0.3 } }).macro (2, "Tone", { { "FilterFreq", 0.2 } })
         .macro (3, "Sweep", { { "LFOtoFilter", 0.15 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-11);
 
     bank.add ("Synced Pulse Pad", pad, "Poly,Tempo Sync", "Moving,Bright",
               "A pad chopped into a rhythmic gate by a drawn LFO table locked to the tempo. Hold chords; the Pattern macro switches to the broken rhythm.")
@@ -89,7 +89,7 @@ void addPadsAndTextures (Bank& bank)
         .set ({ { "LFOtoFilter", 90 }, { "LFOtoFilterSource", 0 } }).amp (0.05, 1.0, 95, 0.6).chorus (30, 0.3, 1.2).echo (15, 30, 375, 250)
         .macro (1, "Pattern", { { "LFO1TablePosition", 1.0 } }).macro (2, "Gate Depth", { { "LFOtoFilter", 0.15 } })
         .macro (3, "Brightness", { { "FilterFreq", 0.25 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-10);
+        .volume (-13);
 
     bank.add ("Hollow Horizon", pad, "Poly,Wavetable", "Hollow,Soft",
               "The odd-harmonic table, slowly opening from flute to clarinet colours. Hold open fifths; the wheel brightens it.")
@@ -98,7 +98,7 @@ void addPadsAndTextures (Bank& bank)
         .filterEnv (20, 1.5, 2.0, 60, 1.5).amp (0.7, 1.5, 95, 1.5).chorus (35, 0.25, 1.4).reverb (1.2, 0.6, 0.3)
         .macro (1, "Opening", { { "Osc1WavetablePosition", 0.5 } }).macro (2, "Brightness", { { "FilterFreq", 0.2 } })
         .macro (3, "Attack", { { "AmpAttack", 0.1 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-12.5);
 
     bank.add ("Soft Focus", pad, "Poly", "Soft,Warm,Round",
               "A round triangle-and-square pad with a blurred start. Good under piano parts; hold chords and release slowly.")
@@ -106,7 +106,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::lowPass, 1800, 0.05, 45).amp (0.35, 1.0, 90, 1.0).chorus (40, 0.3, 1.2).reverb (1.0, 0.5, 0.25, -0.2)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Octave Layer", { { "OscMix", 0.4 } })
         .macro (3, "Release", { { "AmpRelease", 0.15 } }).macro (4, "Space", { { "ReverbMix", 0.35 } })
-        .volume (-4);
+        .volume (-10.5);
 
     bank.add ("Band Sweep Pad", pad, "Poly,Evolving", "Moving,Bright",
               "A dual low-and-band filter whose two peaks move apart with LFO 1. Hold a chord and listen to the formant sweep; the wheel speeds it.")
@@ -115,7 +115,7 @@ void addPadsAndTextures (Bank& bank)
         .lfo (1, lfoWave::tri, 0.15).amp (0.5, 1.5, 90, 1.2).chorus (30, 0.25, 1.5).reverb (1.1, 0.55, 0.25)
         .macro (1, "Centre", { { "FilterFreq", 0.25 } }).macro (2, "Sweep Depth", { { "AuxModAmount", 0.15 } })
         .macro (3, "Sweep Rate", { { "LFO1Rate", 0.1 } }).macro (4, "Space", { { "ReverbMix", 0.35 } })
-        .volume (-9);
+        .volume (-5.5);
 
     bank.add ("Ice Field", pad, "Poly,Ring Mod", "Metallic,Glassy,Airy",
               "Ring modulation at an odd interval gives a cold, glassy shimmer. Play slow single notes or open chords high up.")
@@ -123,7 +123,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::highPass, 400, 0.2, 50).amp (0.6, 2.0, 80, 2.0).chorus (35, 0.3, 1.2).reverb (1.6, 0.75, 0.4, 0.3)
         .macro (1, "Frost", { { "OscMix", 0.3 } }).macro (2, "Low Cut", { { "FilterFreq", 0.15 } })
         .macro (3, "Interval", { { "Osc2Detune", 0.06 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-8);
+        .volume (-4);
 
     bank.add ("Velvet Strings Pad", pad, "Poly,Unison", "Warm,Soft,Wide",
               "Soft unison saws in a two-pole low-pass, somewhere between a pad and a string section. Play legato chords; velocity softens the attack.")
@@ -132,7 +132,7 @@ void addPadsAndTextures (Bank& bank)
         .chorus (40, 0.3, 1.5).reverb (1.2, 0.55, 0.25)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Attack", { { "AmpAttack", 0.1 } })
         .macro (3, "Width", { { "UnisonSpread", 0.15 } }).macro (4, "Space", { { "ReverbMix", 0.35 } })
-        .volume (-11);
+        .volume (-15);
 
     bank.add ("Tidal Swell", pad, "Poly,Evolving", "Moving,Warm",
               "A drawn swell shape on LFO 2 rolls through the filter like a slow wave. Hold chords for several bars.")
@@ -141,7 +141,7 @@ void addPadsAndTextures (Bank& bank)
         .set ({ { "LFOtoFilter", 60 }, { "LFOtoFilterSource", 100 } }).amp (0.6, 1.5, 95, 1.5).reverb (1.3, 0.6, 0.3)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Swell Depth", { { "LFOtoFilter", 0.15 } })
         .macro (3, "Swell Shape", { { "LFO2TablePosition", 1.0 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-8);
+        .volume (-16);
 
     bank.add ("Warm Poly", pad, "Poly", "Warm,Analog",
               "Two detuned saws through a soft low-pass, with a gentle filter envelope and chorus. Play chords of any length.")
@@ -150,7 +150,7 @@ void addPadsAndTextures (Bank& bank)
         .amp (0.005, 1.2, 80, 0.45).chorus (35, 0.45, 1.2)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Envelope", { { "EnvToFilter", 0.2 } })
         .macro (3, "Chorus", { { "ChorusLevel", 0.4 } }).macro (4, "Release", { { "AmpRelease", 0.15 } })
-        .volume (-9);
+        .volume (-12);
 
     // Textures: drones and atmospheres.
     bank.add ("Dust Storm", texture, "Poly,Noise,Evolving", "Noisy,Dark,Moving",
@@ -160,7 +160,7 @@ void addPadsAndTextures (Bank& bank)
         .amp (1.0, 2.0, 95, 2.0).reverb (1.5, 0.7, 0.4, -0.2)
         .macro (1, "Wind", { { "LFO1Rate", 0.15 } }).macro (2, "Centre", { { "FilterFreq", 0.2 } })
         .macro (3, "Grit", { { "NoiseMix", 0.25 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-19.5);
 
     bank.add ("Submarine Drone", texture, "Mono,Evolving", "Dark,Metallic,Moving",
               "A deep ring-modulated drone with a slowly wandering resonant filter. Hold one low key for as long as you like.")
@@ -169,7 +169,7 @@ void addPadsAndTextures (Bank& bank)
         .amp (1.0, 2.0, 100, 2.5).echo (20, 55, 700, 950).reverb (1.7, 0.75, 0.35, -0.3)
         .macro (1, "Depth", { { "FilterFreq", 0.2 } }).macro (2, "Resonance", { { "FilterQ", 0.2 } })
         .macro (3, "Metal", { { "OscMix", 0.3 } }).macro (4, "Echoes", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-10);
+        .volume (-13);
 
     bank.add ("Distant Radio", texture, "Poly,Noise", "Thin,Noisy,Vocal",
               "A narrow band-passed vowel table with hiss, like a voice on a far-away station. Hold chords and move the Tuning macro.")
@@ -178,16 +178,16 @@ void addPadsAndTextures (Bank& bank)
         .amp (0.3, 1.0, 90, 1.0).echo (15, 40, 450, 600).reverb (0.9, 0.5, 0.2, 0.3)
         .macro (1, "Tuning", { { "FilterFreq", 0.2 } }).macro (2, "Hiss", { { "NoiseMix", 0.25 } })
         .macro (3, "Voice", { { "Osc1WavetablePosition", 0.4 } }).macro (4, "Echoes", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-6);
+        .volume (-12);
 
     bank.add ("Frozen Lake", texture, "Poly,Wavetable,Evolving", "Glassy,Airy,Moving",
               "Bell partials swept by a random-step LFO table, drenched in reverb. Play a few high notes and let them overlap.")
         .voicing (voices::poly8, 1).osc (wave::table, wave::tri, 25).wavetable (1, Wave::bellPartials, 100)
         .lfo (1, lfoWave::table, 0.5).lfoTable (1, Line::randomSteps, 0).set ({ { "LFOToTable1Source", 0 }, { "LFOToTable1Position", 50 } })
-        .filter (filter::highPass2, 500, 0.1, 50).amp (0.2, 2.5, 60, 3.0).reverb (1.9, 0.85, 0.5, 0.3)
+        .filter (filter::highPass2, 350, 0.1, 60).amp (0.1, 2.5, 70, 3.0).reverb (1.9, 0.85, 0.5, 0.3)
         .macro (1, "Sparkle", { { "LFOToTable1Position", 0.25 } }).macro (2, "Pattern", { { "LFO1TablePosition", 1.0 } })
         .macro (3, "Rate", { { "LFO1Rate", 0.15 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-2.5);
 
     bank.add ("Engine Room", texture, "Mono,Noise", "Gritty,Dark,Noisy",
               "A low rumble of gritty waves and noise with a slow throb. Hold a low note as a menacing bed.")
@@ -196,7 +196,7 @@ void addPadsAndTextures (Bank& bank)
         .amp (0.5, 1.0, 100, 1.5).reverb (1.0, 0.6, 0.25, -0.4)
         .macro (1, "Throb", { { "LFO1Rate", 0.15 } }).macro (2, "Rumble", { { "FilterFreq", 0.2 } })
         .macro (3, "Noise", { { "NoiseMix", 0.25 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-9);
+        .volume (-12);
 
     bank.add ("Aurora", texture, "Poly,Unison,Evolving", "Bright,Wide,Airy",
               "A wide unison table pad high up, with both LFOs moving the harmonics. Play sustained clusters in the upper register.")
@@ -206,7 +206,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::highPass2, 250, 0.1, 45).amp (1.0, 2.0, 90, 2.5).chorus (40, 0.2, 2.0).reverb (1.8, 0.8, 0.45, 0.2)
         .macro (1, "Glow", { { "Osc1WavetablePosition", 0.3 } }).macro (2, "Motion", { { "LFOToTable1Position", 0.2 }, { "LFOToTable2Position", 0.2 } })
         .macro (3, "Width", { { "UnisonDetune", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-12);
+        .volume (-11);
 
     bank.add ("Clockwork Texture", texture, "Poly,Tempo Sync", "Metallic,Moving,Digital",
               "Ticking metallic steps from a drawn LFO table on the filter, in time with the tempo. Hold a chord and let the mechanism run.")
@@ -215,7 +215,7 @@ void addPadsAndTextures (Bank& bank)
         .set ({ { "LFOtoFilter", 70 }, { "LFOtoFilterSource", 0 } }).amp (0.05, 1.0, 90, 1.0).echo (20, 45, 545, 409).reverb (1.0, 0.5, 0.2)
         .macro (1, "Tick Rate", { { "LFO1Rate", 0.05 } }).macro (2, "Pattern", { { "LFO1TablePosition", 1.0 } })
         .macro (3, "Centre", { { "FilterFreq", 0.2 } }).macro (4, "Echoes", { { "DelayFeedbackLeft", 0.2 }, { "DelayFeedbackRight", 0.2 } })
-        .volume (-8);
+        .volume (-18.5);
 
     bank.add ("Hollow Wind", texture, "Poly,Noise", "Airy,Noisy,Hollow",
               "Pink noise through a resonant band-pass that tracks the keyboard, so keys pitch the wind. Play slow melodies or hold chords.")
@@ -224,7 +224,7 @@ void addPadsAndTextures (Bank& bank)
         .set ({ { "LFOtoFilter", 15 }, { "LFOtoFilterSource", 100 } }).amp (0.8, 2.0, 90, 2.0).reverb (1.5, 0.7, 0.35)
         .macro (1, "Whistle", { { "FilterQ", 0.15 } }).macro (2, "Gust", { { "LFOtoFilter", 0.2 } })
         .macro (3, "Tone", { { "OscMix", 0.0 }, { "NoiseMix", -0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-4);
+        .volume (-10.5);
 
     bank.add ("Broken Transmission", texture, "Poly,Wavetable", "Digital,Gritty,Moving",
               "The grit table stepped by a random LFO, breaking up like a bad signal. Hold a chord; the wheel makes it stutter faster.")
@@ -233,7 +233,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::lowHigh, 2500, 0.3, 55).set ({ { "FilterSep", -12 } }).amp (0.05, 1.0, 90, 0.8).echo (20, 40, 180, 270)
         .macro (1, "Breakup", { { "LFOToTable1Position", 0.2 } }).macro (2, "Stutter", { { "LFO1Rate", 0.2 } })
         .macro (3, "Tone", { { "FilterFreq", -0.2 } }).macro (4, "Echoes", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-10);
+        .volume (-5);
 
     bank.add ("Deep Space Choir", texture, "Poly,Wavetable,Evolving", "Vocal,Dark,Wide",
               "Low vowels an octave apart with a very long reverb and a slow pan spread. Hold one chord for a long time.")
@@ -242,7 +242,7 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::lowPass2, 2500, 0.1, 50).amp (1.2, 2.0, 95, 3.0).chorus (40, 0.2, 2.2).reverb (2.0, 0.85, 0.5, -0.2)
         .macro (1, "Vowel", { { "Osc1WavetablePosition", -0.5 }, { "Osc2WavetablePosition", 0.5 } }).macro (2, "Brightness", { { "FilterFreq", 0.2 } })
         .macro (3, "Spread", { { "PanSpread", 0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-9);
+        .volume (-6);
 
     // Effects: risers, zaps and noises.
     bank.add ("Noise Riser", fx, "Mono,Noise", "Noisy,Bright",
@@ -252,7 +252,7 @@ void addPadsAndTextures (Bank& bank)
         .amp (1.5, 1.0, 100, 1.5).reverb (1.5, 0.7, 0.35)
         .macro (1, "Rise Time", { { "FilterAttack", 0.15 } }).macro (2, "Noise", { { "NoiseMix", 0.2 } })
         .macro (3, "Pitch Rise", { { "FiltEnvToPitch", -0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-16.5);
 
     bank.add ("Laser Zap", fx, "Poly", "Bright,Digital",
               "A fast downward pitch sweep on every note. Tap keys for sci-fi shots; the Sweep macro makes the drop longer.")
@@ -261,7 +261,7 @@ void addPadsAndTextures (Bank& bank)
         .filterEnv (0, 0.001, 0.25, 0, 0.2).filter (filter::lowPass, 8000, 0.3, 55).amp (0.001, 0.35, 0, 0.2).echo (20, 35, 150, 225)
         .macro (1, "Sweep", { { "FilterDecay", 0.15 } }).macro (2, "Tone", { { "FilterFreq", -0.3 } })
         .macro (3, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } }).macro (4, "Resonance", { { "FilterQ", 0.3 } })
-        .volume (-15);
+        .volume (-2.5);
 
     bank.add ("Alarm Siren", fx, "Mono", "Bright,Thin",
               "A square wave swinging in pitch on a triangle LFO, like a siren. Hold a note; the Rate macro makes it frantic.")
@@ -270,16 +270,16 @@ void addPadsAndTextures (Bank& bank)
         .reverb (1.0, 0.5, 0.2)
         .macro (1, "Rate", { { "LFO1Rate", 0.15 } }).macro (2, "Swing", { { "LFOtoPitch", 0.1 } })
         .macro (3, "Tone", { { "FilterFreq", -0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-17);
+        .volume (-10);
 
     bank.add ("Downlifter", fx, "Poly,Noise", "Noisy,Dark",
               "Noise and a falling pitch that sinks over three seconds. Play it on the bar before a breakdown.")
         .voicing (voices::poly4).osc (wave::saw, wave::tri, 40).noise (45)
         .set ({ { "FiltEnvToPitch", -7 }, { "PitchEnvSource", 1 } }).filterEnv (-60, 0.001, 3.0, 0, 1.5)
-        .filter (filter::lowPass, 6000, 0.3, 55).amp (0.01, 3.0, 0, 1.5).echo (20, 50, 400, 530).reverb (1.6, 0.7, 0.35)
+        .filter (filter::lowPass, 12000, 0.3, 70).amp (0.01, 3.0, 0, 1.5).echo (20, 50, 400, 530).reverb (1.6, 0.7, 0.35)
         .macro (1, "Fall Time", { { "FilterDecay", 0.1 } }).macro (2, "Noise", { { "NoiseMix", 0.25 } })
         .macro (3, "Darkness", { { "FilterFreq", -0.3 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-7);
+        .volume (-2);
 
     bank.add ("Robot Chatter", fx, "Mono,Ring Mod", "Metallic,Digital,Moving",
               "Random steps on oscillator 2's pitch through the ring modulator make a machine babble. Hold a note; the wheel speeds the talk.")
@@ -288,15 +288,15 @@ void addPadsAndTextures (Bank& bank)
         .filter (filter::bandPass, 1500, 0.4, 55).amp (0.01, 0.5, 100, 0.3).echo (15, 30, 160, 240)
         .macro (1, "Chatter", { { "LFO1Rate", 0.15 } }).macro (2, "Pitch Range", { { "AuxModAmount", 0.1 } })
         .macro (3, "Centre", { { "FilterFreq", 0.2 } }).macro (4, "Echo", { { "DelayMixLeft", 0.25 }, { "DelayMixRight", 0.25 } })
-        .volume (-9);
+        .volume (-5);
 
     bank.add ("Bubble Pops", fx, "Poly", "Round,Clean,Moving",
               "Short sine blips with a rising pitch flick, scattered by the echo. Tap random keys high up.")
-        .voicing (voices::poly8, 1).osc (wave::tri, wave::tri, 0).set ({ { "FiltEnvToPitch", 4 }, { "PitchEnvSource", 1 } })
-        .filterEnv (0, 0.001, 0.06, 0, 0.05).filter (filter::lowPass, 5000, 0.0, 55).amp (0.001, 0.12, 0, 0.1).echo (30, 50, 190, 285)
+        .voicing (voices::poly8, 1).osc (wave::tri, wave::tri, 40).osc2 (1, 0).set ({ { "FiltEnvToPitch", 4 }, { "PitchEnvSource", 1 } })
+        .filterEnv (0, 0.001, 0.06, 0, 0.05).filter (filter::lowPass, 5000, 0.0, 75).amp (0.001, 0.45, 0, 0.15).echo (30, 50, 190, 285)
         .reverb (0.8, 0.4, 0.2)
         .macro (1, "Flick", { { "FiltEnvToPitch", 0.2 } }).macro (2, "Length", { { "AmpDecay", 0.1 } })
         .macro (3, "Echo", { { "DelayFeedbackLeft", 0.25 }, { "DelayFeedbackRight", 0.25 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-4);
+        .volume (0);
 }
 }

@@ -43,15 +43,16 @@ namespace
             .amp (0.08, 1.5, 85, 1.2).chorus (40, 0.3, 1.5).echo (18, 40, 375, 500).reverb (1.4, 0.65, 0.3)
             .macro (1, "Brightness", { { "FilterFreq", 0.2 } }).macro (2, "Harmonics", { { "Osc1WavetablePosition", 0.4 }, { "Osc2WavetablePosition", 0.3 } })
             .macro (3, "Motion", { { "LFOToTable1Position", 0.2 }, { "LFOToTable2Position", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 }, { "DelayMixLeft", 0.15 }, { "DelayMixRight", 0.15 } })
-            .volume (-12);
+            .volume (-10.5);
 
-        bank.add ("Round Bass", bass, "Mono", "Dark,Analog",
-                  "A square and a saw an octave down, with a short filter snap. Play simple root-note lines.")
-            .voicing (voices::mono, -1).osc (wave::square, wave::saw, 40).osc2 (-1, 0)
-            .filter (filter::lowPass, 380, 0.3).filterEnv (45, 0.001, 0.25, 10, 0.1).amp (0.001, 0.6, 85, 0.08).glide (0.04)
-            .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Snap", { { "EnvToFilter", 0.2 } })
-            .macro (3, "Drive", { { "FilterDrive", 0.3 } }).macro (4, "Glide", { { "GlideTime", 0.25 } })
-            .volume (-5);
+        bank.add ("Round Bass", bass, "Poly,Glide", "Round,Soft,Warm",
+                  "A triangle over a square an octave down, tracked by a soft two-pole filter and thickened by chorus. Play smooth soul lines; the wheel adds the square's edge.")
+            .voicing (voices::poly4, -1).osc (wave::tri, wave::square, 25).osc2 (-1, 3)
+            .filter (filter::lowPass2, 600, 0.1, 45).set ({ { "KbdPitchToFilter", 1.0 }, { "ModWheelFilterFreqAmount", 40 } })
+            .amp (0.005, 0.8, 70, 0.2).glide (0.02).chorus (25, 0.35, 0.8)
+            .macro (1, "Edge", { { "FilterFreq", 0.25 } }).macro (2, "Square", { { "OscMix", 0.35 } })
+            .macro (3, "Chorus", { { "ChorusLevel", 0.4 } }).macro (4, "Glide", { { "GlideTime", 0.25 } })
+            .volume (0);
 
         bank.add ("Muted Guitar", pluck, "Poly,Velocity", "Warm,Punchy",
                   "A palm-muted guitar-like pluck, short and woody. Play chugging eighths; velocity adds attack.")
@@ -60,7 +61,7 @@ namespace
             .amp (0.001, 0.22, 0, 0.1).reverb (0.5, 0.35, 0.1)
             .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Mute", { { "AmpDecay", 0.1 } })
             .macro (3, "Drive", { { "FilterDrive", 0.25 } }).macro (4, "Room", { { "ReverbMix", 0.3 } })
-            .volume (-6);
+            .volume (-2.5);
 
         bank.add ("Celesta Drops", bell, "Poly", "Soft,Glassy,Clean",
                   "A soft celesta-like bell, gentle and round. Play delicate melodies an octave up.")
@@ -68,7 +69,7 @@ namespace
             .filter (filter::lowPass2, 6000, 0.05, 50).amp (0.001, 1.6, 0, 1.0).chorus (20, 0.4, 0.6).reverb (1.0, 0.5, 0.2)
             .macro (1, "Shine", { { "OscMix", 0.3 } }).macro (2, "Decay", { { "AmpDecay", 0.1 } })
             .macro (3, "Tone", { { "FilterFreq", -0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-            .volume (-5);
+            .volume (-4);
     }
 }
 

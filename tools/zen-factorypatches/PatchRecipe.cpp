@@ -4,6 +4,7 @@
 #include "patches/patchfile/PatchTree.h"
 #include "processor/model/parameters/CurvedParameters.h"
 #include "testkit/ParameterLayoutHost.h"
+#include "processor/model/parameterset/ParameterTables.h"
 #include "processor/model/parameterset/StoredValue.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 
@@ -31,6 +32,28 @@ namespace
         juce::AudioProcessorValueTreeState state;
     };
 
+    // The range a value is written in. A modal amount's range is that of its mode: the
+    // aux amounts follow the aux destination (and the sources' aux amounts 11 modes
+    // further on), every other source amount keeps the mode of its place.
+    juce::Range<float> rangeOf (const juce::RangedAudioParameter& parameter, const juce::ValueTree& parameterData)
+    {
+        const auto* modal = dynamic_cast<const ModalFloatParameter*> (&parameter);
+        if (modal == nullptr)
+            return { parameter.getNormalisableRange().start, parameter.getNormalisableRange().end };
+
+        const auto id = parameter.getParameterID();
+        const int destination = juce::jlimit (0, ParameterSet::numAuxModes - 1,
+                                              static_cast<int> (parameterData.getChildWithProperty ("id", "AuxModDestination")["value"]));
+        const ModalFloatParameter::Mode* mode = nullptr;
+        if (id == "AuxModAmount" || id == "AuxModEnvelope")
+            mode = &ParameterSet::auxModes[destination];
+        else if (id.endsWith ("AuxAmount"))
+            mode = &ParameterSet::amountModes[juce::jmin (ParameterSet::numAmountModes - 1, destination + 11)];
+        else
+            mode = &ParameterSet::amountModes[modal->getMode()];
+        return { mode->minimum, mode->maximum };
+    }
+
     bool apply (LayoutHost& host, juce::ValueTree& parameterData, const Setting& chosen, juce::String& error)
     {
         auto child = parameterData.getChildWithProperty ("id", juce::String (chosen.id));
@@ -41,7 +64,6 @@ namespace
             return false;
         }
 
-        const auto& range = parameter->getNormalisableRange();
         if (chosen.isPosition)
         {
             if (chosen.value < 0.0 || chosen.value > 1.0)
@@ -49,13 +71,14 @@ namespace
                 error = juce::String (chosen.id) + " is given a position outside 0..1";
                 return false;
             }
-            child.setProperty ("value", range.convertFrom0to1 (static_cast<float> (chosen.value)), nullptr);
+            child.setProperty ("value", parameter->getNormalisableRange().convertFrom0to1 (static_cast<float> (chosen.value)), nullptr);
             return true;
         }
-        // A modal amount's range is that of the mode its destination selects, which the
-        // layout alone does not set; its value is stored as it stands.
-        const bool modal = dynamic_cast<const ModalFloatParameter*> (parameter) != nullptr;
-        if (! modal && (chosen.value < range.start || chosen.value > range.end))
+        // Compared as the parameter stores it, so a bound written as a decimal (0.001 s)
+        // counts as the bound.
+        const auto range = rangeOf (*parameter, parameterData);
+        const auto stored = static_cast<float> (chosen.value);
+        if (stored < range.getStart() || stored > range.getEnd())
         {
             error = juce::String (chosen.id) + " is outside its range";
             return false;
@@ -75,7 +98,17 @@ namespace
             error = "a macro maps to the unknown parameter " + juce::String (target.id);
             return 0.0;
         }
-        const double v = parameter->getNormalisableRange().convertTo0to1 (static_cast<float> (child["value"]));
+        const auto value = static_cast<float> (child["value"]);
+        double v = 0.0;
+        if (dynamic_cast<const ModalFloatParameter*> (parameter) != nullptr)
+        {
+            const auto range = rangeOf (*parameter, parameterData);
+            v = (value - range.getStart()) / range.getLength();
+        }
+        else
+        {
+            v = parameter->getNormalisableRange().convertTo0to1 (value);
+        }
         return std::clamp (target.amount, -v, 1.0 - v);
     }
 }

@@ -47,51 +47,53 @@ namespace
 
 Phrase auditionPhrase (const juce::String& category)
 {
+    // Short phrases, so a whole bank plays in moments; the bass phrase sits an octave
+    // above the basses' own octave switch, where their fundamental is heard.
     Phrase p;
     if (category == "Bass")
     {
-        const int keys[] = { 36, 43, 41, 38, 36 };
+        const int keys[] = { 48, 55, 53, 50, 48 };
         for (int i = 0; i < 5; ++i)
-            note (p, keys[i], 0.38 * i, 0.38 * i + 0.32);
-        p.seconds = 2.4;
+            note (p, keys[i], 0.3 * i, 0.3 * i + 0.25);
+        p.seconds = 1.8;
     }
     else if (category == "Lead")
     {
         const int keys[] = { 60, 62, 64, 67, 64 };
         for (int i = 0; i < 5; ++i)
-            note (p, keys[i], 0.38 * i, 0.38 * i + 0.36);
-        p.seconds = 2.4;
+            note (p, keys[i], 0.3 * i, 0.3 * i + 0.28);
+        p.seconds = 1.8;
     }
     else if (category == "Keys" || category == "Pluck" || category == "Bell")
     {
         const int keys[] = { 48, 55, 60, 64 };
         for (int i = 0; i < 4; ++i)
-            note (p, keys[i], 0.25 * i, 1.5);
-        p.seconds = 2.2;
+            note (p, keys[i], 0.2 * i, 1.1);
+        p.seconds = 1.6;
     }
     else if (category == "Chord")
     {
-        note (p, 48, 0.0, 0.9);
-        note (p, 53, 1.0, 1.9);
-        p.seconds = 2.4;
+        note (p, 48, 0.0, 0.7);
+        note (p, 53, 0.8, 1.5);
+        p.seconds = 1.9;
     }
     else if (category == "FX")
     {
-        note (p, 60, 0.0, 1.8);
-        p.seconds = 2.4;
+        note (p, 60, 0.0, 1.5);
+        p.seconds = 2.0;
     }
     else if (category == "Percussion")
     {
         const int keys[] = { 36, 38, 42, 45, 48 };
         for (int i = 0; i < 5; ++i)
-            note (p, keys[i], 0.3 * i, 0.3 * i + 0.1);
-        p.seconds = 2.0;
+            note (p, keys[i], 0.25 * i, 0.25 * i + 0.1);
+        p.seconds = 1.5;
     }
     else   // pads, strings, brass, organs, arpeggios, textures
     {
         for (int key : { 48, 55, 60, 63 })
-            note (p, key, 0.0, 1.8);
-        p.seconds = 2.4;
+            note (p, key, 0.0, 1.6);
+        p.seconds = 2.0;
     }
 
     std::stable_sort (p.messages.begin(), p.messages.end(),
@@ -118,11 +120,12 @@ Measurement measure (const juce::AudioBuffer<float>& audio, double rate)
     if (! m.finite)
         return m;
 
-    // Momentary loudness: 400 ms windows every 100 ms, channel powers summed.
+    // Short-window loudness: 200 ms windows every 50 ms, channel powers summed. Shorter
+    // than the broadcast 400 ms, so a drum hit or a pluck is measured by the hit itself.
     std::vector<std::vector<double>> weightedChannels;
     for (int c = 0; c < channels; ++c)
         weightedChannels.push_back (weighted (audio.getReadPointer (c), n));
-    const int window = static_cast<int> (0.4 * rate), hop = static_cast<int> (0.1 * rate);
+    const int window = static_cast<int> (0.2 * rate), hop = static_cast<int> (0.05 * rate);
     std::vector<float> envelope;
     double loudest = 0.0;
     for (int start = 0; start + window <= n; start += hop)

@@ -5,9 +5,9 @@
 // result is measured for level (momentary loudness), peak, finiteness and a spectral
 // fingerprint that tells near-identical sounds apart.
 //
-// Loudness follows the usual broadcast weighting (a high shelf and a low cut, 400 ms
-// windows, channels summed by power); a patch's level is the loudest window of its
-// phrase, which suits plucks and pads alike. The fingerprint is the level-normalised
+// Loudness follows the usual broadcast weighting (a high shelf and a low cut, channels
+// summed by power) over 200 ms windows; a patch's level is the loudest window of its
+// phrase, which suits drum hits, plucks and pads alike. The fingerprint is the level-normalised
 // energy of 1/3-octave bands over the whole phrase and the shape of its loudness over
 // time; two fingerprints are compared by the RMS of their differences in dB.
 
@@ -34,7 +34,7 @@ struct Measurement
 {
     bool finite = true;
     float peakDb = -200.0f;        // sample peak, dBFS
-    float loudness = -200.0f;      // loudest 400 ms window, in loudness units (LUFS)
+    float loudness = -200.0f;      // loudest 200 ms window, in loudness units (LUFS)
     std::vector<float> fingerprint;
 };
 
