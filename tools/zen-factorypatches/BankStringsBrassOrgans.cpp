@@ -129,10 +129,10 @@ void addStringsBrassAndOrgans (Bank& bank)
         .filterEnv (45, 0.06, 0.5, 40, 0.3).amp (0.04, 0.5, 95, 0.3).reverb (1.0, 0.5, 0.2)
         .macro (1, "Brightness", { { "FilterFreq", 0.25 } }).macro (2, "Blare", { { "EnvToFilter", 0.2 } })
         .macro (3, "Swell", { { "FilterAttack", 0.1 } }).macro (4, "Hall", { { "ReverbMix", 0.3 } })
-        .volume (-14.5);
+        .volume (-14);
 
-    bank.add ("Bright Lead", brass, "Mono,Glide", "Bright,Analog",
-              "Two saws a few cents apart with a little glide and a stereo echo, between a brass solo and a lead. Play melodies legato.")
+    bank.add ("Bright Lead", lead, "Mono,Glide", "Bright,Analog",
+              "Two saws a few cents apart with a little glide and a stereo echo, with a brassy edge. Play melodies legato.")
         .voicing (voices::mono).osc (wave::saw, wave::saw, 50).osc2 (0, 7)
         .filter (filter::lowPass, 4200, 0.25).filterEnv (20, 0.001, 0.5, 50, 0.1).amp (0.003, 0.001, 100, 0.2).glide (0.06)
         .set ({ { "DelayMixLeft", 20 }, { "DelayMixRight", 20 }, { "DelayFeedbackLeft", 30 }, { "DelayFeedbackRight", 30 },

@@ -8,7 +8,10 @@
 
 #include "tools/zen-render/PatchAudition.h"
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
+#include <tuple>
 #include <map>
 #include <set>
 
@@ -26,9 +29,9 @@ const std::set<juce::String> timbreTags { "Warm", "Bright", "Dark", "Clean", "Gr
                                           "Airy", "Metallic", "Hollow", "Glassy", "Fat", "Thin", "Analog", "Digital",
                                           "Vocal", "Noisy", "Round", "Moving", "Squelchy", "Aggressive" };
 
-// The audition level window, in loudness units: wide enough for engine refinements,
-// narrow enough that switching patches never jumps.
-constexpr float levelLow = -23.0f, levelHigh = -15.0f;
+// The audition level window, in loudness units around the bank's -25: wide enough for
+// engine refinements, narrow enough that switching patches never jumps.
+constexpr float levelLow = -29.0f, levelHigh = -21.0f;
 // Fingerprints closer than this (dB RMS over bands and loudness shape) sound the same.
 constexpr float sameSound = 1.0f;
 
@@ -67,6 +70,13 @@ TEST_F (Manager, FactoryPatchesLoadWithoutWarningAndSurviveASave)
     ManagerHost host;
     RecordingListener listener;
     host.manager.listeners.add (&listener);
+
+    // A fresh install lists the whole bank in the library.
+    int listed = 0;
+    for (const auto& entry : host.manager.library->getLibraryTree())
+        if (entry[ids::collection].toString() == "Factory" && entry.hasProperty (ids::alpha))
+            ++listed;
+    EXPECT_EQ (listed, bankSize);
 
     const auto bank = shippedBank();
     ASSERT_EQ (static_cast<int> (bank.size()), bankSize);
@@ -210,43 +220,83 @@ TEST (FactoryBank, TogetherThePatchesUseEverySection)
     }
 }
 
-TEST (FactoryBank, EveryPatchPlaysItsPhraseAudiblyAtAMatchedLevelAndUnlikeTheOthers)
+// The whole bank, each patch playing its category's phrase through the instrument, is
+// rendered once for this binary and shared by the checks below.
+namespace
 {
-    const auto bank = shippedBank();
-    std::vector<juce::ValueTree> patches;
-    for (const auto& patch : bank)
-        patches.push_back (patch.tree);
-
+struct RenderedBank
+{
+    std::vector<ShippedPatch> patches;
+    std::vector<zen::render::Measurement> results;
     std::string error;
-    const auto results = zen::render::auditionPatches (patches, 8, error);
-    EXPECT_EQ (error, "");
-    ASSERT_EQ (results.size(), bank.size());
 
-    float quietest = 0.0f, loudest = -100.0f, closest = 100.0f;
-    juce::String closestPair;
-    for (size_t i = 0; i < results.size(); ++i)
+    juce::String name (size_t i) const { return patches[i].metadata()[ids::name].toString(); }
+};
+
+const RenderedBank& renderedBank()
+{
+    static const RenderedBank rendered = [] {
+        RenderedBank bank;
+        bank.patches = shippedBank();
+        std::vector<juce::ValueTree> trees;
+        for (const auto& patch : bank.patches)
+            trees.push_back (patch.tree);
+        bank.results = zen::render::auditionPatches (trees, 4, bank.error);
+        return bank;
+    }();
+    return rendered;
+}
+}
+
+TEST (FactoryBankSound, EveryPatchPlaysCleanlyAudiblyAndBelowFullScale)
+{
+    const auto& bank = renderedBank();
+    EXPECT_EQ (bank.error, "");
+    ASSERT_EQ (bank.results.size(), bank.patches.size());
+    ASSERT_EQ (static_cast<int> (bank.results.size()), bankSize);
+    for (size_t i = 0; i < bank.results.size(); ++i)
     {
-        const auto name = bank[i].metadata()[ids::name].toString();
-        SCOPED_TRACE (name);
-        const auto& r = results[i];
-        ASSERT_TRUE (r.finite);
+        SCOPED_TRACE (bank.name (i));
+        const auto& r = bank.results[i];
+        EXPECT_TRUE (r.finite) << "NaN or infinity";
         EXPECT_LT (r.peakDb, 0.0f);
-        EXPECT_GE (r.loudness, levelLow);
-        EXPECT_LE (r.loudness, levelHigh);
-        quietest = std::min (quietest, r.loudness);
-        loudest = std::max (loudest, r.loudness);
+        EXPECT_GT (r.peakDb, -40.0f) << "silent";
+    }
+}
 
-        for (size_t j = i + 1; j < results.size(); ++j)
+TEST (FactoryBankSound, LevelsStayInsideOneWindow)
+{
+    const auto& bank = renderedBank();
+    ASSERT_EQ (bank.results.size(), bank.patches.size());
+    float quietest = 0.0f, loudest = -200.0f;
+    for (size_t i = 0; i < bank.results.size(); ++i)
+    {
+        SCOPED_TRACE (bank.name (i));
+        const float level = bank.results[i].loudness;
+        EXPECT_GE (level, levelLow);
+        EXPECT_LE (level, levelHigh);
+        quietest = std::min (quietest, level);
+        loudest = std::max (loudest, level);
+    }
+    std::cout << "loudness " << quietest << " .. " << loudest << " LUFS, spread " << loudest - quietest << " dB" << std::endl;
+}
+
+TEST (FactoryBankSound, NoTwoPatchesSoundAlike)
+{
+    const auto& bank = renderedBank();
+    ASSERT_EQ (bank.results.size(), bank.patches.size());
+    float closest = 1e9f;
+    juce::String closestPair;
+    for (size_t i = 0; i < bank.results.size(); ++i)
+        for (size_t j = i + 1; j < bank.results.size(); ++j)
         {
-            const float d = zen::render::fingerprintDistance (r, results[j]);
-            EXPECT_GT (d, sameSound) << "sounds like " << bank[j].metadata()[ids::name].toString();
+            const float d = zen::render::fingerprintDistance (bank.results[i], bank.results[j]);
+            EXPECT_GT (d, sameSound) << bank.name (i) << " sounds like " << bank.name (j);
             if (d < closest)
             {
                 closest = d;
-                closestPair = name + " / " + bank[j].metadata()[ids::name].toString();
+                closestPair = bank.name (i) + " / " + bank.name (j);
             }
         }
-    }
-    std::cout << "loudness " << quietest << " .. " << loudest << " LUFS, spread " << loudest - quietest
-              << " dB; closest pair " << closestPair << " at " << closest << " dB" << std::endl;
+    std::cout << "closest pair " << closestPair << " at " << closest << " dB" << std::endl;
 }

@@ -156,6 +156,8 @@ TEST (EmbeddedResources, TableHoldsTheInitialPatchTheWholeBankAndTheFixedFilesBy
         EXPECT_EQ (names[1 + i], bankNames[i]) << "index " << 1 + i;
     for (size_t i = 0; i < std::size (reverbPresets); ++i)
         EXPECT_EQ (names[152 + i], reverbPresets[i]);
+    for (size_t i = 0; i < std::size (fixedTail); ++i)
+        EXPECT_EQ (names[157 + i], fixedTail[i]) << "index " << 157 + i;
 
     const auto identifierFor = [] (const juce::String& fileName) {
         std::string id;
