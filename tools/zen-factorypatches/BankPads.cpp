@@ -211,7 +211,7 @@ void addPadsAndTextures (Bank& bank)
     bank.add ("Clockwork Texture", texture, "Poly,Tempo Sync", "Metallic,Moving,Digital",
               "Ticking metallic steps from a drawn LFO table on the filter, in time with the tempo. Hold a chord and let the mechanism run.")
         .voicing (voices::poly8).osc (wave::square, wave::tri, 50).osc2 (1, 702).set ({ { "RingModulation", ring::full } }).tempo (110)
-        .filter (filter::bandPass, 1800, 0.5, 55).lfo (1, lfoWave::table, 2, true).lfoTable (1, Line::randomSteps, 0)
+        .filter (filter::bandHigh, 1800, 0.5, 55).set ({ { "FilterSep", 12 } }).lfo (1, lfoWave::table, 2, true).lfoTable (1, Line::randomSteps, 0)
         .set ({ { "LFOtoFilter", 70 }, { "LFOtoFilterSource", 0 } }).amp (0.05, 1.0, 90, 1.0).echo (20, 45, 545, 409).reverb (1.0, 0.5, 0.2)
         .macro (1, "Tick Rate", { { "LFO1Rate", 0.05 } }).macro (2, "Pattern", { { "LFO1TablePosition", 1.0 } })
         .macro (3, "Centre", { { "FilterFreq", 0.2 } }).macro (4, "Echoes", { { "DelayFeedbackLeft", 0.2 }, { "DelayFeedbackRight", 0.2 } })

@@ -216,7 +216,9 @@ TEST (FactoryBank, TogetherThePatchesUseEverySection)
             EXPECT_GE (macro.getNumChildren(), 1);
         }
         if (patch.value ("ChordMemory") > 0.5)
+        {
             EXPECT_GE (patch.tree.getChildWithName (ids::chords).getNumChildren(), 2);
+        }
     }
 }
 
