@@ -215,7 +215,7 @@ void addPadsAndTextures (Bank& bank)
         .set ({ { "LFOtoFilter", 70 }, { "LFOtoFilterSource", 0 } }).amp (0.05, 1.0, 90, 1.0).echo (20, 45, 545, 409).reverb (1.0, 0.5, 0.2)
         .macro (1, "Tick Rate", { { "LFO1Rate", 0.05 } }).macro (2, "Pattern", { { "LFO1TablePosition", 1.0 } })
         .macro (3, "Centre", { { "FilterFreq", 0.2 } }).macro (4, "Echoes", { { "DelayFeedbackLeft", 0.2 }, { "DelayFeedbackRight", 0.2 } })
-        .volume (-18.5);
+        .volume (-9);
 
     bank.add ("Hollow Wind", texture, "Poly,Noise", "Airy,Noisy,Hollow",
               "Pink noise through a resonant band-pass that tracks the keyboard, so keys pitch the wind. Play slow melodies or hold chords.")
