@@ -126,6 +126,70 @@ bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, 
     return true;
 }
 
+PatchPlayer::PatchPlayer (const juce::ValueTree& patch, double sampleRate, int blockSize, bool mono)
+    : rate (sampleRate), block (blockSize), channels (mono ? 1 : 2)
+{
+    processor = std::make_unique<Zentrova3AudioProcessor>();
+    settleMessages();
+
+    // Without a patch the compiled-in initial patch plays, whatever the installed
+    // factory data would select.
+    auto chosen = patch.isValid() ? patch : processor->parameters.initPatch.createCopy();
+    if (! chosen.isValid())
+    {
+        problem = "the processor has no initial patch";
+        return;
+    }
+    processor->patchManager.applyPatch (chosen);
+    settleMessages();
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    if (! processor->setBusesLayout (layout))
+    {
+        problem = "the processor refuses a " + std::string (mono ? "mono" : "stereo") + " output";
+        return;
+    }
+    processor->setNonRealtime (true);
+    processor->setRateAndBufferSizeDetails (rate, block);
+    processor->prepareToPlay (rate, block);
+}
+
+PatchPlayer::~PatchPlayer()
+{
+    if (processor != nullptr)
+        processor->releaseResources();
+}
+
+juce::AudioBuffer<float> PatchPlayer::render (const std::vector<TimedMessage>& schedule, double seconds)
+{
+    const auto total = static_cast<int> (std::llround (seconds * rate));
+    juce::AudioBuffer<float> audio (channels, total);
+    audio.clear();
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+
+    for (int start = 0; start < total; start += block)
+    {
+        const int n = std::min (block, total - start);
+        buffer.setSize (channels, n, false, false, true);
+        buffer.clear();
+        midi.clear();
+        for (; next < schedule.size(); ++next)
+        {
+            const auto position = static_cast<long long> (std::llround (schedule[next].seconds * rate));
+            if (position >= start + n)
+                break;
+            midi.addEvent (schedule[next].message, static_cast<int> (std::max (0LL, position - start)));
+        }
+        processor->processBlock (buffer, midi);
+        for (int c = 0; c < channels; ++c)
+            audio.copyFrom (c, start, buffer, c, 0, n);
+    }
+    return audio;
+}
+
 bool renderToFile (const Options& options, std::string& error, Written& written)
 {
     const auto output = fileFromArgument (options.output);
@@ -169,64 +233,20 @@ bool renderToFile (const Options& options, std::string& error, Written& written)
         patch = juce::ValueTree::fromXml (*xml);
     }
 
-    auto processor = std::make_unique<Zentrova3AudioProcessor>();
-    settleMessages();
-
-    // Without a patch file the compiled-in initial patch plays, whatever the installed
-    // factory data would select.
-    if (! patch.isValid())
-        patch = processor->parameters.initPatch.createCopy();
-    if (! patch.isValid())
+    juce::AudioBuffer<float> audio;
     {
-        error = "the processor has no initial patch";
-        return false;
-    }
-    processor->patchManager.applyPatch (patch);
-    settleMessages();
-
-    const int channels = options.mono ? 1 : 2;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.outputBuses.add (options.mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-    if (! processor->setBusesLayout (layout))
-    {
-        error = "the processor refuses a " + std::string (options.mono ? "mono" : "stereo") + " output";
-        return false;
-    }
-    processor->setNonRealtime (true);
-    processor->setRateAndBufferSizeDetails (options.rate, options.block);
-    processor->prepareToPlay (options.rate, options.block);
-
-    const auto total = static_cast<int> (std::llround (seconds * options.rate));
-    juce::AudioBuffer<float> audio (channels, total);
-    audio.clear();
-    juce::AudioBuffer<float> block (channels, options.block);
-    juce::MidiBuffer midi;
-    size_t next = 0;
-
-    for (int start = 0; start < total; start += options.block)
-    {
-        const int n = std::min (options.block, total - start);
-        block.setSize (channels, n, false, false, true);
-        block.clear();
-        midi.clear();
-        for (; next < schedule.size(); ++next)
+        PatchPlayer player (patch, options.rate, options.block, options.mono);
+        if (! player.error().empty())
         {
-            const auto position = static_cast<long long> (std::llround (schedule[next].seconds * options.rate));
-            if (position >= start + n)
-                break;
-            midi.addEvent (schedule[next].message, static_cast<int> (std::max (0LL, position - start)));
+            error = player.error();
+            return false;
         }
-        processor->processBlock (block, midi);
-        for (int c = 0; c < channels; ++c)
-            audio.copyFrom (c, start, block, c, 0, n);
+        audio = player.render (schedule, seconds);
     }
-
-    processor->releaseResources();
-    processor.reset();
 
     if (! writeWav (output, audio, options.rate, error))
         return false;
-    written = { output, static_cast<double> (total) / options.rate, options.rate, channels };
+    written = { output, static_cast<double> (audio.getNumSamples()) / options.rate, options.rate, audio.getNumChannels() };
     return true;
 }
 }

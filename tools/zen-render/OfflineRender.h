@@ -11,9 +11,13 @@
 #include "tools/zen-render/RenderOptions.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class Zentrova3AudioProcessor;
 
 namespace zen::render
 {
@@ -29,6 +33,32 @@ std::vector<TimedMessage> chordSchedule (const std::vector<int>& keys, int veloc
 // Every channel message of every track of a standard MIDI file, in time order; length is
 // the time of the file's last event. False (and one line in error) when it cannot be read.
 bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, double& length, std::string& error);
+
+// One instrument instance playing one patch offline. Construction (a processor created as
+// a host would, the patch applied through its patch manager, prepared at the rate and
+// block size) and destruction belong on the message thread; render may run on any one
+// thread, as a host's audio thread does, so several players can render side by side.
+class PatchPlayer
+{
+public:
+    // An invalid patch plays the compiled-in initial patch.
+    PatchPlayer (const juce::ValueTree& patch, double rate, int block, bool mono);
+    ~PatchPlayer();
+
+    // Empty when the player is ready, else one line.
+    const std::string& error() const noexcept { return problem; }
+
+    // The schedule played from time 0 for the given length, block by block.
+    juce::AudioBuffer<float> render (const std::vector<TimedMessage>& schedule, double seconds);
+
+private:
+    std::unique_ptr<Zentrova3AudioProcessor> processor;
+    double rate;
+    int block;
+    int channels;
+    std::string problem;
+};
+
 
 // What a run wrote.
 struct Written

@@ -8,6 +8,9 @@
 #include "engine/tables/TableTreeCheck.h"
 #include "patches/library/MDL_Manager.h"
 #include "processor/model/CompressedTreeFile.h"
+#include "processor/model/parameters/CurvedParameters.h"
+
+#include <cmath>
 
 #include <set>
 
@@ -80,8 +83,15 @@ TEST (FactoryData, EveryFactoryPatchIsListableInRangeAndInCuratedOrder)
         {
             auto* parameter = host.parameters.getParameter (child["id"].toString());
             ASSERT_NE (parameter, nullptr) << child["id"].toString();
-            const auto& range = parameter->getNormalisableRange();
+            // A modal amount's range is that of the mode its destination selects, which the
+            // synth sets; a bare host leaves every amount in its first mode.
             const auto value = static_cast<float> (child["value"]);
+            if (dynamic_cast<ModalFloatParameter*> (parameter) != nullptr)
+            {
+                EXPECT_LE (std::abs (value), 100.0f) << child["id"].toString();
+                continue;
+            }
+            const auto& range = parameter->getNormalisableRange();
             EXPECT_TRUE (value >= range.start && value <= range.end) << child["id"].toString();
         }
 

@@ -45,8 +45,11 @@ TEST_F (Manager, WithoutALibraryFileTheFoldersAreScannedAtOnceAndTheFileWritten)
     // No settings file: the factory folder, then the user folder.
     EXPECT_EQ (manager.directories, (juce::Array<juce::File> { factory, userPatchFolder() }));
     EXPECT_TRUE (libraryFile().existsAsFile());
-    EXPECT_EQ (entryNames (*manager.library),
-               juce::StringArray ({ "Bright Lead", "Drawbar Organ", "Glass Pluck", "Init", "Mine", "Round Bass", "Slow Strings", "Warm Poly" }));
+    juce::StringArray expected ({ "Init", "Mine" });
+    for (const auto& file : zen::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml"))
+        expected.add (file.getFileNameWithoutExtension());
+    expected.sort (true);
+    EXPECT_EQ (entryNames (*manager.library), expected);
     EXPECT_EQ (manager.library->getFilePattern(), "*.xml;*.aupreset;*.fxp");
 
     // Nothing is loaded until asked.
@@ -181,7 +184,7 @@ TEST_F (Manager, FirstAlphaPatchLoadsOnlyWhenOneHasAlphaOne)
     const auto factory = zen::test::installFactoryPatches();
     ManagerHost host;
     host.manager.loadFirstAlphaPatch();
-    EXPECT_EQ (host.manager.getCurrentPatchName(), "Warm Poly");
-    EXPECT_EQ (host.manager.getCurrentPatchPath(), factory.getChildFile ("Warm Poly.xml").getFullPathName());
+    EXPECT_EQ (host.manager.getCurrentPatchName(), "First Light");
+    EXPECT_EQ (host.manager.getCurrentPatchPath(), factory.getChildFile ("First Light.xml").getFullPathName());
     EXPECT_NEAR (host.parameter ("FilterFreq").getPlainValue().f, 2200.0f, 0.5f);
 }

@@ -1,6 +1,10 @@
 // The product's own table, generated from resources/ and the font packages.
 
 #include "patches/resources/EmbeddedResources.h"
+#include "tests/support/FactoryData.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -129,4 +133,64 @@ TEST (EmbeddedResources, IconsAreBlackDrawingsAndImagesDecode)
         }
     }
     EXPECT_EQ (checked, 46 + 3);
+}
+
+// The whole table: the initial patch, the factory bank, then the fixed files; every
+// identifier made from its file name by the identifier rule, and every entry found by it
+// with the bytes of the file it came from.
+TEST (EmbeddedResources, TableHoldsTheInitialPatchTheWholeBankAndTheFixedFilesByIdentifier)
+{
+    const auto names = tableFileNames();
+    ASSERT_EQ (names.size(), 213u);
+    EXPECT_EQ (names[0], "Init.xml");
+
+    auto bank = zen::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_EQ (bank.size(), 151);
+    std::vector<juce::String> bankNames;
+    for (const auto& file : bank)
+        bankNames.push_back (file.getFileName());
+    std::sort (bankNames.begin(), bankNames.end(), [] (const juce::String& a, const juce::String& b) {
+        return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
+    });
+    for (size_t i = 0; i < bankNames.size(); ++i)
+        EXPECT_EQ (names[1 + i], bankNames[i]) << "index " << 1 + i;
+    for (size_t i = 0; i < std::size (reverbPresets); ++i)
+        EXPECT_EQ (names[152 + i], reverbPresets[i]);
+    for (size_t i = 0; i < std::size (fixedTail); ++i)
+        EXPECT_EQ (names[157 + i], fixedTail[i]) << "index " << 157 + i;
+
+    const auto identifierFor = [] (const juce::String& fileName) {
+        std::string id;
+        for (const char c : fileName.toStdString())
+        {
+            if (c == ' ' || c == '.')
+                id += '_';
+            else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+                id += c;
+        }
+        return (! id.empty() && id[0] >= '0' && id[0] <= '9') ? "_" + id : id;
+    };
+
+    const auto resources = juce::File (ZEN_SOURCE_DIR).getChildFile ("resources");
+    for (int i = 0; i < res::namedResourceCount; ++i)
+    {
+        SCOPED_TRACE (res::resourceFileNames[i]);
+        EXPECT_EQ (std::string (res::resourceIdentifiers[i]), identifierFor (res::resourceFileNames[i]));
+        int size = 0;
+        const char* data = res::findNamedResource (res::resourceIdentifiers[i], size);
+        ASSERT_NE (data, nullptr);
+        EXPECT_EQ (data[size], 0);
+
+        // Patches and presets are compared with the files they were made from.
+        const juce::String fileName (res::resourceFileNames[i]);
+        const auto source = i == 0 ? resources.getChildFile (fileName)
+                                   : (i <= 151 ? zen::test::shippedFactoryPatchFolder().getChildFile (fileName)
+                                               : resources.getChildFile ("reverb").getChildFile (fileName));
+        if (i <= 156)
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (source.loadFileAsData (bytes));
+            EXPECT_EQ (bytes, juce::MemoryBlock (data, static_cast<size_t> (size)));
+        }
+    }
 }

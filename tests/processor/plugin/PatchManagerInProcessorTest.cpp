@@ -72,10 +72,10 @@ TEST_F (PatchManagerInProcessor, StartsOnTheAlphaPatchSavesReloadsAndRestoresAUs
     {
         auto processor = createProcessor();
         auto& manager = processor->patchManager;
-        EXPECT_EQ (manager.getCurrentPatchName(), "Warm Poly");
+        EXPECT_EQ (manager.getCurrentPatchName(), "First Light");
         EXPECT_NEAR (cutoffHz (*processor), 2200.0f, 0.5f);
         EXPECT_EQ (processor->macroManager.createMacroDataTree().getChildWithName ("macro1")["name"].toString(), "Brightness");
-        EXPECT_EQ (processor->firstVoice.load()->tables.getTable (0)->getNumSources(), 2);
+        EXPECT_EQ (processor->firstVoice.load()->tables.getTable (0)->getNumSources(), 4);   // its own harmonic table
 
         // Save a changed sound as a user patch: it becomes the current patch.
         setPlainValue (*processor, "FilterFreq", 3333.0f);
@@ -86,7 +86,7 @@ TEST_F (PatchManagerInProcessor, StartsOnTheAlphaPatchSavesReloadsAndRestoresAUs
 
         // Back to the factory patch, then the user patch again through the library.
         manager.loadFirstAlphaPatch();
-        EXPECT_EQ (manager.getCurrentPatchName(), "Warm Poly");
+        EXPECT_EQ (manager.getCurrentPatchName(), "First Light");
         EXPECT_NEAR (cutoffHz (*processor), 2200.0f, 0.5f);
 
         manager.selectInLibrary (mine.getFullPathName());
@@ -100,7 +100,7 @@ TEST_F (PatchManagerInProcessor, StartsOnTheAlphaPatchSavesReloadsAndRestoresAUs
     // A new instance starts on the factory patch; the host's state brings the user patch
     // back, by name and path. The slot assignment came through the settings file.
     auto restored = createProcessor();
-    EXPECT_EQ (restored->patchManager.getCurrentPatchName(), "Warm Poly");
+    EXPECT_EQ (restored->patchManager.getCurrentPatchName(), "First Light");
     EXPECT_TRUE (restored->patchManager.programChange.isAssigned (10));
 
     restored->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
@@ -132,7 +132,7 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
         auto processor = createProcessor();
         processor->prepareToPlay (48000.0, 256);
         assignSlot (*processor, 0, factory.getChildFile ("Round Bass.xml"));
-        assignSlot (*processor, 1, factory.getChildFile ("Warm Poly.xml"));
+        assignSlot (*processor, 1, factory.getChildFile ("First Light.xml"));
         assignSlot (*processor, 2, factory.getChildFile ("Glass Pluck.xml"));
         zen::test::takeAnnouncedPatches (*processor);
 
@@ -152,7 +152,7 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
         else
         {
             zen::test::pumpFor (100);
-            EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "Warm Poly");
+            EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "First Light");
             EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
         }
     }

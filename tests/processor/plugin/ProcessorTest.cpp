@@ -93,10 +93,10 @@ TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
         auto processor = createProcessor (wrapper);
         EXPECT_EQ (processor->wrapperType, wrapper);
-        EXPECT_EQ (processor->patchManager.getCurrentPatchName(), loads ? "Warm Poly" : "");
-        EXPECT_EQ (processor->getProgramName (0), loads ? "Warm Poly" : "Init");
+        EXPECT_EQ (processor->patchManager.getCurrentPatchName(), loads ? "First Light" : "");
+        EXPECT_EQ (processor->getProgramName (0), loads ? "First Light" : "Init");
         EXPECT_EQ (processor->patchManager.getCurrentPatchPath(),
-                   loads ? factory.getChildFile ("Warm Poly.xml").getFullPathName() : juce::String());
+                   loads ? factory.getChildFile ("First Light.xml").getFullPathName() : juce::String());
 
         // Under AAX the parameters stand at the layout's defaults until the host restores.
         if (! loads)
