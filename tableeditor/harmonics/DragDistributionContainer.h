@@ -21,15 +21,15 @@ public:
     juce::Component* findChildAt (juce::Point<int> position) const;
     juce::Component* getDragOwner() const noexcept { return dragOwner.getComponent(); }
 
+    // The transparent child on top that takes the mouse.
+    juce::Component& getOverlay() noexcept { return overlay; }
+
     void resized() override;
 
     // Events in this container's coordinates, as the overlay delivers them.
     void distributeMouseDown (const juce::MouseEvent&);
     void distributeMouseDrag (const juce::MouseEvent&);
     void distributeMouseUp (const juce::MouseEvent&);
-
-protected:
-    juce::Component& getOverlay() noexcept { return overlay; }
 
 private:
     class Overlay : public juce::Component

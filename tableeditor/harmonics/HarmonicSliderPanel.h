@@ -81,7 +81,7 @@ public:
     void resized() override;
 
 private:
-    juce::AudioProcessorValueTreeState& parameters;
+    [[maybe_unused]] juce::AudioProcessorValueTreeState& parameters;
     TableBase* table = nullptr;
     std::array<float, 2 * numBins> spectrum {};
     int position = 0;

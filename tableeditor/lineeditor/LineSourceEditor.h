@@ -97,7 +97,7 @@ private:
     void detach();
     int indexOf (const juce::Component* component) const;
 
-    juce::AudioProcessorValueTreeState& parameters;
+    [[maybe_unused]] juce::AudioProcessorValueTreeState& parameters;
     LineSource* source = nullptr;
     juce::ValueTree sourceTree;
     GridComponent* grid = nullptr;

@@ -21,7 +21,7 @@ namespace
 TEST (HarmonicFader, LevelsRunFromMinus100dBToModulus256)
 {
     struct Case { double fader; float modulus; };
-    for (auto c : { Case { 0.0, 0.0f }, Case { 1.0, 256.0f }, Case { 0.8, 25.6f }, Case { 0.5, 256.0f * 1e-2.5f } })
+    for (auto c : { Case { 0.0, 0.0f }, Case { 1.0, 256.0f }, Case { 0.8, 25.6f }, Case { 0.5, 0.80954295f } })
     {
         const auto bin = HarmonicSliderPanel::faderToBin (c.fader);
         EXPECT_NEAR (std::abs (bin), c.modulus, c.modulus * 1e-5f + 1e-6f) << c.fader;
@@ -122,7 +122,7 @@ TEST_F (HarmonicPanel, AnEditRewritesTheKeyFrameAndTheFramesTheEngineReads)
 TEST_F (HarmonicPanel, ASweepSetsEveryFaderItCrossesAndShiftHoldsTheFirst)
 {
     panel.setFramePosition (0);
-    auto& overlay = *panel.getChildComponent (0);
+    auto& overlay = panel.getOverlay();
     ASSERT_EQ (overlay.getBounds(), panel.getLocalBounds());
     const auto at = [&] (float x, float y, juce::ModifierKeys mods = {}) {
         return zen::test::mouseAt (overlay, { x, y }, mods.withFlags (juce::ModifierKeys::leftButtonModifier), { 5.0f, 40.0f });
@@ -192,15 +192,21 @@ TEST (WaveshapePalette, EveryShapeSampleBySample)
             EXPECT_NEAR (out[i], c.expected[i], 1e-6f) << "shape " << c.shape << " sample " << i;
     }
 
-    // Quarter sines: start and end of each quarter.
-    struct Quarter { int shape; float first, afterLast; };
-    for (auto q : { Quarter { 6, -1.0f, 1.0f }, Quarter { 7, 1.0f, -1.0f }, Quarter { 8, 1.0f, -1.0f }, Quarter { 9, -1.0f, 1.0f } })
+    // Quarter sines over four samples: steps of pi / 8, each stopping one step short of its quarter's end.
+    const float a = 2.0f * std::sin (juce::MathConstants<float>::pi / 8) - 1.0f;        // -0.2346
+    const float b = 2.0f * std::sin (juce::MathConstants<float>::pi / 4) - 1.0f;        //  0.4142
+    const float c = 2.0f * std::sin (3 * juce::MathConstants<float>::pi / 8) - 1.0f;    //  0.8478
+    const Case quarters[] = {
+        { 6, { -1.0f, a, b, c } },
+        { 7, { 1.0f, c, b, a } },
+        { 8, { 1.0f, -a, -b, -c } },
+        { 9, { -1.0f, -c, -b, -a } },
+    };
+    for (const auto& q : quarters)
     {
-        const auto out = shape (palette, q.shape, 64);
-        EXPECT_NEAR (out[0], q.first, 1e-6f) << q.shape;
-        EXPECT_NEAR (out[63], q.afterLast, 0.002f) << q.shape;   // one step short of the quarter's end
-        EXPECT_TRUE (q.afterLast > q.first ? std::is_sorted (out.begin(), out.end())
-                                           : std::is_sorted (out.rbegin(), out.rend())) << q.shape;
+        const auto out = shape (palette, q.shape, 4);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR (out[i], q.expected[i], 1e-5f) << "shape " << q.shape << " sample " << i;
     }
 
     // Ramps reach their end at the last sample of a long cycle too.

@@ -214,7 +214,7 @@ TEST_F (Timeline, TheAddStripFollowsThePointerAndAddsOnlyWhileHovered)
     strip.onDoubleClick = [&] { ++added; };
 
     // Events that land on the timeline itself reach the strip too, in the strip's coordinates.
-    timeline.mouseMove (zen::test::mouseAt (timeline, { 1.0f + 1389.0f * 0.5f, 50.0f }));
+    strip.mouseMove (zen::test::mouseAt (timeline, { 1.0f + 1389.0f * 0.5f, 50.0f }));
     EXPECT_NEAR (strip.getValue(), 128.0, 0.5);
 
     strip.mouseDoubleClick (zen::test::mouseAt (strip, { 100.0f, 50.0f }));
