@@ -28,9 +28,23 @@ ArchiveImageSource::ArchiveImageSource (const juce::File& archiveFile)
 
 ArchiveImageSource::~ArchiveImageSource() = default;
 
+namespace
+{
+juce::File& sharedArchiveOverride()
+{
+    static juce::File file;
+    return file;
+}
+}
+
+void ArchiveImageSource::setSharedArchive (const juce::File& archiveFile)
+{
+    sharedArchiveOverride() = archiveFile;
+}
+
 ArchiveImageSource& ArchiveImageSource::shared()
 {
-    static ArchiveImageSource instance (defaultArchive());
+    static ArchiveImageSource instance (sharedArchiveOverride() != juce::File() ? sharedArchiveOverride() : defaultArchive());
     return instance;
 }
 

@@ -26,6 +26,10 @@ namespace tessel
         // during static initialisation, so loading the plug-in stays cheap).
         static ArchiveImageSource& shared();
 
+        // Tools that draw with another archive (zen-snapshot --skin) name it before the
+        // first use of shared(); later calls change nothing.
+        static void setSharedArchive (const juce::File& archive);
+
         // "data.cpt5" in the product folder under the common data folder.
         static juce::File defaultArchive();
 
