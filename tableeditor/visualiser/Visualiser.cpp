@@ -17,6 +17,9 @@ Visualiser::~Visualiser() = default;
 
 void Visualiser::attachTablePositionParameter (juce::RangedAudioParameter* parameter)
 {
+    positionListener.reset();
+    if (parameter == nullptr)
+        return;   // no parameter: the key frames are highlighted, as in the table browser
     positionListener = std::make_unique<tessel::AsyncAudioParameterListener>();
     positionListener->attachToParameter (parameter, [this] (float v) { setCurrentPosition ((int) v); }, true);
 }
