@@ -30,22 +30,24 @@ ArchiveImageSource::~ArchiveImageSource() = default;
 
 namespace
 {
-juce::File& sharedArchiveOverride()
-{
-    static juce::File file;
-    return file;
-}
-}
-
-void ArchiveImageSource::setSharedArchive (const juce::File& archiveFile)
-{
-    sharedArchiveOverride() = archiveFile;
+    std::unique_ptr<ArchiveImageSource>& sharedInstance()
+    {
+        static std::unique_ptr<ArchiveImageSource> instance;
+        return instance;
+    }
 }
 
 ArchiveImageSource& ArchiveImageSource::shared()
 {
-    static ArchiveImageSource instance (sharedArchiveOverride() != juce::File() ? sharedArchiveOverride() : defaultArchive());
-    return instance;
+    auto& instance = sharedInstance();
+    if (instance == nullptr)
+        instance = std::make_unique<ArchiveImageSource> (defaultArchive());
+    return *instance;
+}
+
+void ArchiveImageSource::useArchive (const juce::File& archiveFile)
+{
+    sharedInstance() = std::make_unique<ArchiveImageSource> (archiveFile);
 }
 
 juce::File ArchiveImageSource::defaultArchive()

@@ -92,19 +92,20 @@ int main (int argc, char** argv)
     if (request.skin != juce::File() && ! request.skin.existsAsFile())
         return fail (2, "no skin archive at " + request.skin.getFullPathName());
 
+    juce::ScopedJuceInitialiser_GUI framework;
+
     // The skin: the one named, else the installed one, else the one this build packed.
     if (request.skin != juce::File())
-        tessel::ArchiveImageSource::setSharedArchive (request.skin);
+        tessel::ArchiveImageSource::useArchive (request.skin);
     else if (! tessel::ArchiveImageSource::defaultArchive().existsAsFile())
     {
         const auto built = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                                .getParentDirectory().getParentDirectory().getParentDirectory()
                                .getChildFile ("skin/data.cpt5");
         if (built.existsAsFile())
-            tessel::ArchiveImageSource::setSharedArchive (built);
+            tessel::ArchiveImageSource::useArchive (built);
     }
 
-    juce::ScopedJuceInitialiser_GUI framework;
     juce::Image image;
     {
         tessel::snapshot::Session session (request);
