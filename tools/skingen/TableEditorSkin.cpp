@@ -300,24 +300,26 @@ void addTableEditor (Entries& entries)
 
     // Screen pieces.
     add ("screen/2d-3d-buttons.png", selectorStrip (86, 34, { "2D", "3D" }, false), 2);
+    // The plus and minus tabs hang under the position bar beside the pointer; the
+    // timeline ends 16 pixels below their top, so the tab fills the upper part only.
     const std::pair<const char*, bool> signs[] = { { "screen/Position_Pointer_Minus.png", false },
                                                    { "screen/Position_Pointer_Plus.png", true } };
     for (const auto& [name, plus] : signs)
         add (name, image (29, 27, [plus = plus] (juce::Graphics& g) {
-                 const juce::Rectangle<float> r (1.5f, 0.5f, 26.0f, 26.0f);
+                 const juce::Rectangle<float> r (1.5f, 0.5f, 26.0f, 15.0f);
                  g.setColour (juce::Colour (0xff101314));
-                 g.fillEllipse (r);
+                 g.fillRoundedRectangle (r, 7.5f);
+                 g.setColour (wave.withAlpha (0.8f));
+                 g.drawRoundedRectangle (r.reduced (0.75f), 6.75f, 1.2f);
                  juce::Path sign;
-                 sign.startNewSubPath (r.getX() + 7.0f, r.getCentreY());
-                 sign.lineTo (r.getRight() - 7.0f, r.getCentreY());
+                 sign.startNewSubPath (r.getCentreX() - 5.0f, r.getCentreY());
+                 sign.lineTo (r.getCentreX() + 5.0f, r.getCentreY());
                  if (plus)
                  {
-                     sign.startNewSubPath (r.getCentreX(), r.getY() + 7.0f);
-                     sign.lineTo (r.getCentreX(), r.getBottom() - 7.0f);
+                     sign.startNewSubPath (r.getCentreX(), r.getCentreY() - 5.0f);
+                     sign.lineTo (r.getCentreX(), r.getCentreY() + 5.0f);
                  }
-                 g.setColour (wave);
-                 g.drawEllipse (r.reduced (1.0f), 1.5f);
-                 drawGlowStroke (g, sign, wave, 2.2f);
+                 drawGlowStroke (g, sign, wave, 2.0f);
              }), 1);
 
     for (bool columns : { true, false })

@@ -6,6 +6,7 @@
 // Run it with a display (xvfb-run -a -s "-screen 0 1920x1080x24" ...). Errors print one
 // line and exit with 1 (the picture could not be made or written) or 2 (a bad command line).
 
+#include "gui/skin/ArchiveImageSource.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
 
 #include <cstdio>
@@ -92,6 +93,19 @@ int main (int argc, char** argv)
         return fail (2, "no skin archive at " + request.skin.getFullPathName());
 
     juce::ScopedJuceInitialiser_GUI framework;
+
+    // The skin: the one named, else the installed one, else the one this build packed.
+    if (request.skin != juce::File())
+        tessel::ArchiveImageSource::useArchive (request.skin);
+    else if (! tessel::ArchiveImageSource::defaultArchive().existsAsFile())
+    {
+        const auto built = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                               .getParentDirectory().getParentDirectory().getParentDirectory()
+                               .getChildFile ("skin/data.cpt5");
+        if (built.existsAsFile())
+            tessel::ArchiveImageSource::useArchive (built);
+    }
+
     juce::Image image;
     {
         tessel::snapshot::Session session (request);
