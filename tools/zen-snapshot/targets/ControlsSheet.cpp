@@ -51,7 +51,11 @@ public:
     {
         setSize (1900, 1440);
         for (auto& h : hosts)
+        {
             h = std::make_unique<zen::ParameterLayoutHost>();
+            for (auto* p : h->getParameters())   // as a fresh patch has them
+                p->setValueNotifyingHost (p->getDefaultValue());
+        }
         learnFile = juce::File::createTempFile ("tessel");
         learn = std::make_unique<Zen_MidiCCManager> (hosts[0]->state, learnFile.getFullPathName(), "Volume");
 
