@@ -34,10 +34,15 @@ juce::StringArray entryNames()
     return names;
 }
 
+// range(0) = 0: all 80 entries; 1: the 52 front-panel entries ("3D/..."), what the editor
+// needs when it first opens (the table editor's strips load when it opens).
 void SkinFirstLoadOfAllEntries (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto names = entryNames();
+    juce::StringArray names;
+    for (const auto& name : entryNames())
+        if (state.range (0) == 0 || name.startsWith ("3D/"))
+            names.add (name);
     int extracted = 0, rewritten = 0;
     for (auto _ : state)
     {
@@ -63,7 +68,7 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
             benchmark::DoNotOptimize (source.getImage (name));
 
         state.PauseTiming();
-        extracted = extractionFolder().getNumberOfChildFiles (juce::File::findFiles, "*.tessel");
+        extracted = extractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel").size();
         for (const auto& file : extractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel"))
             if (written[file.getFullPathName()] != file.getLastModificationTime().toMilliseconds())
                 ++rewritten;
@@ -78,7 +83,7 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
     state.counters["extracted"] = (double) extracted;   // files in the extraction folder
     state.counters["rewritten"] = (double) rewritten;   // written again by the second round
 }
-BENCHMARK (SkinFirstLoadOfAllEntries)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (SkinFirstLoadOfAllEntries)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void SkinKnobFramePaint (benchmark::State& state)
 {
