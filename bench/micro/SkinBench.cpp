@@ -1,9 +1,15 @@
 // The skin archive the build packs: the first load of every entry (extraction to the
 // private temporary folder plus decoding), and the paint of one knob frame as the knob
-// draws it (one frame of the strip into the knob's bounds).
+// draws it (one frame of the strip into the knob's bounds), raw and through the
+// instrument's knob (with and without its macro corona).
 
+#include "gui/product/Zen_Knob.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "platform/Folders.h"
+#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "testkit/ParameterLayoutHost.h"
+
+#include <map>
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,11 +34,16 @@ juce::StringArray entryNames()
     return names;
 }
 
+// range(0) = 0: all 80 entries; 1: the 52 front-panel entries ("3D/..."), what the editor
+// needs when it first opens (the table editor's strips load when it opens).
 void SkinFirstLoadOfAllEntries (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto names = entryNames();
-    int extracted = 0;
+    juce::StringArray names;
+    for (const auto& name : entryNames())
+        if (state.range (0) == 0 || name.startsWith ("3D/"))
+            names.add (name);
+    int extracted = 0, rewritten = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -44,12 +55,23 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
         std::vector<juce::Image> images;
         for (const auto& name : names)
             images.push_back (source.getImage (name));
+
+        state.PauseTiming();
+        std::map<juce::String, juce::int64> written;
+        for (const auto& file : extractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel"))
+            written[file.getFullPathName()] = file.getLastModificationTime().toMilliseconds();
+        juce::Thread::sleep (5);
+        state.ResumeTiming();
+
         // A second round finds every entry extracted and cached: no file is written again.
         for (const auto& name : names)
             benchmark::DoNotOptimize (source.getImage (name));
 
         state.PauseTiming();
-        extracted = extractionFolder().getNumberOfChildFiles (juce::File::findFiles, "*.tessel");
+        extracted = extractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel").size();
+        for (const auto& file : extractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel"))
+            if (written[file.getFullPathName()] != file.getLastModificationTime().toMilliseconds())
+                ++rewritten;
         for (const auto& image : images)
             if (! image.isValid())
                 state.SkipWithError ("an entry did not decode");
@@ -58,9 +80,10 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["entries"] = (double) names.size();
-    state.counters["extracted"] = (double) extracted;
+    state.counters["extracted"] = (double) extracted;   // files in the extraction folder
+    state.counters["rewritten"] = (double) rewritten;   // written again by the second round
 }
-BENCHMARK (SkinFirstLoadOfAllEntries)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (SkinFirstLoadOfAllEntries)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void SkinKnobFramePaint (benchmark::State& state)
 {
@@ -83,4 +106,35 @@ void SkinKnobFramePaint (benchmark::State& state)
     }
 }
 BENCHMARK (SkinKnobFramePaint)->Unit (benchmark::kMicrosecond);
+
+// The instrument's knob painting itself at its design size with the skin: frame choice,
+// the strip's frame scaled into the bounds and, with range(0) = 1, a macro corona.
+void SkinProductKnobPaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    tessel::ArchiveImageSource::useArchive (builtArchive);
+    {
+        zen::ParameterLayoutHost host;
+        juce::ValueTree corona ("MacroGUIState");
+        Zen_Knob knob ("FilterFreq", host.state);
+        knob.setBounds (0, 0, 90, 103);
+        if (state.range (0) == 1)
+        {
+            knob.setCoronaTree (&corona);
+            auto& macro = host.get<tessel::MacroProcessorParameter> ("macro1");
+            knob.setValue (knob.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+            macro.addMapping ("FilterFreq");
+            macro.setMappingAmount ("FilterFreq", 0.3f);
+            corona.setProperty ("coronasAreVisible", 5, nullptr);
+        }
+        juce::Image target (juce::Image::ARGB, 90, 103, true, juce::SoftwareImageType());
+        juce::Graphics g (target);
+        knob.setValue (knob.proportionOfLengthToValue (0.5), juce::dontSendNotification);
+        for (auto _ : state)
+            knob.paint (g);
+        state.SetLabel (state.range (0) == 1 ? "with corona" : "plain");
+    }
+    tessel::ArchiveImageSource::useArchive (tessel::ArchiveImageSource::defaultArchive());
+}
+BENCHMARK (SkinProductKnobPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 }

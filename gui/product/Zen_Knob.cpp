@@ -50,12 +50,15 @@ void Zen_Knob::LF::drawRotarySlider (juce::Graphics& g, int x, int y, int width,
     }
     else
     {
-        tessel::gui::fallback::drawKnob (g, whole.toFloat(), p);
+        // Where the strip's knob would be: centred 33 below the top, inside the corona.
+        const float side = std::min ({ (float) whole.getWidth(), (float) whole.getHeight(), 66.0f });
+        const auto area = juce::Rectangle<float> (side, side)
+                              .withCentre ({ (float) whole.getWidth() * 0.5f, std::min (33.0f, (float) whole.getHeight() * 0.5f) });
+        tessel::gui::fallback::drawKnob (g, area, p);
         if (showPointer)
         {
             g.setColour (coronaColour.withAlpha (0.8f));
-            g.drawEllipse (whole.toFloat().withSizeKeepingCentre ((float) whole.getWidth() * 0.5f,
-                                                                  (float) whole.getWidth() * 0.5f), 2.0f);
+            g.drawEllipse (area.reduced (side * 0.3f), 2.0f);
         }
     }
 

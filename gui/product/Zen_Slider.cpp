@@ -1,6 +1,7 @@
 #include "gui/product/Zen_Slider.h"
 
 #include "gui/product/ControlFrames.h"
+#include "gui/widgets/Fallback.h"
 
 namespace Zen_GUI_Helpers
 {
@@ -47,7 +48,12 @@ void Zen_Macro_Display::paint (juce::Graphics& g)
 {
     if (! strip.isValid() || frameHeight <= 0)
     {
-        Macro_Display::paint (g);   // the number, as glowing text
+        // The number of links on a dark screen.
+        g.setColour (tessel::gui::fallback::panel);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+        g.setColour (tessel::gui::fallback::text);
+        g.setFont ((float) getHeight() * 0.6f);
+        g.drawText (juce::String ((int) getValue()), getLocalBounds(), juce::Justification::centred, false);
         return;
     }
     g.drawImage (strip, 0, 0, getWidth(), getHeight(), 0, getCurrentFrame() * frameHeight, strip.getWidth(), frameHeight);

@@ -249,7 +249,9 @@ void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters)
         g.drawVerticalLine (whiteW - 1, 0.0f, r.getBottom());
         if (down)
         {
-            g.setColour (colours::orange.withAlpha (0.16f));
+            // A held key glows warm from the lip up, so a chord reads at a glance.
+            g.setGradientFill (juce::ColourGradient (colours::orange.withAlpha (0.12f), 0.0f, 0.0f,
+                                                     colours::orange.withAlpha (0.38f), 0.0f, r.getBottom(), false));
             g.fillRect (r.withTrimmedRight (1.0f));
         }
         return image;
@@ -268,8 +270,11 @@ void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters)
         g.fillRoundedRectangle (top.getX() + 3.0f, top.getY() + 4.0f, 3.0f, top.getHeight() - 10.0f, 1.5f);
         if (down)
         {
-            g.setColour (colours::orange.withAlpha (0.5f));
-            g.fillRect (top.getX() + 2.0f, top.getBottom() - 3.0f, top.getWidth() - 4.0f, 2.0f);
+            g.setGradientFill (juce::ColourGradient (colours::orange.withAlpha (0.18f), 0.0f, 0.0f,
+                                                     colours::orange.withAlpha (0.6f), 0.0f, top.getBottom(), false));
+            g.fillRoundedRectangle (top, 2.0f);
+            g.setColour (colours::orange);
+            g.fillRect (top.getX() + 2.0f, top.getBottom() - 4.0f, top.getWidth() - 4.0f, 3.0f);
         }
         return image;
     };

@@ -145,6 +145,14 @@ juce::StringArray positionTexts (zen::ParameterLayoutHost& parameters, const cha
     juce::StringArray texts;
     for (int v = (int) range.start; v <= (int) range.end; ++v)
         texts.add (parameter->getText (range.convertTo0to1 ((float) v), 64).trim());
+
+    // Where the choices' menu texts say more than the bare value ("2 - Random" for "2"),
+    // the screen shows the words.
+    const auto choices = parameter->getAllValueStrings();
+    if (choices.size() == texts.size())
+        for (int i = 0; i < texts.size(); ++i)
+            if (choices[i].startsWith (texts[i] + " - "))
+                texts.set (i, choices[i].fromFirstOccurrenceOf (" - ", false, false).trim());
     return texts;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/zen-snapshot/SnapshotTargets.h"
 
+#include "gui/skin/ArchiveImageSource.h"
+#include "platform/Folders.h"
+
 namespace juce
 {
 // The framework's own step of its message loop (what its dispatch loops call); the shipped
@@ -36,7 +39,23 @@ const SnapshotTarget* findTarget (const juce::String& name)
     return nullptr;
 }
 
-Session::Session (Request requestToUse) : request (std::move (requestToUse)) {}
+Session::Session (Request requestToUse) : request (std::move (requestToUse))
+{
+    // The given skin; else the installed one; else, in a build tree, the one the build packed.
+    auto skin = request.skin;
+#ifdef ZEN_BUILT_SKIN
+    if (skin == juce::File() && ! ArchiveImageSource::defaultArchive().existsAsFile())
+        skin = juce::File (ZEN_BUILT_SKIN);
+#endif
+    if (skin != juce::File() && skin.existsAsFile())
+    {
+        // Extracted images are reused across runs; this tool's own copies go first, so the
+        // picture shows this archive and not one drawn earlier.
+        const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
+        platform::privateTempFolder().getChildFile (module).deleteRecursively();
+        ArchiveImageSource::useArchive (skin);
+    }
+}
 
 Session::~Session() = default;
 

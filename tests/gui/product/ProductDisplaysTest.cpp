@@ -240,3 +240,21 @@ TEST_F (ProductDisplays, WithoutItsStripShowsChevronsOnlyTowardsFurtherChoices)
     }
     EXPECT_EQ (zen::test::pixel (zen::test::paintComponent (filter), 50, 2), zen::test::argb (0xff2b2929u));
 }
+
+TEST_F (ProductDisplays, TheMenuOpensAsARealWindowAndDismissingItChangesNothing)
+{
+    Zen_Display sync (juce::Image(), "LFO1Sync", host.state);
+    sync.setBounds (0, 0, 85, 62);
+    sync.addToDesktop (0);
+    sync.setVisible (true);
+    set ("LFO1Sync", 2.0f);
+    const int windows = juce::Desktop::getInstance().getNumComponents();
+
+    click (sync, { 10.0f, 50.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windows; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == windows; }));
+    zen::test::pumpFor (50);
+    EXPECT_EQ (host.plain ("LFO1Sync"), 2.0f);
+    sync.removeFromDesktop();
+}

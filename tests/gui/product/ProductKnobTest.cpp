@@ -151,12 +151,14 @@ TEST_F (ProductKnob, WithoutItsStripDrawsAVectorKnobWithItsValueArc)
     bare.setBounds (0, 0, 90, 103);
     const auto arcAtThreeOClock = [&] (double proportion) {
         bare.setValue (bare.proportionOfLengthToValue (proportion));
-        const auto c = zen::test::paintComponent (bare).getPixelAt (82, 51);
+        // Drawn where the strip's knob sits: centred 33 below the top, arc radius 27.
+        const auto c = zen::test::paintComponent (bare).getPixelAt (72, 33);
         return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 80;
     };
     EXPECT_FALSE (arcAtThreeOClock (0.0));
     EXPECT_TRUE (arcAtThreeOClock (1.0));
-    EXPECT_TRUE (zen::test::paintComponent (bare).getPixelAt (45, 51).isOpaque());   // the body
+    EXPECT_TRUE (zen::test::paintComponent (bare).getPixelAt (45, 33).isOpaque());   // the body
+    EXPECT_EQ (zen::test::paintComponent (bare).getPixelAt (45, 90).getAlpha(), 0);  // nothing over the label area
 }
 
 TEST (ProductKnobSkin, ShowsTheSkinsFramesAtTheStartMiddleAndEndOfItsTravel)
