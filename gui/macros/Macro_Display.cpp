@@ -8,6 +8,7 @@ Macro_Display::Macro_Display (juce::AudioProcessorValueTreeState& parameters, te
                               juce::ValueTree* corona)
     : valueTreeState (parameters), macroParameter (macro), coronaTree (corona)
 {
+    setRange (0.0, 10000.0, 1.0);   // the number of mappings (the framework's default range stops at 10)
     initialise();
     setValue (mappingCount, juce::sendNotificationAsync);
     repaint();

@@ -66,6 +66,9 @@ public:
     // never below the framework's smallest height of 0.1.
     static juce::Font overlayFont (const juce::String& text, float width, float startHeight);
 
+    // The manager is in learn mode: the owner paints the learn face.
+    bool isLearning() const noexcept { return manager != nullptr && manager->isLearning(); }
+
     int mappedController = -1;
     juce::Component& owner;
     tessel::MidiCCManager* manager = nullptr;

@@ -28,10 +28,26 @@ ArchiveImageSource::ArchiveImageSource (const juce::File& archiveFile)
 
 ArchiveImageSource::~ArchiveImageSource() = default;
 
+namespace
+{
+    std::unique_ptr<ArchiveImageSource>& sharedInstance()
+    {
+        static std::unique_ptr<ArchiveImageSource> instance;
+        return instance;
+    }
+}
+
 ArchiveImageSource& ArchiveImageSource::shared()
 {
-    static ArchiveImageSource instance (defaultArchive());
-    return instance;
+    auto& instance = sharedInstance();
+    if (instance == nullptr)
+        instance = std::make_unique<ArchiveImageSource> (defaultArchive());
+    return *instance;
+}
+
+void ArchiveImageSource::useArchive (const juce::File& archiveFile)
+{
+    sharedInstance() = std::make_unique<ArchiveImageSource> (archiveFile);
 }
 
 juce::File ArchiveImageSource::defaultArchive()

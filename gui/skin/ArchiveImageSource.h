@@ -25,6 +25,10 @@ namespace tessel
         // The program's one instance over defaultArchive(), opened on first use (never
         // during static initialisation, so loading the plug-in stays cheap).
         static ArchiveImageSource& shared();
+        // Makes the program's instance read another archive from now on (tools that draw
+        // with a given skin, tests that use the build's own). Images already handed out
+        // stay as they are. Message thread.
+        static void useArchive (const juce::File& archive);
 
         // "data.cpt5" in the product folder under the common data folder.
         static juce::File defaultArchive();

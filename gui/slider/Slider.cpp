@@ -16,7 +16,7 @@ namespace
     }
 }
 
-Slider::Slider()
+Slider::Slider() : MidiMappable_GUI_Base (static_cast<juce::Component&> (*this))
 {
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);

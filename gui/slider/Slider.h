@@ -11,9 +11,12 @@
 //   slider whether to show its macro corona.
 // - Stepped adjustment: while the stepped modifier is held, values snap down to whole numbers.
 // - Timebase mode: while a sync parameter is on, values snap to a list of tempo values.
+// - MIDI learn: the learn layer sits on the slider (the controls that derive from it paint
+//   its face while learning).
 //
 // Message thread only.
 
+#include "gui/midilearn/MidiMappable_GUI_Base.h"
 #include "processor/model/listeners/AsyncAudioParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,7 +29,8 @@ namespace tessel::gui
 class Slider : public juce::Slider,
                public juce::DragAndDropTarget,
                public juce::ValueTree::Listener,
-               public juce::Timer
+               public juce::Timer,
+               public MidiMappable_GUI_Base
 {
 public:
     enum Modifiers { ctrl = 0, rightButton = 1, alt = 2 };

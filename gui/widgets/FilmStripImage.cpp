@@ -6,6 +6,7 @@ namespace tessel::gui
 {
 FilmStripImage::FilmStripImage (juce::Image image, int frames, bool horizontal)
     : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
+      MidiMappable_GUI_Base (static_cast<juce::Component&> (*this)),
       strip (std::move (image)), numFrames (std::max (1, frames)), horizontalStrip (horizontal)
 {
     setMouseClickGrabsKeyboardFocus (false);
@@ -36,9 +37,44 @@ void FilmStripImage::paint (juce::Graphics& g)
     {
         fallback::drawBar (g, getLocalBounds().toFloat(), (float) valueToProportionOfLength (getValue()),
                            getSliderStyle() != juce::Slider::LinearHorizontal);
-        return;
     }
-    const auto source = getFrameSource (getCurrentFrame());
-    g.drawImage (strip, 0, yOffset, getWidth(), getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
+    else
+    {
+        const auto source = getFrameSource (getCurrentFrame());
+        g.drawImage (strip, 0, yOffset, getWidth(), getHeight(), source.getX(), source.getY(), source.getWidth(),
+                     source.getHeight());
+    }
+
+    if (! isLearning())
+        return;
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    switch (getSliderStyle())
+    {
+        case juce::Slider::LinearVertical:
+            paintOverlay (g, { 0.0f, 0.4f * h, w, 0.2f * h }, 0.9f * w);
+            break;
+        case juce::Slider::LinearHorizontal:
+        {
+            const auto area = getLocalBounds().reduced (juce::roundToInt (0.2f * w), juce::roundToInt (0.2f * h)).toFloat();
+            paintOverlay (g, area, 0.8f * area.getHeight());
+            break;
+        }
+        case juce::Slider::RotaryVerticalDrag:
+        {
+            const auto area = getLocalBounds().toFloat().reduced (0.2f * w);
+            paintOverlay (g, area, 0.8f * area.getHeight());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void FilmStripImage::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (isLearning())
+        clearMapping();
+    else if (isEnabled())
+        juce::Slider::mouseDoubleClick (e);
 }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <memory>
 #include <vector>
@@ -155,6 +157,43 @@ TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
     second.reset();
 }
 
+
+// What a validator asks of the plug-in's units: every program list it reports names every
+// program. The framework's own host never asks (it reads programs only from a program-change
+// parameter, which a one-program plug-in does not have), so the test asks the component.
+TEST_F (Vst3Host, NamesEveryProgramInItsProgramLists)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    // The interface's identifier, spelt out: the SDK's definition lives inside the framework.
+    const Steinberg::FUID unitInfoId (0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
+    void* queried = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (unitInfoId.toTUID(), &queried), Steinberg::kResultOk);
+    auto* units = static_cast<Steinberg::Vst::IUnitInfo*> (queried);
+
+    const auto lists = units->getProgramListCount();
+    EXPECT_GE (lists, 1);
+    for (Steinberg::int32 list = 0; list < lists; ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        ASSERT_EQ (units->getProgramListInfo (list, info), Steinberg::kResultOk);
+        EXPECT_GE (info.programCount, 1);
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            ASSERT_EQ (units->getProgramName (info.id, program, name), Steinberg::kResultOk);
+            const auto text = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+            EXPECT_TRUE (text.isNotEmpty()) << "list " << list << ", program " << program;
+        }
+    }
+    units->release();
+}
 
 // What a host reads of a few parameters of each class: lists and switches have one step
 // per value and are discrete; knobs are continuous.

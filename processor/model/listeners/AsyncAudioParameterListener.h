@@ -44,6 +44,10 @@ public:
 
     std::function<void (float)> onValueChanged;
 
+protected:
+    // For listeners that deliver something other than the value in the parameter's units.
+    void setStoredValue (float v) noexcept { value.store (v); }
+
 private:
     void handlePendingWork() override { handleAsyncUpdate(); }
 
