@@ -71,11 +71,7 @@ Zen_GUI::Zen_GUI (tessel::InstrumentContext& contextToUse)
     {
         screen.setTableEditorWindow (&tableEditorWindow);
     });
-    forEachDescendant<tessel::gui::Slider> (*this, [this] (tessel::gui::Slider& slider)
-    {
-        if (slider.areMacroFeaturesEnabled())
-            slider.setCoronaTree (&macroPanel.getGUIState());
-    });
+    forEachDescendant<Zen_Knob> (*this, [this] (Zen_Knob& knob) { knob.setCoronaTree (&macroPanel.getGUIState()); });
 
     perInstanceSettings.addListener (this);
     if (userSettings != nullptr)

@@ -1,7 +1,5 @@
 #include "editor/frontpanel/Zen_Lockable_Panel_Base.h"
 
-#include "editor/frontpanel/PanelButtons.h"
-#include "gui/widgets/ImageButton.h"
 
 Zen_Lockable_Panel_Base::Zen_Lockable_Panel_Base (Zen_GUI_Base* ownerToUse, const juce::Identifier& key,
                                                   const juce::String& stateParameterID)
@@ -11,28 +9,19 @@ Zen_Lockable_Panel_Base::Zen_Lockable_Panel_Base (Zen_GUI_Base* ownerToUse, cons
     cover.cornerSize = 0.0f;
     cover.repaint();
 
-    stateButton = makeStateButton (stateParameterID);
-    stateButton->setClickingTogglesState (true);
-    lockButton = makeLockButton();
-    lockButton->setClickingTogglesState (false);
-
     owner->addChildComponent (cover);
     settings.addListener (this);
 
     const bool locked = isLocked();
-    lockButton->setToggleState (locked, juce::dontSendNotification);
+    lockButton.setToggleState (locked, juce::dontSendNotification);
     cover.setVisible (locked);
 
-    owner->addAndMakeVisible (*lockButton);
-    lockButton->onClick = [this] { lockClicked(); };
+    owner->addAndMakeVisible (lockButton);
+    lockButton.onClick = [this] { lockClicked(); };
 
-    if (stateParameterID.isNotEmpty())
-    {
-        owner->addAndMakeVisible (*stateButton);
-        if (auto* parameter = owner->getParameters().getParameter (stateParameterID))
-            stateAttachment = std::make_unique<Zen_ButtonAttachment> (parameter, *stateButton,
-                                                                      owner->getParameters().undoManager);
-    }
+    hasLed = stateParameterID.isNotEmpty();
+    if (hasLed)
+        stateButton.attachToParameter (owner, owner->getParameters(), stateParameterID);
 
     owner->addComponentListener (this);
 }
@@ -41,7 +30,6 @@ Zen_Lockable_Panel_Base::~Zen_Lockable_Panel_Base()
 {
     settings.removeListener (this);
     owner->removeComponentListener (this);
-    stateAttachment.reset();
 }
 
 bool Zen_Lockable_Panel_Base::isLocked() const
@@ -51,16 +39,16 @@ bool Zen_Lockable_Panel_Base::isLocked() const
 
 void Zen_Lockable_Panel_Base::lockClicked()
 {
-    lockButton->setToggleState (! lockButton->getToggleState(), juce::dontSendNotification);
+    lockButton.setToggleState (! lockButton.getToggleState(), juce::dontSendNotification);
     auto* undo = owner->getParameters().undoManager;
     if (undo != nullptr)
         undo->beginNewTransaction();
-    settings.setProperty (lockKey, lockButton->getToggleState(), undo);
+    settings.setProperty (lockKey, lockButton.getToggleState(), undo);
 }
 
 void Zen_Lockable_Panel_Base::showLock (bool locked)
 {
-    lockButton->setToggleState (locked, juce::dontSendNotification);
+    lockButton.setToggleState (locked, juce::dontSendNotification);
     cover.setVisible (locked);
 }
 
@@ -76,16 +64,12 @@ void Zen_Lockable_Panel_Base::componentMovedOrResized (juce::Component&, bool, b
         return;
     cover.setBounds (owner->getLocalBounds());
     cover.toFront (false);
-    lockButton->toFront (false);
+    lockButton.toFront (false);
 }
 
 void Zen_Lockable_Panel_Base::placeLockButtons (juce::Point<int> led, juce::Point<int> lock)
 {
-    auto place = [this] (juce::Button& button, juce::Point<int> at)
-    {
-        if (auto* image = dynamic_cast<tessel::gui::ImageButton*> (&button))
-            button.setBounds (owner->imageButtonArea (at.x, at.y, *image));
-    };
-    place (*stateButton, led);
-    place (*lockButton, lock);
+    if (hasLed)
+        stateButton.setBounds (owner->imageButtonArea (led.x, led.y, stateButton));
+    lockButton.setBounds (owner->imageButtonArea (lock.x, lock.y, lockButton));
 }

@@ -13,7 +13,7 @@
 
 #include "editor/frontpanel/Zen_GUI_Base.h"
 #include "gui/alerts/AlertComponents.h"
-#include "gui/attachments/Zen_Attachments.h"
+#include "editor/frontpanel/sections/PanelControls.h"
 
 class Zen_Lockable_Panel_Base : public juce::ValueTree::Listener,
                                 public juce::ComponentListener
@@ -30,8 +30,8 @@ public:
     const juce::Identifier& getLockKey() const noexcept { return lockKey; }
 
     tessel::gui::TranslucentOverlay cover;
-    std::unique_ptr<juce::Button> stateButton;
-    std::unique_ptr<juce::Button> lockButton;
+    Zen_GUI_Helpers::FX_State_Button stateButton;
+    Zen_GUI_Helpers::Zen_Lock_Button lockButton;
 
 protected:
     // Places the two buttons at their natural image size (design coordinates).
@@ -44,5 +44,5 @@ private:
     juce::Identifier lockKey;
     Zen_GUI_Base* owner;
     juce::ValueTree settings;
-    std::unique_ptr<Zen_ButtonAttachment> stateAttachment;
+    bool hasLed = false;
 };

@@ -1,6 +1,5 @@
 #include "editor/frontpanel/Zen_WaveDisplay.h"
 
-#include "editor/frontpanel/WaveScreenDisplay.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "platform/Folders.h"
 
@@ -12,27 +11,28 @@ juce::Image skinImage (const char* name)
 }
 }
 
-Zen_WaveDisplay::TableEditButton::TableEditButton (juce::Image strip) : tessel::gui::ImageButton (std::move (strip)) {}
+Zen_WaveDisplay::TableEditButton::TableEditButton() : Zen_Button (juce::String ("3D/buttons/wt_edit_button_v2.png")) {}
 
 void Zen_WaveDisplay::TableEditButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     if (! alwaysShowDownImage || ! downImage.isValid())
     {
-        tessel::gui::ImageButton::paintButton (g, highlighted, down);
+        Zen_Button::paintButton (g, highlighted, down);
         return;
     }
     g.drawImageAt (downImage, 0, 0);
+    if (isLearning())
+        paintOverlay (g, getLocalBounds().toFloat(), (float) getHeight());
 }
 
 Zen_WaveDisplay::Zen_WaveDisplay (juce::Image displayImage, const juce::String& waveformParameterID,
                                   juce::AudioProcessorValueTreeState& parametersToUse)
     : parameters (parametersToUse),
-      display (makeWaveScreenDisplay (std::move (displayImage), waveformParameterID, parametersToUse)),
-      editButton (skinImage ("3D/buttons/wt_edit_button_v2.png")),
+      display (displayImage, waveformParameterID, parametersToUse),
       waveformParameter (parametersToUse.getParameter (waveformParameterID)),
       page (pageFor (waveformParameterID))
 {
-    addAndMakeVisible (*display);
+    addAndMakeVisible (display);
 
     if (page >= 2)
         editButton.setFilmStripImage (skinImage ("3D/buttons/lfo_edit_button_v2.png"));
@@ -46,7 +46,7 @@ Zen_WaveDisplay::Zen_WaveDisplay (juce::Image displayImage, const juce::String& 
         waveformListener.attachToParameter (waveformParameter, [this, end] (float value)
         {
             notAtMaximum = value != end;
-            display->repaint();
+            display.repaint();
         }, true);
     }
 }
@@ -66,7 +66,7 @@ void Zen_WaveDisplay::setScreenBounds (juce::Rectangle<int> displayRectangle, ju
     setBounds (screen);
     displayBounds = displayRectangle - screen.getPosition();
     buttonBounds = buttonRectangle - screen.getPosition();
-    display->setBounds (displayBounds);
+    display.setBounds (displayBounds);
     editButton.setBounds (buttonBounds);
 }
 

@@ -8,7 +8,8 @@
 //
 // Message thread only.
 
-#include "gui/widgets/ImageButton.h"
+#include "gui/product/Zen_Button.h"
+#include "gui/product/Zen_Display.h"
 #include "processor/model/listeners/AsyncAudioParameterListener.h"
 #include "tableeditor/TableEditorWindow.h"
 
@@ -22,11 +23,13 @@ public:
     ~Zen_WaveDisplay() override;
 
     // The edit button: paints its down image at 1:1 in every state.
-    class TableEditButton : public tessel::gui::ImageButton
+    class TableEditButton : public Zen_Button
     {
     public:
-        explicit TableEditButton (juce::Image strip);
+        TableEditButton();
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+        // It opens a window and moves no parameter: nothing for a controller to learn.
+        void setMidiCCManager (tessel::MidiCCManager*) override {}
         bool alwaysShowDownImage = true;
     };
 
@@ -45,7 +48,7 @@ public:
     // The edit button's click.
     void editClicked();
 
-    juce::Component& getDisplay() noexcept { return *display; }
+    Zen_Display& getDisplay() noexcept { return display; }
     TableEditButton& getEditButton() noexcept { return editButton; }
 
 private:
@@ -53,7 +56,7 @@ private:
 
     juce::AudioProcessorValueTreeState& parameters;
     juce::Rectangle<int> displayBounds, buttonBounds;
-    std::unique_ptr<juce::Component> display;
+    Zen_Display display;
     TableEditButton editButton;
     bool notAtMaximum = true;
     juce::RangedAudioParameter* waveformParameter = nullptr;

@@ -45,6 +45,18 @@ void TooltipClient::setValueFromText (const juce::String& text)
         tree.setProperty (propertyKey, static_cast<float> (text.getDoubleValue()), nullptr);
 }
 
+void TooltipClient::setTooltipParameter (juce::RangedAudioParameter* newParameter)
+{
+    if (newParameter == parameter)
+        return;
+    const auto previousKey = getTooltipKey();
+    parameter = newParameter;
+    const auto toTell = listeners;
+    for (int i = toTell.size(); --i >= 0;)
+        if (listeners.contains (toTell.getUnchecked (i)))
+            toTell.getUnchecked (i)->tooltipClientKeyChanged (*this, previousKey);
+}
+
 juce::String TooltipClient::getTooltipKey() const
 {
     return parameter != nullptr ? parameter->getParameterID() : clientId;

@@ -21,6 +21,8 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void tooltipClientBeingDestroyed (TooltipClient&) = 0;
+        // The client now shows another parameter (it was registered under previousKey).
+        virtual void tooltipClientKeyChanged (TooltipClient&, const juce::String& previousKey) { juce::ignoreUnused (previousKey); }
     };
 
     TooltipClient() = default;
@@ -35,6 +37,9 @@ public:
     // A typed value: to the parameter (the host hears it), or parsed as a number into the
     // tree's property (without undo).
     virtual void setValueFromText (const juce::String& text);
+
+    // Shows another parameter from now on; listeners hear the key change.
+    void setTooltipParameter (juce::RangedAudioParameter*);
 
     bool isValid() const noexcept { return parameter != nullptr || tree.isValid(); }
     // The key the client registers under: the parameter's identifier, else clientId.

@@ -180,16 +180,32 @@ void TooltipHandler::tooltipClientBeingDestroyed (TooltipClient& client)
     client.removeListener (this);
 
     auto map = *clientsByParameter.latest();
+    removeClient (map, client);
+    publish (std::move (map));
+
+    auto* expected = &client;
+    currentClient.compare_exchange_strong (expected, nullptr);
+}
+
+void TooltipHandler::removeClient (ClientMap& map, TooltipClient& client)
+{
     for (auto it = map.byKey.begin(); it != map.byKey.end();)
     {
         auto& list = it->second;
         list.erase (std::remove (list.begin(), list.end(), &client), list.end());
         it = list.empty() ? map.byKey.erase (it) : std::next (it);
     }
-    publish (std::move (map));
+}
 
-    auto* expected = &client;
-    currentClient.compare_exchange_strong (expected, nullptr);
+void TooltipHandler::tooltipClientKeyChanged (TooltipClient& client, const juce::String&)
+{
+    auto map = *clientsByParameter.latest();
+    removeClient (map, client);
+    if (client.isValid())
+        map.byKey[client.getTooltipKey()].push_back (&client);
+    else
+        client.removeListener (this);
+    publish (std::move (map));
 }
 
 void TooltipHandler::setMacroManager (tessel::MacroManager* manager)

@@ -109,6 +109,8 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& mapping, const juce::Identifier& property) override;
     void tooltipClientBeingDestroyed (TooltipClient&) override;
+    // A re-bound control is found under its new parameter from now on.
+    void tooltipClientKeyChanged (TooltipClient&, const juce::String& previousKey) override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -143,6 +145,7 @@ public:
 
 private:
     void registerBelow (juce::Component&, ClientMap&);
+    static void removeClient (ClientMap&, TooltipClient&);
     void publish (ClientMap);
     TooltipClient* validClientOf (const juce::MouseEvent&) const;
     bool isInsideTip (const juce::MouseEvent&) const;

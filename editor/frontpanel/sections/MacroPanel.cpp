@@ -1,6 +1,5 @@
 #include "editor/frontpanel/sections/MacroPanel.h"
 
-#include "editor/frontpanel/sections/MacroControls.h"
 #include "patches/manager/Zen_PatchManager.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
@@ -18,12 +17,16 @@ Zen_Macro_Panel::Zen_Macro_Panel (tessel::InstrumentContext& context, juce::Comp
         auto& macro = macros[static_cast<size_t> (i)];
         macro.identifier = "macro" + juce::String (i + 1);
 
-        macro.knob = makeMacroKnob (macro.identifier, context);
+        macro.knob = std::make_unique<Zen_Knob> (macro.identifier, parameters);
         addAndMakeVisible (*macro.knob);
+        macro.knob->disableMacroFeatures();
         macro.knob->addMouseListener (this, false);
 
         addAndMakeVisible (macro.handle);
-        macro.display = makeMacroDisplay (macro.identifier, context, guiState);
+        if (auto* parameter = context.macros.getMacroParameter (macro.identifier))
+            macro.display = std::make_unique<Zen_GUI_Helpers::Zen_Macro_Display> (
+                parameters, *parameter, &guiState, skinImage ("3D/displays/zentrova3_display_macro.png"), 33);
+        jassert (macro.display != nullptr);
         addAndMakeVisible (*macro.display);
         macro.display->addMouseListener (this, false);
         macro.handle.addMouseListener (this, false);

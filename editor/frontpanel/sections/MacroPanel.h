@@ -10,6 +10,7 @@
 // last such event. Message thread only.
 
 #include "editor/frontpanel/Zen_GUI_Base.h"
+#include "editor/frontpanel/sections/PanelControls.h"
 #include "gui/widgets/MacroDraggable.h"
 #include "patches/manager/PatchManagerListener.h"
 #include "processor/model/listeners/AsyncAudioParameterListener.h"
@@ -41,9 +42,9 @@ public:
     struct Macro
     {
         juce::String identifier;
-        std::unique_ptr<juce::Component> knob;
+        std::unique_ptr<Zen_Knob> knob;
         tessel::gui::MacroDraggable handle;
-        std::unique_ptr<juce::Component> display;
+        std::unique_ptr<Zen_GUI_Helpers::Zen_Macro_Display> display;
         tessel::AsyncAudioParameterListener valueListener;
         juce::Rectangle<int> area;
     };
