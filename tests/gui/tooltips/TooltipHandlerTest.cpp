@@ -176,10 +176,11 @@ TEST_F (Tips, AParameterChangeShowsTheTipAfterAShowDelayThenTimesOut)
     EXPECT_TRUE (handler->isShowDelayRunning());
     EXPECT_FALSE (handler->isTimerRunning()) << "the time-out waits for the value to rest";
 
-    // Continuous automation keeps restarting the delay.
-    zen::test::pumpFor (120);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
+
+    // Continued automation starts the delay again and holds the time-out back.
     setFromHost ("FilterFreq", 0.31f);
-    zen::test::pumpFor (120);
+    EXPECT_TRUE (handler->isShowDelayRunning());
     EXPECT_FALSE (handler->isTimerRunning());
 
     ASSERT_TRUE (zen::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
