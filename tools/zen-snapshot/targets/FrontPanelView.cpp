@@ -14,6 +14,12 @@ juce::Image drawFrontPanel (Session& session)
     auto& processor = session.processor();
     auto context = processor.makeInstrumentContext();
     Zen_GUI panel (context);
+    // The filter cutoff's value tip, as while the knob is turned.
+    auto& tips = panel.getTooltipHandler();
+    auto& cutoff = panel.filterLfoPanel.frequency;
+    tips.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                      0.0f, &cutoff, &cutoff, juce::Time::getCurrentTime(), {},
+                                      juce::Time::getCurrentTime(), 1, false));
     Session::pump (200);
 
     auto request = session.getRequest();
