@@ -82,6 +82,9 @@ Zen_GUI::Zen_GUI (tessel::InstrumentContext& contextToUse)
 
 Zen_GUI::~Zen_GUI()
 {
+    // The knobs of every section listen to the macro panel's corona state, which goes
+    // before the sections built ahead of it.
+    forEachDescendant<Zen_Knob> (*this, [] (Zen_Knob& knob) { knob.setCoronaTree (nullptr); });
     setLookAndFeel (nullptr);
     perInstanceSettings.removeListener (this);
     if (userSettings != nullptr)

@@ -39,6 +39,11 @@ public:
     // Knob centres of the four macros, in design pixels.
     static constexpr std::array<juce::Point<int>, 4> centres { { { 2174, 918 }, { 2393, 918 }, { 2174, 1059 }, { 2393, 1059 } } };
 
+private:
+    // Declared ahead of the macros: their knobs and displays refer to it until they go.
+    juce::ValueTree guiState { "MacroGUIState" };
+
+public:
     struct Macro
     {
         juce::String identifier;
@@ -53,6 +58,5 @@ public:
 private:
     void setVisibleCoronas (int which);
 
-    juce::ValueTree guiState { "MacroGUIState" };
     juce::OwnedArray<juce::ValueTree> mappingTrees;   // listeners stay with the object they were added to
 };
