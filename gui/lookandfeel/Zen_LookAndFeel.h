@@ -8,9 +8,12 @@
 // Message thread; the owner keeps it alive longer than every component that uses it,
 // including its time as the default look-and-feel.
 
+#include "gui/tooltips/TipLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class Zen_LookAndFeel : public juce::LookAndFeel_V4
+class Zen_LookAndFeel : public juce::LookAndFeel_V4,
+                        public tessel::gui::TipLookAndFeelMethods
 {
 public:
     Zen_LookAndFeel();
@@ -36,9 +39,9 @@ public:
 
     // The tooltip tips' background: a rounded box in the default look-and-feel's tooltip
     // colours with a 2-pixel outline.
-    virtual void drawTipBackground (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
+    void drawTipBackground (juce::Graphics&, juce::Rectangle<float> area, float cornerSize) override;
     // Tip height in pixels; their font is half of it.
-    virtual int getTipHeight();
+    int getTipHeight() override;
 
     static constexpr int tooltipLayoutWidth = 400;
 

@@ -86,7 +86,9 @@ Zen_Knob::Zen_Knob (const juce::String& parameterID, juce::AudioProcessorValueTr
 {
     setName (parameterID);
     setValueTreeState (&parameters);
-    parameter = parameters.getParameter (parameterID);
+    component = this;
+    propertyKey = {};
+    setTooltipParameter (parameters.getParameter (parameterID));
 
     if (parameter != nullptr)
         attachment = std::make_unique<Zen_SliderAttachment> (parameter, *this, parameters.undoManager);
@@ -112,7 +114,8 @@ void Zen_Knob::setParameterID (const juce::String& parameterID)
     if (parameterID == getName())
         return;
     setName (parameterID);
-    parameter = valueTreeState != nullptr ? valueTreeState->getParameter (parameterID) : nullptr;
+    propertyKey = {};
+    setTooltipParameter (valueTreeState != nullptr ? valueTreeState->getParameter (parameterID) : nullptr);
     attachment.reset();
     if (parameter != nullptr)
         attachment = std::make_unique<Zen_SliderAttachment> (parameter, *this, nullptr);
@@ -154,9 +157,9 @@ int Zen_Knob::getCurrentFrame()
     return tessel::gui::frames::knobFrame ((float) valueToProportionOfLength (getValue()), lookAndFeel.stripInset);
 }
 
-juce::String Zen_Knob::getTooltip()
+juce::String Zen_Knob::getTooltipText()
 {
     if (parameter == nullptr)
-        return juce::Slider::getTooltip();
+        return tessel::gui::TooltipClient::getTooltipText();
     return parameter->getText (parameter->getValue(), 10) + " " + parameter->getLabel();
 }

@@ -15,14 +15,17 @@
 
 #include "gui/product/MacroListener.h"
 #include "gui/slider/Slider.h"
+#include "gui/tooltips/TooltipClient.h"
 
 #include <array>
 #include <memory>
 
 class Zen_SliderAttachment;
 
-// The framework slider is already a tooltip client; the knob supplies its own text.
-class Zen_Knob : public tessel::gui::Slider
+// The knob is a client of the front panel's value tips (TooltipHandler.h), which show its
+// value while it is held and whenever its parameter moves.
+class Zen_Knob : public tessel::gui::Slider,
+                 public tessel::gui::TooltipClient
 {
 public:
     Zen_Knob (const juce::String& parameterID, juce::AudioProcessorValueTreeState& parameters);
@@ -36,9 +39,10 @@ public:
     void setKnobImage (const juce::Image& strip);
 
     // The value's text (at most 10 characters), a blank, the unit.
-    juce::String getTooltip() override;
+    juce::String getTooltipText() override;
 
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
+    using tessel::gui::Slider::Listener;
     Zen_SliderAttachment* getAttachment() const noexcept { return attachment.get(); }
 
     // The frame drawn for the current value.
@@ -64,5 +68,4 @@ private:
     std::unique_ptr<Zen_SliderAttachment> attachment;
     std::array<tessel::MacroListener, 4> macroListeners;
     LF lookAndFeel;
-    juce::RangedAudioParameter* parameter = nullptr;
 };

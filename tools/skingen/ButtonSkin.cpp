@@ -283,12 +283,13 @@ void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters)
     entries.push_back ({ "3D/keys/white_key_down.png", whiteKey (true), 1 });
     entries.push_back ({ "3D/keys/white_key_up.png", whiteKey (false), 1 });
 
-    // The effect sections' on/off lamp and the section lock.
+    // The effect sections' on/off lamp and the section lock (the lock fits the 15 x 19 corner
+    // the narrowest sections leave it).
     entries.push_back ({ "3D/misc/led.png", twoStates (22, 22, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
                              drawLamp (g, r.getCentre(), 7.0f, on);
                          }), 2 });
-    entries.push_back ({ "3D/misc/lock_icon.png", twoStates (22, 24, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
-                             const auto path = padlock (r.reduced (4.0f, 3.0f), on);
+    entries.push_back ({ "3D/misc/lock_icon.png", twoStates (15, 19, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+                             const auto path = padlock (r.reduced (1.5f, 1.5f).withTrimmedRight (3.0f), on);   // room for the open shackle
                              if (on)
                                  drawGlowStroke (g, path, colours::orange, 1.6f);
                              else

@@ -139,9 +139,9 @@ TEST_F (ProductKnob, RebindingFollowsTheNewParameterAndItsMacros)
 TEST_F (ProductKnob, TooltipShowsTheValueWithItsUnit)
 {
     auto& cutoff = host.get ("FilterFreq");
-    EXPECT_EQ (knob.getTooltip(), cutoff.getText (cutoff.getValue(), 10) + " Hz");
-    EXPECT_TRUE (knob.getTooltip().endsWith (" Hz"));
-    EXPECT_LE (knob.getTooltip().upToFirstOccurrenceOf (" ", false, false).length(), 10);
+    EXPECT_EQ (knob.getTooltipText(), cutoff.getText (cutoff.getValue(), 10) + " Hz");
+    EXPECT_TRUE (knob.getTooltipText().endsWith (" Hz"));
+    EXPECT_LE (knob.getTooltipText().upToFirstOccurrenceOf (" ", false, false).length(), 10);
 }
 
 TEST_F (ProductKnob, WithoutItsStripDrawsAVectorKnobWithItsValueArc)

@@ -74,7 +74,7 @@ const Expected frontPanel[] = {
     { "3D/knobs/zentrova3_knob_v4.png", 127, 90, 103 },
     { "3D/knobs/knob_pointer.png", 127, 90, 103 },
     { "3D/misc/led.png", 2, 22, 22 },
-    { "3D/misc/lock_icon.png", 2, 22, 24 },
+    { "3D/misc/lock_icon.png", 2, 15, 19 },
     { "3D/misc/octave_select_led.png", 0, 92, 40, "MasterOctave" },
     { "3D/wheels/zentrova3_wheel_bend.png", 127, 79, 224 },
     { "3D/wheels/zentrova3_wheel_mod.png", 127, 79, 224 },

@@ -1,0 +1,162 @@
+// The front panel as a whole: where every section sits and in which order, the keyboard,
+// the user settings it applies to the tips and the sliders, the shared table-editor
+// window, and the default look-and-feel with two front panels open.
+
+#include "tests/editor/frontpanel/FrontPanelTestSupport.h"
+#include "gui/widgets/PopupDisplay.h"
+#include "gui/slider/Slider.h"
+#include "processor/model/settings/SettingsIds.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace ids = tessel::settings::ids;
+using zen::test::FrontPanel;
+
+namespace
+{
+TEST_F (FrontPanel, SectionsSitInTheirDesignRectanglesInTheirZOrder)
+{
+    ASSERT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 2600, 1200));
+    EXPECT_EQ (panel->getName(), "pluginGUI");
+
+    const std::map<juce::String, juce::Component*> byName {
+        { "reverb", &panel->reverbPanel },         { "delay", &panel->delayPanel },
+        { "chorus", &panel->chorusPanel },         { "keyboard", &panel->getKeyboard() },
+        { "oscillators", &panel->oscPanel },       { "arpeggiator", &panel->arpPanel },
+        { "chord", &panel->chordPanel },           { "modulation/glide/mix", &panel->modGlideMixPanel },
+        { "aux/pitch modulation", &panel->auxPitchModPanel }, { "filter/LFO", &panel->filterLfoPanel },
+        { "envelopes", &panel->envPanel },         { "expression", &panel->expressionPanel },
+        { "performance", &panel->performancePanel }, { "macros", &panel->macroPanel },
+    };
+    for (const auto& placement : Zen_GUI::placements)
+        EXPECT_EQ (byName.at (placement.child)->getBounds(), placement.bounds) << placement.child;
+
+    const juce::Component* lowestFirst[] = { &panel->chorusPanel, &panel->reverbPanel, &panel->delayPanel,
+                                             &panel->oscPanel, &panel->arpPanel, &panel->chordPanel,
+                                             &panel->modGlideMixPanel, &panel->auxPitchModPanel,
+                                             &panel->filterLfoPanel, &panel->envPanel, &panel->expressionPanel,
+                                             &panel->macroPanel, &panel->performancePanel, &panel->getKeyboard() };
+    int previous = -1;
+    for (auto* c : lowestFirst)
+    {
+        const auto index = panel->getIndexOfChildComponent (c);
+        EXPECT_GT (index, previous) << c->getName();
+        previous = index;
+    }
+}
+
+TEST_F (FrontPanel, KeyboardShowsNotes48To96WithTwentyNineWhiteKeysAcrossItsWidth)
+{
+    auto& keyboard = panel->getKeyboard();
+    EXPECT_EQ (keyboard.getRangeStart(), 48);
+    EXPECT_EQ (keyboard.getRangeEnd(), 96);
+    EXPECT_EQ (keyboard.getLowestVisibleKey(), 48);
+    EXPECT_FLOAT_EQ (keyboard.getKeyWidth(), 1643.0f / 29.0f);
+    EXPECT_FLOAT_EQ (keyboard.getKeyStartPosition (96) + keyboard.getKeyWidth(), 1643.0f);
+    EXPECT_EQ (keyboard.findColour (juce::MidiKeyboardComponent::textLabelColourId).getAlpha(), 0);
+}
+
+TEST_F (FrontPanel, UserSettingsReachTheTipsAndEveryNestedSlider)
+{
+    processor.userSettings->setProperty (ids::timeoutLength, 4, nullptr);
+    EXPECT_EQ (panel->getTooltipHandler().getTimeout(), 5000);
+
+    // A slider two levels down in a section.
+    juce::Component holder;
+    tessel::gui::Slider nested;
+    holder.addAndMakeVisible (nested);
+    panel->filterLfoPanel.addAndMakeVisible (holder);
+
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    processor.userSettings->setProperty (ids::steppedVcoTuneModifier, 2, nullptr);
+    EXPECT_TRUE (nested.steppedModifierTest (alt));
+    EXPECT_FALSE (nested.steppedModifierTest (ctrl));
+    processor.userSettings->setProperty (ids::macroAmountAdjustmentModifier, 0, nullptr);
+    EXPECT_TRUE (nested.macroModifierTest (ctrl));
+
+    panel->filterLfoPanel.removeChildComponent (&holder);
+}
+
+TEST_F (FrontPanel, TheTableEditorKeepsItsGridAcrossClosingAndReopening)
+{
+    auto& window = panel->getTableEditorWindow();
+    auto& lfo2 = panel->filterLfoPanel.lfo2Screen;
+    auto& osc1 = panel->oscPanel.osc1Screen;
+
+    // Not at the last waveform: the click is ignored.
+    lfo2.editClicked();
+    EXPECT_EQ (window, nullptr);
+
+    setToEnd ("LFO2Waveform");
+    setToEnd ("Osc1Waveform");
+    zen::test::pumpFor (20);
+    lfo2.editClicked();
+    ASSERT_NE (window, nullptr);
+    auto* first = window.get();
+    EXPECT_EQ (window->getParentComponent(), panel.get());
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_EQ (window->getBounds().getCentre(), juce::Point<int> (1300, 600));
+    EXPECT_EQ (window->getTableEditor().getCurrentPage(), 3);
+
+    // A second screen's click switches the open window's page.
+    osc1.editClicked();
+    EXPECT_EQ (window.get(), first);
+    EXPECT_EQ (window->getTableEditor().getCurrentPage(), 0);
+
+    window->getTableEditor().grid (0) = { 16, 4 };
+    window->closeButton.triggerClick();
+    zen::test::pumpUntil ([&] { return window == nullptr; }, 1000);
+    ASSERT_EQ (window, nullptr);
+    EXPECT_TRUE (panel->getTableEditorState().isValid());
+
+    lfo2.editClicked();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getTableEditor().grid (0).x, 16);
+    EXPECT_EQ (window->getTableEditor().grid (0).y, 4);
+    EXPECT_EQ (window->getBounds().getCentre(), juce::Point<int> (1300, 600));
+}
+
+TEST_F (FrontPanel, TwoFrontPanelsShareTheDefaultLookAndFeelUntilTheLastCloses)
+{
+    auto second = std::make_unique<Zen_GUI> (context);
+    auto* ours = dynamic_cast<Zen_LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+    ASSERT_NE (ours, nullptr);
+
+    panel.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), ours) << "the other editor keeps its styling";
+    EXPECT_EQ (&second->getLookAndFeel(), ours);
+
+    // A component made anywhere without a look-and-feel of its own draws with it.
+    juce::Label anywhere;
+    EXPECT_EQ (&anywhere.getLookAndFeel(), ours);
+
+    second.reset();
+    EXPECT_EQ (dynamic_cast<Zen_LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+TEST_F (FrontPanel, SectionsLayOutOnTheDesignGridWhereverTheyArePlaced)
+{
+    // knobArea and displayArea convert design coordinates through the front panel.
+    auto& section = panel->filterLfoPanel;
+    EXPECT_EQ (panel->getLocalArea (&section, section.knobArea ({ 996, 391 })).getTopLeft(), juce::Point<int> (951, 358));
+    section.setTopLeftPosition (500, 100);
+    EXPECT_EQ (panel->getLocalArea (&section, section.knobArea ({ 996, 391 })).getTopLeft(), juce::Point<int> (951, 358));
+    EXPECT_EQ (panel->getLocalArea (&section, section.displayArea ({ 996, 109 })),
+               juce::Rectangle<int> (954, 75, 85, 62));
+}
+
+TEST_F (FrontPanel, TransformChangedSetsEveryPopupDisplaysMenuItemHeight)
+{
+    juce::Component holder;
+    tessel::gui::PopupDisplay nested;
+    holder.addAndMakeVisible (nested);
+    panel->envPanel.addAndMakeVisible (holder);
+
+    panel->envPanel.transformChanged (juce::AffineTransform::scale (0.6f));
+    EXPECT_EQ (nested.itemHeight, 30);
+    panel->envPanel.transformChanged (juce::AffineTransform::scale (1.0f));
+    EXPECT_EQ (nested.itemHeight, 50);
+
+    panel->envPanel.removeChildComponent (&holder);
+}
+}
