@@ -268,7 +268,9 @@ juce::File CPTFile::extractToTempFile (const juce::String& path) const
     if (! target.isAChildOf (folder))
         return {};
 
-    if (target.existsAsFile())
+    // Copies left by earlier runs are reused, unless the archive was replaced since they
+    // were made: an updated skin must not keep showing the old images.
+    if (target.existsAsFile() && target.getLastModificationTime() >= archiveFile.getLastModificationTime())
         return target;
 
     juce::MemoryOutputStream copy (stream->getSize());

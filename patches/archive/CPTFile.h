@@ -50,7 +50,8 @@ namespace tessel::tsl
         std::unique_ptr<CPTFileInput> createInputStreamIfArchiveExists (const juce::String& path) const;
 
         // Copies the entry once to <private temp>/<module>/<path without extension>.tessel
-        // and returns that file; an existing copy is returned unchanged. Returns the empty
+        // and returns that file; an existing copy is returned unchanged unless the archive
+        // is newer than it (then the entry is copied again). Returns the empty
         // file when there is no such entry, or when the copy could not be made (a line on
         // the standard error stream says why).
         juce::File extractToTempFile (const juce::String& path) const;

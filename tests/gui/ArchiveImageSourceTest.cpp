@@ -87,6 +87,32 @@ TEST_F (ArchiveImageSourceTest, DecodesAnEntryOnceAndServesItFromTheCache)
     EXPECT_FALSE (source.getImage ("3D/misc/broken.png").isValid());
 }
 
+// Copies from an earlier run are reused, but an archive replaced since (a new version
+// installed) is read again instead of showing the old images.
+TEST_F (ArchiveImageSourceTest, AReplacedArchiveIsExtractedAgain)
+{
+    extractionFolder().deleteRecursively();
+    const auto archive = skinArchive (scratchFolder().getChildFile ("data.cpt5"));
+    ASSERT_EQ (ArchiveImageSource (archive).getImage ("3D/misc/led.png").getWidth(), 3);
+    const auto extracted = extractionFolder().getChildFile ("3D/misc/led.tessel");
+    const auto inode = inodeOf (extracted);
+
+    juce::ImageCache::releaseUnusedImages();
+    EXPECT_EQ (ArchiveImageSource (archive).getImage ("3D/misc/led.png").getWidth(), 3);
+    EXPECT_EQ (inodeOf (extracted), inode) << "an unchanged archive is not extracted again";
+
+    juce::Image wider (juce::Image::ARGB, 5, 2, true);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (wider, png));
+    CptWriter writer;
+    ASSERT_TRUE (writer.addFile ("3D/misc/led.png", png.getData(), png.getDataSize()).wasOk());
+    ASSERT_TRUE (writer.writeTo (archive).wasOk());
+    archive.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2.0));
+
+    juce::ImageCache::releaseUnusedImages();
+    EXPECT_EQ (ArchiveImageSource (archive).getImage ("3D/misc/led.png").getWidth(), 5);
+}
+
 TEST_F (ArchiveImageSourceTest, WithoutAUsableArchiveEveryImageIsNull)
 {
     const auto folder = scratchFolder();
