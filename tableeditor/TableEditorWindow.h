@@ -40,7 +40,8 @@ public:
     void resized() override;
 
 private:
-    juce::AudioProcessorValueTreeState& parameters;
+    // The pages of the full editor read and write the table parameters through it.
+    [[maybe_unused]] juce::AudioProcessorValueTreeState& parameters;
     juce::ValueTree guiState { "TableEditorGUIState" };
     std::array<Grid, pageCount> grids;
     int currentPage = 0;

@@ -20,7 +20,7 @@ bool isMessageThread() noexcept
 }
 
 //==============================================================================
-TooltipHandler::Tip::Tip (juce::Component& rootToFollow) : root (rootToFollow)
+TooltipHandler::Tip::Tip()
 {
     label.setJustificationType (juce::Justification::centred);
     // One click edits; an edit left by moving the focus elsewhere is kept.
@@ -82,7 +82,6 @@ TooltipHandler::TooltipHandler (juce::Component& rootComponent, juce::AudioProce
     : root (&rootComponent),
       parameterTree (&tree),
       clientsByParameter (std::make_shared<const ClientMap>()),
-      tip (rootComponent),
       idQueue (std::make_unique<MpscFifo<juce::String, queueSlots>>())
 {
     showDelayTimer.onTick = [this]

@@ -53,7 +53,7 @@ public:
     public:
         using LookAndFeelMethods = TipLookAndFeelMethods;
 
-        explicit Tip (juce::Component& root);
+        Tip();
         ~Tip() override;
 
         void paint (juce::Graphics&) override;
@@ -68,7 +68,6 @@ public:
 
     private:
         LookAndFeelMethods* methods();
-        juce::Component& root;
     };
 
     struct ClientMap
