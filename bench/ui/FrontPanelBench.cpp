@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 
 namespace
 {
@@ -33,6 +36,33 @@ void frontPanelRepaint (benchmark::State& state)
     state.SetLabel ("1560x787, software renderer");
 }
 
+
+// A host automating the cutoff from its own thread: what one parameter change costs the
+// front panel there (the tooltip's check and queueing; nothing is drawn off the message
+// thread). Two rounds of 4000 changes stay inside the tooltip's queue of 8192.
+void frontPanelParameterChangedOffMessageThread (benchmark::State& state)
+{
+    tessel::ArchiveImageSource::useArchive (juce::File (ZEN_BINARY_DIR "/skin/data.cpt5"));
+    Instrument instrument;
+    auto& tips = instrument.panel.getTooltipHandler();
+    const juce::String cutoff ("FilterFreq");
+    constexpr int changes = 4000;
+    for (auto _ : state)
+    {
+        double seconds = 0.0;
+        std::thread automation ([&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < changes; ++i)
+                tips.parameterChanged (cutoff, static_cast<float> (i & 1));
+            seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        });
+        automation.join();
+        state.SetIterationTime (seconds / changes);
+    }
+    state.counters["queued"] = static_cast<double> (tips.pendingIds());
+}
 }
 
 BENCHMARK (frontPanelRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (frontPanelParameterChangedOffMessageThread)->UseManualTime()->Iterations (2)->Unit (benchmark::kNanosecond);
