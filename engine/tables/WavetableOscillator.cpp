@@ -100,6 +100,63 @@ void WavetableOscillator::renderScalar (float* out, int numSamples) noexcept
         out[i] = renderSample();
 }
 
+namespace
+{
+// Four cubic reads, one per lane: lane l reads buffers[l] (a cycle of 256 samples with
+// four guard samples after it) at position x[l], clamped to [-1, 1]. Where a lane's four
+// indices follow each other, which is every read but the odd one where x + 1 rounds up
+// past a whole number, one unaligned load per lane fetches y0..y3.
+inline __m128 cubicReadFour (__m128 x, const float* const* buffers) noexcept
+{
+    const __m128i wrap = _mm_set1_epi32 (255);
+    const __m128i steps[3] = { _mm_set1_epi32 (1), _mm_set1_epi32 (2), _mm_set1_epi32 (3) };
+    const __m128 offsets[3] = { _mm_set1_ps (1.0f), _mm_set1_ps (2.0f), _mm_set1_ps (3.0f) };
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), minusOne = _mm_set1_ps (-1.0f);
+
+    const __m128i whole = _mm_cvttps_epi32 (x);
+    const __m128i first = _mm_and_si128 (whole, wrap);
+    __m128i index[3];
+    __m128i regular = _mm_set1_epi32 (-1);
+    for (int k = 0; k < 3; ++k)
+    {
+        index[k] = _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (x, offsets[k])), wrap);
+        regular = _mm_and_si128 (regular, _mm_cmpeq_epi32 (index[k], _mm_add_epi32 (first, steps[k])));
+    }
+    const __m128 fr = _mm_sub_ps (x, _mm_cvtepi32_ps (whole));
+
+    alignas (16) std::int32_t lane[4][4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (lane[0]), first);
+    __m128 y0, y1, y2, y3;
+    if (_mm_movemask_epi8 (regular) == 0xFFFF)
+    {
+        y0 = _mm_loadu_ps (buffers[0] + lane[0][0]);
+        y1 = _mm_loadu_ps (buffers[1] + lane[0][1]);
+        y2 = _mm_loadu_ps (buffers[2] + lane[0][2]);
+        y3 = _mm_loadu_ps (buffers[3] + lane[0][3]);
+        _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
+    }
+    else
+    {
+        for (int k = 0; k < 3; ++k)
+            _mm_store_si128 (reinterpret_cast<__m128i*> (lane[k + 1]), index[k]);
+        __m128 y[4];
+        for (int k = 0; k < 4; ++k)
+            y[k] = _mm_setr_ps (buffers[0][lane[k][0]], buffers[1][lane[k][1]], buffers[2][lane[k][2]], buffers[3][lane[k][3]]);
+        y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+    }
+
+    const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
+    const __m128 v = _mm_sub_ps (y1, y2);
+    const __m128 w = _mm_add_ps (c, v);
+    const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (y3, y1)));
+    const __m128 b = _mm_add_ps (w, a);
+    const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, fr), b), fr), c), fr), y1);
+
+    // Operand order keeps a NaN, as the scalar comparison does.
+    return _mm_max_ps (minusOne, _mm_min_ps (one, value));
+}
+}
+
 void WavetableOscillator::render (float* out, int numSamples) noexcept
 {
     if (table == nullptr)
@@ -109,16 +166,10 @@ void WavetableOscillator::render (float* out, int numSamples) noexcept
         return;
     }
 
-    // Four guard samples after the cycle let one unaligned load fetch y0..y3 whenever
-    // the four indices follow each other, which is every read but the odd one where
-    // x + 1 rounds up past a whole number.
+    // The four guard samples after the cycle (see cubicReadFour).
     for (int k = 0; k < 4; ++k)
         frameBuffer[256 + k] = frameBuffer[k];
-
-    const __m128i wrap = _mm_set1_epi32 (255);
-    const __m128i steps[3] = { _mm_set1_epi32 (1), _mm_set1_epi32 (2), _mm_set1_epi32 (3) };
-    const __m128 offsets[3] = { _mm_set1_ps (1.0f), _mm_set1_ps (2.0f), _mm_set1_ps (3.0f) };
-    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), minusOne = _mm_set1_ps (-1.0f);
+    const float* const buffers[4] = { frameBuffer, frameBuffer, frameBuffer, frameBuffer };
 
     // The phase stays in a register: the output may alias nothing of ours, but the
     // compiler cannot know that.
@@ -138,48 +189,7 @@ void WavetableOscillator::render (float* out, int numSamples) noexcept
         }
 
         // Built from registers: a store and a wider reload would stall.
-        const __m128 x = _mm_setr_ps (p[0], p[1], p[2], p[3]);
-        const __m128i whole = _mm_cvttps_epi32 (x);
-        const __m128i first = _mm_and_si128 (whole, wrap);
-        __m128i index[3];
-        __m128i regular = _mm_set1_epi32 (-1);
-        for (int k = 0; k < 3; ++k)
-        {
-            index[k] = _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (x, offsets[k])), wrap);
-            regular = _mm_and_si128 (regular, _mm_cmpeq_epi32 (index[k], _mm_add_epi32 (first, steps[k])));
-        }
-        const __m128 fr = _mm_sub_ps (x, _mm_cvtepi32_ps (whole));
-
-        alignas (16) std::int32_t lane[4][4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (lane[0]), first);
-        __m128 y0, y1, y2, y3;
-        if (_mm_movemask_epi8 (regular) == 0xFFFF)
-        {
-            y0 = _mm_loadu_ps (frameBuffer + lane[0][0]);
-            y1 = _mm_loadu_ps (frameBuffer + lane[0][1]);
-            y2 = _mm_loadu_ps (frameBuffer + lane[0][2]);
-            y3 = _mm_loadu_ps (frameBuffer + lane[0][3]);
-            _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
-        }
-        else
-        {
-            for (int k = 0; k < 3; ++k)
-                _mm_store_si128 (reinterpret_cast<__m128i*> (lane[k + 1]), index[k]);
-            __m128 y[4];
-            for (int k = 0; k < 4; ++k)
-                y[k] = _mm_setr_ps (frameBuffer[lane[k][0]], frameBuffer[lane[k][1]], frameBuffer[lane[k][2]], frameBuffer[lane[k][3]]);
-            y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
-        }
-
-        const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
-        const __m128 v = _mm_sub_ps (y1, y2);
-        const __m128 w = _mm_add_ps (c, v);
-        const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (y3, y1)));
-        const __m128 b = _mm_add_ps (w, a);
-        const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, fr), b), fr), c), fr), y1);
-
-        // Operand order keeps a NaN, as the scalar comparison does.
-        _mm_storeu_ps (out + i, _mm_max_ps (minusOne, _mm_min_ps (one, value)));
+        _mm_storeu_ps (out + i, cubicReadFour (_mm_setr_ps (p[0], p[1], p[2], p[3]), buffers));
     }
 
     phase = position;
@@ -202,11 +212,7 @@ void WavetableOscillator::renderFour (WavetableOscillator* const* readers, float
             readers[l]->frameBuffer[256 + k] = readers[l]->frameBuffer[k];
     }
 
-    const float* buffers[4] = { readers[0]->frameBuffer, readers[1]->frameBuffer, readers[2]->frameBuffer, readers[3]->frameBuffer };
-    const __m128i wrap = _mm_set1_epi32 (255);
-    const __m128i steps[3] = { _mm_set1_epi32 (1), _mm_set1_epi32 (2), _mm_set1_epi32 (3) };
-    const __m128 offsets[3] = { _mm_set1_ps (1.0f), _mm_set1_ps (2.0f), _mm_set1_ps (3.0f) };
-    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), minusOne = _mm_set1_ps (-1.0f);
+    const float* const buffers[4] = { readers[0]->frameBuffer, readers[1]->frameBuffer, readers[2]->frameBuffer, readers[3]->frameBuffer };
     const __m128 cycle = _mm_set1_ps (256.0f);
 
     // Lane l is reader l: its phase and increment.
@@ -218,45 +224,7 @@ void WavetableOscillator::renderFour (WavetableOscillator* const* readers, float
         __m128 value[4];
         for (int n = 0; n < 4; ++n)
         {
-            const __m128i whole = _mm_cvttps_epi32 (x);
-            const __m128i first = _mm_and_si128 (whole, wrap);
-            __m128i index[3];
-            __m128i regular = _mm_set1_epi32 (-1);
-            for (int k = 0; k < 3; ++k)
-            {
-                index[k] = _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (x, offsets[k])), wrap);
-                regular = _mm_and_si128 (regular, _mm_cmpeq_epi32 (index[k], _mm_add_epi32 (first, steps[k])));
-            }
-            const __m128 fr = _mm_sub_ps (x, _mm_cvtepi32_ps (whole));
-
-            alignas (16) std::int32_t lane[4][4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (lane[0]), first);
-            __m128 y0, y1, y2, y3;
-            if (_mm_movemask_epi8 (regular) == 0xFFFF)
-            {
-                y0 = _mm_loadu_ps (buffers[0] + lane[0][0]);
-                y1 = _mm_loadu_ps (buffers[1] + lane[0][1]);
-                y2 = _mm_loadu_ps (buffers[2] + lane[0][2]);
-                y3 = _mm_loadu_ps (buffers[3] + lane[0][3]);
-                _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
-            }
-            else
-            {
-                for (int k = 0; k < 3; ++k)
-                    _mm_store_si128 (reinterpret_cast<__m128i*> (lane[k + 1]), index[k]);
-                __m128 y[4];
-                for (int k = 0; k < 4; ++k)
-                    y[k] = _mm_setr_ps (buffers[0][lane[k][0]], buffers[1][lane[k][1]], buffers[2][lane[k][2]], buffers[3][lane[k][3]]);
-                y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
-            }
-
-            const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
-            const __m128 v = _mm_sub_ps (y1, y2);
-            const __m128 w = _mm_add_ps (c, v);
-            const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (y3, y1)));
-            const __m128 b = _mm_add_ps (w, a);
-            const __m128 h = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, fr), b), fr), c), fr), y1);
-            value[n] = _mm_max_ps (minusOne, _mm_min_ps (one, h));
+            value[n] = cubicReadFour (x, buffers);
 
             // phase += increment; past the cycle's end, minus 256 (minus 0 is exact).
             x = _mm_add_ps (x, step);
