@@ -88,6 +88,10 @@ zen_juce_library(zen_juce_base MODULES ${ZEN_JUCE_BASE_MODULES})
 zen_juce_library(zen_juce_graphics MODULES ${ZEN_JUCE_GRAPHICS_MODULES}
     LINK zen_juce_base juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
+# The program plays through ALSA and JACK. The JACK library is opened at run time, so a
+# machine without it still runs on ALSA; only the device module reads this setting.
+target_compile_definitions(zen_juce_graphics PRIVATE JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="Zentrova3")
+
 # The variants of the modules that the settings above change.
 set(_zen_host_headers juce::juce_vst3_headers)
 foreach(variant product tests host)

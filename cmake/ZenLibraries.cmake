@@ -71,6 +71,16 @@ target_include_directories(zen_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zen_ui PUBLIC zen_core zen_juce)
 zen_apply_flags(zen_ui)
 
+# The standalone program's shell (standalone/ without the application object, which only
+# the standalone target compiles): the holder, the main window, the audio and MIDI page.
+# The standalone target and its tests link it; the VST3 never does.
+zen_glob_sources(ZEN_STANDALONE_SOURCES standalone)
+list(FILTER ZEN_STANDALONE_SOURCES EXCLUDE REGEX "/standalone/app/")
+add_library(zen_standalone STATIC ${ZEN_STANDALONE_SOURCES})
+target_include_directories(zen_standalone PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zen_standalone PUBLIC zen_ui zen_core zen_platform zen_juce)
+zen_apply_flags(zen_standalone)
+
 # The entry points (createPluginFilter, the processor's createEditor): compiled into each
 # binary that opens the editor, ahead of the libraries, so the instrument core's archive
 # never depends on the interface's.

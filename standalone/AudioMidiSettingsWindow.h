@@ -1,0 +1,122 @@
+#pragma once
+
+// The audio and MIDI page of the settings dialog in the standalone program: the device
+// selector (device type, the device panel of that type, the MIDI inputs and the MIDI
+// channel the instrument listens to) and, for a processor that could feed its output back
+// into its input, the switch that mutes the audio input. Every change goes to the holder's
+// device manager at once; the holder writes the device state when the program exits.
+
+#include "editor/settings/StandaloneShell.h"
+#include "standalone/AudioDeviceSettingsPanel.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tessel
+{
+class StandalonePluginHolder;
+}
+
+namespace tessel::gui
+{
+class AudioDeviceSelectorComponent : public juce::Component,
+                                     private juce::ChangeListener,
+                                     private juce::Timer
+{
+public:
+    AudioDeviceSelectorComponent (juce::AudioDeviceManager&, int minInputChannels, int maxInputChannels,
+                                  int minOutputChannels, int maxOutputChannels, bool showMidiInputOptions,
+                                  bool showMidiOutputSelector, bool showChannelsAsStereoPairs,
+                                  bool hideAdvancedOptionsWithButton);
+    ~AudioDeviceSelectorComponent() override;
+
+    int getItemHeight() const noexcept { return itemHeight; }
+    void refreshControls();
+    void resized() override;
+
+    std::shared_ptr<juce::ComboBox> getMidiChannelBox() const noexcept { return midiChannelBox; }
+    void removeMidiChannelBox();
+
+    class MidiInputSelectorComponentListBox : public juce::ListBox,
+                                              private juce::ListBoxModel
+    {
+    public:
+        MidiInputSelectorComponentListBox (juce::AudioDeviceManager&, const juce::String& noItemsText);
+
+        void updateDevices();
+        int getBestHeight (int preferredHeight);
+        void paint (juce::Graphics&) override;
+        const juce::Array<juce::MidiDeviceInfo>& getItems() const noexcept { return items; }
+        void flipEnablement (int row);
+
+    private:
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+        void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+        void returnKeyPressed (int row) override;
+
+        juce::AudioDeviceManager& deviceManager;
+        juce::String noItemsMessage;
+        juce::Array<juce::MidiDeviceInfo> items;
+    };
+
+    // The pieces, for the page's tests and pictures; each may be null.
+    juce::ComboBox* getDeviceTypeBox() const noexcept { return deviceTypeDropDown.get(); }
+    AudioDeviceSettingsPanel* getDevicePanel() const noexcept { return audioDeviceSettingsComp.get(); }
+    MidiInputSelectorComponentListBox* getMidiInputsList() const noexcept { return midiInputsList.get(); }
+    juce::Label* getMidiChannelLabel() const noexcept { return midiChannelLabel.get(); }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void deviceTypeChanged();
+
+    juce::AudioDeviceManager& deviceManager;
+    std::shared_ptr<juce::ComboBox> midiChannelBox;
+    std::unique_ptr<juce::Label> midiChannelLabel;
+    std::unique_ptr<juce::ComboBox> deviceTypeDropDown;
+    std::unique_ptr<juce::Label> deviceTypeDropDownLabel;
+    std::unique_ptr<AudioDeviceSettingsPanel> audioDeviceSettingsComp;
+    juce::String audioDeviceSettingsCompType;
+    const int itemHeight = 24;
+    const int minOutputChannels, maxOutputChannels, minInputChannels, maxInputChannels;
+    const bool showChannelsAsStereoPairs;
+    const bool hideAdvancedOptionsWithButton;
+    std::unique_ptr<MidiInputSelectorComponentListBox> midiInputsList;
+    std::unique_ptr<juce::Label> midiInputsLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceSelectorComponent)
+};
+
+class AudioMidiSettingsWindow : public AudioSettingsPage
+{
+public:
+    AudioMidiSettingsWindow (StandalonePluginHolder&, juce::AudioDeviceManager&, int maxAudioInputChannels,
+                             int maxAudioOutputChannels);
+
+    std::shared_ptr<juce::ComboBox> getMidiChannelBox() override { return deviceSelector.getMidiChannelBox(); }
+    void removeMidiChannelBox() override { deviceSelector.removeMidiChannelBox(); }
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component*) override;
+
+    AudioDeviceSelectorComponent& getDeviceSelector() noexcept { return deviceSelector; }
+    juce::ToggleButton& getMuteSwitch() noexcept { return shouldMuteButton; }
+
+private:
+    int extraHeight() const;
+
+    AudioDeviceSelectorComponent deviceSelector;
+    StandalonePluginHolder& owner;
+    juce::Label shouldMuteLabel;
+    juce::ToggleButton shouldMuteButton;
+    bool isResizing = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiSettingsWindow)
+};
+}

@@ -1,0 +1,277 @@
+#include "standalone/StandaloneFilterWindow.h"
+
+#include "standalone/AudioMidiSettingsWindow.h"
+
+namespace tessel
+{
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
+                                                juce::PropertySet* settings,
+                                                const juce::String& preferredDefaultDeviceName,
+                                                const juce::Array<PluginInOuts>& channelConfiguration,
+                                                const StandalonePluginHolder::DeviceTypesHook& addDeviceTypes)
+    : juce::DocumentWindow (title, backgroundColour,
+                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+{
+    setLookAndFeel (&lookAndFeel);
+    setConstrainer (&decoratorConstrainer);
+    setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+
+    holder = std::make_unique<StandalonePluginHolder> (settings, preferredDefaultDeviceName, channelConfiguration,
+                                                      addDeviceTypes);
+
+    auto content = std::make_unique<MainContentComponent> (*this);
+    decoratorConstrainer.setMainContentComponent (content.get());
+    setContentOwned (content.release(), true);
+
+    setBoundsConstrained (placeWindow (settings, getWidth(), getHeight()));
+
+    if (auto* editor = holder->getProcessor()->getActiveEditor())
+        setResizable (editor->isResizable(), false);
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    setLookAndFeel (nullptr);
+
+    if (auto* settings = holder->getSettings())
+    {
+        settings->setValue (standalonekeys::windowX, getX());
+        settings->setValue (standalonekeys::windowY, getY());
+    }
+
+    holder->detachFromPlayer();
+    clearContentComponent();
+    decoratorConstrainer.setMainContentComponent (nullptr);
+    holder = nullptr;
+}
+
+juce::Rectangle<int> StandaloneFilterWindow::placeWindow (juce::PropertySet* settings, int width, int height)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (settings != nullptr)
+    {
+        const auto x = settings->getIntValue (standalonekeys::windowX, unsetPosition);
+        const auto y = settings->getIntValue (standalonekeys::windowY, unsetPosition);
+
+        if (x != unsetPosition && y != unsetPosition)
+        {
+            if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+            {
+                const auto area = display->userArea;
+                return { juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
+                         juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y),
+                         width, height };
+            }
+        }
+    }
+
+    juce::Rectangle<int> area;
+    if (const auto* primary = displays.getPrimaryDisplay())
+        area = primary->userArea;
+    return { area.getCentreX() - width / 2, area.getCentreY() - height / 2, width, height };
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    holder->storeProcessorState();
+    if (onQuit)
+        onQuit();
+}
+
+std::unique_ptr<gui::AudioSettingsPage> StandaloneFilterWindow::createAudioSettingsPage (juce::AudioProcessor& processor)
+{
+    const auto& channels = holder->getChannelConfiguration();
+    const auto fromBus = [&] (bool isInput)
+    {
+        if (auto* bus = processor.getBus (isInput, 0))
+            return juce::jmax (0, bus->getDefaultLayout().size());
+        if (channels.isEmpty())
+            return 0;
+        return juce::jmax (0, (int) (isInput ? channels.getReference (0).numIns : channels.getReference (0).numOuts));
+    };
+
+    return std::make_unique<gui::AudioMidiSettingsWindow> (*holder, holder->getDeviceManager(), fromBus (true),
+                                                           fromBus (false));
+}
+
+StandaloneFilterWindow::MainContentComponent* StandaloneFilterWindow::getMainContentComponent() const
+{
+    return dynamic_cast<MainContentComponent*> (getContentComponent());
+}
+
+//==============================================================================
+void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                                const juce::Rectangle<int>& previousBounds,
+                                                                const juce::Rectangle<int>& limits,
+                                                                bool isStretchingTop, bool isStretchingLeft,
+                                                                bool isStretchingBottom, bool isStretchingRight)
+{
+    auto* editorConstrainer = contentComponent != nullptr ? contentComponent->getEditorConstrainer() : nullptr;
+
+    if (editorConstrainer == nullptr)
+    {
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
+                                                       isStretchingLeft, isStretchingBottom, isStretchingRight);
+    }
+    else
+    {
+        const auto requested = bounds;
+        const auto border = contentComponent->computeBorder();
+        auto inner = border.subtractedFrom (bounds);
+        editorConstrainer->checkBounds (inner, border.subtractedFrom (previousBounds), limits, isStretchingTop,
+                                        isStretchingLeft, isStretchingBottom, isStretchingRight);
+        bounds = border.addedTo (inner).withPosition (requested.getPosition());
+    }
+
+    if (isStretchingTop && ! isStretchingBottom)
+        bounds.setPosition (bounds.getX(), previousBounds.getBottom() - bounds.getHeight());
+    else if (isStretchingBottom && ! isStretchingTop)
+        bounds.setPosition (bounds.getX(), previousBounds.getY());
+
+    if (isStretchingLeft && ! isStretchingRight)
+        bounds.setPosition (previousBounds.getRight() - bounds.getWidth(), bounds.getY());
+    else if (isStretchingRight && ! isStretchingLeft)
+        bounds.setPosition (previousBounds.getX(), bounds.getY());
+}
+
+//==============================================================================
+StandaloneFilterWindow::MainContentComponent::NotificationArea::NotificationArea (juce::Button::Listener* listener)
+    : notification ("notification", "Audio input is muted to avoid feedback loop"),
+      settingsButton ("Settings...")
+{
+    setOpaque (true);
+    notification.setColour (juce::Label::textColourId, juce::Colour (0xff000000));
+    settingsButton.addListener (listener);
+    addAndMakeVisible (notification);
+    addAndMakeVisible (settingsButton);
+}
+
+void StandaloneFilterWindow::MainContentComponent::NotificationArea::paint (juce::Graphics& g)
+{
+    auto r = getLocalBounds();
+    g.setColour (juce::Colour (0xffb8860b));
+    g.fillRect (r.removeFromBottom (1));
+    g.setColour (juce::Colour (0xfffafad2));
+    g.fillRect (r);
+}
+
+void StandaloneFilterWindow::MainContentComponent::NotificationArea::resized()
+{
+    auto r = getLocalBounds().reduced (5);
+    settingsButton.setBounds (r.removeFromRight (70));
+    notification.setBounds (r);
+}
+
+StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFilterWindow& window)
+    : owner (window), notification (this)
+{
+    auto& holder = *owner.getStandaloneHolder();
+    auto* processor = holder.getProcessor();
+
+    if (processor->hasEditor())
+        editor.reset (processor->createEditorIfNeeded());
+    else
+        editor = std::make_unique<juce::GenericAudioProcessorEditor> (*processor);
+
+    inputMutedValue.referTo (holder.getMuteInputValue());
+
+    if (editor != nullptr)
+    {
+        editor->addComponentListener (this);
+        fitToEditor();
+        addAndMakeVisible (editor.get());
+    }
+
+    addChildComponent (notification);
+
+    if (holder.getProcessorHasPotentialFeedbackLoop())
+    {
+        inputMutedValue.addListener (this);
+        shouldShowNotification = (bool) inputMutedValue.getValue();
+    }
+
+    inputMutedChanged (shouldShowNotification);
+}
+
+StandaloneFilterWindow::MainContentComponent::~MainContentComponent()
+{
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        owner.getStandaloneHolder()->getProcessor()->editorBeingDeleted (editor.get());
+        editor = nullptr;
+    }
+}
+
+juce::ComponentBoundsConstrainer* StandaloneFilterWindow::MainContentComponent::getEditorConstrainer() const
+{
+    return editor != nullptr ? editor->getConstrainer() : nullptr;
+}
+
+juce::BorderSize<int> StandaloneFilterWindow::MainContentComponent::computeBorder() const
+{
+    const auto outer = owner.getContentComponentBorder();
+    return { outer.getTop() + (shouldShowNotification ? noticeHeight : 0), outer.getLeft(), outer.getBottom(),
+             outer.getRight() };
+}
+
+juce::Rectangle<int> StandaloneFilterWindow::MainContentComponent::editorSizeInHere() const
+{
+    return getLocalArea (editor.get(), editor->getLocalBounds());
+}
+
+void StandaloneFilterWindow::MainContentComponent::resized()
+{
+    auto r = getLocalBounds();
+    notification.setVisible (shouldShowNotification);
+    if (shouldShowNotification)
+        notification.setBounds (r.removeFromTop (noticeHeight));
+
+    if (editor == nullptr)
+        return;
+
+    const auto topLeft = r.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+    const auto position = topLeft.roundToInt();
+
+    if (preventResizingEditor)
+    {
+        editor->setTopLeftPosition (position);
+        return;
+    }
+
+    const auto area = editor->getLocalArea (this, r.toFloat()).withPosition (topLeft).toNearestInt();
+    editor->setBoundsConstrained (area);
+}
+
+void StandaloneFilterWindow::MainContentComponent::valueChanged (juce::Value& value)
+{
+    inputMutedChanged ((bool) value.getValue());
+}
+
+void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*) {}
+
+void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    fitToEditor();
+}
+
+void StandaloneFilterWindow::MainContentComponent::inputMutedChanged (bool newInputMutedValue)
+{
+    shouldShowNotification = newInputMutedValue;
+    notification.setVisible (shouldShowNotification);
+
+    if (editor != nullptr)
+    {
+        const auto size = editorSizeInHere();
+        setSize (size.getWidth(), size.getHeight() + (shouldShowNotification ? noticeHeight : 0));
+    }
+}
+
+void StandaloneFilterWindow::MainContentComponent::fitToEditor()
+{
+    const juce::ScopedValueSetter<bool> keepEditorSize (preventResizingEditor, true);
+    const auto size = editorSizeInHere();
+    setSize (size.getWidth(), size.getHeight() + (shouldShowNotification ? noticeHeight : 0));
+}
+}

@@ -1,0 +1,239 @@
+#include "standalone/StandalonePluginHolder.h"
+
+#include <algorithm>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace tessel
+{
+StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse,
+                                                const juce::String& preferredDefaultDeviceName,
+                                                const juce::Array<PluginInOuts>& channels,
+                                                const DeviceTypesHook& addDeviceTypes)
+    : settings (settingsToUse), channelConfiguration (channels)
+{
+    if (addDeviceTypes)
+        addDeviceTypes (deviceManager);
+
+    shouldMuteInput.addListener (this);
+    shouldMuteInput = true;
+
+    createProcessor();
+
+    const auto inputChannels = channelConfiguration.isEmpty() ? processor->getMainBusNumInputChannels()
+                                                              : (int) channelConfiguration.getReference (0).numIns;
+    startAudio (inputChannels > 0, preferredDefaultDeviceName);
+}
+
+StandalonePluginHolder::~StandalonePluginHolder()
+{
+    destroyProcessor();
+    storeDeviceState();
+    deviceManager.removeMidiInputDeviceCallback ({}, &player);
+    deviceManager.removeAudioCallback (&maxSizeEnforcer);
+}
+
+void StandalonePluginHolder::createProcessor()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    detachFromPlayer();
+    processor.reset (createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails (44100.0, 512);
+    processorHasPotentialFeedbackLoop = getNumInputChannels() > 0 && getNumOutputChannels() > 0;
+}
+
+void StandalonePluginHolder::destroyProcessor()
+{
+    detachFromPlayer();
+    processor = nullptr;
+}
+
+int StandalonePluginHolder::getNumInputChannels() const
+{
+    if (processor == nullptr)
+        return 0;
+    return channelConfiguration.isEmpty() ? processor->getMainBusNumInputChannels()
+                                          : (int) channelConfiguration.getReference (0).numIns;
+}
+
+int StandalonePluginHolder::getNumOutputChannels() const
+{
+    if (processor == nullptr)
+        return 0;
+    return channelConfiguration.isEmpty() ? processor->getMainBusNumOutputChannels()
+                                          : (int) channelConfiguration.getReference (0).numOuts;
+}
+
+void StandalonePluginHolder::attachToPlayer() { player.setProcessor (processor.get()); }
+void StandalonePluginHolder::detachFromPlayer() { player.setProcessor (nullptr); }
+
+void StandalonePluginHolder::valueChanged (juce::Value& value) { muteInput = (bool) value.getValue(); }
+
+void StandalonePluginHolder::startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+{
+    deviceManager.addAudioCallback (&maxSizeEnforcer);
+    deviceManager.addMidiInputDeviceCallback ({}, &player);
+    restoreDeviceState (enableAudioInput, preferredDefaultDeviceName);
+    restoreProcessorState();
+    attachToPlayer();
+}
+
+void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+{
+    std::unique_ptr<juce::XmlElement> savedState;
+    if (settings != nullptr)
+    {
+        savedState = juce::parseXML (settings->getValue (standalonekeys::audioSetup));
+        shouldMuteInput.setValue (settings->getBoolValue (standalonekeys::shouldMuteInput, true));
+    }
+
+    // Only a device setup is a device setup: any other element opens the default devices.
+    if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
+        savedState = nullptr;
+
+    const auto inputChannels = getNumInputChannels();
+    auto outputChannels = getNumOutputChannels();
+    if (inputChannels == 0 && outputChannels == 0 && processor->isMidiEffect())
+        outputChannels = 1;
+
+    // A failure leaves no device open: the program runs silently and the settings page
+    // shows the state, so the error text is not shown here.
+    deviceManager.initialise (enableAudioInput ? inputChannels : 0, outputChannels, savedState.get(), true,
+                              preferredDefaultDeviceName);
+}
+
+void StandalonePluginHolder::restoreProcessorState()
+{
+    if (settings == nullptr)
+        return;
+
+    juce::MemoryBlock data;
+    if (data.fromBase64Encoding (settings->getValue (standalonekeys::filterState)) && data.getSize() > 0)
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+}
+
+void StandalonePluginHolder::storeProcessorState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+
+    juce::MemoryBlock data;
+    processor->getStateInformation (data);
+    settings->setValue (standalonekeys::filterState, data.toBase64Encoding());
+}
+
+void StandalonePluginHolder::storeDeviceState()
+{
+    if (settings == nullptr)
+        return;
+
+    if (auto xml = deviceManager.createStateXml())
+        settings->setValue (standalonekeys::audioSetup, xml.get());
+    else
+        settings->setValue (standalonekeys::audioSetup, juce::var());
+    settings->setValue (standalonekeys::shouldMuteInput, (bool) shouldMuteInput.getValue());
+}
+
+void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                               float* const* outputChannelData, int numOutputChannels,
+                                                               int numSamples,
+                                                               const juce::AudioIODeviceCallbackContext& context)
+{
+    if (muteInput.load (std::memory_order_relaxed) && numInputChannels > 0)
+    {
+        emptyBuffer.clear();
+        inputChannelData = emptyBuffer.getArrayOfReadPointers();
+    }
+
+    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
+                                             numOutputChannels, numSamples, context);
+}
+
+void StandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    const auto bufferSize = device->getCurrentBufferSizeSamples();
+    emptyBuffer.setSize (device->getActiveInputChannels().countNumberOfSetBits(),
+                         bufferSize >= 1 ? bufferSize : fallbackBlockLength);
+    emptyBuffer.clear();
+    player.audioDeviceAboutToStart (device);
+    player.setMidiOutput (deviceManager.getDefaultMidiOutput());
+    reserveMidiCapacity (*device);
+}
+
+void StandalonePluginHolder::reserveMidiCapacity (juce::AudioIODevice& device)
+{
+    // The player collects each block's MIDI into a buffer of its own that grows on first
+    // use, which would allocate on the device thread when the first notes arrive. Before
+    // the device runs, one block of throw-away messages passes through the player while
+    // the processor is suspended (so it sees none of them); the buffer keeps that size.
+    if (device.getCurrentBufferSizeSamples() < 1 || processor == nullptr)
+        return;
+
+    auto& collector = player.getMidiMessageCollector();
+    collector.ensureStorageAllocated (midiReserveEvents * 8);
+
+    const auto numIns = device.getActiveInputChannels().countNumberOfSetBits();
+    const auto numOuts = device.getActiveOutputChannels().countNumberOfSetBits();
+    const auto scratchChannels = std::max ({ numIns, numOuts, processor->getTotalNumInputChannels(),
+                                             processor->getTotalNumOutputChannels(), 1 });
+    // A whole block, so the player's collector places every message in it.
+    const auto blockLength = device.getCurrentBufferSizeSamples();
+    juce::AudioBuffer<float> inputs (scratchChannels, blockLength), outputs (scratchChannels, blockLength);
+    inputs.clear();
+
+    const auto wasSuspended = processor->isSuspended();
+    processor->suspendProcessing (true);
+    const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    for (int i = 0; i < midiReserveEvents; ++i)
+        collector.addMessageToQueue (juce::MidiMessage (0xfe).withTimeStamp (now));
+    player.audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), numIns,
+                                             outputs.getArrayOfWritePointers(), numOuts, blockLength, {});
+    processor->suspendProcessing (wasSuspended);
+}
+
+void StandalonePluginHolder::audioDeviceStopped()
+{
+    player.setMidiOutput (nullptr);
+    player.audioDeviceStopped();
+    emptyBuffer.setSize (0, 0);
+}
+
+void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    // A device that reports no buffer size would otherwise make the loop below step by
+    // nothing, for ever.
+    const auto bufferSize = device->getCurrentBufferSizeSamples();
+    maximumSize = bufferSize >= 1 ? bufferSize : fallbackBlockLength;
+    storedInputChannels.resize ((size_t) device->getActiveInputChannels().countNumberOfSetBits());
+    storedOutputChannels.resize ((size_t) device->getActiveOutputChannels().countNumberOfSetBits());
+    inner.audioDeviceAboutToStart (device);
+}
+
+void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithContext (
+    const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+    int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& context)
+{
+    // Never more channels than the device handed over, whatever it announced.
+    const auto numIns = std::min ((size_t) std::max (0, numInputChannels), storedInputChannels.size());
+    const auto numOuts = std::min ((size_t) std::max (0, numOutputChannels), storedOutputChannels.size());
+    const auto step = std::max (1, maximumSize);
+
+    for (int position = 0; position < numSamples; position += step)
+    {
+        const auto blockLength = std::min (step, numSamples - position);
+        for (size_t i = 0; i < numIns; ++i)
+            storedInputChannels[i] = inputChannelData[i] + position;
+        for (size_t i = 0; i < numOuts; ++i)
+            storedOutputChannels[i] = outputChannelData[i] + position;
+
+        inner.audioDeviceIOCallbackWithContext (storedInputChannels.data(), (int) numIns,
+                                                storedOutputChannels.data(), (int) numOuts, blockLength, context);
+    }
+}
+
+void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceStopped() { inner.audioDeviceStopped(); }
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// The object that turns the instrument's processor into a running program: it creates and
+// owns the processor, the device manager and the player that feeds the processor from the
+// audio device, mutes the audio input when asked, and keeps the processor's state and the
+// device state in the program's settings file.
+//
+// The device calls the maximum-size enforcer, which hands the holder blocks no longer
+// than the buffer size the device announced when it started (a device may deliver longer
+// blocks than it announced); the holder silences the inputs while muted and calls the
+// player, which calls the processor. Nothing on that chain allocates, locks or logs.
+//
+// Keys in the settings file: "audioSetup" and "shouldMuteInput" (written when the holder
+// is destroyed), "filterState" (written by storeProcessorState).
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tessel
+{
+class StandalonePluginHolder : public juce::AudioIODeviceCallback,
+                               private juce::Value::Listener
+{
+public:
+    struct PluginInOuts
+    {
+        short numIns = 0, numOuts = 0;
+    };
+
+    // Block length used when a device reports a buffer size below one sample.
+    static constexpr int fallbackBlockLength = 512;
+
+    // Adds device types to a fresh device manager before it opens a device; without one the
+    // manager offers the platform's own (ALSA and JACK). Tests add a fake type here.
+    using DeviceTypesHook = std::function<void (juce::AudioDeviceManager&)>;
+
+    // The settings are not owned and may be null (then nothing is read or written).
+    StandalonePluginHolder (juce::PropertySet* settings,
+                            const juce::String& preferredDefaultDeviceName = {},
+                            const juce::Array<PluginInOuts>& channels = {},
+                            const DeviceTypesHook& addDeviceTypes = {});
+    ~StandalonePluginHolder() override;
+
+    virtual void createProcessor();
+    virtual void destroyProcessor();
+
+    void storeProcessorState();
+    void attachToPlayer();
+    void detachFromPlayer();
+
+    juce::PropertySet* getSettings() const noexcept { return settings; }
+    juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    juce::AudioProcessorPlayer& getPlayer() noexcept { return player; }
+    juce::Value& getMuteInputValue() noexcept { return shouldMuteInput; }
+    bool getProcessorHasPotentialFeedbackLoop() const noexcept { return processorHasPotentialFeedbackLoop; }
+    const juce::Array<PluginInOuts>& getChannelConfiguration() const noexcept { return channelConfiguration; }
+    int getNumInputChannels() const;
+    int getNumOutputChannels() const;
+
+    // The callback the device manager calls (the enforcer in front of this holder).
+    juce::AudioIODeviceCallback& getDeviceCallback() noexcept { return maxSizeEnforcer; }
+
+    // Device thread.
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
+    void audioDeviceStopped() override;
+
+    // Splits the device's blocks into blocks no longer than the buffer size the device
+    // announced when it started.
+    class CallbackMaxSizeEnforcer : public juce::AudioIODeviceCallback
+    {
+    public:
+        explicit CallbackMaxSizeEnforcer (juce::AudioIODeviceCallback& innerCallback) : inner (innerCallback) {}
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override;
+        void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                               float* const* outputChannelData, int numOutputChannels,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override;
+        void audioDeviceStopped() override;
+
+        int getMaximumBlockLength() const noexcept { return maximumSize; }
+
+    private:
+        juce::AudioIODeviceCallback& inner;
+        int maximumSize = 0;
+        std::vector<const float*> storedInputChannels;
+        std::vector<float*> storedOutputChannels;
+    };
+
+private:
+    void valueChanged (juce::Value&) override;
+    void startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+    void restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+    void restoreProcessorState();
+    void storeDeviceState();
+    void reserveMidiCapacity (juce::AudioIODevice&);
+
+    // MIDI events one block can take without the player's buffer growing.
+    static constexpr int midiReserveEvents = 512;
+
+    juce::PropertySet* settings = nullptr;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+    juce::Array<PluginInOuts> channelConfiguration;
+    bool processorHasPotentialFeedbackLoop = true;
+    std::atomic<bool> muteInput { true };
+    juce::Value shouldMuteInput;
+    juce::AudioBuffer<float> emptyBuffer;
+    CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
+};
+
+// The keys of the program's settings file.
+namespace standalonekeys
+{
+    inline constexpr const char* audioSetup = "audioSetup";
+    inline constexpr const char* shouldMuteInput = "shouldMuteInput";
+    inline constexpr const char* filterState = "filterState";
+    inline constexpr const char* windowX = "windowX";
+    inline constexpr const char* windowY = "windowY";
+}
+}

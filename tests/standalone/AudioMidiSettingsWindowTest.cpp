@@ -1,0 +1,275 @@
+// The audio and MIDI page: what it shows for the instrument, how its lists and boxes
+// edit the device manager, and the MIDI channel box against "activeMidiChannel".
+
+#include "processor/model/settings/SettingsIds.h"
+#include "standalone/AudioMidiSettingsWindow.h"
+#include "standalone/StandalonePluginHolder.h"
+#include "testkit/FakeAudioDevice.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tessel::gui::AudioDeviceSettingsPanel;
+using tessel::gui::AudioMidiSettingsWindow;
+using zen::test::FakeAudioIODeviceType;
+using zen::test::FakeDeviceOptions;
+
+tessel::StandalonePluginHolder::DeviceTypesHook fakeDevices (std::vector<FakeDeviceOptions> types)
+{
+    return [types] (juce::AudioDeviceManager& manager)
+    {
+        for (const auto& options : types)
+            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> (options));
+    };
+}
+
+juce::StringArray itemTexts (const juce::ComboBox& box)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        texts.add (box.getItemText (i));
+    return texts;
+}
+
+struct Page
+{
+    explicit Page (std::vector<FakeDeviceOptions> types = { FakeDeviceOptions() })
+        : holder (nullptr, {}, {}, fakeDevices (std::move (types))),
+          window (holder, holder.getDeviceManager(), 0, 2)
+    {
+        window.setSize (600, 400);
+    }
+
+    AudioDeviceSettingsPanel& panel()
+    {
+        auto* p = window.getDeviceSelector().getDevicePanel();
+        EXPECT_NE (p, nullptr);
+        return *p;
+    }
+
+    tessel::StandalonePluginHolder holder;
+    AudioMidiSettingsWindow window;
+};
+
+TEST (AudioMidiSettingsWindow, ShowsTheInstrumentsControlsWithTheirTexts)
+{
+    Page page;
+    auto& selector = page.window.getDeviceSelector();
+    auto& panel = page.panel();
+
+    EXPECT_EQ (selector.getDeviceTypeBox(), nullptr);   // one device type: no type box
+    EXPECT_EQ (panel.getY(), 15);
+    ASSERT_NE (panel.getOutputDeviceBox(), nullptr);
+    EXPECT_EQ (panel.getOutputDeviceBox()->getText(), "Fake Output");
+    EXPECT_EQ (itemTexts (*panel.getOutputDeviceBox()), juce::StringArray ({ "Fake Output", "<< none >>" }));
+    ASSERT_NE (panel.getTestButton(), nullptr);
+    EXPECT_EQ (panel.getTestButton()->getButtonText(), "Test");
+    EXPECT_EQ (panel.getTestButton()->getTooltip(), "Plays a test tone");
+    EXPECT_TRUE (panel.getTestButton()->isEnabled());
+
+    // The instrument has no audio input: no input box, meter, channel list or mute switch.
+    EXPECT_EQ (panel.getInputDeviceBox(), nullptr);
+    EXPECT_EQ (panel.getInputChannelList(), nullptr);
+    EXPECT_FALSE (page.window.getMuteSwitch().isShowing());
+    EXPECT_EQ (page.window.getMuteSwitch().getParentComponent(), nullptr);
+
+    ASSERT_NE (panel.getOutputChannelList(), nullptr);
+    EXPECT_EQ (panel.getOutputChannelList()->getItems(), juce::StringArray ({ "Output 1 + 2" }));
+    EXPECT_TRUE (panel.getOutputChannelList()->isRowTicked (0));
+
+    EXPECT_EQ (itemTexts (*panel.getSampleRateBox()), juce::StringArray ({ "44100 Hz", "48000 Hz" }));
+    EXPECT_EQ (panel.getControlPanelButton(), nullptr);
+    EXPECT_EQ (panel.getResetButton(), nullptr);
+
+    // Every label on the page, by its text.
+    juce::StringArray labels;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->isVisible())
+            labels.add (label->getText());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (page.window);
+    for (const auto* text : { "Output:", "Active output channels:", "Sample rate:", "Audio buffer size:",
+                              "Active MIDI inputs:", "Active MIDI channel" })
+        EXPECT_TRUE (labels.contains (text)) << text;
+
+    // Laid out in one column, top to bottom, inside the page.
+    auto* midiList = selector.getMidiInputsList();
+    auto channelBox = selector.getMidiChannelBox();
+    EXPECT_EQ (midiList->getX(), 300);
+    EXPECT_EQ (midiList->getWidth(), 270);
+    EXPECT_GE (midiList->getY(), panel.getBottom());
+    EXPECT_GT (channelBox->getY(), midiList->getBottom());
+    EXPECT_EQ (selector.getHeight(), channelBox->getBottom() + selector.getItemHeight());
+    EXPECT_LE (selector.getBottom(), page.window.getHeight());
+}
+
+TEST (AudioMidiSettingsWindow, TwoDeviceTypesGetATypeBoxThatSwitchesTheType)
+{
+    FakeDeviceOptions second;
+    second.typeName = "Other";
+    second.outputNames = { "Other Output" };
+    Page page ({ FakeDeviceOptions(), second });
+
+    auto* typeBox = page.window.getDeviceSelector().getDeviceTypeBox();
+    ASSERT_NE (typeBox, nullptr);
+    EXPECT_EQ (itemTexts (*typeBox), juce::StringArray ({ "Fake", "Other" }));
+    EXPECT_EQ (typeBox->getText(), "Fake");
+    EXPECT_EQ (page.panel().getY(), 15 + 24 + 18);
+
+    typeBox->setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (page.holder.getDeviceManager().getCurrentAudioDeviceType(), "Other");
+    EXPECT_EQ (page.panel().getOutputDeviceBox()->getText(), "Other Output");
+}
+
+TEST (AudioDeviceSettingsPanel, ListsBufferSizesFromSixtyFourSamplesWithTheirDurations)
+{
+    struct Case
+    {
+        double reportedRate;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { 48000.0, { "64 samples (1.3 ms)", "128 samples (2.7 ms)" } },
+        { 0.0, { "64 samples (1.3 ms)", "128 samples (2.7 ms)" } },   // no rate: counted at 48000 Hz
+        { 44100.0, { "64 samples (1.5 ms)", "128 samples (2.9 ms)" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeDeviceOptions options;
+        options.bufferSizes = { 32, 48, 64, 128 };
+        options.defaultBufferSize = 128;
+        options.reportedSampleRate = c.reportedRate;
+        Page page ({ options });
+        EXPECT_EQ (itemTexts (*page.panel().getBufferSizeBox()), c.expected) << c.reportedRate;
+    }
+}
+
+TEST (AudioDeviceSettingsPanel, ChoosingARateOrSizeReopensTheDevice)
+{
+    Page page;
+    auto& manager = page.holder.getDeviceManager();
+
+    page.panel().getSampleRateBox()->setSelectedId (48000, juce::sendNotificationSync);
+    EXPECT_EQ (manager.getAudioDeviceSetup().sampleRate, 48000.0);
+
+    page.panel().getBufferSizeBox()->setSelectedId (512, juce::sendNotificationSync);
+    EXPECT_EQ (manager.getAudioDeviceSetup().bufferSize, 512);
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 512);
+
+    // Choosing no device closes it: the panel drops the device's controls.
+    page.panel().getOutputDeviceBox()->setSelectedId (-1, juce::sendNotificationSync);
+    zen::test::pumpFor (20);
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (page.panel().getSampleRateBox(), nullptr);
+    EXPECT_EQ (page.panel().getOutputChannelList(), nullptr);
+    EXPECT_EQ (page.panel().getOutputDeviceBox()->getSelectedId(), -1);
+}
+
+TEST (AudioDeviceSettingsPanel, ChannelPairsSwitchWithinTheLimits)
+{
+    const auto bits = [] (std::initializer_list<int> on)
+    {
+        juce::BigInteger b;
+        for (auto i : on)
+            b.setBit (i);
+        return b;
+    };
+    struct Case
+    {
+        const char* what;
+        juce::BigInteger start;
+        int index, minimum, maximum;
+        juce::BigInteger expected;
+    };
+    const Case cases[] = {
+        { "ticking a second pair at the maximum drops the first", bits ({ 0 }), 1, 0, 1, bits ({ 1 }) },
+        { "below the lowest active bit drops the highest", bits ({ 2, 3 }), 0, 0, 2, bits ({ 0, 2 }) },
+        { "a minimum of 0 lets the last pair go", bits ({ 0 }), 0, 0, 1, bits ({}) },
+        { "the minimum holds the last one", bits ({ 0 }), 0, 1, 1, bits ({ 0 }) },
+        { "room left: just adds", bits ({ 0 }), 3, 0, 4, bits ({ 0, 3 }) },
+    };
+    for (const auto& c : cases)
+    {
+        auto b = c.start;
+        AudioDeviceSettingsPanel::flipBit (b, c.index, c.minimum, c.maximum);
+        EXPECT_EQ (b, c.expected) << c.what;
+    }
+
+    EXPECT_EQ (AudioDeviceSettingsPanel::channelRowNames ({ "Output 1", "Output 2", "Input 11", "input 12", " Odd " }, true),
+               juce::StringArray ({ "Output 1 + 2", "Input 11 + 12", "Odd" }));
+
+    // Through the list: a device with two pairs and room for one.
+    FakeDeviceOptions options;
+    options.outputChannelNames = { "Out 1", "Out 2", "Out 3", "Out 4" };
+    Page page ({ options });
+    auto& manager = page.holder.getDeviceManager();
+    auto* list = page.panel().getOutputChannelList();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getItems(), juce::StringArray ({ "Out 1 + 2", "Out 3 + 4" }));
+    list->flipEnablement (1);
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels, bits ({ 2, 3 }));
+    list->flipEnablement (1);
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels, juce::BigInteger());
+}
+
+TEST (AudioDeviceSettingsPanel, ADeviceWithAControlPanelGetsItsButtons)
+{
+    FakeDeviceOptions options;
+    options.hasControlPanel = true;
+    Page page ({ options });
+    ASSERT_NE (page.panel().getControlPanelButton(), nullptr);
+    ASSERT_NE (page.panel().getResetButton(), nullptr);
+    EXPECT_EQ (page.panel().getControlPanelButton()->getButtonText(), "Control Panel");
+    EXPECT_EQ (page.panel().getResetButton()->getButtonText(), "Reset Device");
+    EXPECT_TRUE (page.panel().getResetButton()->isVisible());
+}
+
+TEST (AudioMidiSettingsWindow, MidiChannelBoxFollowsActiveMidiChannelWithoutWritingBack)
+{
+    Page page;
+    auto box = page.window.getMidiChannelBox();
+    ASSERT_EQ (box->getNumItems(), 17);
+    EXPECT_EQ (box->getItemText (0), "ALL");
+    EXPECT_EQ (box->getItemText (16), "16");
+    EXPECT_EQ (box->getSelectedId(), 1);
+
+    int changes = 0;
+    box->onChange = [&] { ++changes; };
+
+    juce::ValueTree settings ("settings");
+    const auto& id = tessel::settings::ids::activeMidiChannel;
+    struct Case
+    {
+        juce::var value;
+        int expectedIndex;
+    };
+    const Case cases[] = { { 5, 5 }, { 0, 0 }, { 16, 16 }, { 17, -1 }, { -1, -1 }, { 3, 3 } };
+    for (const auto& c : cases)
+    {
+        settings.setProperty (id, c.value, nullptr);
+        page.window.valueTreePropertyChanged (settings, id);
+        EXPECT_EQ (box->getSelectedItemIndex(), c.expectedIndex) << c.value.toString();
+    }
+
+    // Another property is not the window's business; a missing one counts as 0.
+    settings.setProperty ("somethingElse", 9, nullptr);
+    page.window.valueTreePropertyChanged (settings, "somethingElse");
+    EXPECT_EQ (box->getSelectedItemIndex(), 3);
+    settings.removeProperty (id, nullptr);
+    page.window.valueTreePropertyChanged (settings, id);
+    EXPECT_EQ (box->getSelectedItemIndex(), 0);
+
+    zen::test::pumpFor (20);
+    EXPECT_EQ (changes, 0);
+
+    page.window.removeMidiChannelBox();
+    EXPECT_EQ (box->getParentComponent(), nullptr);
+    EXPECT_EQ (page.window.getDeviceSelector().getMidiChannelLabel(), nullptr);
+}
+}

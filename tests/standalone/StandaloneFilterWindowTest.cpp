@@ -1,0 +1,170 @@
+// The main window: where it opens, what it stores, and how it resizes around the editor.
+// Runs under Xvfb (one 1920 x 1080 screen).
+
+#include "standalone/StandaloneFilterWindow.h"
+#include "standalone/StandaloneSettings.h"
+#include "testkit/FakeAudioDevice.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tessel::StandaloneFilterWindow;
+namespace keys = tessel::standalonekeys;
+
+tessel::StandalonePluginHolder::DeviceTypesHook fakeDevices()
+{
+    return [] (juce::AudioDeviceManager& manager)
+    { manager.addAudioDeviceType (std::make_unique<zen::test::FakeAudioIODeviceType>()); };
+}
+
+std::unique_ptr<StandaloneFilterWindow> makeWindow (juce::PropertySet* settings)
+{
+    auto window = std::make_unique<StandaloneFilterWindow> ("Zentrova3", juce::Colours::black, settings, juce::String(),
+                                                            juce::Array<StandaloneFilterWindow::PluginInOuts>(),
+                                                            fakeDevices());
+    window->onQuit = [] {};
+    return window;
+}
+
+juce::Rectangle<int> userArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+}
+
+TEST (StandaloneFilterWindow, PlacesItselfFromTheStoredPosition)
+{
+    const auto area = userArea();
+    const int w = 800, h = 600;
+    const auto centred = juce::Rectangle<int> (area.getCentreX() - w / 2, area.getCentreY() - h / 2, w, h);
+
+    struct Case
+    {
+        const char* what;
+        std::optional<int> x, y;
+        int width, height;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        { "nothing stored", {}, {}, w, h, centred.getPosition() },
+        { "x of -100", -100, 50, w, h, centred.getPosition() },
+        { "y of -100", 50, -100, w, h, centred.getPosition() },
+        { "inside", 100, 120, w, h, { area.getX() + 100, area.getY() + 120 } },
+        { "off the right and bottom", area.getRight() - 100, area.getBottom() - 50, w, h,
+          { area.getRight() - w, area.getBottom() - h } },
+        { "off the left and top", area.getX() - 300, area.getY() - 200, w, h, area.getPosition() },
+        { "larger than the display", 400, 300, area.getWidth() + 200, area.getHeight() + 100, area.getPosition() },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::PropertySet settings;
+        if (c.x)
+            settings.setValue (keys::windowX, *c.x);
+        if (c.y)
+            settings.setValue (keys::windowY, *c.y);
+        EXPECT_EQ (StandaloneFilterWindow::placeWindow (&settings, c.width, c.height).getPosition(), c.expected) << c.what;
+    }
+
+    EXPECT_EQ (StandaloneFilterWindow::placeWindow (nullptr, w, h), centred);
+}
+
+TEST (StandaloneFilterWindow, ShowsTheEditorAndStoresStateAndPosition)
+{
+    juce::PropertySet settings;
+    settings.setValue (keys::windowX, 150);
+    settings.setValue (keys::windowY, 90);
+    {
+        auto window = makeWindow (&settings);
+        auto* content = window->getMainContentComponent();
+        ASSERT_NE (content, nullptr);
+        ASSERT_NE (content->getEditor(), nullptr);
+        EXPECT_EQ (content->getBounds().getWidth(), content->getEditor()->getWidth());
+        EXPECT_EQ (content->getHeight(), content->getEditor()->getHeight());   // no notice for an instrument
+        EXPECT_FALSE (content->isNoticeShowing());
+        EXPECT_EQ (window->getPosition(), userArea().getPosition() + juce::Point<int> (150, 90));
+        EXPECT_TRUE (window->isOnDesktop());
+
+        window->closeButtonPressed();
+        EXPECT_TRUE (settings.containsKey (keys::filterState));
+        EXPECT_FALSE (settings.containsKey (keys::audioSetup));
+
+        window->setTopLeftPosition (userArea().getPosition() + juce::Point<int> (210, 170));
+    }
+    EXPECT_EQ (settings.getIntValue (keys::windowX), userArea().getX() + 210);
+    EXPECT_EQ (settings.getIntValue (keys::windowY), userArea().getY() + 170);
+    EXPECT_TRUE (settings.containsKey (keys::audioSetup));
+    EXPECT_TRUE (settings.containsKey (keys::shouldMuteInput));
+}
+
+TEST (StandaloneFilterWindow, ExitLeavesEveryKeyInTheFileOnDisk)
+{
+    const auto options = tessel::standaloneSettingsOptions();
+    {
+        juce::PropertiesFile settings (options);
+        auto window = makeWindow (&settings);
+        window->closeButtonPressed();
+        window = nullptr;
+        settings.saveIfNeeded();
+    }
+
+    juce::PropertiesFile reread (options);
+    for (const auto* key : { keys::audioSetup, keys::shouldMuteInput, keys::filterState, keys::windowX, keys::windowY })
+        EXPECT_TRUE (reread.containsKey (key)) << key;
+    EXPECT_TRUE (reread.getFile().getFullPathName().endsWith ("/Tessel/Zentrova3/Zentrova3.settings"));
+}
+
+TEST (StandaloneFilterWindow, DraggingAnEdgeKeepsTheOppositeEdgeAfterTheEditorConstrainsTheSize)
+{
+    auto window = makeWindow (nullptr);
+    auto* editor = window->getMainContentComponent()->getEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setResizable (true, false);
+    editor->setResizeLimits (200, 150, 4000, 3000);
+    editor->getConstrainer()->setFixedAspectRatio (2.0);
+    editor->setSize (600, 300);
+    window->setResizable (true, false);
+
+    const auto start = window->getBounds();
+    const auto border = window->getMainContentComponent()->computeBorder();
+
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> requested;
+        bool top, left, bottom, right;
+    };
+    const Case cases[] = {
+        { "left edge", start.withLeft (start.getX() - 101), false, true, false, false },
+        { "top edge", start.withTop (start.getY() - 53), true, false, false, false },
+        { "right edge", start.withRight (start.getRight() + 77), false, false, false, true },
+        { "bottom edge", start.withBottom (start.getBottom() + 41), false, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        window->setBounds (start);
+        window->getConstrainer()->setBoundsForComponent (window.get(), c.requested, c.top, c.left, c.bottom, c.right);
+        const auto now = window->getBounds();
+        const auto inner = border.subtractedFrom (now);
+        EXPECT_NEAR ((double) inner.getWidth() / inner.getHeight(), 2.0, 0.02) << c.what;
+        // The edge opposite the dragged one stays where it was.
+        const auto [kept, was] = c.left ? std::pair (now.getRight(), start.getRight())
+                               : c.top  ? std::pair (now.getBottom(), start.getBottom())
+                               : c.right ? std::pair (now.getX(), start.getX())
+                                         : std::pair (now.getY(), start.getY());
+        EXPECT_EQ (kept, was) << c.what;
+        EXPECT_NE (now.getWidth(), start.getWidth()) << c.what;
+    }
+}
+
+TEST (StandaloneFilterWindow, OffersTheDevicePageThroughTheShell)
+{
+    auto window = makeWindow (nullptr);
+    tessel::gui::StandaloneShell& shell = *window;
+    auto page = shell.createAudioSettingsPage (*window->getStandaloneHolder()->getProcessor());
+    ASSERT_NE (page, nullptr);
+    EXPECT_NE (page->getMidiChannelBox(), nullptr);
+}
+}

@@ -1,0 +1,273 @@
+// The holder's callback chain and its settings, with a fake device the tests drive.
+
+#include "standalone/StandalonePluginHolder.h"
+#include "standalone/StandaloneSettings.h"
+#include "testkit/FakeAudioDevice.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using tessel::StandalonePluginHolder;
+using zen::test::FakeAudioIODevice;
+using zen::test::FakeAudioIODeviceType;
+using zen::test::FakeDeviceOptions;
+
+StandalonePluginHolder::DeviceTypesHook fakeDevices (FakeDeviceOptions options = {})
+{
+    return [options] (juce::AudioDeviceManager& manager)
+    { manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> (options)); };
+}
+
+struct BlockRecorder : juce::AudioIODeviceCallback
+{
+    std::vector<int> lengths;
+    std::vector<long> outputOffsets;
+    const float* deviceOutput = nullptr;
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        lengths.push_back (numSamples);
+        outputOffsets.push_back (numOutputs > 0 ? (long) (outputs[0] - deviceOutput) : -1);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+};
+
+TEST (CallbackMaxSizeEnforcer, SplitsLongBlocksAtTheAnnouncedBufferSize)
+{
+    struct Case
+    {
+        std::optional<int> reportedBufferSize;
+        int blockLength;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        { 256, 1000, { 256, 256, 256, 232 } },
+        { 256, 256, { 256 } },
+        { 256, 100, { 100 } },
+        { 256, 0, {} },
+        // A device that reports no buffer size gets fallback-sized blocks, never an endless loop.
+        { 0, 1000, { StandalonePluginHolder::fallbackBlockLength, 1000 - StandalonePluginHolder::fallbackBlockLength } },
+        { -5, 100, { 100 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeDeviceOptions options;
+        options.reportedBufferSize = c.reportedBufferSize;
+        FakeAudioIODevice device ("Fake Output", "Fake", options);
+        ASSERT_TRUE (device.open ({}, 3, 48000.0, 256).isEmpty());
+
+        BlockRecorder recorder;
+        StandalonePluginHolder::CallbackMaxSizeEnforcer enforcer (recorder);
+        device.start (&enforcer);
+        recorder.deviceOutput = device.getOutputs().getReadPointer (0);
+        ASSERT_TRUE (device.render (c.blockLength));
+        EXPECT_EQ (recorder.lengths, c.expected) << "block " << c.blockLength;
+
+        // Each part writes where it lies in the device's block.
+        long position = 0;
+        for (size_t i = 0; i < recorder.outputOffsets.size(); ++i)
+        {
+            EXPECT_EQ (recorder.outputOffsets[i], position);
+            position += recorder.lengths[i];
+        }
+        device.stop();
+    }
+}
+
+// Passes its inputs to its outputs, so a test hears what the processor was given.
+class PassThrough : public juce::AudioProcessor
+{
+public:
+    PassThrough()
+        : juce::AudioProcessor (BusesProperties()
+                                    .withInput ("In", juce::AudioChannelSet::stereo())
+                                    .withOutput ("Out", juce::AudioChannelSet::stereo()))
+    {
+    }
+    const juce::String getName() const override { return "pass"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted)
+{
+    FakeDeviceOptions options;
+    options.inputNames = { "Fake Output" };
+    options.inputChannelNames = { "In 1", "In 2" };
+
+    PassThrough passThrough;
+    juce::Array<StandalonePluginHolder::PluginInOuts> stereoInOut;
+    stereoInOut.add ({ 2, 2 });
+    StandalonePluginHolder holder (nullptr, {}, stereoInOut, fakeDevices (options));
+    EXPECT_TRUE (holder.getProcessorHasPotentialFeedbackLoop());
+    EXPECT_TRUE ((bool) holder.getMuteInputValue().getValue());
+
+    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 2);
+    holder.getPlayer().setProcessor (&passThrough);
+
+    device->getInputs().clear();
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (device->getInputs().getWritePointer (channel), 0.5f, 1000);
+
+    ASSERT_TRUE (device->render (1000));
+    EXPECT_EQ (device->getOutputs().getMagnitude (0, 1000), 0.0f);
+
+    holder.getMuteInputValue() = false;
+    zen::test::pumpFor (50);
+    ASSERT_TRUE (device->render (1000));
+    EXPECT_EQ (device->getOutputs().getMagnitude (0, 0, 1000), 0.5f);
+    EXPECT_EQ (device->getOutputs().getMagnitude (1, 0, 1000), 0.5f);
+
+    holder.getPlayer().setProcessor (nullptr);
+}
+
+TEST (StandalonePluginHolder, PlaysANoteWithoutAllocatingInTheCallbackChain)
+{
+    StandalonePluginHolder holder (nullptr, {}, {}, fakeDevices());
+    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+    // Warm up: the first blocks settle the engine.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE (device->render (1000));
+
+    holder.getPlayer().getMidiMessageCollector().addMessageToQueue (
+        juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110).withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
+
+    float loudest = 0.0f;
+    long allocations = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        zen::test::AllocationCounter counter;
+        ASSERT_TRUE (device->render (1000));
+        allocations += counter.count();
+        loudest = juce::jmax (loudest, device->getOutputs().getMagnitude (0, 1000));
+    }
+
+    EXPECT_GT (loudest, 0.001f);
+    EXPECT_EQ (allocations, 0);
+}
+
+//==============================================================================
+class StandaloneSettingsFile : public testing::Test
+{
+protected:
+    void SetUp() override { zen::test::isolateHome(); }
+
+    juce::File settingsFile() const
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+            .getChildFile ("Tessel/Zentrova3/Zentrova3.settings");
+    }
+};
+
+TEST_F (StandaloneSettingsFile, LivesInTheProductFolderUnderTheConfigHome)
+{
+    juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
+    EXPECT_EQ (settings.getFile(), settingsFile());
+    EXPECT_FALSE (settings.getFile().isAChildOf (juce::File ("~/Tessel")));
+}
+
+TEST_F (StandaloneSettingsFile, FirstStartOpensTheDefaultDeviceMutedAndWritesTheDeviceKeysAtTheEnd)
+{
+    ASSERT_FALSE (settingsFile().exists());
+    {
+        juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
+        {
+            StandalonePluginHolder holder (&settings, {}, {}, fakeDevices());
+            EXPECT_TRUE ((bool) holder.getMuteInputValue().getValue());
+            ASSERT_NE (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
+            EXPECT_EQ (holder.getDeviceManager().getCurrentAudioDevice()->getName(), "Fake Output");
+            EXPECT_FALSE (settings.containsKey (tessel::standalonekeys::filterState));
+        }
+        EXPECT_TRUE (settings.containsKey (tessel::standalonekeys::audioSetup));
+        EXPECT_TRUE (settings.getBoolValue (tessel::standalonekeys::shouldMuteInput, false));
+        EXPECT_TRUE (settings.saveIfNeeded());
+    }
+    EXPECT_TRUE (settingsFile().existsAsFile());
+}
+
+TEST_F (StandaloneSettingsFile, AnAudioSetupThatIsNoDeviceSetupCountsAsMissing)
+{
+    FakeDeviceOptions options;
+    options.outputNames = { "First", "Second" };
+
+    struct Case
+    {
+        const char* audioSetup;
+        const char* expectedDevice;
+    };
+    const Case cases[] = {
+        { R"(<DEVICESETUP deviceType="Fake" audioOutputDeviceName="Second"/>)", "Second" },
+        { R"(<SOMETHINGELSE deviceType="Fake" audioOutputDeviceName="Second"/>)", "First" },
+        { "not xml at all", "First" },
+        { "", "First" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::PropertySet settings;
+        settings.setValue (tessel::standalonekeys::audioSetup, juce::String (c.audioSetup));
+        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices (options));
+        auto* device = holder.getDeviceManager().getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr) << c.audioSetup;
+        EXPECT_EQ (device->getName(), c.expectedDevice) << c.audioSetup;
+    }
+}
+
+TEST_F (StandaloneSettingsFile, ProcessorStateRoundTripsAndBrokenStateIsIgnored)
+{
+    juce::PropertySet settings;
+    {
+        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices());
+        holder.storeProcessorState();
+    }
+    juce::MemoryBlock stored;
+    ASSERT_TRUE (stored.fromBase64Encoding (settings.getValue (tessel::standalonekeys::filterState)));
+    EXPECT_GT (stored.getSize(), 0u);
+
+    for (const auto* broken : { "garbage", "0.", "" })
+    {
+        settings.setValue (tessel::standalonekeys::filterState, juce::String (broken));
+        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices());
+        EXPECT_NE (holder.getProcessor(), nullptr);
+    }
+}
+
+TEST (StandalonePluginHolder, NoDeviceAtAllIsAQuietWorkingState)
+{
+    FakeDeviceOptions options;
+    options.openError = "the card is gone";
+    juce::PropertySet settings;
+    {
+        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices (options));
+        EXPECT_EQ (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
+        holder.storeProcessorState();
+    }
+    EXPECT_TRUE (settings.containsKey (tessel::standalonekeys::shouldMuteInput));
+    EXPECT_TRUE (settings.containsKey (tessel::standalonekeys::filterState));
+}
+}
