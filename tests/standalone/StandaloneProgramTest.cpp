@@ -1,6 +1,6 @@
 // The built program, end to end: under the test's X display, against a JACK server on its
-// dummy driver, it opens its window, plays into JACK and, asked to quit (SIGINT, as from
-// a terminal), shuts down cleanly with every key in its settings file.
+// dummy driver, it opens its window, plays into JACK and, when its window is closed as a
+// window manager closes it, shuts down cleanly with every key in its settings file.
 //
 // jackd must be installed (scripts/setup installs it): without it this test fails.
 
@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +82,46 @@ private:
     bool finished = false;
 };
 
+// The top-level X window whose name is the given text, or 0.
+Window findWindowNamed (Display* display, Window parent, const char* name)
+{
+    XTextProperty property {};
+    if (XGetWMName (display, parent, &property) != 0 && property.value != nullptr)
+    {
+        const bool match = std::strncmp (reinterpret_cast<const char*> (property.value), name, property.nitems) == 0
+                           && std::strlen (name) == property.nitems;
+        XFree (property.value);
+        if (match)
+            return parent;
+    }
+
+    Window root = 0, parentOfParent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = findWindowNamed (display, children[i], name);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
+}
+
+// Asks the window to close, as a window manager's close button does.
+void sendDeleteWindow (Display* display, Window window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
+}
+
 juce::String run (const juce::StringArray& command)
 {
     juce::ChildProcess child;
@@ -137,7 +182,15 @@ TEST (StandaloneProgram, RunsOnAJackServerAndQuitsCleanlyWritingItsSettings)
     EXPECT_TRUE (connections.contains ("system:playback_1")) << connections;
     EXPECT_TRUE (app.isRunning());
 
-    app.signal (SIGINT);
+    // Its window is on the screen; closing it ends the program.
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    Window window = 0;
+    waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3")) != 0; }, 10000);
+    ASSERT_NE (window, 0u) << "the program's window did not appear";
+    sendDeleteWindow (display, window);
+    XCloseDisplay (display);
+
     const auto status = app.waitForExit (20000);
     ASSERT_TRUE (status.has_value()) << "the program did not quit\n" << programLog();
     EXPECT_EQ (*status, 0) << programLog();
