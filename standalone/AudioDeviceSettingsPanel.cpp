@@ -135,9 +135,10 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintListBoxItem (int row
     paintTickRow (g, *this, items[row], isRowTicked (row), width, height);
 }
 
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::paint (juce::Graphics& g)
+void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    // Over the list's viewport, which fills its own background.
+    juce::ListBox::paintOverChildren (g);
     if (items.isEmpty())
         paintEmptyListText (g, *this, noItemsMessage);
 }

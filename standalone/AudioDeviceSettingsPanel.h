@@ -69,7 +69,7 @@ public:
 
         void refresh();
         int getBestHeight (int maxHeight);
-        void paint (juce::Graphics&) override;
+        void paintOverChildren (juce::Graphics&) override;
         const juce::StringArray& getItems() const noexcept { return items; }
 
         // Switches the row's channel (or pair) in the device manager, as a click on its box does.

@@ -43,9 +43,10 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintListB
     paintTickRow (g, *this, item.name, deviceManager.isMidiInputDeviceEnabled (item.identifier), width, height);
 }
 
-void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
+void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    // Over the list's viewport, which fills its own background.
+    juce::ListBox::paintOverChildren (g);
     if (items.isEmpty())
         paintEmptyListText (g, *this, noItemsMessage);
 }

@@ -47,7 +47,7 @@ public:
 
         void updateDevices();
         int getBestHeight (int preferredHeight);
-        void paint (juce::Graphics&) override;
+        void paintOverChildren (juce::Graphics&) override;
         const juce::Array<juce::MidiDeviceInfo>& getItems() const noexcept { return items; }
         void flipEnablement (int row);
 

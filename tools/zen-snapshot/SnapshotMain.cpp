@@ -40,8 +40,14 @@ void listTargets()
 }
 }
 
+namespace zen::test { void internWindowManagerAtoms(); }
+
 int main (int argc, char** argv)
 {
+    // Views that open real windows (the standalone program's) need the window manager's
+    // atoms, which a bare virtual display lacks; intern them before the framework connects.
+    zen::test::internWindowManagerAtoms();
+
     tessel::snapshot::Request request;
     bool list = false;
     for (int i = 1; i < argc; ++i)

@@ -50,8 +50,9 @@ juce::Image drawAudioSettings (Session& session)
 {
     StandalonePluginHolder holder (nullptr, {}, {}, standInSoundCard());
     gui::AudioMidiSettingsWindow page (holder, holder.getDeviceManager(), 0, 2);
-    page.setSize (600, 400);
+    page.setSize (600, 550);
     Session::pump (200);
+    page.setSize (600, page.getDeviceSelector().getHeight());   // the height the page asks for
     return drawComponent (page, session.getRequest());
 }
 
