@@ -28,6 +28,7 @@ struct FakeDeviceOptions
     std::optional<int> reportedBufferSize;   // what the device claims, whatever it was opened with
     double reportedSampleRate = -1.0;        // likewise; negative: the rate it was opened with
     juce::String openError;                  // non-empty: opening fails with this text
+    double failingSampleRate = 0.0;          // opening at this rate fails with `openError`
     bool hasControlPanel = false;
     int maxBlock = 8192;
 };
@@ -51,7 +52,7 @@ public:
     juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
                        double sampleRate, int bufferSizeSamples) override
     {
-        if (options.openError.isNotEmpty())
+        if (options.openError.isNotEmpty() && (options.failingSampleRate == 0.0 || sampleRate == options.failingSampleRate))
             return options.openError;
         activeInputs = inputChannels;
         activeInputs.setRange (options.inputChannelNames.size(), 256, false);

@@ -171,6 +171,27 @@ TEST (AudioDeviceSettingsPanel, ChoosingARateOrSizeReopensTheDevice)
     EXPECT_EQ (page.panel().getOutputDeviceBox()->getSelectedId(), -1);
 }
 
+TEST (AudioDeviceSettingsPanel, ASetupTheDeviceRefusesIsReportedInAWarning)
+{
+    FakeDeviceOptions options;
+    options.openError = "The device cannot run at 48000 Hz";
+    options.failingSampleRate = 48000.0;
+    Page page ({ options });
+    page.window.addToDesktop (0);
+
+    page.panel().getSampleRateBox()->setSelectedId (48000, juce::sendNotificationSync);
+
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (zen::test::pumpUntil ([&]
+    {
+        alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        return alert != nullptr;
+    }));
+    EXPECT_EQ (alert->getName(), "Error when trying to open audio device!");
+    alert->exitModalState (0);
+    zen::test::pumpFor (20);
+}
+
 TEST (AudioDeviceSettingsPanel, ChannelPairsSwitchWithinTheLimits)
 {
     const auto bits = [] (std::initializer_list<int> on)
