@@ -4,7 +4,8 @@
 //   zen_standalone_bench [--rounds N] [--blocks N]
 //
 // Both paths run the same processor with the same four held notes; rounds alternate
-// between them and the median time per block of each is compared. Run it from a Release
+// between them and the fastest round of each is compared (on a busy machine the fastest
+// round is the one least disturbed; the medians are printed too). Run it from a Release
 // build.
 
 #include "standalone/StandalonePluginHolder.h"
@@ -43,6 +44,8 @@ double median (std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double fastest (const std::vector<double>& values) { return *std::min_element (values.begin(), values.end()); }
+
 juce::MidiBuffer chord()
 {
     juce::MidiBuffer midi;
@@ -53,7 +56,7 @@ juce::MidiBuffer chord()
 
 struct Result
 {
-    double directNs, chainNs;
+    double directNs, chainNs, directMedianNs, chainMedianNs;
     long chainAllocations;
 };
 
@@ -117,7 +120,7 @@ Result measure (int blockSize, int rounds, int blocksPerRound)
         processor->reset();
     }
 
-    return { median (direct), median (chain), chainAllocations };
+    return { fastest (direct), fastest (chain), median (direct), median (chain), chainAllocations };
 }
 }
 
@@ -134,12 +137,14 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    std::printf ("%8s %14s %14s %10s %12s\n", "samples", "direct ns", "chain ns", "overhead", "allocations");
+    std::printf ("%8s %14s %14s %10s %17s %12s\n", "samples", "direct ns", "chain ns", "overhead",
+                 "median overhead", "allocations");
     for (const auto size : { 64, 256 })
     {
         const auto r = measure (size, rounds, blocks);
-        std::printf ("%8d %14.0f %14.0f %9.2f%% %12ld\n", size, r.directNs, r.chainNs,
-                     100.0 * (r.chainNs - r.directNs) / r.directNs, r.chainAllocations);
+        std::printf ("%8d %14.0f %14.0f %9.2f%% %16.2f%% %12ld\n", size, r.directNs, r.chainNs,
+                     100.0 * (r.chainNs - r.directNs) / r.directNs,
+                     100.0 * (r.chainMedianNs - r.directMedianNs) / r.directMedianNs, r.chainAllocations);
     }
     return 0;
 }
