@@ -140,12 +140,12 @@ juce::Image drawTableEditor (Session& session)
     windows[2]->getTableEditor().getLfoPage (0).timerCallback();
     windows[3]->selectPage (3);
     windows[4]->getTableEditor().nameArea.triggerClick();             // the browser
-    windows[4]->getTableEditor().browser.selectByName ("Glass Harmonics");
     windows[5]->getTableEditor().saveButton.triggerClick();           // the save form
     windows[5]->getTableEditor().saveMenu.nameBar.setText ("Morning Bell", true);
     windows[5]->getTableEditor().saveMenu.notesBar.setText ("Stamped from the palette.", true);
-
     Session::pump (150);
+    windows[4]->getTableEditor().browser.selectByName ("Glass Harmonics");
+    Session::pump (50);
     return drawComponent (sheet, session.getRequest(), juce::Colour (0xff1a1919));
 }
 
