@@ -24,8 +24,7 @@ WavetableComponent::WavetableComponent (juce::AudioProcessorValueTreeState& para
         table->setInterpolationType ((int) morphSwitch->getValue());
         table->rebuildTable();
         refreshDisplayedFrame();
-        if (viewMode == 1)
-            showTableInVisualiser();
+        showTableInVisualiser();
     };
     addAndMakeVisible (*morphSwitch);
 
@@ -183,7 +182,9 @@ void WavetableComponent::removeKeyFrame (int position)
 
 void WavetableComponent::showTableInVisualiser()
 {
-    if (table != nullptr)
+    // The stack view renders a table of its own: only worth it while it shows (switching
+    // to 3D shows the table as it is then).
+    if (table != nullptr && viewMode == 1)
         visualiser.showTable (table->getTableType(), table->getState());
 }
 
@@ -195,7 +196,7 @@ void WavetableComponent::viewModeChanged (int mode)
         for (auto* e : frameEditors)
             e->setVisible (false);
         setGridShown (false);
-        showTableInVisualiser();
+        showTableInVisualiser();   // now in 3D
     }
     else
     {
