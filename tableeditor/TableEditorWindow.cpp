@@ -1,97 +1,132 @@
 #include "tableeditor/TableEditorWindow.h"
 
-#include "gui/lookandfeel/Palette.h"
+#include "gui/skin/ArchiveImageSource.h"
 
 namespace
 {
-const char* const pageNames[] = { "OSC 1", "OSC 2", "LFO 1", "LFO 2" };
-const juce::Identifier pageType ("TableEditorComponent"), gridXKey ("gridX"), gridYKey ("gridY");
+const char closeIcon[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="23" height="23" viewBox="0 0 23 23">
+<path d="M5 5 L18 18 M18 5 L5 18" stroke="#000000" stroke-width="3" stroke-linecap="round" fill="none"/></svg>)";
+
+const juce::Identifier widthKey ("tableEditorWidth"), heightKey ("tableEditorHeight");
 }
 
-TableEditor::TableEditor (juce::AudioProcessorValueTreeState& parametersToUse) : parameters (parametersToUse)
+//==============================================================================
+void TableEditorWindow::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                                  const juce::Rectangle<int>& limits, bool top, bool left, bool bottom,
+                                                  bool right)
 {
-    setName ("TableEditor");
-    for (int i = 0; i < pageCount; ++i)
-    {
-        auto& button = pageButtons[static_cast<size_t> (i)];
-        button.setButtonText (pageNames[i]);
-        button.setClickingTogglesState (false);
-        button.onClick = [this, i] { showPage (i); };
-        addAndMakeVisible (button);
-    }
-    pageButtons[0].setToggleState (true, juce::dontSendNotification);
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, top, left, bottom, right);
+    if (window != nullptr && window->getParentComponent() != nullptr)
+        bounds = constrainInParent (bounds, window->getParentWidth(), window->getParentHeight());
 }
 
-juce::ValueTree TableEditor::getGUIState()
+juce::Rectangle<int> TableEditorWindow::Constrainer::constrainInParent (juce::Rectangle<int> b, int parentWidth, int parentHeight)
 {
-    guiState.removeAllProperties (nullptr);
-    guiState.removeAllChildren (nullptr);
-    for (const auto& g : grids)
-    {
-        juce::ValueTree page (pageType);
-        page.setProperty (gridXKey, g.x, nullptr);
-        page.setProperty (gridYKey, g.y, nullptr);
-        guiState.appendChild (page, nullptr);
-    }
-    return guiState;
+    const int w = juce::jmin (b.getWidth(), parentWidth), h = juce::jmin (b.getHeight(), parentHeight);
+    const int x = juce::jlimit (0, juce::jmax (0, parentWidth - w), b.getX());
+    const int y = juce::jlimit (0, juce::jmax (0, parentHeight - h), b.getY());
+    return { x, y, w, h };
 }
 
-void TableEditor::setGUIState (juce::ValueTree state)
+void TableEditorWindow::DraggableRegion::mouseDown (const juce::MouseEvent& e)
 {
-    guiState = state;
-    for (int i = 0; i < pageCount && i < state.getNumChildren(); ++i)
-    {
-        const auto page = state.getChild (i);
-        grids[static_cast<size_t> (i)] = { static_cast<int> (page[gridXKey]), static_cast<int> (page[gridYKey]) };
-    }
-    repaint();
+    if (auto* window = getParentComponent())
+        dragger.startDraggingComponent (window, e.getEventRelativeTo (window));
 }
 
-void TableEditor::showPage (int index)
+void TableEditorWindow::DraggableRegion::mouseDrag (const juce::MouseEvent& e)
 {
-    if (index < 0 || index >= pageCount || index == currentPage)
+    if (auto* window = getParentComponent())
+        dragger.dragComponent (window, e.getEventRelativeTo (window), constrainer);
+}
+
+//==============================================================================
+TableEditorWindow::ShadowImageComponent_::ShadowImageComponent_ (juce::Component& window) : target (&window)
+{
+    setInterceptsMouseClicks (false, false);
+    window.addComponentListener (this);
+}
+
+TableEditorWindow::ShadowImageComponent_::~ShadowImageComponent_()
+{
+    if (target != nullptr)
+        target->removeComponentListener (this);
+}
+
+void TableEditorWindow::ShadowImageComponent_::componentMovedOrResized (juce::Component& window, bool, bool resized)
+{
+    const int m = (int) (0.02 * window.getWidth());
+    setBounds (window.getBounds().expanded (m));
+    if (image.isValid() && ! resized)
         return;
-    currentPage = index;
-    for (int i = 0; i < pageCount; ++i)
-        pageButtons[static_cast<size_t> (i)].setToggleState (i == index, juce::dontSendNotification);
+    // Drawn once per size; a move only moves it.
+    image = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+    juce::Graphics g (image);
+    juce::Path box;
+    box.addRoundedRectangle ((float) m, (float) m, (float) (getWidth() - 2 * m), (float) (getHeight() - 2 * m), 12.0f);
+    juce::DropShadow (juce::Colour (0x90000000), 20, { 0, 10 }).drawForPath (g, box);
     repaint();
 }
 
-void TableEditor::paint (juce::Graphics& g)
+void TableEditorWindow::ShadowImageComponent_::componentVisibilityChanged (juce::Component& window)
 {
-    auto area = getLocalBounds().withTrimmedTop (49).reduced (12).toFloat();
-    g.setColour (juce::Colour (tessel::gui::palette::background).darker (0.4f));
-    g.fillRoundedRectangle (area, 6.0f);
-
-    const auto& grid = grids[static_cast<size_t> (currentPage)];
-    g.setColour (juce::Colour (tessel::gui::palette::frontCyan).withAlpha (0.18f));
-    for (int i = 1; i < grid.x; ++i)
-        g.drawVerticalLine (juce::roundToInt (area.getX() + area.getWidth() * (float) i / (float) grid.x),
-                            area.getY(), area.getBottom());
-    for (int i = 1; i < grid.y; ++i)
-        g.drawHorizontalLine (juce::roundToInt (area.getY() + area.getHeight() * (float) i / (float) grid.y),
-                              area.getX(), area.getRight());
+    setVisible (window.isVisible());
 }
 
-void TableEditor::resized()
+void TableEditorWindow::ShadowImageComponent_::paint (juce::Graphics& g)
 {
-    auto strip = getLocalBounds().removeFromTop (49).reduced (60, 8);
-    for (auto& button : pageButtons)
-        button.setBounds (strip.removeFromLeft (110).reduced (4, 0));
+    if (image.isValid())
+        g.drawImageAt (image, 0, 0);
 }
 
-TableEditorWindow::TableEditorWindow (juce::AudioProcessorValueTreeState& parameters) : editor (parameters)
+//==============================================================================
+juce::Point<int> TableEditorWindow::initialSize (const juce::var& storedWidth, const juce::var& storedHeight, int w, int h)
 {
-    setSize (1200, 700);
+    const int width = storedWidth, height = storedHeight;
+    if (width <= 0 || height <= 0)   // unset (-1), missing or zero: the default size
+        return { (int) (0.75 * w), (int) (0.75 * h) };
+    return { width, height };
+}
+
+TableEditorWindow::TableEditorWindow (tessel::InstrumentContext& context)
+    : closeButton (closeIcon, sizeof (closeIcon) - 1, juce::Colour (0xff48f0ef), juce::Colour (0xff48f0ef),
+                   juce::Colour (0xff48f0ef)),
+      editor (context)
+{
+    const auto background = tessel::ArchiveImageSource::shared().getImage (
+        "Wavetable-3D/backgrounds/waveform-editor-background-vco-overtones-removed-cropped.jpg");
+    // Without the skin the editor keeps its design size, so the window still opens.
+    imageWidth = background.isValid() ? background.getWidth() : TableEditor::designWidth;
+    imageHeight = background.isValid() ? background.getHeight() : TableEditor::designHeight;
+    setBounds (0, 0, imageWidth, imageHeight);
+    constrainer.window = this;
+    constrainer.setFixedAspectRatio ((double) imageWidth / (double) imageHeight);
+
+    editor.setBounds (10, 10, juce::jmax (imageWidth - 20, 0), juce::jmax (imageHeight - 20, 0));
+
+    userSettings = context.userSettings;
+    const auto size = userSettings != nullptr
+                          ? initialSize ((*userSettings)[widthKey], (*userSettings)[heightKey], imageWidth, imageHeight)
+                          : initialSize ({}, {}, imageWidth, imageHeight);
+
     addAndMakeVisible (editor);
+    addAndMakeVisible (resizer);
+    dragRegion.constrainer = &constrainer;
+    addAndMakeVisible (dragRegion);
     closeButton.onClick = [this] { setVisible (false); };
     addAndMakeVisible (closeButton);
+    setSize (size.x, size.y);
+}
+
+TableEditorWindow::~TableEditorWindow()
+{
+    shadow.reset();
 }
 
 void TableEditorWindow::selectPage (int index)
 {
     if (index >= 0 && index < TableEditor::pageCount)
-        editor.pageButtons[static_cast<size_t> (index)].onClick();
+        editor.pageButtons[(size_t) index]->onClick();
 }
 
 void TableEditorWindow::paint (juce::Graphics& g)
@@ -102,6 +137,43 @@ void TableEditorWindow::paint (juce::Graphics& g)
 
 void TableEditorWindow::resized()
 {
-    editor.setBounds (getLocalBounds().reduced (10));
-    closeButton.setBounds (10, 10, 38, 38);
+    if (userSettings != nullptr)
+    {
+        userSettings->setProperty (widthKey, getWidth(), nullptr);
+        userSettings->setProperty (heightKey, getHeight(), nullptr);
+    }
+
+    const double s = (double) getWidth() / (double) imageWidth;
+    editor.setTransform (juce::AffineTransform::scale ((float) s));
+    const auto e = editor.getBoundsInParent();
+    const int corner = (int) (40 * s), closeSize = (int) (38 * s);
+    const int cw = juce::jmin (e.getWidth(), corner), ch = juce::jmin (e.getHeight(), corner);
+    resizer.setBounds (e.getRight() - cw, e.getBottom() - ch, cw, ch);
+
+    const int t = juce::jmin (e.getHeight() - ch, (int) (49 * s));
+    const int closeWidth = juce::jmin (e.getWidth(), closeSize);
+    closeButton.setBounds (e.getX(), e.getY(), closeWidth, juce::jmin (closeSize, t));
+    dragRegion.setBounds (e.getX() + closeWidth, e.getY(), e.getWidth() - closeWidth, t);
+}
+
+void TableEditorWindow::parentHierarchyChanged()
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+    {
+        shadow.reset();
+        return;
+    }
+    const auto atLeastOne = [] (int v) { return v < 1 ? 0 : v; };
+    const int minW = atLeastOne ((int) (0.2 * imageWidth)), minH = atLeastOne ((int) (0.2 * imageHeight));
+    constrainer.setSizeLimits (minW, minH, juce::jmax (minW, (int) (0.97 * parent->getWidth())),
+                               juce::jmax (minH, (int) (0.97 * parent->getHeight())));
+
+    if (shadow != nullptr && shadow->getParentComponent() == parent)
+        return;
+    shadow = std::make_unique<ShadowImageComponent_> (*this);
+    parent->addAndMakeVisible (*shadow);
+    shadow->toBehind (this);
+    shadow->setBounds (getBounds().expanded (20));
+    shadow->setVisible (isVisible());
 }

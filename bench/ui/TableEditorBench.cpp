@@ -1,14 +1,17 @@
-// The table editor's edits and its stack view, end to end on the message thread:
-//  - one harmonic-fader edit: the key frame's spectrum, its inverse transform and the
-//    rebuild of all 256 frames the engine reads (target: under 5 ms);
-//  - one palette stamp: a shape rendered for one grid cell, written into the key frame,
-//    its spectrum recomputed and the table rebuilt (target: under 5 ms);
+// The table editor's edits and its stack view, end to end on the message thread, each
+// started where the user starts it, at the wavetable page's mouse handlers:
+//  - one harmonic-fader edit: a drag over the page's fader row, the key frame's spectrum,
+//    its inverse transform, the rebuild of all 256 frames the engine reads and the page's
+//    displayed frame (target: under 5 ms);
+//  - one palette stamp: a drag over the key frame's editor, the shape written into the
+//    hovered cell, the key frame's spectrum, the rebuild and the page's displayed frame
+//    (target: under 5 ms); the same followed by repainting the display area as the screen
+//    would (TableShapeStampPainted);
 //  - the stack view re-rendered and painted at 1375 x 451 (target: under 16 ms).
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/zen_ui_bench --benchmark_filter=Table
 
 #include "engine/tables/Wavetable.h"
-#include "tableeditor/harmonics/HarmonicSliderPanel.h"
-#include "tableeditor/harmonics/WaveshapePalette.h"
+#include "tableeditor/pages/WavetableComponent.h"
 #include "tableeditor/visualiser/Visualiser.h"
 #include "testkit/ParameterLayoutHost.h"
 
@@ -18,46 +21,86 @@ namespace
 {
 using namespace tessel::tables;
 
-void TableHarmonicFaderEdit (benchmark::State& state)
+juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> at, bool down)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                             down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1, down);
+}
+
+// An oscillator's page laid out at the editor's design size over a table with a key frame
+// at 128, shown there.
+struct Page
 {
     zen::ParameterLayoutHost host;
     Wavetable table;
-    table.addSource (128);
-    HarmonicSliderPanel panel (host.state);
-    panel.setBounds (0, 0, 1386, 206);
-    panel.setTable (&table);
-    panel.setFramePosition (128);
-    double value = 0.3;
+    WavetableComponent page { host.state };
+
+    Page()
+    {
+        table.setParameterID ("Osc1WavetablePosition");
+        table.addSource (128);
+        auto* position = host.state.getParameter ("Osc1WavetablePosition");
+        position->setValueNotifyingHost (position->convertTo0to1 (128.0f));
+        page.setBounds (0, 0, 2000, 1140);
+        page.setTable (&table);
+        page.setGridColumns (8);
+        page.setGridRows (2);
+        page.updateGrid();
+        page.getPalette().setSelectedShape (2);
+    }
+};
+
+void TableHarmonicFaderEdit (benchmark::State& state)
+{
+    Page p;
+    auto& panel = p.page.getHarmonicPanel();
+    auto& fader = panel.getSlider (5);
+    const float x = (float) fader.getBounds().getCentreX();
+    panel.distributeMouseDown (mouseOn (panel, { x, 100.0f }, true));
+    float y = 40.0f;
     for (auto _ : state)
     {
-        value = value > 0.9 ? 0.3 : value + 0.01;
-        panel.getSlider (5).setValue (value, juce::sendNotificationSync);
-        benchmark::DoNotOptimize (table.getFrameWave (200)[7]);
+        y = y > 160.0f ? 40.0f : y + 3.0f;
+        panel.distributeMouseDrag (mouseOn (panel, { x, y }, true));
+        p.page.changeListenerCallback (&panel);   // the panel's change message, as the loop delivers it
+        benchmark::DoNotOptimize (p.table.getFrameWave (200)[7]);
+    }
+    panel.distributeMouseUp (mouseOn (panel, { x, y }, false));
+}
+
+void stampLoop (benchmark::State& state, bool paint)
+{
+    Page p;
+    auto* editor = p.page.getVisibleFrameEditor();
+    if (editor == nullptr)
+    {
+        state.SkipWithError ("no key frame shown");
+        return;
+    }
+    const auto area = p.page.getDisplayArea().toNearestInt();
+    juce::Image canvas (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    const float cellWidth = (float) editor->getWidth() / 8.0f;
+    int cell = 0;
+    p.page.mouseDown (mouseOn (*editor, { cellWidth * 0.5f, 40.0f }, true));
+    for (auto _ : state)
+    {
+        const juce::Point<float> at (cellWidth * ((float) (cell % 8) + 0.5f), cell % 2 == 0 ? 40.0f : 300.0f);
+        ++cell;
+        p.page.mouseDrag (mouseOn (*editor, at, true));
+        if (paint)
+        {
+            juce::Graphics g (canvas);
+            g.setOrigin (-area.getPosition());
+            p.page.paintEntireComponent (g, false);
+        }
+        benchmark::DoNotOptimize (p.table.getFrameWave (200)[7]);
     }
 }
 
-void TableShapeStamp (benchmark::State& state)
-{
-    Wavetable table;
-    auto* key = table.addSource (128);
-    WaveshapePalette palette;
-    palette.setSelectedShape (2);
-    const int columns = 8, rows = 2;
-    int cell = 0;
-    for (auto _ : state)
-    {
-        // The page's stamp: one cell's worth of the shape, scaled and centred in the cell.
-        const int n = 256 / columns;
-        const float* shape = palette.renderShape (n);
-        const int start = (cell++ % columns) * n;
-        const float offset = 0.5f;
-        for (int i = 0; i < n; ++i)
-            key->getWave()[start + i] = juce::jlimit (-1.0f, 1.0f, shape[i] / (float) rows + offset);
-        key->updateHarmonicsFromWave();
-        table.rebuildTable();
-        benchmark::DoNotOptimize (table.getFrameWave (200)[7]);
-    }
-}
+void TableShapeStamp (benchmark::State& state) { stampLoop (state, false); }
+void TableShapeStampPainted (benchmark::State& state) { stampLoop (state, true); }
 
 void TableVisualiserRender (benchmark::State& state)
 {
@@ -79,4 +122,5 @@ void TableVisualiserRender (benchmark::State& state)
 
 BENCHMARK (TableHarmonicFaderEdit)->Unit (benchmark::kMillisecond);
 BENCHMARK (TableShapeStamp)->Unit (benchmark::kMillisecond);
+BENCHMARK (TableShapeStampPainted)->Unit (benchmark::kMillisecond);
 BENCHMARK (TableVisualiserRender)->Unit (benchmark::kMillisecond);

@@ -69,7 +69,7 @@ Zen_GUI::Zen_GUI (tessel::InstrumentContext& contextToUse)
     });
     forEachDescendant<Zen_WaveDisplay> (*this, [this] (Zen_WaveDisplay& screen)
     {
-        screen.setTableEditorWindow (&tableEditorWindow);
+        screen.setTableEditorWindow (&tableEditorWindow, &context);
     });
     forEachDescendant<Zen_Knob> (*this, [this] (Zen_Knob& knob) { knob.setCoronaTree (&macroPanel.getGUIState()); });
 

@@ -72,7 +72,7 @@ void Zen_WaveDisplay::setScreenBounds (juce::Rectangle<int> displayRectangle, ju
 
 void Zen_WaveDisplay::editClicked()
 {
-    if (notAtMaximum || tableEditorWindow == nullptr)
+    if (notAtMaximum || tableEditorWindow == nullptr || context == nullptr)
         return;
 
     auto& window = *tableEditorWindow;
@@ -88,7 +88,7 @@ void Zen_WaveDisplay::editClicked()
 void Zen_WaveDisplay::openTableEditor()
 {
     auto& window = *tableEditorWindow;
-    window = std::make_unique<TableEditorWindow> (parameters);
+    window = std::make_unique<TableEditorWindow> (*context);
     window->selectPage (page);
 
     auto* host = getParentComponent();

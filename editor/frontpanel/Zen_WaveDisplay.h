@@ -37,8 +37,13 @@ public:
     // takes their union, the display and the button their own parts of it.
     void setScreenBounds (juce::Rectangle<int> displayRectangle, juce::Rectangle<int> buttonRectangle);
 
-    // The front panel's owning pointer to its one table-editor window.
-    void setTableEditorWindow (std::unique_ptr<TableEditorWindow>* holder) noexcept { tableEditorWindow = holder; }
+    // The front panel's owning pointer to its one table-editor window, and the instrument
+    // the window edits.
+    void setTableEditorWindow (std::unique_ptr<TableEditorWindow>* holder, tessel::InstrumentContext* instrument) noexcept
+    {
+        tableEditorWindow = holder;
+        context = instrument;
+    }
 
     // Pages: 0 and 1 the oscillators' wavetables, 2 and 3 the LFOs' tables.
     static int pageFor (const juce::String& waveformParameterID);
@@ -54,7 +59,7 @@ public:
 private:
     void openTableEditor();
 
-    juce::AudioProcessorValueTreeState& parameters;
+    [[maybe_unused]] juce::AudioProcessorValueTreeState& parameters;
     juce::Rectangle<int> displayBounds, buttonBounds;
     Zen_Display display;
     TableEditButton editButton;
@@ -62,6 +67,7 @@ private:
     juce::RangedAudioParameter* waveformParameter = nullptr;
     tessel::AsyncAudioParameterListener waveformListener;
     std::unique_ptr<TableEditorWindow>* tableEditorWindow = nullptr;
+    tessel::InstrumentContext* context = nullptr;
     int page = 0;
 };
 

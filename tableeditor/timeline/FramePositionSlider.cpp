@@ -26,8 +26,8 @@ void drawStripFrame (juce::Graphics& g, const juce::Image& strip, juce::Slider& 
 }
 
 // The key source's shape inside its window: 256 points between the window's end points
-// on the middle line. Wave shapes beyond -1..1 are first brought back into that range
-// (in the key frame itself, as its editor does).
+// on the middle line. Wave shapes beyond -1..1 are drawn brought back into that range;
+// the key frame itself keeps its samples (drawing never changes what is heard or saved).
 juce::Path keySourcePath (SourceBase& source, float sliderPos, int y)
 {
     constexpr float r = (float) FramePositionSlider::LookAndFeel::thumbRadius;
@@ -39,7 +39,8 @@ juce::Path keySourcePath (SourceBase& source, float sliderPos, int y)
     path.startNewSubPath (x0, middle);
     if (auto* wave = dynamic_cast<WaveSource*> (&source))
     {
-        float* s = wave->getWave();
+        float s[numPositions];
+        std::copy (wave->getWave(), wave->getWave() + numPositions, s);
         const auto [lo, hi] = std::minmax_element (s, s + numPositions);
         const float minimum = *lo, maximum = *hi;
         if (minimum < -1.0f || maximum > 1.0f)

@@ -225,21 +225,21 @@ TEST_F (Timeline, TheAddStripFollowsThePointerAndAddsOnlyWhileHovered)
     EXPECT_FALSE (strip.isHovering());
 }
 
-TEST_F (Timeline, AKeyFrameBeyondFullScaleIsBroughtBackWhenItsWindowIsDrawn)
+TEST_F (Timeline, AKeyFrameBeyondFullScaleIsDrawnScaledButKeepsItsSamples)
 {
     useKeyFrames ({ 0, 128, 255 });
     auto* key = table.getSource (1);
     float* wave = key->getWave();
     for (int i = 0; i < 256; ++i)
         wave[i] = 3.0f * std::sin ((float) i * 0.0245f) + 1.0f;   // -2 .. 4
+    const std::vector<float> before (wave, wave + 256);
 
     auto& slider = sliderAt (128);
     juce::Image image (juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
     juce::Graphics g (image);
     slider.paintEntireComponent (g, false);
 
-    const auto [lo, hi] = std::minmax_element (wave, wave + 256);
-    EXPECT_NEAR (*lo, -1.0f, 1e-5f);
-    EXPECT_NEAR (*hi, 1.0f, 1e-5f);
+    // What is heard and saved does not depend on what was drawn.
+    EXPECT_EQ (std::vector<float> (wave, wave + 256), before);
 }
 }

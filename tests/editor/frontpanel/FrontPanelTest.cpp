@@ -103,7 +103,8 @@ TEST_F (FrontPanel, TheTableEditorKeepsItsGridAcrossClosingAndReopening)
     EXPECT_EQ (window.get(), first);
     EXPECT_EQ (window->getTableEditor().getCurrentPage(), 0);
 
-    window->getTableEditor().grid (0) = { 16, 4 };
+    window->getTableEditor().getPage (0).setGridColumns (16);
+    window->getTableEditor().getPage (2).setGridRows (4);
     window->closeButton.triggerClick();
     zen::test::pumpUntil ([&] { return window == nullptr; }, 1000);
     ASSERT_EQ (window, nullptr);
@@ -111,8 +112,8 @@ TEST_F (FrontPanel, TheTableEditorKeepsItsGridAcrossClosingAndReopening)
 
     lfo2.editClicked();
     ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getTableEditor().grid (0).x, 16);
-    EXPECT_EQ (window->getTableEditor().grid (0).y, 4);
+    EXPECT_EQ (window->getTableEditor().getPage (0).getGridColumns(), 16);
+    EXPECT_EQ (window->getTableEditor().getPage (2).getGridRows(), 4);
     EXPECT_EQ (window->getBounds().getCentre(), juce::Point<int> (1300, 600));
 }
 
