@@ -91,7 +91,10 @@ void HeaderComponent_LookAndFeel::drawNumberBox (juce::Graphics& g, int height, 
         g.fillPath (arrows);
     }
 
-    const auto font = familyFont ("Sintony", 0.8f * float (height));
+    // A text wider than its column is drawn smaller rather than cut ("120bpm", not "120...").
+    auto font = familyFont ("Sintony", 0.8f * float (height));
+    if (const auto natural = font.getStringWidthFloat (text); natural > textWidth && natural > 0.0f)
+        font = font.withHeight (std::max (font.getHeight() * textWidth / natural, 0.4f * float (height)));
     const float w = std::min (font.getStringWidthFloat (text), textWidth);
     g.setFont (font);
     g.drawText (text, juce::Rectangle<float> (textWidth - w, 0.0f, w, sliderHeight), juce::Justification::centredLeft,

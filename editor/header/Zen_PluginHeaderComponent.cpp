@@ -10,15 +10,9 @@ Zen_PluginHeaderComponent::Zen_PluginHeaderComponent (tessel::InstrumentContext&
 
 Zen_PluginHeaderComponent::~Zen_PluginHeaderComponent() = default;
 
-void Zen_PluginHeaderComponent::showSettingsDialogue()
+std::unique_ptr<tessel::gui::PluginSettingsDialogue> Zen_PluginHeaderComponent::makeSettingsDialogue()
 {
     using namespace tessel::gui;
-    if (settingsWindow != nullptr && settingsWindow->isVisible())
-    {
-        settingsWindow->setVisible (false);
-        return;
-    }
-
     const auto rows = makePluginSettings();
     auto dialogue = std::make_unique<PluginSettingsDialogue> (context.userSettings, rows, &context.parameters.processor,
                                                               context.wrapperType);
@@ -31,6 +25,19 @@ void Zen_PluginHeaderComponent::showSettingsDialogue()
     if (! dialogue->isStandalone())
         dialogue->setSize (600, window.getHeight() + 134);
 
+    return dialogue;
+}
+
+void Zen_PluginHeaderComponent::showSettingsDialogue()
+{
+    using namespace tessel::gui;
+    if (settingsWindow != nullptr && settingsWindow->isVisible())
+    {
+        settingsWindow->setVisible (false);
+        return;
+    }
+
+    auto dialogue = makeSettingsDialogue();
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Settings";
     options.dialogBackgroundColour = dialogue->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);

@@ -7,6 +7,11 @@
 #include "editor/header/PluginHeaderComponent.h"
 #include "editor/header/Zen_Parameter_Display.h"
 
+namespace tessel::gui
+{
+class PluginSettingsDialogue;
+}
+
 class Zen_PluginHeaderComponent : public tessel::gui::PluginHeaderComponent<Zen_Parameter_Display, Zen_PatchBrowser>
 {
 public:
@@ -15,6 +20,8 @@ public:
 
     // Opens the settings dialog, or hides it when it is shown.
     void showSettingsDialogue();
+    // The dialog's content at its size, with the current settings (for every opening).
+    std::unique_ptr<tessel::gui::PluginSettingsDialogue> makeSettingsDialogue();
 
 private:
     tessel::InstrumentContext& context;

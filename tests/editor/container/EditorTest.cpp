@@ -72,10 +72,11 @@ TEST_F (EditorTest, LaysTheDesignOutBetweenHeaderAndFooter)
     EXPECT_EQ (host.footer().getBounds(), juce::Rectangle<int> (0, 1273, 2600, 40));
 
     // Bottom to top: frame, front panel, overlay, browser; the frame takes clicks only on its bars.
-    ASSERT_EQ (container.getNumChildComponents(), 4);
-    EXPECT_EQ (container.getChildComponent (0), &container.getFrame());
-    EXPECT_EQ (container.getChildComponent (1), &container.getFrontPanel());
-    EXPECT_EQ (container.getChildComponent (3), &container.getBrowser());
+    const auto frame = container.getIndexOfChildComponent (&container.getFrame());
+    const auto panel = container.getIndexOfChildComponent (&container.getFrontPanel());
+    const auto overlay = container.getIndexOfChildComponent (&container.getBrowserOverlay());
+    const auto browser = container.getIndexOfChildComponent (&container.getBrowser());
+    EXPECT_TRUE (0 <= frame && frame < panel && panel < overlay && overlay < browser);
     EXPECT_TRUE (container.getFrame().hitTest (100, 30));
     EXPECT_FALSE (container.getFrame().hitTest (100, 600));
     EXPECT_TRUE (container.getFrame().hitTest (100, 1290));

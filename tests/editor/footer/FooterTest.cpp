@@ -229,7 +229,7 @@ TEST_F (EditorTest, TheTempoBoxShowsThreeCharactersAndBpm)
     Zen_PluginFooterComponent::LF lf;
     auto* tempo = host.processor->parameters.getParameter ("Tempo");
     lf.tempoParameter = tempo;
-    tempo->setValueNotifyingHost (tempo->convertTo0to1 (120.0f));
+    tempo->setValueNotifyingHost (tempo->getValueForText ("120"));
     EXPECT_EQ (lf.getTempoText(), tempo->getText (tempo->getValue(), 100).substring (0, 3) + "bpm");
     EXPECT_TRUE (lf.getTempoText().startsWith ("120"));
 }

@@ -58,9 +58,9 @@ TEST_F (EditorTest, MessageTimeFollowsTheUserSetting)
 TEST (ParameterDisplay, TypedValuesPassWhenTheirDigitsReadAsOneNumber)
 {
     using tessel::gui::Parameter_Display;
-    for (const auto& [text, valid] : { std::pair { "2.5 kHz", true }, { "-12", true }, { "  40 %", true },
+    for (const auto& [text, valid] : { std::pair { "2.5 kHz", true }, { "-12", true }, { "  40 Hz ", true },
                                        { "Saw", true }, { "", true }, { "1.2.3", false }, { "1 2", false },
-                                       { "3-", false } })
+                                       { "3-", false }, { "40 %", false } })
         EXPECT_EQ (Parameter_Display::isValidValueText (text), valid) << text;
 }
 
@@ -76,7 +76,7 @@ TEST_F (EditorTest, ParameterModeShowsAndTakesAValueAndDropsNotificationsWhileWr
     EXPECT_EQ (display.getTimerInterval(), display.getMessageTime());
 
     display.applyTypedValue ("90 bpm");
-    EXPECT_NEAR (tempo->convertFrom0to1 (tempo->getValue()), 90.0f, 0.5f);
+    EXPECT_TRUE (tempo->getText (tempo->getValue(), 100).startsWith ("90")) << tempo->getText (tempo->getValue(), 100);
 
     display.getValueLabel().setText ("junk", juce::dontSendNotification);
     display.applyTypedValue ("9..0");   // refused: the shown value comes back

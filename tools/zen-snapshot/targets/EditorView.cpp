@@ -37,17 +37,12 @@ juce::Image drawEditor (Session& session)
 
 juce::Image drawSettings (Session& session)
 {
+    // The dialog's content as the Settings button builds it (the window around it is the
+    // desktop's, with its native title bar).
     OpenEditor open (session.processor());
-    auto& header = open.editor->getContainer().getHeader();
-    header.showSettingsDialogue();
-    Session::pump (200);
-    auto* window = header.getSettingsWindow();
-    auto* dialogue = window != nullptr ? window->getContentComponent() : nullptr;
-    if (dialogue == nullptr)
-        return {};
-    auto image = drawComponent (*dialogue, session.getRequest(), juce::Colours::transparentBlack);
-    window->setVisible (false);
-    return image;
+    auto dialogue = open.editor->getContainer().getHeader().makeSettingsDialogue();
+    Session::pump (100);
+    return drawComponent (*dialogue, session.getRequest(), juce::Colours::transparentBlack);
 }
 
 const SnapshotTarget::Registration editor ({ "editor", "the whole editor (header, front panel, footer) at its start size",
