@@ -39,7 +39,11 @@ juce::Image drawSettings (Session& session)
 {
     // The dialog's content as the Settings button builds it (the window around it is the
     // desktop's, with its native title bar).
-    OpenEditor open (session.processor());
+    // An instrument made as the VST3 plug-in is, so the title names the format.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    Zentrova3AudioProcessor plugin;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    OpenEditor open (plugin);
     auto dialogue = open.editor->getContainer().getHeader().makeSettingsDialogue();
     Session::pump (100);
     return drawComponent (*dialogue, session.getRequest(), juce::Colours::transparentBlack);
