@@ -6,6 +6,7 @@
 #include "editor/header/CurrentPatch.h"
 #include "processor/model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,11 @@ struct EditorHost
 
 struct EditorTest : testing::Test
 {
+    // Every test starts from an empty home: no stored editor size, no saved layouts.
+    struct FreshHome
+    {
+        FreshHome() { isolateHome(); }
+    } home;
     EditorHost host;
     void SetUp() override { host.openEditor(); }
 };

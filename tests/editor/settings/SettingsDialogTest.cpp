@@ -176,7 +176,7 @@ TEST (SettingsDialog, StandaloneShowsTheProgramsDevicePageWithTheMidiChannel)
     EXPECT_FALSE (page->heard.contains (ids::activeMidiChannel));
 
     // The page hears the other settings.
-    host.userSettings().setProperty (ids::timeoutLength, 2, nullptr);
+    host.userSettings().setProperty (ids::timeoutLength, ((int) host.userSettings()[ids::timeoutLength] + 1) % 5, nullptr);
     EXPECT_TRUE (page->heard.contains (ids::timeoutLength));
 }
 
