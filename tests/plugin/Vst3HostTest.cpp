@@ -239,6 +239,47 @@ TEST_F (Vst3HostWithoutData, PlaysTheInitialPatchAndFindsFactoryPatchesInstalled
     later->releaseResources();
 }
 
+// What a plug-in validator does with the editor, from the host's message thread on the
+// virtual display: open it in a window, resize it, close it, again and again, with the
+// instance playing in between.
+TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
+{
+    prepare (*plugin);
+    ASSERT_TRUE (plugin->hasEditor());
+    // The host's window converts between its pixels and the view's, so a size may move by
+    // a pixel on the way (and the view keeps its proportions).
+    const auto near = [] (int actual, int expected) { return std::abs (actual - expected) <= 2; };
+    for (int round = 0; round < 5; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << round;
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        zen::test::pumpFor (50);
+        // The first at the start size; each later one where the user left the last.
+        EXPECT_TRUE (near (editor->getWidth(), round == 0 ? 1560 : 1800)) << editor->getWidth();
+        EXPECT_TRUE (near (editor->getHeight(), round == 0 ? 787 : 909)) << editor->getHeight();
+
+        for (const auto& [w, h] : { std::pair { 1300, 656 }, { 520, 262 }, { 1800, 909 } })
+        {
+            editor->setSize (w, h);
+            zen::test::pumpFor (30);
+            EXPECT_TRUE (near (editor->getWidth(), w)) << editor->getWidth();
+            EXPECT_TRUE (near (editor->getHeight(), h)) << editor->getHeight();
+        }
+        render (2, true);
+
+        // The host's embedding window answers the last resize from its message queue; let
+        // it, so nothing of it is left for a window that is gone.
+        zen::test::pumpFor (200);
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        zen::test::pumpFor (30);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+}
+
 // One process's share of the test below: load, scan, play a little and unload, again and
 // again, as hosts do when they scan plug-in folders and open projects.
 TEST_F (Vst3Host, DISABLED_LoadScanAndUnloadRepeatedly)
