@@ -12,9 +12,10 @@
 //
 // The worker touches only the library's import (which never runs listeners off the
 // message thread), the three counts and the status; both are read after it has ended.
-// File choosers come from a factory that tests replace. Message thread otherwise.
+// File choosers come from makeFileChooser. Message thread otherwise.
 
 #include "browser/panels/ListHeader.h"
+#include "browser/widgets/LibraryViewPieces.h"
 #include "gui/SharedPointerHandle.h"
 #include "patches/library/MDL_Manager.h"
 
@@ -59,13 +60,6 @@ public:
 
     // (imported, invalid, duplicates) after an import that got as far as the patches.
     std::function<void (int, int, int)> onImportFinished;
-
-    // A chooser for the title, start file and pattern; tests replace it. Empty restores
-    // the native chooser.
-    using ChooserFactory = std::function<std::unique_ptr<juce::FileChooser> (const juce::String& title,
-                                                                              const juce::File& start,
-                                                                              const juce::String& pattern)>;
-    static void setChooserFactory (ChooserFactory factory);
 
     // ".zen3Col": the plug-in code, lower-cased, and "Col".
     static juce::String collectionExtension();
