@@ -9,6 +9,7 @@
 
 namespace
 {
+using zen::test::browser::LibraryHome;
 using tessel::upb::PatchLibrary;
 
 TEST (ZenPatchBrowser, LayoutClampsEveryPane)
