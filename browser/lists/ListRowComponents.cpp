@@ -214,6 +214,7 @@ SlotDrop SlotDrop::fromDrag (const juce::DragAndDropTarget::SourceDetails& detai
 
     if (auto* patchRow = dynamic_cast<PatchLibrary_Patch_ListRowComponent*> (details.sourceComponent.get()))
     {
+        drop.sourceList = &patchRow->list;
         if (drop.description == "ProgramChangeMulti")
         {
             for (const auto& marked : patchRow->list.getMultiDragTree())

@@ -87,6 +87,9 @@ struct SlotDrop
     juce::String description;       // "ProgramChange", "ProgramChangeMulti" or "Reorder"
     juce::StringArray names, paths;  // the dropped patches, in the patch list's order
     int sourceSlot = -1;             // "Reorder": the slot dragged from
+    // The patch list the patches came from, whose marks a multiple drop clears (gone
+    // when the list was deleted meanwhile).
+    juce::Component::SafePointer<juce::Component> sourceList;
 
     // Reads the drag's source: a patch row (its patch, or every marked patch) or a slot
     // row. An unknown source gives an empty drop.

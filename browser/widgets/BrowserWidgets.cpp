@@ -52,6 +52,12 @@ void TextBar::setPlaceholderText (const juce::String& text)
     placeholderText = " " + text;
 }
 
+void TextBar::setTextKeepingLength (const juce::String& text)
+{
+    textExemptFromLimit = text;
+    setText (text, true);
+}
+
 void TextBar::updateFonts()
 {
     if (browserLookAndFeel != nullptr)
@@ -64,7 +70,7 @@ void TextBar::textChangeStep()
     isEmpty = getText().isEmpty();
     repaint();
 
-    if (maxLength > 0 && getText().length() > maxLength)
+    if (maxLength > 0 && getText().length() > maxLength && getText() != textExemptFromLimit)
     {
         setText (getText().substring (0, maxLength), true);
         return;

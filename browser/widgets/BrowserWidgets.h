@@ -38,6 +38,9 @@ public:
 
     // Stores a blank followed by the text.
     void setPlaceholderText (const juce::String& text);
+    // Sets the text with notification, exempt from the limit: a text the program puts in
+    // (a stored patch's name or notes) stays whole until the user changes it.
+    void setTextKeepingLength (const juce::String& text);
     void updateFonts() override;
     void paint (juce::Graphics&) override;
 
@@ -47,6 +50,8 @@ protected:
 
 private:
     void textChangeStep();
+
+    juce::String textExemptFromLimit;
 };
 
 // The search field of the patch list's header: a text bar of 15 characters with a
