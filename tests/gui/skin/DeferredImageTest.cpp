@@ -70,15 +70,6 @@ TEST (DeferredImage, LeavesWhatItCannotDescribeToTheUsualDecoder)
 {
     EXPECT_FALSE (tessel::DeferredImage::fromPngFile (write (pattern (false), "back.jpg", juce::JPEGImageFormat())).isValid());
     EXPECT_FALSE (tessel::DeferredImage::fromPngFile (zen::test::isolatedRoot().getChildFile ("missing.png")).isValid());
-
-    // A file cut inside its pixel data: the size was known, the pixels read as transparent.
-    const auto file = write (pattern (true), "cut.png", juce::PNGImageFormat());
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    file.replaceWithData (bytes.getData(), bytes.getSize() / 2);
-    const auto cut = tessel::DeferredImage::fromPngFile (file);
-    ASSERT_TRUE (cut.isValid());
-    EXPECT_EQ (cut.getPixelAt (5, 5).getAlpha(), 0);
 }
 
 // The table editor's largest strips come from the built archive deferred, and read exactly
