@@ -93,8 +93,10 @@ set(ZEN_CREATE_EDITOR_SOURCE ${PROJECT_SOURCE_DIR}/editor/plugin/PluginEntry.cpp
 #  zen_testkit_headless_editor   the processor's createEditor for binaries without the
 #                                interface (the framework's generic editor); objects, so
 #                                the core's reference to it resolves at any link position
+#  zen_testkit_windows           real desktop windows under a bare virtual display (the
+#                                window-manager atoms), for test and benchmark mains
 zen_glob_sources(ZEN_TESTKIT_SOURCES testkit)
-list(FILTER ZEN_TESTKIT_SOURCES EXCLUDE REGEX "/testkit/(headless|modalloops)/")
+list(FILTER ZEN_TESTKIT_SOURCES EXCLUDE REGEX "/testkit/(headless|modalloops|windows)/")
 set(_zen_testkit_units ${ZEN_TESTKIT_SOURCES})
 list(FILTER _zen_testkit_units INCLUDE REGEX "\\.cpp$")
 if(_zen_testkit_units)
@@ -112,6 +114,12 @@ zen_glob_sources(ZEN_HEADLESS_EDITOR_SOURCES testkit/headless)
 add_library(zen_testkit_headless_editor OBJECT ${ZEN_HEADLESS_EDITOR_SOURCES})
 target_link_libraries(zen_testkit_headless_editor PUBLIC zen_core)
 zen_apply_flags(zen_testkit_headless_editor)
+
+zen_glob_sources(ZEN_TESTKIT_WINDOWS_SOURCES testkit/windows)
+add_library(zen_testkit_windows STATIC ${ZEN_TESTKIT_WINDOWS_SOURCES})
+target_include_directories(zen_testkit_windows PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zen_testkit_windows PUBLIC X11)
+zen_apply_flags(zen_testkit_windows)
 
 # The lower layers never link the GUI modules, directly or through another library.
 function(zen_check_gui_free)

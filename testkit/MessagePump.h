@@ -6,6 +6,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
@@ -21,5 +24,16 @@ inline void runMessagesFor (int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     } while (juce::Time::getMillisecondCounter() < end);
+}
+
+// Runs the message loop for a while as an application's own loop does: asleep until a
+// message, a timer or a window event is due, so the loop itself costs nothing measurable
+// (runMessagesFor wakes every millisecond to poll).
+inline void runMessageLoopFor (int milliseconds)
+{
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    juce::Timer::callAfterDelay (juce::jmax (0, milliseconds), [done] { done->store (true); });
+    while (! done->load())
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 }

@@ -5,6 +5,7 @@
 
 #include "gui/product/Zen_Knob.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/DeferredImage.h"
 #include "platform/Folders.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
 #include "testkit/ParameterLayoutHost.h"
@@ -35,15 +36,18 @@ juce::StringArray entryNames()
 }
 
 // range(0) = 0: all 80 entries; 1: the 52 front-panel entries ("3D/..."), what the editor
-// needs when it first opens (the table editor's strips load when it opens).
+// needs when it first opens (the table editor's strips load when it opens); 2: all 80
+// with every pixel read, which also decodes the largest strips that otherwise wait for
+// their first draw (what opening and drawing everything costs).
 void SkinFirstLoadOfAllEntries (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     juce::StringArray names;
     for (const auto& name : entryNames())
-        if (state.range (0) == 0 || name.startsWith ("3D/"))
+        if (state.range (0) != 1 || name.startsWith ("3D/"))
             names.add (name);
     int extracted = 0, rewritten = 0;
+    int decoded = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -55,6 +59,9 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
         std::vector<juce::Image> images;
         for (const auto& name : names)
             images.push_back (source.getImage (name));
+        if (state.range (0) == 2)
+            for (const auto& image : images)
+                benchmark::DoNotOptimize (image.getPixelAt (0, 0));
 
         state.PauseTiming();
         std::map<juce::String, juce::int64> written;
@@ -72,9 +79,14 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
         for (const auto& file : extractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel"))
             if (written[file.getFullPathName()] != file.getLastModificationTime().toMilliseconds())
                 ++rewritten;
+        decoded = 0;
         for (const auto& image : images)
+        {
             if (! image.isValid())
                 state.SkipWithError ("an entry did not decode");
+            if (! tessel::DeferredImage::isDeferred (image) || tessel::DeferredImage::isDecoded (image))
+                ++decoded;
+        }
         images.clear();
         juce::ImageCache::releaseUnusedImages();
         state.ResumeTiming();
@@ -82,8 +94,9 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
     state.counters["entries"] = (double) names.size();
     state.counters["extracted"] = (double) extracted;   // files in the extraction folder
     state.counters["rewritten"] = (double) rewritten;   // written again by the second round
+    state.counters["decoded"] = (double) decoded;       // entries whose pixels are decoded
 }
-BENCHMARK (SkinFirstLoadOfAllEntries)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (SkinFirstLoadOfAllEntries)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void SkinKnobFramePaint (benchmark::State& state)
 {

@@ -1,15 +1,20 @@
 // The front panel's cost: a full repaint at the editor's start size (1560 x 787, the
-// design scaled by 0.6) with the software renderer, drawn with the skin the build packs.
+// design scaled by 0.6) with the software renderer, drawn with the skin the build packs;
+// a parameter change from a host's thread; and what the panel costs while it sits idle in
+// a window.
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/zen_ui_bench
 
 #include "editor/frontpanel/Zen_GUI.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "testkit/MessagePump.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <thread>
+
+#include <sys/resource.h>
 
 
 namespace
@@ -64,5 +69,69 @@ void frontPanelParameterChangedOffMessageThread (benchmark::State& state)
 }
 }
 
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+// The instrument's face in a desktop window with nothing happening: no mouse, no
+// automation, no audio. The message loop runs as an application's does for five seconds
+// after a settling second (first paint, start-up work), and the process's CPU time (every
+// thread: the framework's timer thread, the panel's timers and repaints, the window
+// system's events) is reported against the wall time, in percent of one core.
+// range(0) = 0: the front panel alone at the editor's start size; 1: the whole editor a
+// host opens (header, front panel, footer).
+void frontPanelIdle (benchmark::State& state)
+{
+    tessel::ArchiveImageSource::useArchive (juce::File (ZEN_BINARY_DIR "/skin/data.cpt5"));
+    Zentrova3AudioProcessor processor;
+    std::unique_ptr<tessel::InstrumentContext> context;
+    std::unique_ptr<Zen_GUI> panel;
+    std::unique_ptr<juce::Component> window;
+
+    if (state.range (0) == 0)
+    {
+        context = std::make_unique<tessel::InstrumentContext> (processor.makeInstrumentContext());
+        panel = std::make_unique<Zen_GUI> (*context);
+        window = std::make_unique<juce::Component> ("Front panel");
+        window->setSize (1560, 787);
+        panel->setTransform (juce::AffineTransform::scale (1560.0f / (float) Zen_GUI::designWidth));
+        window->addAndMakeVisible (*panel);
+        panel->setBounds (0, 0, Zen_GUI::designWidth, Zen_GUI::designHeight);
+    }
+    else
+    {
+        window.reset (processor.createEditor());
+    }
+
+    window->setOpaque (true);
+    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window->setVisible (true);
+    zen::testkit::runMessageLoopFor (1000);
+
+    constexpr int idleMs = 5000;
+    double percent = 0.0;
+    for (auto _ : state)
+    {
+        const double cpuBefore = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        zen::testkit::runMessageLoopFor (idleMs);
+        const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        percent = 100.0 * (processCpuSeconds() - cpuBefore) / wall;
+        state.SetIterationTime (wall);
+    }
+    state.counters["cpu_percent"] = percent;
+    state.SetLabel (state.range (0) == 0 ? "front panel, 1560x787 window" : "whole editor window");
+
+    window->removeFromDesktop();
+    window.reset();
+    panel.reset();
+}
+
 BENCHMARK (frontPanelRepaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (frontPanelParameterChangedOffMessageThread)->UseManualTime()->Iterations (2)->Unit (benchmark::kNanosecond);
+BENCHMARK (frontPanelIdle)->Arg (0)->Arg (1)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // Painting cost of the toolkit's look-and-feels (button, slider, menu item) with the
 // software renderer, and the time an alert takes to open and show its first frame.
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/zen_ui_bench
+// This file holds the binary's main.
 
 #include "editor/header/HeaderComponent_LookAndFeel.h"
 #include "gui/alerts/AlertManager.h"
 #include "gui/lookandfeel/GlobalLookAndFeel.h"
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
+#include "testkit/WindowAtoms.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -111,6 +113,8 @@ BENCHMARK (openAlert)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
+    // Real windows (the idle front panel) open on a bare virtual display too.
+    zen::testkit::internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

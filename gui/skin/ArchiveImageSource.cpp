@@ -1,5 +1,6 @@
 #include "gui/skin/ArchiveImageSource.h"
 
+#include "gui/skin/DeferredImage.h"
 #include "platform/Folders.h"
 
 #include <iostream>
@@ -65,7 +66,17 @@ juce::Image ArchiveImageSource::getImage (const juce::String& entryName) const
         const auto file = archive->extractToTempFile (entryName);
         if (file == juce::File())
             return {};
-        return juce::ImageCache::getFromFile (file);
+
+        // A large strip (the table editor's) is described now and decoded when first drawn;
+        // it is cached like the others, under the key the framework's cache gives a file.
+        const auto key = file.hashCode64();
+        if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+            return cached;
+        auto image = DeferredImage::fromPngFile (file);
+        if (! image.isValid() || (juce::int64) image.getWidth() * image.getHeight() < DeferredImage::minimumPixels)
+            return juce::ImageCache::getFromFile (file);
+        juce::ImageCache::addImageToCache (image, key);
+        return image;
     }
     catch (const tsl::Exception& e)
     {

@@ -4,6 +4,8 @@
 //
 // Each requested entry is extracted once to the private temporary folder and decoded
 // through the framework's image cache, so a second request returns the cached image.
+// The largest strips (several million pixels) are decoded when first drawn instead
+// (DeferredImage): their size is known at once, their pixels when they are needed.
 // Without a readable archive every image is the null image and the controls draw nothing
 // for it; a damaged archive is reported once on the standard error stream and treated
 // the same way, so the program goes on.

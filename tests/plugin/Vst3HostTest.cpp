@@ -218,6 +218,48 @@ TEST_F (Vst3Host, SeesListsWhereTheRangeIsWholeNumbers)
     }
 }
 
+// A modulation amount shows its value in the unit of what it modulates. While a host
+// switches the destination and reads the amount's texts from its own thread, the plug-in's
+// message thread moves the amount's display: every text the host reads is one a mode shows
+// whole (never one mode's decimals over another's range), and the display settles on the
+// last destination's.
+TEST_F (Vst3Host, ReadsAnAmountsTextsWhileItsDestinationSwitches)
+{
+    const auto find = [this] (const char* name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        return nullptr;
+    };
+    auto* destination = find ("Aux Mod Dest");
+    auto* amount = find ("Aux Lfo Amount");
+    ASSERT_NE (destination, nullptr);
+    ASSERT_NE (amount, nullptr);
+
+    // Three quarters up, in each of the aux destinations' units: semitones of the pitch,
+    // of the filter separation, pulse-width percent, Q, and mix percent.
+    const juce::StringArray whole { "3.50", "12.00", "25.00", "0.50", "50" };
+    const int destinations = destination->getNumSteps();
+    ASSERT_EQ (destinations, 9);
+
+    for (int round = 0; round < 400; ++round)
+    {
+        destination->setValueNotifyingHost (static_cast<float> ((round * 5) % destinations) / (float) (destinations - 1));
+        const auto text = amount->getText (0.75f, 100);
+        ASSERT_TRUE (whole.contains (text)) << "round " << round << ": " << text;
+        EXPECT_TRUE (amount->getLabel().isNotEmpty());
+        juce::Thread::yield();
+    }
+
+    destination->setValueNotifyingHost (6.0f / (float) (destinations - 1));   // "Filter Q"
+    const auto until = juce::Time::getMillisecondCounter() + 5000;
+    while (amount->getText (0.75f, 100) != "0.50" && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (2);
+    EXPECT_EQ (amount->getText (0.75f, 100), "0.50");
+    EXPECT_EQ (amount->getText (0.0f, 100), "-1.00");
+}
+
 // A user who copies only the plug-in hears the embedded initial patch. The library that
 // first instance leaves behind holds no patch; when the factory patches are installed
 // later, the next instance notices and starts on the first of them.

@@ -5,13 +5,12 @@
 
 #include "tests/support/HomeScopes.h"
 #include "tests/support/TestEnvironment.h"
+#include "testkit/WindowAtoms.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
-
-namespace zen::test { void internWindowManagerAtoms(); }
 
 namespace
 {
@@ -29,7 +28,7 @@ namespace
 int main (int argc, char** argv)
 {
     zen::test::isolateHome();
-    zen::test::internWindowManagerAtoms();
+    zen::testkit::internWindowManagerAtoms();
     testing::InitGoogleTest (&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append (new HomeScopes);
 

@@ -8,6 +8,7 @@
 
 #include "gui/skin/ArchiveImageSource.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
+#include "testkit/WindowAtoms.h"
 
 #include <cstdio>
 
@@ -40,13 +41,11 @@ void listTargets()
 }
 }
 
-namespace zen::test { void internWindowManagerAtoms(); }
-
 int main (int argc, char** argv)
 {
     // Views that open real windows (the standalone program's) need the window manager's
     // atoms, which a bare virtual display lacks; intern them before the framework connects.
-    zen::test::internWindowManagerAtoms();
+    zen::testkit::internWindowManagerAtoms();
 
     tessel::snapshot::Request request;
     bool list = false;

@@ -50,12 +50,35 @@ float PolyFloatParameter::getValueForTextString (const std::string& text) const
 }
 
 //==============================================================================
+namespace
+{
+template <typename Display>
+std::unique_ptr<const Display[]> buildDisplays (const ModalFloatParameter::Mode* modes, int count)
+{
+    auto displays = std::make_unique<Display[]> ((std::size_t) count);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& mode = modes[i];
+        auto& d = displays[(std::size_t) i];
+        d.range = juce::NormalisableRange<float> (mode.minimum, mode.maximum, 0.0f, 1.0f);
+        d.minimum = mode.minimum;
+        d.span = mode.maximum - mode.minimum;
+        d.format = FormatCode::parse (mode.formatCode);
+        copyText (d.label, sizeof d.label, mode.unit, sizeof d.label - 1);
+        formatC (d.widestText, sizeof d.widestText, d.format.textFormat,
+                 (double) std::max (std::abs (mode.minimum), mode.maximum));
+    }
+    return displays;
+}
+}
+
 ModalFloatParameter::ModalFloatParameter (int indexToUse, const NameInfo& names, bool isBipolar,
                                           const Mode* modeTable, int count)
     : ZentrovaParameter (indexToUse, names, juce::NormalisableRange<float> (modeTable[0].minimum, modeTable[0].maximum),
                          0.5f, isBipolar, false),
       modes (modeTable),
-      modeCount (count)
+      modeCount (count),
+      displays (buildDisplays<ModeDisplay> (modeTable, count))
 {
     defaultValue = getNormalisableRange().convertFrom0to1 (0.5f);
     if (! locked.load())
@@ -63,36 +86,50 @@ ModalFloatParameter::ModalFloatParameter (int indexToUse, const NameInfo& names,
     setMode (0);
 }
 
+ModalFloatParameter::~ModalFloatParameter() = default;
+
 void ModalFloatParameter::setMode (int mode)
 {
     jassert (mode >= 0 && mode < modeCount);
-    modeIndex.store (juce::jlimit (0, modeCount - 1, mode));
+    const int chosen = juce::jlimit (0, modeCount - 1, mode);
+    // The same mode again changes nothing a listener could see (a patch load sets every
+    // amount's mode), so nobody is told.
+    if (modeIndex.exchange (chosen, std::memory_order_acq_rel) == chosen)
+        return;
+    defaultValue = displays[(std::size_t) chosen].range.convertFrom0to1 (0.5f);
+
+    // The framework's listeners hear of it here, on the thread that changed the mode, and
+    // read the new texts already; displays attached to the parameter re-read range, unit
+    // and format when the change message reaches them on the message thread.
+    sendValueChangedMessageToListeners (getValueForHost());
     modeChanged.store (true);
     refreshDisplay();
 }
 
+const ModalFloatParameter::ModeDisplay& ModalFloatParameter::currentDisplay() const noexcept
+{
+    return displays[(std::size_t) modeIndex.load (std::memory_order_acquire)];
+}
+
+const juce::NormalisableRange<float>* ModalFloatParameter::fixedRange() const noexcept
+{
+    return displays != nullptr ? &currentDisplay().range : nullptr;
+}
+
 void ModalFloatParameter::applyDisplayChange()
 {
-    if (! modeChanged.exchange (false))
-        return;
+    if (modeChanged.exchange (false))
+        sendChangeMessage();
+}
 
-    const Mode& mode = modes[modeIndex.load()];
-    minimum = mode.minimum;
-    span = mode.maximum - mode.minimum;
-    setRange (juce::NormalisableRange<float> (mode.minimum, mode.maximum, 0.0f, 1.0f));
-    defaultValue = getNormalisableRange().convertFrom0to1 (0.5f);
-    setLabel (mode.unit);
-    format = FormatCode::parse (mode.formatCode);
-    formatC (widestText, sizeof widestText, format.textFormat,
-             (double) std::max (std::abs (mode.minimum), mode.maximum));
-
-    sendValueChangedMessageToListeners (getValueForHost());
-    sendChangeMessage();
+float ModalFloatParameter::plainIn (const ModeDisplay& display, float normalised) noexcept
+{
+    return roundToDecimals (normalised * display.span + display.minimum, display.format.scale, display.format.quantum);
 }
 
 float ModalFloatParameter::convertToPlain (float normalised) const
 {
-    return roundToDecimals (normalised * span + minimum, format.scale, format.quantum);
+    return plainIn (currentDisplay(), normalised);
 }
 
 ParameterValue ModalFloatParameter::getPlainValue() const
@@ -102,7 +139,20 @@ ParameterValue ModalFloatParameter::getPlainValue() const
 
 void ModalFloatParameter::writeText (float normalised, char* buffer, std::size_t size) const
 {
-    formatC (buffer, size, format.textFormat, (double) convertToPlain (normalised));
+    const auto& display = currentDisplay();
+    formatC (buffer, size, display.format.textFormat, (double) plainIn (display, normalised));
+}
+
+void ModalFloatParameter::getLabelText (char* buffer, std::size_t size) const
+{
+    const auto& display = currentDisplay();
+    copyText (buffer, size, display.label, sizeof display.label - 1);
+}
+
+void ModalFloatParameter::getWidestText (char* buffer, std::size_t size) const
+{
+    const auto& display = currentDisplay();
+    copyText (buffer, size, display.widestText, sizeof display.widestText - 1);
 }
 
 std::string ModalFloatParameter::getValueString() const
@@ -120,7 +170,8 @@ float ModalFloatParameter::getValueForTextString (const std::string& text) const
 
 float ModalFloatParameter::getValueForText (const juce::String& text) const
 {
-    if (span <= 0.0f)
+    const auto& display = currentDisplay();
+    if (display.span <= 0.0f)
         return 0.5f;
-    return juce::jlimit (0.0f, 1.0f, (parseNumber (text.toRawUTF8()) - minimum) / span);
+    return juce::jlimit (0.0f, 1.0f, (parseNumber (text.toRawUTF8()) - display.minimum) / display.span);
 }

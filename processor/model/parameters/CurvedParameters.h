@@ -48,6 +48,7 @@ public:
 
     // The modes must outlive the parameter. Starts in mode 0 at the centre (0.5).
     ModalFloatParameter (int index, const NameInfo& names, bool bipolar, const Mode* modes, int modeCount);
+    ~ModalFloatParameter() override;
 
     // A typed number is a percentage of the amount whatever the unit: 50 gives 0.75.
     float getValueForTextString (const std::string& text) const override;
@@ -58,13 +59,17 @@ public:
     std::string getValueString() const override;
     // (modulated value - 0.5) × 2
     ParameterValue getPlainValue() const override;
+    void getLabelText (char* buffer, std::size_t size) const override;
+    void getWidestText (char* buffer, std::size_t size) const override;
 
-    // value × span + minimum of the current mode, rounded to its decimals. Message thread.
+    // value × span + minimum of the current mode, rounded to its decimals.
     virtual float convertToPlain (float normalised) const;
 
-    // Selects a mode record; the normalised value stays. Any thread: the mode is recorded
-    // at once; range, unit, formats and widest text follow on the message thread, which
-    // then notifies the parameter's listeners and sends a change message.
+    // Selects a mode record; the normalised value stays. Any thread, without a lock or an
+    // allocation of its own: range, unit, formats and widest text follow at once, then the
+    // parameter's listeners are notified on this thread; the change message that attached
+    // displays listen to is sent on the message thread. Selecting the current mode again
+    // does nothing.
     void setMode (int mode);
     int getMode() const noexcept      { return modeIndex.load(); }
     int getModeCount() const noexcept { return modeCount; }
@@ -72,17 +77,31 @@ public:
 protected:
     void writeText (float normalised, char* buffer, std::size_t size) const override;
     void applyDisplayChange() override;
+    const juce::NormalisableRange<float>* fixedRange() const noexcept override;
+
+    // Everything a mode shows, built for every mode at construction and never written
+    // again: a host reading texts on its own thread while the mode changes on another reads
+    // one whole record, the one the mode index chose.
+    struct ModeDisplay
+    {
+        juce::NormalisableRange<float> range;
+        float minimum = 0.0f;
+        float span = 1.0f;
+        ParameterText::FormatCode format;
+        char label[labelSize] {};
+        char widestText[widestTextSize] {};
+    };
+
+    const ModeDisplay& currentDisplay() const noexcept;
 
     std::atomic<int> modeIndex { 0 };
     const Mode* const modes;
     const int modeCount;
 
-    // The applied mode's display state (message thread).
-    float minimum = 0.0f;
-    float span = 1.0f;
-    ParameterText::FormatCode format;
-
 private:
+    static float plainIn (const ModeDisplay& display, float normalised) noexcept;
+
+    const std::unique_ptr<const ModeDisplay[]> displays;
     std::atomic<bool> modeChanged { false };
 };
 

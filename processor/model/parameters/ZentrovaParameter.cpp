@@ -78,6 +78,8 @@ bool ZentrovaParameter::isMetaParameter() const
 
 const juce::NormalisableRange<float>& ZentrovaParameter::getNormalisableRange() const
 {
+    if (const auto* fixed = fixedRange())
+        return *fixed;
     return ranges[activeRange.load (std::memory_order_acquire)];
 }
 
@@ -224,6 +226,9 @@ void ZentrovaParameter::setRange (const juce::NormalisableRange<float>& newRange
 ZentrovaParameter::ScopedRangeRead::ScopedRangeRead (const ZentrovaParameter& parameter) noexcept
     : owner (parameter)
 {
+    if ((range = owner.fixedRange()) != nullptr)
+        return;
+
     // Sequentially consistent on purpose: the count and the index form a Dekker pair with
     // setRange's check.
     for (;;)
@@ -234,11 +239,13 @@ ZentrovaParameter::ScopedRangeRead::ScopedRangeRead (const ZentrovaParameter& pa
             break;
         owner.rangeReaders[copy].fetch_sub (1);
     }
+    range = &owner.ranges[copy];
 }
 
 ZentrovaParameter::ScopedRangeRead::~ScopedRangeRead()
 {
-    owner.rangeReaders[copy].fetch_sub (1, std::memory_order_release);
+    if (copy >= 0)
+        owner.rangeReaders[copy].fetch_sub (1, std::memory_order_release);
 }
 
 void ZentrovaParameter::refreshDisplay()

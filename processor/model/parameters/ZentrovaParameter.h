@@ -14,10 +14,14 @@
 //
 // Threads: the numbers the engine reads (value, offset, lock flag, the bounds and modes
 // that engine values depend on) are atomics and may be read anywhere. Display fields
-// (range, unit, widest text, formats) are written on the message thread only: a change
+// (range, unit, widest text, formats) change on the message thread only: a change
 // requested on another thread is recorded atomically and applied on the message thread
 // (refreshDisplay): the parameter raises an atomic flag that the process's message-thread
-// poller picks up, so the audio thread never posts a message, allocates or locks for it. No text path allocates except the std::string results.
+// poller picks up, so the audio thread never posts a message, allocates or locks for it.
+// What a host reads from its own threads (texts, unit, range) stays whole meanwhile: a
+// class whose display switches between a few fixed forms builds them all at construction
+// and switches an atomic choice (fixedRange), a range that moves freely is double-buffered
+// (setRange). No text path allocates except the std::string results.
 
 #include "processor/model/ParameterValue.h"
 #include "processor/model/RealtimeHandoff.h"
@@ -116,15 +120,16 @@ public:
     public:
         explicit ScopedRangeRead (const ZentrovaParameter& parameter) noexcept;
         ~ScopedRangeRead();
-        const juce::NormalisableRange<float>& operator*() const noexcept { return owner.ranges[copy]; }
-        const juce::NormalisableRange<float>* operator->() const noexcept { return &owner.ranges[copy]; }
+        const juce::NormalisableRange<float>& operator*() const noexcept { return *range; }
+        const juce::NormalisableRange<float>* operator->() const noexcept { return range; }
 
         ScopedRangeRead (const ScopedRangeRead&) = delete;
         ScopedRangeRead& operator= (const ScopedRangeRead&) = delete;
 
     private:
         const ZentrovaParameter& owner;
-        int copy;
+        const juce::NormalisableRange<float>* range = nullptr;
+        int copy = -1;   // the double-buffered copy held, or -1 for a fixed range
     };
 
     int getIndex() const noexcept              { return index; }
@@ -147,6 +152,10 @@ protected:
     // when a reader (ScopedRangeRead) is still inside the idle copy, from before the last
     // swap, the write waits the moment it takes that reader to leave.
     void setRange (const juce::NormalisableRange<float>& newRange);
+
+    // A class whose ranges are built once and never written again returns the current one
+    // here (any thread; it must outlive the parameter) and never calls setRange.
+    virtual const juce::NormalisableRange<float>* fixedRange() const noexcept { return nullptr; }
 
     // Applies pending display changes now when called on the message thread (or before
     // any message loop exists), else flags them for the message-thread poller. Allocation- and

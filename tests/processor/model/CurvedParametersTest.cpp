@@ -189,36 +189,60 @@ TEST (ModalFloatParameter, TypedPercentAndModeSwitches)
     EXPECT_EQ (amount.getValueForTextString ("-300"), 0.0f);
 }
 
-TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadReachTheDisplayThere)
+namespace
+{
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            ++calls;
+            onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        }
+        int calls = 0;
+        bool onMessageThread = false;
+    };
+}
+
+// A mode change on the engine's thread shows at once (a host reading texts there reads
+// the new unit) and tells the framework's listeners there; the change message that
+// attached displays wait for arrives on the message thread.
+TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadShowAtOnceAndReachDisplaysThere)
 {
     using ParameterSet::amountModes;
     Zen_AuxModParameter amount (119, testNames, true, amountModes, ParameterSet::numAmountModes);
     amount.setMode (12);
     amount.setValue (0.75f);
 
-    struct Counter : juce::AudioProcessorParameter::Listener
+    struct Listener : juce::AudioProcessorParameter::Listener
     {
-        void parameterValueChanged (int, float) override { ++calls; onMessageThread = juce::MessageManager::existsAndIsCurrentThread(); }
+        void parameterValueChanged (int, float value) override { ++calls; heard = value; thread = std::this_thread::get_id(); }
         void parameterGestureChanged (int, bool) override {}
         int calls = 0;
-        bool onMessageThread = false;
-    } counter;
-    amount.addListener (&counter);
+        float heard = 0.0f;
+        std::thread::id thread;
+    } listener;
+    ChangeCounter displays;
+    amount.addListener (&listener);
+    amount.addChangeListener (&displays);
 
-    std::thread engine ([&] { amount.setMode (16); });
+    std::thread::id engineThread;
+    std::thread engine ([&] { engineThread = std::this_thread::get_id(); amount.setMode (16); });
     engine.join();
 
-    EXPECT_EQ (amount.getMode(), 16);          // recorded at once for the engine
-    EXPECT_EQ (widestText (amount), "7.00");   // the display has not moved yet
-    EXPECT_EQ (amount.getNormalisableRange().start, -7.0f);
-
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return counter.calls > 0; }));
-    EXPECT_TRUE (counter.onMessageThread);
+    EXPECT_EQ (amount.getMode(), 16);
     EXPECT_EQ (amount.getNormalisableRange().start, -24.0f);
     EXPECT_EQ (widestText (amount), "24.00");
+    EXPECT_EQ (labelText (amount), "semitones");
     EXPECT_EQ (textAt (amount, 0.75f), "12.00");
     EXPECT_FLOAT_EQ (amount.getEngineValue().f, 0.5f);
-    amount.removeListener (&counter);
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_EQ (listener.thread, engineThread);
+    EXPECT_FLOAT_EQ (listener.heard, 0.75f);   // the value itself did not move
+
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return displays.calls > 0; }));
+    EXPECT_TRUE (displays.onMessageThread);
+    amount.removeChangeListener (&displays);
+    amount.removeListener (&listener);
 }
 
 TEST (ModalFloatParameter, AParameterDestroyedWithItsDisplayChangePendingIsLeftOut)
@@ -226,12 +250,15 @@ TEST (ModalFloatParameter, AParameterDestroyedWithItsDisplayChangePendingIsLeftO
     using ParameterSet::amountModes;
     auto doomed = std::make_unique<Zen_AuxModParameter> (119, testNames, true, amountModes, ParameterSet::numAmountModes);
     Zen_AuxModParameter survivor (133, testNames, true, amountModes, ParameterSet::numAmountModes);
+    ChangeCounter displays;
+    survivor.addChangeListener (&displays);
 
     std::thread engine ([&] { doomed->setMode (16); survivor.setMode (16); });
     engine.join();
     doomed.reset();
 
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return widestText (survivor) == "24.00"; }));
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return displays.calls > 0; }));
+    survivor.removeChangeListener (&displays);
 }
 
 TEST (FloatIntParameter, SyncSwitchOffTheMessageThreadMovesTheWidestTextThere)

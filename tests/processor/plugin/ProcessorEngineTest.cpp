@@ -172,16 +172,18 @@ TEST_F (ProcessorEngine, AutomationOnTheAudioThreadMovesDisplaysThereWithoutAllo
 {
     // Three rules by which parameters follow others, reached from mapped controllers in a
     // host block: the separation range follows the filter type, the aux amounts follow the
-    // aux destination, the LFO rate follows its sync.
+    // aux destination, the LFO rate follows its sync. An amount's modes are built when it is
+    // made, so it shows its new mode at once; the others follow on the message thread.
     struct Rule
     {
         const char* source;
         int controller;
         const char* follower;
+        bool atOnce = false;
     };
     const Rule rules[] = {
         { "FilterType", 20, "FilterSep" },
-        { "AuxModDestination", 21, "AuxModAmount" },
+        { "AuxModDestination", 21, "AuxModAmount", true },
         { "LFO1Sync", 22, "LFO1Rate" },
     };
 
@@ -224,7 +226,10 @@ TEST_F (ProcessorEngine, AutomationOnTheAudioThreadMovesDisplaysThereWithoutAllo
         auto& follower = parameterOf (*processor, rule.follower);
         const auto expected = displayOf (parameterOf (*reference, rule.follower));
         ASSERT_EQ (parameterOf (*processor, rule.source).getValue(), 1.0f);
-        EXPECT_NE (afterBlock[i], expected);   // not written on the audio thread
+        if (rule.atOnce)
+            EXPECT_EQ (afterBlock[i], expected);
+        else
+            EXPECT_NE (afterBlock[i], expected);   // not written on the audio thread
         EXPECT_TRUE (zen::test::pumpUntil ([&] { return displayOf (follower) == expected; })) << displayOf (follower) << " / " << expected;
     }
 }

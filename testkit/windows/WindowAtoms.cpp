@@ -1,15 +1,10 @@
-// On a bare virtual display no window manager has created its atoms yet, and the
-// framework looks those up without creating them: opening a window then hands the server
-// atom 0 and the test binary dies of an X error. Interning them once, before the
-// framework connects, lets tests open real windows (menus, alerts) on a bare Xvfb.
-// The connection stays open for the life of the process: a virtual server resets when
-// its last client leaves, and a reset forgets every atom interned so far.
+#include "testkit/WindowAtoms.h"
 
 #include <initializer_list>
 
 #include <X11/Xlib.h>
 
-namespace zen::test
+namespace zen::testkit
 {
 void internWindowManagerAtoms()
 {
