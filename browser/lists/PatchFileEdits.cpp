@@ -6,19 +6,28 @@
 
 namespace tessel::upb
 {
-bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool favourite)
+PatchFileEdit editPatchFileMetadata (const MDL_Manager& library, const juce::String& path,
+                                     const std::function<void (juce::ValueTree&)>& edit)
 {
-    const juce::File file (entry[ids::path].toString());
-    if (! juce::File::isAbsolutePath (entry[ids::path].toString()) || ! file.existsAsFile())
-        return false;
+    const juce::File file (path);
+    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
+        return PatchFileEdit::noFile;
     const auto xml = library.readPatchFile (file);
     auto patch = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
     auto metadata = patch.getChildWithName (ids::metadata);
     if (! metadata.isValid())
-        return false;
+        return PatchFileEdit::unreadable;
 
-    metadata.setProperty (ids::favourite, favourite ? 1 : 0, nullptr);
-    if (! library.writePatchFile (patch, file))
+    edit (metadata);
+    return library.writePatchFile (patch, file) ? PatchFileEdit::done : PatchFileEdit::writeFailed;
+}
+
+bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool favourite)
+{
+    const auto result = editPatchFileMetadata (library, entry[ids::path].toString(), [favourite] (juce::ValueTree& metadata) {
+        metadata.setProperty (ids::favourite, favourite ? 1 : 0, nullptr);
+    });
+    if (result != PatchFileEdit::done)
         return false;
     entry.setProperty (ids::favourite, favourite ? 1 : 0, nullptr);
     library.saveLibrary();

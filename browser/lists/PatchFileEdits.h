@@ -6,10 +6,19 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 namespace tessel::upb
 {
 class MDL_Manager;
 class PatchManager;
+
+enum class PatchFileEdit { done, noFile, unreadable, writeFailed };
+
+// Reads the patch file at the path, applies the edit to its "metadata" and writes it back
+// (atomically: a failed write leaves the old file as it was).
+PatchFileEdit editPatchFileMetadata (const MDL_Manager& library, const juce::String& path,
+                                     const std::function<void (juce::ValueTree&)>& edit);
 
 // Writes "favourite" into the entry's patch file, then into the entry. Returns false,
 // with the entry unchanged, when the file could not be read or written.

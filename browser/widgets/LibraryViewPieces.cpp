@@ -9,6 +9,12 @@ DirectoryChooserFactory& chooserFactory()
     static DirectoryChooserFactory factory;
     return factory;
 }
+
+FileChooserFactory& fileChooserFactory()
+{
+    static FileChooserFactory factory;
+    return factory;
+}
 }
 
 void WhiteBorder::paint (juce::Graphics& g)
@@ -41,5 +47,18 @@ std::unique_ptr<juce::FileChooser> makeDirectoryChooser (const juce::String& tit
 void setDirectoryChooserFactory (DirectoryChooserFactory factory)
 {
     chooserFactory() = std::move (factory);
+}
+
+std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::File& start,
+                                                    const juce::String& pattern)
+{
+    if (fileChooserFactory() != nullptr)
+        return fileChooserFactory() (title, start, pattern);
+    return std::make_unique<juce::FileChooser> (title, start, pattern, true);
+}
+
+void setFileChooserFactory (FileChooserFactory factory)
+{
+    fileChooserFactory() = std::move (factory);
 }
 }

@@ -32,4 +32,12 @@ bool containsTag (const juce::StringArray& tags, const juce::String& tag);
 using DirectoryChooserFactory = std::function<std::unique_ptr<juce::FileChooser> (const juce::String&, const juce::File&)>;
 std::unique_ptr<juce::FileChooser> makeDirectoryChooser (const juce::String& title, const juce::File& startFolder);
 void setDirectoryChooserFactory (DirectoryChooserFactory factory);
+
+// A file chooser for the title, start file and pattern (the save and collection
+// choosers), owned by the caller. Tests replace the factory; empty restores the native one.
+using FileChooserFactory = std::function<std::unique_ptr<juce::FileChooser> (const juce::String&, const juce::File&,
+                                                                              const juce::String&)>;
+std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::File& start,
+                                                    const juce::String& pattern);
+void setFileChooserFactory (FileChooserFactory factory);
 }

@@ -368,6 +368,18 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
             continue;
         }
 
+        // A patch of another collection already there under that name is never replaced:
+        // the imported one counts as invalid. (Any other file goes to the trash once the
+        // new one is written.)
+        if (target.existsAsFile())
+            if (const auto existing = readPatchXml (target))
+                if (const auto existingMetadata = juce::ValueTree::fromXml (*existing).getChildWithName (ids::metadata);
+                    existingMetadata.isValid() && existingMetadata[ids::collection] != metadata[ids::collection])
+                {
+                    ++invalid;
+                    continue;
+                }
+
         if (writePatchXmlKeepingOldInTrash (patch, target))
             ++imported;
         else

@@ -139,6 +139,8 @@ public:
     // before any patch and for a patch without a name.
     juce::String getProgramNameForHost() const;
     const juce::String& getCurrentPatchPath() const noexcept { return currentPatchPath; }
+    // The current patch's tree (shared, not a copy); invalid before the first patch.
+    juce::ValueTree getCurrentPatch() const { return currentPatch; }
     // The instrument's parameters (the save dialog shows a field per macro that exists).
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
     // Rebuilds the library from `directories` (a worker passes its progress).

@@ -177,6 +177,22 @@ TEST (CollectionImport, OverwrittenFileGoesToTrashAndStopKeepsWhatWasWritten)
     EXPECT_EQ (trashed.loadFileAsString(), "user's own file");
 }
 
+TEST (CollectionImport, NeverReplacesAPatchOfAnotherCollection)
+{
+    LibrarySetup s ("import-clash");
+    writePatch (s.folders[1], makePatch ("Lead", "Mine"), "Lead.xml");
+    // On disk but not yet in the library (no rescan since), so not a duplicate.
+    const auto file = s.collectionFile (collectionTree ("Theirs", { makePatch ("Lead", "Theirs"), makePatch ("Keys", "Theirs") }));
+
+    int imported = 0, invalid = 0, duplicates = 0;
+    EXPECT_EQ (s.library.importCollectionFile (nullptr, file, imported, invalid, duplicates), 0);
+    EXPECT_EQ (imported, 1);
+    EXPECT_EQ (invalid, 1);
+    const auto kept = readPatchXml (s.folders[1].getChildFile ("Lead.xml"));
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (juce::ValueTree::fromXml (*kept).getChildWithName (ids::metadata)["collection"].toString(), "Mine");
+}
+
 TEST (CollectionExport, LeavesOutUnsavedAdditionsAndRoundTripsThroughImport)
 {
     LibrarySetup from ("export-from");

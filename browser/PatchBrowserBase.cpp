@@ -1,0 +1,443 @@
+#include "browser/PatchBrowserBase.h"
+
+#include "browser/lists/PatchFileEdits.h"
+#include "patches/patchfile/PatchIds.h"
+
+namespace tessel::upb
+{
+PatchBrowserBase::PatchBrowserBase (PatchManager& manager)
+    : browserState (manager.getBrowserState()),
+      alerts (std::make_shared<tessel::gui::AlertManager> (*this)),
+      patchManager (manager),
+      library (manager.library.get()),
+      patchFolders (manager.directories),
+      guiState (manager.guiState)
+{
+    if (guiState == nullptr)
+        guiState = std::make_shared<juce::ValueTree> (createGuiState());
+    setOpaque (true);
+    patchManager.listeners.add (this);
+}
+
+PatchBrowserBase::~PatchBrowserBase()
+{
+    patchManager.listeners.remove (this);
+    saveChooser.reset();
+    setLookAndFeel (nullptr);
+}
+
+juce::ValueTree PatchBrowserBase::createGuiState()
+{
+    const auto zeroList = [] { return juce::var (juce::Array<juce::var> { 0 }); };
+    juce::ValueTree state ("GUIProperties");
+    state.setProperty ("addCollectionVisible", false, nullptr)
+         .setProperty ("saveMenuVisible", false, nullptr)
+         .setProperty ("searchBarText", juce::String(), nullptr)
+         .setProperty ("showProgChange", false, nullptr);
+    for (const char* key : { "colLBState", "catLBState", "typLBState", "timLBState" })
+        state.setProperty (key, zeroList(), nullptr);
+    state.setProperty ("patchLBState", juce::var (juce::Array<juce::var> { -1 }), nullptr);
+    for (const char* key : { "colEditLBState", "catEditLBState", "typEditLBState", "timEditLBState" })
+        state.setProperty (key, zeroList(), nullptr);
+
+    juce::ValueTree initial ("IVT_State");
+    initial.setProperty ("name", "Untitled", nullptr)
+           .setProperty ("author", juce::String(), nullptr)
+           .setProperty ("collection", "User", nullptr)
+           .setProperty ("category", juce::String(), nullptr);
+    for (int i = 0; i < 10; ++i)
+        initial.setProperty ("types" + juce::String (i), juce::String(), nullptr);
+    for (int i = 0; i < 10; ++i)
+        initial.setProperty ("timbres" + juce::String (i), juce::String(), nullptr);
+    for (int i = 1; i <= 4; ++i)
+        initial.setProperty ("macro_label" + juce::String (i), "Macro " + juce::String (i), nullptr);
+    state.appendChild (initial, nullptr);
+    return state;
+}
+
+void PatchBrowserBase::warn (const juce::String& message)
+{
+    alerts->showAlert ("WARNING", message, {}, { "Close" });
+}
+
+juce::String PatchBrowserBase::existsInCollectionMessage (const juce::String& name, const juce::String& collection) const
+{
+    return "A patch with name '" + name + "' already exists in the Collection '" + collection + "'.\nPlease choose another name";
+}
+
+bool PatchBrowserBase::isSaveMenuVisible() const
+{
+    return static_cast<bool> ((*guiState)["saveMenuVisible"]);
+}
+
+void PatchBrowserBase::showWarning (juce::String message)
+{
+    alerts->showAlert ("WARNING", message, {}, { "Close" });
+}
+
+void PatchBrowserBase::parentHierarchyChanged()
+{
+    if (auto* parent = getParentComponent())
+        alerts->setParentComponent (*parent);
+}
+
+//==============================================================================
+bool PatchBrowserBase::loadInitPatch()
+{
+    const juce::File file (patchManager.getInitPatchFile());
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    {
+        warn ("Could not find Init patch in the factory directory. Please make sure your chosen factory directory "
+              "includes the Init patch. If you are unsure, please contact support.");
+        return false;
+    }
+
+    resetSaveFormForInit();
+    auto form = saveForm();
+    form.removeProperty ("alpha", nullptr);
+    form.setProperty ("favourite", "0", nullptr);
+    for (auto column : { PatchLibrary::collectionColumn, PatchLibrary::categoryColumn, PatchLibrary::typesColumn,
+                         PatchLibrary::timbresColumn })
+        libraryView().getList (column).selectFirstRow();
+    library->setSelected (file.getFullPathName(), true);
+    return true;
+}
+
+void PatchBrowserBase::setPatchFavState (bool favourite, juce::ValueTree entry)
+{
+    editPatchMetadata (entry, [favourite] (juce::ValueTree& metadata) { metadata.setProperty ("favourite", favourite, nullptr); });
+}
+
+void PatchBrowserBase::setPatchAlphaState (int alpha, juce::ValueTree entry)
+{
+    editPatchMetadata (entry, [alpha] (juce::ValueTree& metadata) {
+        if (alpha >= 0)
+            metadata.setProperty ("alpha", alpha, nullptr);
+        else
+            metadata.removeProperty ("alpha", nullptr);
+    });
+}
+
+void PatchBrowserBase::editPatchMetadata (juce::ValueTree entry, std::function<void (juce::ValueTree&)> edit)
+{
+    const auto path = entry["path"].toString();
+    switch (editPatchFileMetadata (*library, path, edit))
+    {
+        case PatchFileEdit::noFile:
+            return;
+        case PatchFileEdit::unreadable:
+            alerts->showAlert ("ERROR", "Could not load patch file. Please contact support.", {}, { "Close" });
+            return;
+        case PatchFileEdit::writeFailed:
+            alerts->showAlert ("ERROR", "Could not write the patch file. The patch was left as it was.", {}, { "Close" });
+            return;
+        case PatchFileEdit::done:
+            break;
+    }
+
+    // The filter stages share the library's entries, so one edit reaches every list.
+    if (auto libraryEntry = library->findEntryByPath (path); libraryEntry.isValid())
+        edit (libraryEntry);
+
+    // The save form only when it shows this patch.
+    auto form = saveForm();
+    if (form.isValid() && form["name"] == entry["name"] && form["collection"] == entry["collection"])
+        edit (form);
+
+    if (auto item = libraryView().getPatchList().findItemByPath (path); item.isValid())
+        edit (item);
+
+    if (path == patchManager.getCurrentPatchPath())
+        if (auto metadata = patchManager.getCurrentPatch().getChildWithName ("metadata"); metadata.isValid())
+            edit (metadata);
+
+    library->saveLibrary();
+}
+
+void PatchBrowserBase::connectLibraryView()
+{
+    auto& view = libraryView();
+    view.favouriteCallback = [this] (bool favourite, juce::ValueTree entry) { setPatchFavState (favourite, entry); };
+    view.alphaCallback = [this] (int alpha, juce::ValueTree entry) { setPatchAlphaState (alpha, entry); };
+    view.onCollectionRename = [this] (juce::String newName, juce::String oldName) { renameCollection (newName, oldName); };
+    view.onPatchRename = [this] (juce::String newPath, juce::String oldPath) { renamePatch (newPath, oldPath); };
+    view.onRefreshRequest = [this] { libraryView().refreshFromPatchFiles(); };
+}
+
+//==============================================================================
+void PatchBrowserBase::rebuildListsAndRestore (const juce::ValueTree& savedGuiState)
+{
+    auto& view = libraryView();
+    view.rebuildFromLibrary();
+    view.getList (PatchLibrary::collectionColumn).selectFirstRow();
+    view.updateListboxesAfterSave (savedGuiState);
+}
+
+bool PatchBrowserBase::savePatchToFile (const juce::String& folderPath, bool overwrite)
+{
+    const auto saved = guiState->createCopy();
+    const bool written = patchManager.savePatch (saveForm(), folderPath, overwrite);
+    afterSaveHook();
+    library->saveLibrary();
+    library->loadLibrary();
+    rebuildListsAndRestore (saved);
+    return written;
+}
+
+void PatchBrowserBase::doQuickSave()
+{
+    const auto currentPath = patchManager.getCurrentPatchPath();
+    if (currentPath.isEmpty() || ! juce::File (currentPath).existsAsFile())
+    {
+        doSaveAs();
+        return;
+    }
+
+    const auto form = saveForm().createCopy();
+    if (const auto existing = library->findEntry (form); existing.isValid() && existing["path"].toString() != currentPath)
+    {
+        warn (existsInCollectionMessage (form["name"].toString(), form["collection"].toString()));
+        return;
+    }
+
+    const auto currentName = patchManager.getCurrentPatchName();
+    const auto formName = form["name"].toString();
+    if (currentName != formName)
+    {
+        warn ("Could not overwrite file.\nThe current patch '" + currentName + "' does not match '"
+              + (formName.isEmpty() ? juce::String (" ") : formName) + "'" + "\nIf you want to create a new patch, press Save without the "
+              + modifierKeyName + " key.");
+        return;
+    }
+
+    const auto folder = juce::File (currentPath).getParentDirectory().getFullPathName();
+    auto confirmation = browserState->getOrCreateChildWithName ("QsConfimationState", nullptr);
+    if (! confirmation.hasProperty ("state") || static_cast<bool> (confirmation["state"]))
+    {
+        juce::WeakReference<PatchBrowserBase> self (this);
+        alerts->showAlert ("WARNING",
+                           "This action will overwrite the currently selected patch. Do you want to continue?\nSelect OK & "
+                           "Hide to not show this message again when this plugin is reopened.",
+                           [self, folder, confirmation] (tessel::gui::AlertWithButtons*, juce::TextButton* button) mutable {
+                               if (self == nullptr || button == nullptr || button->getName() == "Cancel")
+                                   return;
+                               if (button->getName() == "OK & Hide")
+                                   confirmation.setProperty ("state", false, nullptr);
+                               self->savePatchToFile (folder, true);
+                           },
+                           { "OK", "OK & Hide", "Cancel" });
+        return;
+    }
+    savePatchToFile (folder, true);
+}
+
+void PatchBrowserBase::doSaveAs()
+{
+    const auto location = saveLocation();
+    if (location.isEmpty() || ! juce::File::isAbsolutePath (location) || ! juce::File (location).exists())
+    {
+        warn ("Invalid save location!");
+        return;
+    }
+
+    const auto form = saveForm().createCopy();
+    const auto name = form["name"].toString();
+    if (! MDL_Manager::isValidFileName (name))
+    {
+        warn ("Use of invalid character detected in patch name. Please edit your patch name.");
+        return;
+    }
+
+    if (const auto existing = library->findEntry (form); existing.isValid())
+    {
+        if (existing["path"].toString() != patchManager.getCurrentPatchPath())
+            warn (existsInCollectionMessage (name, form["collection"].toString()));
+        else
+            warn ("This patch already exists. To overwrite a patch, please " + modifierKeyName
+                  + "-click on the save button/icon to Quick Save");
+        return;
+    }
+
+    saveChooser = makeFileChooser ("Save Patch", juce::File (location).getChildFile (name), "*.xml");
+    juce::WeakReference<PatchBrowserBase> self (this);
+    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [self] (const juce::FileChooser& chooser) {
+                                  if (self != nullptr)
+                                      self->saveAsChosenFile (chooser.getResult());
+                              });
+}
+
+bool PatchBrowserBase::isInsidePatchFolders (const juce::File& folder) const
+{
+    for (const auto& patchFolder : patchFolders)
+        if (folder == patchFolder || folder.isAChildOf (patchFolder))
+            return true;
+    return false;
+}
+
+void PatchBrowserBase::saveAsChosenFile (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return;
+
+    const auto folder = chosen.getParentDirectory();
+    if (folder.getFullPathName() != saveLocation())
+        setSaveLocation (folder.getFullPathName());
+
+    auto form = saveForm();
+    const auto baseName = chosen.getFileNameWithoutExtension();
+    if (form["name"].toString() != baseName)
+        form.setProperty ("name", baseName, nullptr);
+    if (baseName.isEmpty())
+        return;
+
+    // The chosen name is checked again: the chooser accepts any name.
+    if (! MDL_Manager::isValidFileName (baseName))
+    {
+        warn ("Use of invalid character detected in patch name. Please edit your patch name.");
+        return;
+    }
+    const auto target = MDL_Manager::getPatchFileFor (folder, baseName);
+    if (const auto existing = library->findEntry (form); existing.isValid() && juce::File (existing["path"].toString()) != target)
+    {
+        warn (existsInCollectionMessage (baseName, form["collection"].toString()));
+        return;
+    }
+
+    // The chooser has asked before overwriting: an existing file is replaced, not doubled.
+    savePatchToFile (folder.getFullPathName(), target.existsAsFile());
+    hideSaveMenu();
+
+    if (isInsidePatchFolders (folder))
+        return;
+
+    juce::WeakReference<PatchBrowserBase> self (this);
+    alerts->showAlert ("WARNING",
+                       "Could not find the directory for your newly saved patch. Would you like to add this directory "
+                       "now?\n This process will rescan all patches.",
+                       [self, folder] (tessel::gui::AlertWithButtons*, juce::TextButton* button) {
+                           if (self == nullptr || button == nullptr || button->getName() != "Yes")
+                               return;
+                           self->addPatchFolder (folder);
+                           self->libraryView().refreshFromPatchFiles();
+                           self->hideSaveMenu();
+                       },
+                       { "Yes", "No" });
+}
+
+//==============================================================================
+void PatchBrowserBase::renamePatch (const juce::String& newPath, const juce::String& oldPath)
+{
+    const auto saved = guiState->createCopy();
+    if (! library->findEntryByPath (oldPath).isValid())
+        return;
+
+    if (const auto warning = renamePatchFile (patchManager, newPath, oldPath); warning.isNotEmpty())
+    {
+        warn (warning);
+        return;
+    }
+
+    const auto written = library->findEntryByPath (MDL_Manager::getPatchFileFor (juce::File (newPath).getParentDirectory(),
+                                                                                  juce::File (newPath).getFileNameWithoutExtension())
+                                                       .getFullPathName());
+    libraryView().reloadLibrary();
+    libraryView().updateListboxesAfterSave (saved);
+    library->setSelected (written.isValid() ? written["path"].toString() : newPath, true);
+}
+
+void PatchBrowserBase::renameCollection (const juce::String& newName, const juce::String& oldName)
+{
+    // The worker gets the files to rewrite; it never touches the library's trees.
+    struct Job
+    {
+        juce::StringArray paths, done;
+        juce::String newName;
+        bool failed = false;
+    };
+    auto job = std::make_shared<Job>();
+    job->newName = newName;
+    for (const auto& entry : library->getLibraryTree())
+        if (entry["collection"].toString() == oldName)
+            job->paths.add (entry["path"].toString());
+
+    auto saved = guiState->createCopy();
+    const MDL_Manager* lib = library;
+    juce::WeakReference<PatchBrowserBase> self (this);
+    alerts->showAlertWithThread (
+        "RENAMING...",
+        [job, lib] (tessel::gui::AlertWithThread* alert) {
+            for (int i = 0; i < job->paths.size(); ++i)
+            {
+                if (alert->threadShouldExit())
+                    break;
+                const auto result = editPatchFileMetadata (*lib, job->paths[i], [&job] (juce::ValueTree& metadata) {
+                    metadata.setProperty ("collection", job->newName, nullptr);
+                });
+                if (result == PatchFileEdit::done)
+                    job->done.add (job->paths[i]);
+                else
+                    job->failed = true;
+                alert->progress = static_cast<double> (i + 1) / job->paths.size();
+            }
+        },
+        [self, job, saved]() mutable {
+            if (self == nullptr)
+                return;
+            auto* lib = self->library;
+            for (const auto& path : job->done)
+                if (auto entry = lib->findEntryByPath (path); entry.isValid())
+                    entry.setProperty ("collection", job->newName, nullptr);
+            lib->saveLibrary();
+            lib->loadLibrary();
+
+            auto& view = self->libraryView();
+            view.rebuildFromLibrary();
+            view.getList (PatchLibrary::collectionColumn).selectFirstRow();
+            self->refreshSaveMenuLists();
+            const int row = view.getList (PatchLibrary::collectionColumn).getItems().indexOf (
+                view.getList (PatchLibrary::collectionColumn).findItem (job->newName));
+            saved.setProperty ("colLBState", juce::var (juce::Array<juce::var> { row }), nullptr);
+            view.updateListboxesAfterSave (saved);
+            view.getPatchList().scrollToCurrentPatch();
+            if (job->failed)
+                self->warn ("Some patches could not be moved to the collection '" + job->newName + "'.");
+        });
+}
+
+void PatchBrowserBase::showImportAlert (int imported, int invalid, int duplicates)
+{
+    const auto title = imported <= 0 ? juce::String ("WARNING") : juce::String ("SUCCESS");
+    auto text = imported <= 0 ? juce::String ("No valid patches found.\n") : "Imported " + juce::String (imported) + " patches.\n";
+    if (invalid > 0 || duplicates > 0)
+        text += juce::String (invalid) + " invalid patches found.\n" + juce::String (duplicates)
+                + " duplicate patches found.\nInvalid and Duplicate patches have not been imported.";
+
+    juce::WeakReference<PatchBrowserBase> self (this);
+    alerts->showAlert (title, text,
+                       [self] (tessel::gui::AlertWithButtons*, juce::TextButton*) {
+                           if (self != nullptr)
+                               self->libraryView().refreshFromPatchFiles();
+                       },
+                       { "Close" });
+}
+
+//==============================================================================
+void PatchBrowserBase::setBrowserFont (juce::AffineTransform newTransform)
+{
+    transform = newTransform;
+}
+
+void PatchBrowserBase::setFontScale (float scale)
+{
+    lookAndFeel.fontScale = scale;
+    GUI_Base::propagateLookAndFeel (*this, &lookAndFeel);
+    applyFontScale();
+    libraryView().refreshLists();
+    setBrowserFont (transform);
+    for (auto* child : getChildren())
+        child->repaint();
+    repaint();
+}
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// What the patch browser does apart from owning its panes: the save flows (quick save,
+// save as, the common save step), metadata edits that reach the file, the library and
+// every list together, patch and collection renames, the Init patch, and the summary of
+// a collection import. The browser template (PatchBrowser.h) derives from this, owns the
+// panes and answers the few questions these flows ask of them (the save form, the save
+// location, the folder list).
+//
+// Every flow runs on the message thread, except the file work of a collection rename,
+// which runs on the progress alert's worker ("RENAMING..."): the worker only rewrites
+// patch files and collects what it did; the library entries and lists are changed when
+// it has ended, on the message thread.
+//
+// Files: a metadata edit rewrites the patch file atomically (a temporary sibling renamed
+// over it), so a failed write leaves the patch as it was and changes nothing else.
+
+#include "browser/library/PatchLibrary.h"
+#include "browser/lookandfeel/BrowserLookAndFeel.h"
+#include "gui/alerts/AlertManager.h"
+
+namespace tessel::upb
+{
+class PatchBrowserBase : public GUI_Base, public juce::Component, public PatchManager::Listener
+{
+public:
+    explicit PatchBrowserBase (PatchManager& patchManager);
+    ~PatchBrowserBase() override;
+
+    // The "GUIProperties" tree a browser starts with when the patch manager has none.
+    static juce::ValueTree createGuiState();
+
+    virtual bool loadInitPatch();
+    virtual void setPatchFavState (bool favourite, juce::ValueTree entry);
+    virtual void editPatchMetadata (juce::ValueTree entry, std::function<void (juce::ValueTree&)> edit);
+    void setPatchAlphaState (int alpha, juce::ValueTree entry);
+
+    void doQuickSave();
+    void doSaveAs();
+    // What the save chooser's result runs (an empty file does nothing).
+    void saveAsChosenFile (const juce::File& chosen);
+    bool savePatchToFile (const juce::String& folderPath, bool overwrite);
+    void renamePatch (const juce::String& newPath, const juce::String& oldPath);
+    void renameCollection (const juce::String& newName, const juce::String& oldName);
+    void showImportAlert (int imported, int invalid, int duplicates);
+
+    virtual void showSaveMenu() = 0;
+    virtual void hideSaveMenu() = 0;
+    bool isSaveMenuVisible() const;
+
+    void setBrowserFont (juce::AffineTransform transform);
+    virtual void setFontScale (float scale);
+
+    void showWarning (juce::String message) override;
+    void parentHierarchyChanged() override;
+
+    tessel::gui::AlertManager& getAlertManager() { return *alerts; }
+    const juce::AffineTransform& getTransform() const { return transform; }
+
+    std::function<void()> afterSaveHook = [] {};
+    juce::String modifierKeyName { "Ctrl" };
+
+protected:
+    // The questions the flows ask of the panes.
+    virtual PatchLibrary& libraryView() = 0;
+    virtual juce::ValueTree saveForm() = 0;
+    virtual juce::String saveLocation() = 0;
+    virtual void setSaveLocation (const juce::String& folderPath) = 0;
+    virtual void addPatchFolder (const juce::File& folder) = 0;
+    // Empties the save form's fields and puts its four tag lists on their first row.
+    virtual void resetSaveFormForInit() = 0;
+    virtual void refreshSaveMenuLists() = 0;
+    // After a font-scale change: the panes re-read fonts and row heights.
+    virtual void applyFontScale() = 0;
+
+    // Gives the library view the callbacks these flows answer: favourite and alpha edits,
+    // patch and collection renames, rescans.
+    void connectLibraryView();
+
+    // Rebuilds the lists, selects "ALL" in the collection list, then the rows of the copy.
+    void rebuildListsAndRestore (const juce::ValueTree& savedGuiState);
+    void warn (const juce::String& message);
+    juce::String existsInCollectionMessage (const juce::String& name, const juce::String& collection) const;
+    bool isInsidePatchFolders (const juce::File& folder) const;
+
+    juce::AffineTransform transform;
+    std::shared_ptr<juce::ValueTree> browserState;
+    LookAndFeel lookAndFeel;
+    tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts;
+    PatchManager& patchManager;
+    MDL_Manager* library;
+    juce::Array<juce::File>& patchFolders;
+    std::shared_ptr<juce::ValueTree>& guiState;
+    std::unique_ptr<juce::FileChooser> saveChooser;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PatchBrowserBase)
+};
+}

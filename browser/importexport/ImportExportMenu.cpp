@@ -1,0 +1,295 @@
+#include "browser/importexport/ImportExportMenu.h"
+
+#include "browser/lookandfeel/BrowserLookAndFeel.h"
+#include "gui/alerts/AlertManager.h"
+#include "patches/patchfile/PatchIds.h"
+#include "platform/Folders.h"
+#include "processor/model/CompressedTreeFile.h"
+
+namespace tessel::upb
+{
+namespace
+{
+    const juce::Identifier exportItem { "ExportListItem" };
+    const juce::Identifier listDataKey { "ListData" };
+
+    // The plug-in code as the 32-bit integer the build knows it by.
+    constexpr int pluginCode = ('Z' << 24) | ('e' << 16) | ('n' << 8) | '3';
+}
+
+//==============================================================================
+ImportExportMenu_List::ImportExportMenu_List (juce::ValueTree& data) : listData (data)
+{
+    setModel (this);
+}
+
+void ImportExportMenu_List::updateFonts()
+{
+    if (browserLookAndFeel != nullptr)
+        setRowHeight (juce::jmax (1, 2 * browserLookAndFeel->getRowHeight()));
+    updateContent();
+}
+
+void ImportExportMenu_List::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    if (browserLookAndFeel != nullptr && juce::isPositiveAndBelow (row, listData.getNumChildren()))
+        browserLookAndFeel->drawListRow (row, g, width, height, listData.getChild (row)[listDataKey].toString(),
+                                         rowIsSelected, false);
+}
+
+void ImportExportMenu_List::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    if (onRowClicked && juce::isPositiveAndBelow (row, listData.getNumChildren()))
+        onRowClicked (listData.getChild (row)[listDataKey].toString());
+}
+
+//==============================================================================
+ImportExportMenu::ImportExportMenu (MDL_Manager* libraryToUse, const juce::String&,
+                                    tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alertsToUse)
+    : library (libraryToUse), alerts (std::move (alertsToUse))
+{
+    list.onRowClicked = [this] (juce::String collection) { selectedCollection = collection; };
+    for (auto* c : std::initializer_list<juce::Component*> { &header, &footer, &list, &exportButton, &importButton, &deleteButton })
+        addAndMakeVisible (c);
+    exportButton.onClick = [this] { exportCollection (false); };
+    importButton.onClick = [this] { importCollection(); };
+    deleteButton.onClick = [this] { deleteSelectedCollection(); };
+}
+
+ImportExportMenu::~ImportExportMenu()
+{
+    list.setModel (nullptr);
+}
+
+juce::String ImportExportMenu::collectionExtension()
+{
+    auto code = juce::String (pluginCode);
+    if (code.length() != 4)
+    {
+        const auto hex = juce::String::toHexString (pluginCode);
+        code.clear();
+        for (int i = 0; i + 1 < hex.length(); i += 2)
+            code += juce::String::charToString (static_cast<juce::juce_wchar> (hex.substring (i, i + 2).getHexValue32()));
+    }
+    return "." + code.toLowerCase() + "Col";
+}
+
+void ImportExportMenu::refreshList()
+{
+    listData.removeAllChildren (nullptr);
+    if (library != nullptr)
+        for (const auto& entry : library->getLibraryTree())
+        {
+            const auto collection = entry[ids::collection].toString();
+            if (! listData.getChildWithProperty (listDataKey, collection).isValid())
+                listData.appendChild (juce::ValueTree (exportItem).setProperty (listDataKey, collection, nullptr), nullptr);
+        }
+
+    list.updateFonts();
+    list.deselectAllRows();
+    selectedCollection.clear();
+}
+
+bool ImportExportMenu::selectCollection (const juce::String& collectionName)
+{
+    const auto item = listData.getChildWithProperty (listDataKey, collectionName);
+    if (! item.isValid())
+        return false;
+    list.selectRow (listData.indexOf (item));
+    selectedCollection = collectionName;
+    return true;
+}
+
+void ImportExportMenu::exportCollection (bool skipSelectionCheck)
+{
+    if (selectedCollection.isEmpty() || (! skipSelectionCheck && list.getNumSelectedRows() == 0))
+    {
+        showImportStatus (statusNoSelection, {}, {});
+        return;
+    }
+
+    const auto desktop = tessel::platform::desktopFolder();
+    const auto start = desktop.getFullPathName().isNotEmpty() ? desktop.getChildFile (selectedCollection)
+                                                              : juce::File::getCurrentWorkingDirectory().getChildFile (selectedCollection);
+    exportChooser = makeFileChooser ("Export your collection: " + selectedCollection, start, {});
+    juce::Component::SafePointer<ImportExportMenu> safeThis (this);
+    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [safeThis] (const juce::FileChooser& chooser)
+                                {
+                                    if (safeThis != nullptr && chooser.getResult() != juce::File())
+                                        safeThis->exportTo (chooser.getResult());
+                                });
+}
+
+bool ImportExportMenu::exportTo (const juce::File& chosen)
+{
+    if (library == nullptr || chosen.getFullPathName().isEmpty())
+        return false;
+
+    exportName = chosen.getFileNameWithoutExtension();
+    const auto target = chosen.getParentDirectory().getChildFile (exportName + collectionExtension());
+    target.getParentDirectory().createDirectory();
+    library->collectCollectionFiles (selectedCollection);
+    return library->writeCollectionFile (target);
+}
+
+void ImportExportMenu::importCollection()
+{
+    importChooser = makeFileChooser ("Import a collection", tessel::platform::desktopFolder(), "*" + collectionExtension());
+    juce::Component::SafePointer<ImportExportMenu> safeThis (this);
+    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [safeThis] (const juce::FileChooser& chooser)
+                                {
+                                    if (safeThis != nullptr && chooser.getResult().getFileName().isNotEmpty())
+                                        safeThis->importFrom (chooser.getResult());
+                                });
+}
+
+void ImportExportMenu::importFrom (const juce::File& file)
+{
+    if (library == nullptr || ! alerts)
+        return;
+
+    importPath = file.getFullPathName();
+    imported = invalid = duplicates = 0;
+    juce::WeakReference<ImportExportMenu> weakThis (this);
+    auto* lib = library;
+    // The counts and status live in the menu; the worker is waited for before the menu
+    // can go (the alert stops and joins it), so they outlive the job.
+    int* counts[] = { &imported, &invalid, &duplicates };
+    auto* status = &importStatus;
+    alerts->showAlertWithThread ("IMPORTING...",
+                                 [lib, path = importPath, counts, status] (tessel::gui::AlertWithThread* alert)
+                                 {
+                                     ScanProgress progress (*alert, [alert] (double p) { alert->progress = p; });
+                                     *status = lib->importCollectionFile (&progress, juce::File (path),
+                                                                          *counts[0], *counts[1], *counts[2]);
+                                 },
+                                 [weakThis]
+                                 {
+                                     if (weakThis != nullptr)
+                                         weakThis->importFinished();
+                                 });
+}
+
+void ImportExportMenu::importFinished()
+{
+    if (importStatus == MDL_Manager::importUnreadable || importStatus == MDL_Manager::importNoUserFolder
+        || importStatus == MDL_Manager::importWriteFailed)
+    {
+        showImportStatus (importStatus, {}, {});
+        return;
+    }
+
+    const auto file = juce::File (importPath);
+    const auto collection = tessel::loadGzippedValueTree (file);
+    if (collection.isValid() && importStatus == MDL_Manager::importOtherInstrument)
+    {
+        showImportStatus (importStatus, collection[ids::instrument].toString(), {});
+        return;
+    }
+    if (collection.isValid() && importStatus == MDL_Manager::importCollectionExists)
+    {
+        showImportStatus (importStatus, {}, collection[ids::name].toString());
+        return;
+    }
+    if (file.hasFileExtension (".cpt2") && importStatus == MDL_Manager::importCollectionExists)
+    {
+        showImportStatus (importStatus, {}, file.getFileNameWithoutExtension());
+        return;
+    }
+
+    importStatus = 0;
+    if (onImportFinished)
+        onImportFinished (imported, invalid, duplicates);
+}
+
+void ImportExportMenu::deleteSelectedCollection()
+{
+    if (selectedCollection.isEmpty() || ! alerts)
+        return;
+
+    juce::WeakReference<ImportExportMenu> weakThis (this);
+    alerts->showAlert ("WARNING", "Move the selected collection to the trash?\nThis action cannot be undone.",
+                       [weakThis, collection = selectedCollection] (tessel::gui::AlertWithButtons*, juce::TextButton* button)
+                       {
+                           if (weakThis == nullptr || button == nullptr || button->getName() != "Delete")
+                               return;
+                           weakThis->library->removeCollection (collection);
+                           weakThis->refreshList();
+                       },
+                       { "Delete", "Cancel" });
+}
+
+juce::String ImportExportMenu::importStatusMessage (int status, const juce::String& instrument, const juce::String& name)
+{
+    switch (status)
+    {
+        case 1: return "The imported file belongs to a different instrument: " + instrument;
+        case 2: return "The imported file is corrupted and cannot be read.";
+        case 3: return "Could not place the imported patches in User Directory.\nPlease add a valid User Directory location and re-attempt the import.";
+        case 4: return "A collection already exists with the name: " + name
+                       + "\nTo avoid overwriting patches, please rename or remove the existing collection and try importing again.";
+        case 5: return "Please select a collection from the list.";
+        case 6: return "There was a problem importing the file.\nPlease try again and contact support if the problem persists.";
+        default: return {};
+    }
+}
+
+void ImportExportMenu::showImportStatus (int status, const juce::String& instrument, const juce::String& name)
+{
+    const auto message = importStatusMessage (status, instrument, name);
+    if (message.isNotEmpty() && alerts)
+        alerts->showAlert ("ERROR", message, {}, { "Close" });
+}
+
+void ImportExportMenu::updateFonts()
+{
+    list.updateFonts();
+    if (browserLookAndFeel != nullptr)
+        for (auto* button : { &exportButton, &importButton, &deleteButton })
+            button->setLookAndFeel (browserLookAndFeel);
+}
+
+void ImportExportMenu::paint (juce::Graphics& g)
+{
+    g.setColour (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillRect (getLocalBounds().expanded (1));
+}
+
+void ImportExportMenu::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    if (cachedParentHeight == 0)
+    {
+        cachedParentHeight = getParentComponent() != nullptr ? getParentHeight() : H;
+        cachedWidth = W;
+    }
+    const auto P = static_cast<float> (cachedParentHeight);
+    const auto B = static_cast<float> (cachedWidth);
+
+    const int hh = juce::jmin (H, static_cast<int> (P * 0.1f));
+    const int hf = juce::jmin (static_cast<int> (P * 0.1f), H - hh);
+    header.setBounds (0, 0, W, hh);
+    list.setBounds (0, hh, W, juce::jmax (0, H - hh - hf));
+    footer.setBounds (0, H - hf, W, hf);
+
+    const int gap = static_cast<int> (B * 0.1f), width = static_cast<int> (B * 0.2f);
+    const int inset = static_cast<int> (P * 0.015f);
+    int remaining = juce::jmax (0, W), x = 0;
+    for (auto* button : { &exportButton, &importButton, &deleteButton })
+    {
+        const int g = juce::jmin (remaining, gap);
+        x += g;
+        remaining -= g;
+        const int w = juce::jmin (remaining, width);
+        button->setBounds (x, H - hf + inset, w, juce::jmax (0, hf - 2 * inset));
+        x += w;
+        remaining -= w;
+    }
+
+    const int thickness = juce::roundToInt (list.getWidth() * 0.025f);
+    list.getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+}
+}

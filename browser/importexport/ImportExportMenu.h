@@ -1,0 +1,112 @@
+#pragma once
+
+// The collection panel inside the folder menu: a list of the library's collections, one
+// row each in order of first appearance, and "Export", "Import" and "Delete" under it.
+//
+// Export writes every saved patch of the chosen collection into one compressed collection
+// file named after the file the user picked, always with the ".zen3Col" extension. Import
+// reads such a file on the progress alert's worker ("IMPORTING..."), writing its new,
+// valid patches into the user patch folder; the counts go to onImportFinished on the
+// message thread, errors to an "ERROR" alert. Delete moves a collection's files to the
+// trash after asking.
+//
+// The worker touches only the library's import (which never runs listeners off the
+// message thread), the three counts and the status; both are read after it has ended.
+// File choosers come from makeFileChooser. Message thread otherwise.
+
+#include "browser/panels/ListHeader.h"
+#include "browser/widgets/LibraryViewPieces.h"
+#include "gui/SharedPointerHandle.h"
+#include "patches/library/MDL_Manager.h"
+
+#include <functional>
+#include <memory>
+
+namespace tessel::gui { class AlertManager; }
+
+namespace tessel::upb
+{
+class ImportExportMenu;
+
+class ImportExportMenu_List : public GUI_Base, public juce::ListBox, public juce::ListBoxModel
+{
+public:
+    explicit ImportExportMenu_List (juce::ValueTree& listData);
+
+    std::function<void (juce::String)> onRowClicked;
+
+    void updateFonts() override;
+    int getNumRows() override { return listData.getNumChildren(); }
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void backgroundClicked (const juce::MouseEvent&) override { deselectAllRows(); }
+
+private:
+    juce::ValueTree& listData;
+};
+
+class ImportExportMenu : public GUI_Base, public juce::Component
+{
+public:
+    // Import results that are not the library's own: the export's "choose a collection".
+    static constexpr int statusNoSelection = 5;
+
+    // The library path is what the folder menu hands on; the panel itself does not use it.
+    ImportExportMenu (MDL_Manager* library, const juce::String& libraryPath,
+                      tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts);
+    ImportExportMenu (MDL_Manager* library, tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts)
+        : ImportExportMenu (library, {}, std::move (alerts)) {}
+    ~ImportExportMenu() override;
+
+    // (imported, invalid, duplicates) after an import that got as far as the patches.
+    std::function<void (int, int, int)> onImportFinished;
+
+    // ".zen3Col": the plug-in code, lower-cased, and "Col".
+    static juce::String collectionExtension();
+
+    // Rebuilds the list from the library; nothing is selected afterwards.
+    void refreshList();
+    // Selects the collection (as a click on its row would); false when it is not listed.
+    bool selectCollection (const juce::String& collectionName);
+    // Asks for a file and writes the selected collection into it. skipSelectionCheck lets
+    // the collection list's own "Export" run without a selected row here.
+    void exportCollection (bool skipSelectionCheck);
+    // Writes the selected collection into the file as a collection file named after it;
+    // any extension typed is replaced. What the export chooser's result runs.
+    bool exportTo (const juce::File& chosen);
+    void importCollection();
+    // Imports the file on the alert's worker; what the import chooser's result runs.
+    void importFrom (const juce::File& file);
+    void deleteSelectedCollection();
+    void showImportStatus (int status, const juce::String& instrument, const juce::String& name);
+    static juce::String importStatusMessage (int status, const juce::String& instrument, const juce::String& name);
+
+    const juce::String& getSelectedCollection() const { return selectedCollection; }
+    juce::ValueTree& getListData() { return listData; }
+    ImportExportMenu_List& getList() { return list; }
+    int getImportStatus() const { return importStatus; }
+
+    void updateFonts() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    juce::TextButton exportButton { "Export" }, importButton { "Import" }, deleteButton { "Delete" };
+
+private:
+    void importFinished();
+
+    MDL_Manager* library;
+    tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts;
+    int importStatus = 0;
+    juce::String importPath;
+    juce::ValueTree listData { "expVT" };
+    juce::String exportName, selectedCollection;
+    int imported = 0, invalid = 0, duplicates = 0;
+    std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
+    ImportExportMenu_List list { listData };
+    ListHeader header { "IMPORT/EXPORT COLLECTION" }, footer { {} };
+    int cachedWidth = 0, cachedParentHeight = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ImportExportMenu)
+};
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// The library view of the patch browser: five columns of lists (Collection, Category,
+// Types, Timbres, Patch) and, when asked for, the program-change slots, with a row of
+// buttons over the headers (sort, rescan, collection menu, clear slots, AND/OR).
+//
+// Filtering. Selecting tags narrows the patch list through four stages, each reading the
+// result of the one before: collection, category, types, timbres. A stage keeps the
+// library entries it passes in an array that shares the library's own trees (no copies),
+// so a metadata edit shows in every stage at once. Types and timbres combine their
+// selected tags by OR (any) or AND (all). A stage is recomputed from the selection its
+// list shows, so the result never depends on the order in which a list reports the
+// changes of its items; a change in a list refills every list to its right, which then
+// starts at "ALL". The patch list shows the last stage, or the whole library when the
+// search text starts with "~", narrowed by the search (case-blind, in the name, author or
+// notes).
+//
+// Rescans run on the progress alert's worker; the library installs what the worker found
+// on the message thread, and this view rebuilds its lists when the job has ended. Nothing
+// here runs off the message thread.
+
+#include "browser/lists/PatchLibrary_List.h"
+#include "browser/lists/PatchLibrary_PatchList.h"
+#include "browser/panels/ListHeader.h"
+#include "browser/programchange/ProgramChange_List.h"
+#include "browser/widgets/LibraryViewPieces.h"
+#include "gui/SharedPointerHandle.h"
+#include "patches/manager/PatchManager.h"
+#include "processor/model/listeners/ValueTreeListener.h"
+
+#include <array>
+
+namespace tessel::gui { class AlertManager; }
+
+namespace tessel::upb
+{
+class SaveMenu;
+class DirectoryMenu;
+class MetadataDisplay;
+
+class PatchLibrary : public GUI_Base,
+                     public juce::Component,
+                     public juce::ValueTree::Listener,
+                     public juce::TextEditor::Listener,
+                     public PatchManager::Listener,
+                     public MDL_Manager::Listener
+{
+public:
+    enum Column { collectionColumn, categoryColumn, typesColumn, timbresColumn, numTagColumns };
+
+    PatchLibrary (juce::Array<juce::File>& folders, PatchManager& patchManager,
+                  std::shared_ptr<juce::ValueTree>& guiState,
+                  tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts);
+    ~PatchLibrary() override;
+
+    // Set by the browser.
+    std::function<void (bool, juce::ValueTree)> favouriteCallback;
+    std::function<void (int, juce::ValueTree)> alphaCallback;
+    std::function<void()> onRefreshRequest, onCloseRequest, onOpenDirectoryMenu;
+    std::function<void (juce::String, juce::String)> onCollectionRename, onPatchRename;
+    std::function<void (juce::String)> onExportCollection;
+    // After a rescan (or legacy conversion) has rebuilt the lists: the browser refreshes
+    // the save form's and the collection panel's lists.
+    std::function<void()> onLibraryRebuilt;
+    SaveMenu* saveMenu = nullptr;
+    DirectoryMenu* directoryMenu = nullptr;
+    MetadataDisplay* metadataDisplay = nullptr;
+    AuditionProcessor* audition = nullptr;
+    // The folder converted legacy patches go to (the save form's location).
+    std::function<juce::String()> legacyDestination;
+
+    virtual void refreshLists();
+    virtual void rebuildFromLibrary();
+    virtual void updatePatchList (bool useFilter);
+    virtual void loadPreviousPatch() { patchList.selectPrevious (false); }
+    virtual void loadNextPatch() { patchList.selectNext (false); }
+    virtual void loadRandomPatch() { patchList.selectRandomPatch(); }
+    virtual void setPatchSortType (int sortType);
+    virtual bool launchLegacyPatchesDialogue();
+    juce::ValueTree& getLibraryTree() { return library->getLibraryTree(); }
+
+    void setProgramChangeVisible (bool shouldShow);
+    bool isProgramChangeVisible() const { return programChangeShown; }
+    void refreshFromPatchFiles();
+    bool launchInvalidPatchesDialogue();
+    void launchScanLegacyPatchesTask();
+    void initSortTypesPopup();
+    void reloadLibrary();
+    void rebuildLists() { rebuildFromLibrary(); }
+    void restoreListSelections();
+    void updateListboxesAfterSave (juce::ValueTree state);
+    juce::Identifier getSearchField() const;
+    // "Name, Other, " from paths, at most 11 names, then "...".
+    static juce::String listFileNames (const std::vector<juce::String>& paths);
+
+    // The entries each filter stage passes, in order (shared with the library).
+    const juce::Array<juce::ValueTree>& getStage (Column column) const { return stages[static_cast<size_t> (column)]; }
+    PatchLibrary_List& getList (Column column) { return *tagLists[static_cast<size_t> (column)]; }
+    PatchLibrary_PatchList& getPatchList() { return patchList; }
+    ListHeader& getPatchHeader() { return patchHeader; }
+    SearchBar& getSearchBar() { return patchHeader.textBar; }
+    TransformablePopup& getSortPopup() { return sortPopup; }
+    ProgramChange_List* getProgramChangeList() const { return programChangeList.get(); }
+    int getSortType() const { return sortType; }
+    bool isAndMode (Column column) const { return column == typesColumn ? typesAnd : timbresAnd; }
+    bool isRescanning() const { return rescanning; }
+
+    // Sets the search text as typing it would.
+    void setSearchText (const juce::String& text);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void libraryChanged (juce::ValueTree entry) override;
+
+    IconButton sortButton, refreshButton, collectionMenuButton, clearSlotsButton;
+    juce::TextButton typesAndOrButton, timbresAndOrButton;
+
+private:
+    void applyTagSelection (Column column);
+    juce::StringArray selectedTags (Column column) const;
+    void collectTags (const juce::Array<juce::ValueTree>& entries, Column from);
+    void afterRescan();
+    void setUpAndOrButton (juce::TextButton& button, bool& flag, const juce::Identifier& key);
+    void andOrClicked (juce::TextButton& button, bool& flag, const juce::Identifier& key, Column column);
+
+    std::shared_ptr<juce::ValueTree> browserState;
+    tessel::ValueTreeListener browserStateListener;
+    PatchManager* patchManager;
+    tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts;
+    MDL_Manager* library;
+    std::shared_ptr<juce::ValueTree>& guiState;
+    juce::Array<juce::File>& folders;
+
+    std::array<juce::Array<juce::ValueTree>, numTagColumns> stages;
+    // The selection each stage was last computed for; cleared when its input changes.
+    std::array<juce::StringArray, numTagColumns> computedFor;
+    std::array<bool, numTagColumns> stageValid {};
+
+    ListHeader collectionHeader { "Collection" }, categoryHeader { "Category" }, typesHeader { "Types" },
+        timbresHeader { "Timbres" }, patchHeader { "Patch" }, programChangeHeader { "Program Change" };
+    std::array<std::unique_ptr<PatchLibrary_List>, numTagColumns> tagLists;
+    PatchLibrary_PatchList patchList;
+    std::unique_ptr<ProgramChange_List> programChangeList;
+
+    bool programChangeShown = false;
+    juce::String searchText;
+    bool searching = false;
+    TransformablePopup sortPopup;
+    int sortType = 4;
+    float columnCount = 5.0f;
+    bool typesAnd = false, timbresAnd = false;
+    WhiteBorder border;
+    bool rescanning = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PatchLibrary)
+};
+}

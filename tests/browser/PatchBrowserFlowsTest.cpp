@@ -1,0 +1,256 @@
+// The browser's save, edit, rename and import-summary flows over a real library: every
+// refusal with its exact text, the quick-save confirmation, save-as through the chosen
+// file, selections kept across a save, metadata edits reaching file, library and lists.
+
+#include "tests/browser/support/FlowBrowser.h"
+#include "tests/browser/support/LibraryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tessel::upb;
+using zen::test::browser::LibraryHome;
+using zen::test::browser::alertText;
+using zen::test::browser::pressAlertButton;
+
+struct BrowserFlows : ::testing::Test
+{
+    LibraryHome home { {
+        { "Warm Pad", "User", "Pad", "Pad,", "Warm," },
+        { "Sub Bass", "User", "Bass", "Bass,", "Dark," },
+        { "Pluck", "Other", "Keys", "Pluck,", "Bright," },
+    } };
+    std::unique_ptr<zen::test::browser::FlowBrowser> browser;
+
+    void SetUp() override
+    {
+        browser = std::make_unique<zen::test::browser::FlowBrowser> (home.manager());
+        browser->location = home.folder.getFullPathName();
+    }
+    void TearDown() override { browser.reset(); }
+
+    tessel::gui::AlertManager& alerts() { return browser->getAlertManager(); }
+    juce::String lastAlert() { return alertText (alerts()); }
+    void closeAlerts()
+    {
+        while (! alerts().getAlerts().isEmpty())
+            alerts().removeAlert (alerts().getAlerts().getLast());
+    }
+
+    void load (const juce::String& name)
+    {
+        home.library().setSelected (home.pathOf (name), true);
+        ASSERT_EQ (home.manager().getCurrentPatchPath(), home.pathOf (name));
+    }
+
+    void setForm (const juce::String& name, const juce::String& collection)
+    {
+        browser->form.setProperty ("name", name, nullptr).setProperty ("collection", collection, nullptr);
+    }
+
+    juce::ValueTree fileMetadata (const juce::String& name)
+    {
+        return zen::test::manager::readPatch (home.folder.getChildFile (name + ".xml")).getChildWithName ("metadata");
+    }
+};
+
+TEST_F (BrowserFlows, RefusalsShowTheirTexts)
+{
+    const juce::String exists = "WARNING|A patch with name 'Sub Bass' already exists in the Collection 'User'.\nPlease choose another name";
+    struct Case
+    {
+        const char* what;
+        const char* loaded;         // empty: no current patch
+        const char* formName;
+        const char* collection;
+        const char* location;       // empty: the user folder
+        bool quick;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "quick save without a file is a save-as", "", "New", "User", "/nowhere/at/all", true, "WARNING|Invalid save location!" },
+        { "renamed in the form", "Warm Pad", "Warmer Pad", "User", "", true,
+          "WARNING|Could not overwrite file.\nThe current patch 'Warm Pad' does not match 'Warmer Pad'\nIf you want to create a "
+          "new patch, press Save without the Ctrl key." },
+        { "emptied name", "Warm Pad", "", "User", "", true,
+          "WARNING|Could not overwrite file.\nThe current patch 'Warm Pad' does not match ' '\nIf you want to create a new "
+          "patch, press Save without the Ctrl key." },
+        { "quick save onto another patch", "Warm Pad", "Sub Bass", "User", "", true, exists },
+        { "save-as onto another patch", "Warm Pad", "Sub Bass", "User", "", false, exists },
+        { "save-as of the current patch", "Warm Pad", "Warm Pad", "User", "", false,
+          "WARNING|This patch already exists. To overwrite a patch, please Ctrl-click on the save button/icon to Quick Save" },
+        { "unsafe characters", "Warm Pad", "a/b", "User", "", false,
+          "WARNING|Use of invalid character detected in patch name. Please edit your patch name." },
+        { "unsafe characters", "Warm Pad", "what?", "User", "", false,
+          "WARNING|Use of invalid character detected in patch name. Please edit your patch name." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (juce::String (c.loaded).isNotEmpty())
+            load (c.loaded);
+        browser->location = juce::String (c.location).isEmpty() ? home.folder.getFullPathName() : juce::String (c.location);
+        setForm (c.formName, c.collection);
+        const auto filesBefore = home.folder.findChildFiles (juce::File::findFiles, false).size();
+        c.quick ? browser->doQuickSave() : browser->doSaveAs();
+        EXPECT_EQ (lastAlert(), c.expected);
+        EXPECT_EQ (home.folder.findChildFiles (juce::File::findFiles, false).size(), filesBefore);
+        closeAlerts();
+    }
+
+    // The same name in another collection is allowed (it reaches the chooser instead).
+    load ("Warm Pad");
+    setForm ("Sub Bass", "Other");
+    browser->doQuickSave();
+    EXPECT_TRUE (lastAlert().startsWith ("WARNING|Could not overwrite file.")) << lastAlert();
+}
+
+TEST_F (BrowserFlows, QuickSaveAsksUntilOkAndHide)
+{
+    load ("Warm Pad");
+    setForm ("Warm Pad", "User");
+    browser->form.setProperty ("author", "Me", nullptr);
+    auto confirmation = home.manager().getBrowserState()->getChildWithName ("QsConfimationState");
+
+    browser->doQuickSave();
+    EXPECT_EQ (lastAlert(), "WARNING|This action will overwrite the currently selected patch. Do you want to continue?\nSelect "
+                            "OK & Hide to not show this message again when this plugin is reopened.");
+    pressAlertButton (alerts(), "Cancel");
+    EXPECT_EQ (fileMetadata ("Warm Pad")["author"].toString(), "Tessel");
+
+    browser->doQuickSave();
+    pressAlertButton (alerts(), "OK & Hide");
+    EXPECT_EQ (fileMetadata ("Warm Pad")["author"].toString(), "Me");
+    EXPECT_FALSE (static_cast<bool> (confirmation["state"]));
+
+    browser->form.setProperty ("author", "Again", nullptr);
+    browser->doQuickSave();
+    EXPECT_TRUE (alerts().getAlerts().isEmpty());
+    EXPECT_EQ (fileMetadata ("Warm Pad")["author"].toString(), "Again");
+    EXPECT_EQ (home.library().getLibraryTree().getNumChildren(), 3);
+}
+
+TEST_F (BrowserFlows, SaveAsTakesTheChosenNameAndKeepsTheSelections)
+{
+    load ("Warm Pad");
+    auto& collections = browser->view.getList (PatchLibrary::collectionColumn);
+    collections.selectRow (collections.getItems().indexOf (collections.findItem ("User")));
+    setForm ("Warm Pad 2", "User");
+
+    browser->saveAsChosenFile (home.folder.getChildFile ("Pad Deluxe.txt"));
+    EXPECT_TRUE (home.folder.getChildFile ("Pad Deluxe.xml").existsAsFile());
+    EXPECT_EQ (browser->form["name"].toString(), "Pad Deluxe");
+    EXPECT_TRUE (home.library().findEntryByPath (home.pathOf ("Pad Deluxe")).isValid());
+    EXPECT_TRUE (collections.isRowSelected (collections.getItems().indexOf (collections.findItem ("User"))));
+    EXPECT_TRUE (browser->view.getPatchList().findItemByPath (home.pathOf ("Pad Deluxe")).isValid());
+    EXPECT_TRUE (alerts().getAlerts().isEmpty()) << lastAlert();
+
+    // A name typed into the chooser is checked again.
+    browser->saveAsChosenFile (home.folder.getChildFile ("~sneaky.xml"));
+    EXPECT_EQ (lastAlert(), "WARNING|Use of invalid character detected in patch name. Please edit your patch name.");
+    EXPECT_FALSE (home.folder.getChildFile ("~sneaky.xml").exists());
+    closeAlerts();
+
+    // Over an existing file of the same patch: replaced, one entry for the path.
+    setForm ("Pad Deluxe", "User");
+    browser->form.setProperty ("author", "Second", nullptr);
+    browser->saveAsChosenFile (home.folder.getChildFile ("Pad Deluxe.xml"));
+    int entries = 0;
+    for (const auto& entry : home.library().getLibraryTree())
+        entries += entry["path"].toString() == home.pathOf ("Pad Deluxe") ? 1 : 0;
+    EXPECT_EQ (entries, 1);
+    EXPECT_EQ (fileMetadata ("Pad Deluxe")["author"].toString(), "Second");
+}
+
+TEST_F (BrowserFlows, SaveAsOutsideThePatchFoldersOffersToAddTheFolder)
+{
+    load ("Warm Pad");
+    const auto outside = zen::test::library::scratch ("elsewhere");
+    setForm ("Far Away", "User");
+    browser->saveAsChosenFile (outside.getChildFile ("Far Away.xml"));
+    EXPECT_TRUE (outside.getChildFile ("Far Away.xml").existsAsFile());
+    EXPECT_EQ (browser->location, outside.getFullPathName());
+    EXPECT_EQ (lastAlert(), "WARNING|Could not find the directory for your newly saved patch. Would you like to add this "
+                            "directory now?\n This process will rescan all patches.");
+    pressAlertButton (alerts(), "Yes");
+    EXPECT_EQ (browser->addedFolders, juce::Array<juce::File> { outside });
+}
+
+TEST_F (BrowserFlows, MetadataEditsReachFileLibraryAndLists)
+{
+    load ("Sub Bass");
+    auto entry = home.library().findEntryByPath (home.pathOf ("Sub Bass"));
+    browser->setPatchAlphaState (7, entry);
+    EXPECT_EQ (static_cast<int> (fileMetadata ("Sub Bass")["alpha"]), 7);
+    EXPECT_EQ (static_cast<int> (entry["alpha"]), 7);
+    EXPECT_EQ (static_cast<int> (browser->view.getPatchList().findItemByPath (home.pathOf ("Sub Bass"))["alpha"]), 7);
+    EXPECT_EQ (static_cast<int> (home.manager().getCurrentPatch().getChildWithName ("metadata")["alpha"]), 7);
+
+    browser->setPatchAlphaState (-1, entry);
+    EXPECT_FALSE (fileMetadata ("Sub Bass").hasProperty ("alpha"));
+    EXPECT_FALSE (entry.hasProperty ("alpha"));
+    EXPECT_FALSE (browser->view.getPatchList().findItemByPath (home.pathOf ("Sub Bass")).hasProperty ("alpha"));
+
+    // The favourite heart of a row goes the same way.
+    browser->view.getPatchList().findItemByPath (home.pathOf ("Pluck")).setProperty ("favourite", "1", nullptr);
+    EXPECT_TRUE (static_cast<bool> (fileMetadata ("Pluck")["favourite"]));
+    EXPECT_TRUE (static_cast<bool> (home.library().findEntryByPath (home.pathOf ("Pluck"))["favourite"]));
+
+    // A file that is gone: nothing happens; an unreadable one: an error, the file untouched.
+    home.folder.getChildFile ("Warm Pad.xml").deleteFile();
+    browser->setPatchFavState (true, home.library().findEntryByPath (home.pathOf ("Warm Pad")));
+    EXPECT_TRUE (alerts().getAlerts().isEmpty());
+    home.folder.getChildFile ("Pluck.xml").replaceWithText ("garbage");
+    browser->setPatchFavState (false, home.library().findEntryByPath (home.pathOf ("Pluck")));
+    EXPECT_EQ (lastAlert(), "ERROR|Could not load patch file. Please contact support.");
+    EXPECT_EQ (home.folder.getChildFile ("Pluck.xml").loadFileAsString(), "garbage");
+}
+
+TEST_F (BrowserFlows, CollectionRenameRunsOnTheWorkerAndSelectsTheNewName)
+{
+    browser->renameCollection ("Shelf", "User");
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty(); }, 10000));
+    EXPECT_EQ (fileMetadata ("Warm Pad")["collection"].toString(), "Shelf");
+    EXPECT_EQ (fileMetadata ("Sub Bass")["collection"].toString(), "Shelf");
+    EXPECT_EQ (fileMetadata ("Pluck")["collection"].toString(), "Other");
+    EXPECT_EQ (home.library().findEntryByPath (home.pathOf ("Warm Pad"))["collection"].toString(), "Shelf");
+    auto& collections = browser->view.getList (PatchLibrary::collectionColumn);
+    EXPECT_FALSE (collections.findItem ("User").isValid());
+    EXPECT_TRUE (collections.isRowSelected (collections.getItems().indexOf (collections.findItem ("Shelf"))));
+    EXPECT_EQ (browser->saveListRefreshes, 1);
+}
+
+TEST_F (BrowserFlows, ImportSummaryTexts)
+{
+    struct Case
+    {
+        int imported, invalid, duplicates;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { 3, 0, 0, "SUCCESS|Imported 3 patches.\n" },
+        { 1, 1, 1, "SUCCESS|Imported 1 patches.\n1 invalid patches found.\n1 duplicate patches found.\nInvalid and Duplicate "
+                   "patches have not been imported." },
+        { 0, 0, 2, "WARNING|No valid patches found.\n0 invalid patches found.\n2 duplicate patches found.\nInvalid and "
+                   "Duplicate patches have not been imported." },
+        { 0, 0, 0, "WARNING|No valid patches found.\n" },
+    };
+    for (const auto& c : cases)
+    {
+        browser->showImportAlert (c.imported, c.invalid, c.duplicates);
+        EXPECT_EQ (lastAlert(), c.expected);
+        closeAlerts();
+    }
+}
+
+TEST_F (BrowserFlows, InitPatchMissingWarnsAndKeepsSelections)
+{
+    auto& types = browser->view.getList (PatchLibrary::typesColumn);
+    types.selectRow (1);
+    EXPECT_FALSE (browser->loadInitPatch());
+    EXPECT_EQ (lastAlert(), "WARNING|Could not find Init patch in the factory directory. Please make sure your chosen factory "
+                            "directory includes the Init patch. If you are unsure, please contact support.");
+    EXPECT_TRUE (types.isRowSelected (1));
+}
+}

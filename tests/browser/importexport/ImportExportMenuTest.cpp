@@ -1,0 +1,163 @@
+// The collection panel: the list of collections, an export-then-import round trip into
+// another home, the error statuses of an import with their texts, and delete.
+
+#include "browser/importexport/ImportExportMenu.h"
+#include "processor/model/CompressedTreeFile.h"
+#include "tests/browser/support/LibraryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tessel::upb;
+using zen::test::browser::alertText;
+
+struct CollectionPanel : ::testing::Test
+{
+    LibraryHome home { {
+        { "Warm Pad", "Pads", "Pad", "Pad,", "Warm," },
+        { "Glass Pad", "Pads", "Pad", "Pad,", "Bright," },
+        { "Sub Bass", "Low End", "Bass", "Bass,", "Dark," },
+    } };
+    std::shared_ptr<tessel::gui::AlertManager> alertManager = std::make_shared<tessel::gui::AlertManager> (home.parent);
+    std::unique_ptr<ImportExportMenu> menu;
+    juce::Array<int> summary;
+
+    void SetUp() override
+    {
+        menu = std::make_unique<ImportExportMenu> (&home.library(), tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> (alertManager));
+        menu->onImportFinished = [this] (int imported, int invalid, int duplicates) { summary = { imported, invalid, duplicates }; };
+        menu->setSize (400, 600);
+        menu->refreshList();
+    }
+    void TearDown() override { menu.reset(); }
+
+    // Imports and waits for the worker and the finishing step.
+    void import (const juce::File& file)
+    {
+        summary.clear();
+        menu->importFrom (file);
+        ASSERT_TRUE (zen::test::pumpUntil ([&] {
+            for (auto* alert : alertManager->getAlerts())
+                if (alert->title == "IMPORTING...")
+                    return false;
+            return true;
+        }, 10000));
+    }
+
+    juce::File collectionFile (const juce::String& name, const juce::String& instrument,
+                               std::initializer_list<juce::ValueTree> patches, const juce::String& fileName = "in.zen3Col")
+    {
+        juce::ValueTree root ("TESSEL_COLLECTION");
+        root.setProperty ("name", name, nullptr).setProperty ("instrument", instrument, nullptr);
+        for (const auto& patch : patches)
+            root.appendChild (patch, nullptr);
+        const auto file = zen::test::library::scratch ("collections").getChildFile (fileName);
+        EXPECT_TRUE (tessel::saveGzippedValueTree (root, file));
+        return file;
+    }
+};
+
+TEST_F (CollectionPanel, ListsEachCollectionOnceAndNamesTheExtension)
+{
+    EXPECT_EQ (ImportExportMenu::collectionExtension(), ".zen3Col");
+    ASSERT_EQ (menu->getListData().getNumChildren(), 2);
+    EXPECT_EQ (menu->getListData().getChild (0)["ListData"].toString(), "Pads");
+    EXPECT_EQ (menu->getListData().getChild (1)["ListData"].toString(), "Low End");
+
+    menu->exportCollection (false);
+    EXPECT_EQ (alertText (*alertManager), "ERROR|Please select a collection from the list.");
+}
+
+TEST_F (CollectionPanel, ExportThenImportRoundTrip)
+{
+    ASSERT_TRUE (menu->selectCollection ("Pads"));
+    const auto exportFolder = zen::test::library::scratch ("exports");
+    ASSERT_TRUE (menu->exportTo (exportFolder.getChildFile ("My Set.txt")));
+    const auto exported = exportFolder.getChildFile ("My Set.zen3Col");
+    const auto stored = tessel::loadGzippedValueTree (exported);
+    EXPECT_EQ (stored["name"].toString(), "My Set");
+    EXPECT_EQ (stored.getNumChildren(), 2);
+
+    // Into a second home: the patches land in its user folder under their collection.
+    menu.reset();
+    LibraryHome other { { { "Unrelated", "Mine" } } };
+    menu = std::make_unique<ImportExportMenu> (&other.library(), tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> (alertManager));
+    menu->onImportFinished = [this] (int imported, int invalid, int duplicates) { summary = { imported, invalid, duplicates }; };
+    import (exported);
+    EXPECT_EQ (summary, juce::Array<int> ({ 2, 0, 0 }));
+    EXPECT_EQ (menu->getImportStatus(), 0);
+    for (const char* name : { "Warm Pad", "Glass Pad" })
+    {
+        const auto patch = zen::test::manager::readPatch (other.folder.getChildFile (juce::String (name) + ".xml"));
+        EXPECT_EQ (patch.getChildWithName ("metadata")["collection"].toString(), "Pads") << name;
+    }
+}
+
+TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)
+{
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        juce::String expected;
+    };
+    const auto corrupt = zen::test::library::scratch ("bad").getChildFile ("junk.zen3Col");
+    corrupt.replaceWithText ("not compressed");
+    const Case cases[] = {
+        { "another instrument", collectionFile ("Set", "Zentrova2", {}),
+          "ERROR|The imported file belongs to a different instrument: Zentrova2" },
+        { "not a collection", corrupt, "ERROR|The imported file is corrupted and cannot be read." },
+        { "a collection name in use", collectionFile ("Pads", "Zentrova3", { zen::test::library::makePatch ("New", "Pads") }),
+          "ERROR|A collection already exists with the name: Pads\nTo avoid overwriting patches, please rename or remove the "
+          "existing collection and try importing again." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = home.folder.findChildFiles (juce::File::findFiles, true).size();
+        import (c.file);
+        EXPECT_EQ (alertText (*alertManager), c.expected);
+        EXPECT_TRUE (summary.isEmpty());
+        EXPECT_EQ (home.folder.findChildFiles (juce::File::findFiles, true).size(), before);
+        while (! alertManager->getAlerts().isEmpty())
+            alertManager->removeAlert (alertManager->getAlerts().getLast());
+    }
+
+    // No user folder to import into.
+    home.manager().directories.removeLast();
+    import (collectionFile ("Fresh", "Zentrova3", { zen::test::library::makePatch ("New", "Fresh") }));
+    EXPECT_EQ (alertText (*alertManager), "ERROR|Could not place the imported patches in User Directory.\nPlease add a valid User "
+                                          "Directory location and re-attempt the import.");
+}
+
+TEST_F (CollectionPanel, CraftedNamesStayInsideTheUserFolder)
+{
+    const auto outside = home.folder.getParentDirectory();
+    const auto before = outside.findChildFiles (juce::File::findFiles, false).size();
+    import (collectionFile ("Crafted", "Zentrova3", {
+        zen::test::library::makePatch ("../Escaped", "Crafted"),
+        zen::test::library::makePatch ("../../Escaped", "Crafted"),
+        zen::test::library::makePatch ("Fine", "Crafted"),
+    }));
+    EXPECT_EQ (summary, juce::Array<int> ({ 1, 2, 0 }));
+    EXPECT_EQ (outside.findChildFiles (juce::File::findFiles, false).size(), before);
+    EXPECT_FALSE (outside.getParentDirectory().getChildFile ("Escaped.xml").exists());
+    EXPECT_TRUE (home.folder.getChildFile ("Fine.xml").existsAsFile());
+}
+
+TEST_F (CollectionPanel, DeleteAsksFirst)
+{
+    ASSERT_TRUE (menu->selectCollection ("Low End"));
+    menu->deleteSelectedCollection();
+    EXPECT_EQ (alertText (*alertManager), "WARNING|Move the selected collection to the trash?\nThis action cannot be undone.");
+    zen::test::browser::pressAlertButton (*alertManager, "Cancel");
+    EXPECT_TRUE (home.folder.getChildFile ("Sub Bass.xml").existsAsFile());
+
+    menu->deleteSelectedCollection();
+    zen::test::browser::pressAlertButton (*alertManager, "Delete");
+    EXPECT_FALSE (home.folder.getChildFile ("Sub Bass.xml").exists());
+    EXPECT_EQ (menu->getListData().getNumChildren(), 1);
+    EXPECT_TRUE (menu->getSelectedCollection().isEmpty());
+}
+}
