@@ -52,7 +52,7 @@ juce::Image drawSaveDialog (Session& session)
         dialog.refreshLists();
         // A patch with several types, notes and macro names, as if just selected.
         for (const auto& entry : manager.library->getLibraryTree())
-            if (entry["types2"].toString().isNotEmpty() && entry["notes"].toString().isNotEmpty())
+            if (entry["types1"].toString().isNotEmpty() && entry["notes"].toString().length() > 30)
             {
                 auto shown = entry.createCopy();
                 shown.setProperty ("macro_label1", "Noise", nullptr).setProperty ("macro_label2", "Tail", nullptr);
