@@ -77,8 +77,8 @@ void PatchBrowserBase::showWarning (juce::String message)
 
 void PatchBrowserBase::parentHierarchyChanged()
 {
-    if (auto* parent = getParentComponent())
-        alerts->setParentComponent (*parent);
+    // The alerts stay over the browser itself: the editor's container keeps its children
+    // (and its own alert manager) as they are.
 }
 
 //==============================================================================

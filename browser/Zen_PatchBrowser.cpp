@@ -1,10 +1,19 @@
 #include "browser/Zen_PatchBrowser.h"
 
-namespace tessel::upb
+#include "patches/manager/Zen_PatchManager.h"
+
+Zen_PatchBrowser::Zen_PatchBrowser (tessel::InstrumentContext& context)
+    : PatchBrowser (context.patchManager, context.wrapperType != juce::AudioProcessor::wrapperType_VST3)
 {
-Zen_PatchBrowser::Zen_PatchBrowser (PatchManager& manager, juce::AudioProcessor::WrapperType wrapperType)
-    : PatchBrowser (manager, wrapperType != juce::AudioProcessor::wrapperType_VST3)
+    setComponentID ("patchBrowser");
+}
+
+Zen_PatchBrowser::~Zen_PatchBrowser() = default;
+
+void Zen_PatchBrowser::setBottomBarActions (std::function<void()> onClose, std::function<void()> onInitPatch)
 {
+    bottomBar.closeButton.onClick = std::move (onClose);
+    bottomBar.initButton.onClick = std::move (onInitPatch);
 }
 
 void Zen_PatchBrowser::paint (juce::Graphics& g)
@@ -47,5 +56,4 @@ void Zen_PatchBrowser::resized()
     metadataDisplay.setBounds (c + m + 30, 30, juce::jmax (0, w - c - m - 40), juce::jmax (0, t - 40));
     saveMenu.setBounds (patchLibrary.getBounds());
     directoryMenu.setBounds (patchLibrary.getBounds());
-}
 }

@@ -301,22 +301,40 @@ bool copyToTrash (const juce::File& file, juce::String* failureReason)
     });
 }
 
+namespace
+{
+    // Starts the opener with one argument, without a shell, and reaps it whenever it ends.
+    bool startDetached (const juce::String& opener, const juce::String& argumentText)
+    {
+        if (opener.isEmpty())
+            return false;
+        std::string program = opener.toStdString();
+        std::string argument = argumentText.toStdString();
+        char* arguments[] = { program.data(), argument.data(), nullptr };
+
+        pid_t child = 0;
+        if (::posix_spawnp (&child, program.c_str(), nullptr, nullptr, arguments, environ) != 0)
+            return false;
+
+        // Reap the opener whenever it finishes, so it never lingers as a zombie.
+        std::thread ([child] { int status = 0; ::waitpid (child, &status, 0); }).detach();
+        return true;
+    }
+}
+
 bool revealInFileManager (const juce::File& item, const juce::String& opener)
 {
     const auto folder = item.isDirectory() ? item : item.getParentDirectory();
-    if (! folder.isDirectory() || opener.isEmpty())
+    if (! folder.isDirectory())
         return false;
+    return startDetached (opener, folder.getFullPathName());
+}
 
-    std::string program = opener.toStdString();
-    std::string argument = folder.getFullPathName().toStdString();
-    char* arguments[] = { program.data(), argument.data(), nullptr };
-
-    pid_t child = 0;
-    if (::posix_spawnp (&child, program.c_str(), nullptr, nullptr, arguments, environ) != 0)
+bool openWebPage (const juce::URL& address, const juce::String& opener)
+{
+    const auto text = address.toString (true);
+    if (! (text.startsWithIgnoreCase ("https://") || text.startsWithIgnoreCase ("http://")))
         return false;
-
-    // Reap the opener whenever it finishes, so it never lingers as a zombie.
-    std::thread ([child] { int status = 0; ::waitpid (child, &status, 0); }).detach();
-    return true;
+    return startDetached (opener, text);
 }
 }

@@ -40,4 +40,7 @@ namespace tessel::platform
     // The opener is started with an argument vector, never through a shell, and is
     // detached so it outlives nothing of ours. Returns false when it could not be started.
     bool revealInFileManager (const juce::File& item, const juce::String& opener = "xdg-open");
+
+    // Opens a web page (http or https only) in the desktop's browser, the same way.
+    bool openWebPage (const juce::URL& address, const juce::String& opener = "xdg-open");
 }

@@ -103,8 +103,9 @@ void rescan1000Files (benchmark::State& state)
     {
         auto patch = createEmptyPatch();
         auto metadata = patch.getChildWithName ("metadata");
-        metadata.copyPropertiesFrom (entry, nullptr);
-        metadata.removeProperty ("path", nullptr);
+        for (int p = 0; p < entry.getNumProperties(); ++p)
+            if (const auto name = entry.getPropertyName (p); name != juce::Identifier ("path"))
+                metadata.setProperty (name, entry[name], nullptr);
         metadata.setProperty ("types", entry["types0"].toString() + ",", nullptr);
         metadata.setProperty ("timbres", entry["timbres0"].toString() + ",", nullptr);
         writePatchXml (patch, folder.getChildFile ("Patch " + juce::String (i++) + ".xml"));

@@ -63,6 +63,11 @@ void HeaderComponent_LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const ju
 void HeaderComponent_LookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int height, float, float, float,
                                                     juce::Slider& slider)
 {
+    drawNumberBox (g, height, slider, juce::String (int (slider.getValue())));
+}
+
+void HeaderComponent_LookAndFeel::drawNumberBox (juce::Graphics& g, int height, juce::Slider& slider, const juce::String& text)
+{
     const auto sliderWidth = float (slider.getWidth()), sliderHeight = float (slider.getHeight());
     const float column = std::min (sliderWidth, 20.0f);
     const float textWidth = sliderWidth - column;
@@ -86,7 +91,6 @@ void HeaderComponent_LookAndFeel::drawRotarySlider (juce::Graphics& g, int, int,
         g.fillPath (arrows);
     }
 
-    const auto text = juce::String (int (slider.getValue()));
     const auto font = familyFont ("Sintony", 0.8f * float (height));
     const float w = std::min (font.getStringWidthFloat (text), textWidth);
     g.setFont (font);

@@ -25,5 +25,10 @@ public:
                             const juce::Colour* textColour) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+protected:
+    // A number box: the text right-aligned against the up and down arrows at the right
+    // (the arrows only while the slider and its parents are enabled).
+    void drawNumberBox (juce::Graphics&, int height, juce::Slider&, const juce::String& text);
 };
 }

@@ -26,6 +26,10 @@ public:
 
     /** Takes the MIDI channel box and its label off the page (no channel setting to edit). */
     virtual void removeMidiChannelBox() = 0;
+
+    /** The height the page wants at its current width (the settings dialog lays the rows
+        out below it). By default the page's own height, for a page that sizes itself. */
+    virtual int getPreferredHeight() { return getHeight(); }
 };
 
 class StandaloneShell

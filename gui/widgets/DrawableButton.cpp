@@ -24,6 +24,15 @@ DrawableButton::DrawableButton (const void* svgData, size_t svgSize, juce::Colou
     updateImages();
 }
 
+DrawableButton::DrawableButton (const void* onSvgData, size_t onSvgSize, juce::Colour on, const void* normalSvgData,
+                                size_t normalSvgSize, juce::Colour normal)
+    : juce::DrawableButton ("button", juce::DrawableButton::ImageFitted),
+      onDrawable (parse (onSvgData, onSvgSize, on)), onColour (on),
+      normalDrawable (parse (normalSvgData, normalSvgSize, normal)), normalColour (normal)
+{
+    updateImages();
+}
+
 void DrawableButton::setColours (juce::Colour on, juce::Colour over, juce::Colour normal)
 {
     const auto recolour = [] (std::unique_ptr<juce::Drawable>& d, juce::Colour& stored, juce::Colour next) {

@@ -12,6 +12,9 @@ class DrawableButton : public juce::DrawableButton
 public:
     DrawableButton (const void* svgData, size_t svgSize, juce::Colour onColour, juce::Colour overColour,
                     juce::Colour normalColour);
+    // Two drawings: the first while on or pressed, the second otherwise (no hover image).
+    DrawableButton (const void* onSvgData, size_t onSvgSize, juce::Colour onColour, const void* normalSvgData,
+                    size_t normalSvgSize, juce::Colour normalColour);
 
     void setColours (juce::Colour onColour, juce::Colour overColour, juce::Colour normalColour);
     virtual void updateImages();

@@ -239,6 +239,40 @@ TEST_F (Vst3HostWithoutData, PlaysTheInitialPatchAndFindsFactoryPatchesInstalled
     later->releaseResources();
 }
 
+// What a plug-in validator does with the editor, from the host's message thread on the
+// virtual display: open it in a window, resize it, close it, again and again, with the
+// instance playing in between.
+TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
+{
+    prepare (*plugin);
+    ASSERT_TRUE (plugin->hasEditor());
+    for (int round = 0; round < 5; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << round;
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        zen::test::pumpFor (50);
+        EXPECT_EQ (editor->getWidth(), 1560);
+        EXPECT_EQ (editor->getHeight(), 787);
+
+        for (const auto& [w, h] : { std::pair { 1300, 656 }, { 520, 262 }, { 1800, 909 } })
+        {
+            editor->setSize (w, h);
+            zen::test::pumpFor (30);
+            EXPECT_EQ (editor->getWidth(), w);
+            EXPECT_EQ (editor->getHeight(), h);
+        }
+        render (2, true);
+
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        zen::test::pumpFor (30);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+}
+
 // One process's share of the test below: load, scan, play a little and unload, again and
 // again, as hosts do when they scan plug-in folders and open projects.
 TEST_F (Vst3Host, DISABLED_LoadScanAndUnloadRepeatedly)

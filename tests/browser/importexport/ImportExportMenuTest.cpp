@@ -9,6 +9,7 @@
 
 namespace
 {
+using zen::test::browser::LibraryHome;
 using namespace tessel::upb;
 using zen::test::browser::alertText;
 

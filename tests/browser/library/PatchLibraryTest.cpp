@@ -15,7 +15,7 @@ using zen::test::browser::LibraryHome;
 struct LibraryView : ::testing::Test
 {
     LibraryHome home { {
-        { "Warm Pad", "Factory", "Pad", "Pad,Bass,", "Warm,Dark,", "Mia", "Soft and slow" },
+        { "Warm Pad", "Factory", "Pad", "Pad,Bass,", "Warm,Dark,", "Mia", "A slow pad" },
         { "PADDED", "Factory", "Pad", "Pad,", "Bright,", "Ole", "" },
         { "Sub Bass", "Factory", "Bass", "Bass,", "Dark,", "Mia", "" },
         { "Acid Lead", "User", "Lead", "Lead,Bass,", "Bright,", "Kai", "a pad underneath" },
@@ -270,7 +270,9 @@ TEST (LibraryDialogues, FileNameListsStopAtElevenNames)
 TEST_F (LibraryView, RescanShowsNewFilesAndReportsInvalidOnes)
 {
     zen::test::browser::writeSpecPatch (home.folder, { "New Bell", "User", "Keys", "Pluck,", "Bright," });
-    home.folder.getChildFile ("Broken.xml").replaceWithText ("<not a patch");
+    auto broken = zen::test::library::makePatch ("Broken", "User");
+    broken.removeChild (broken.getChildWithName ("macro_data"), nullptr);
+    zen::test::library::writePatch (home.folder, broken, "Broken.xml");
     select (PatchLibrary::collectionColumn, { "User" });
 
     view->refreshFromPatchFiles();

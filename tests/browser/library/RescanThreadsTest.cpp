@@ -10,6 +10,7 @@
 
 namespace
 {
+using zen::test::browser::LibraryHome;
 using namespace tessel::upb;
 
 // Notes any change of the library tree made off the message thread.

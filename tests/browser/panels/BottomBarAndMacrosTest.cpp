@@ -17,10 +17,11 @@ juce::StringArray visibleButtons (BottomBar& bar)
     juce::StringArray names;
     for (auto* button : std::initializer_list<juce::Button*> { &bar.initButton, &bar.previousButton, &bar.nextButton, &bar.closeButton,
                                                                &bar.randomButton, &bar.programChangeButton, &bar.saveButton,
-                                                               &bar.clearButton, &bar.auditionControl.auditionButton })
-        if (button->isVisible() && (button != &bar.auditionControl.auditionButton || bar.auditionControl.isVisible())
-            && button->getParentComponent() != nullptr)
+                                                               &bar.clearButton })
+        if (button->isVisible() && button->getParentComponent() != nullptr)
             names.add (button->getButtonText());
+    if (bar.auditionControl.isVisible())
+        names.add ("Audition");
     return names;
 }
 

@@ -1,8 +1,9 @@
-// The "browser" view: the whole patch browser as a musician opens it, over a generated
-// library of 300 patches: the macro strip and the loaded patch's details along the top,
-// the five list columns with a category picked, and the bottom bar.
+// The "browser" view: the editor with its patch browser open, as a musician meets it,
+// over a generated library of 300 patches: the macro strip and the selected patch's
+// details along the top, the five list columns with a category picked, the bottom bar.
 
-#include "browser/Zen_PatchBrowser.h"
+#include "editor/container/Zentrova3AudioProcessorEditor.h"
+#include "processor/model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
@@ -15,22 +16,27 @@ using namespace tessel::upb;
 
 juce::Image drawBrowser (Session& session)
 {
-    auto context = session.processor().makeInstrumentContext();
-    auto& manager = context.patchManager;
+    auto& processor = session.processor();
+    auto context = processor.makeInstrumentContext();
+    auto& library = *context.patchManager.library;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zen-snapshot-library");
     for (const auto& entry : zen::testkit::generatePatchLibrary (300, folder))
-        manager.library->addEntry (entry.createCopy());
+        library.addEntry (entry.createCopy());
 
-    Zen_PatchBrowser browser (manager, context.wrapperType);
-    browser.setSize (1560, 787);
-    browser.getPatchLibrary().rebuildFromLibrary();
+    std::unique_ptr<Zentrova3AudioProcessorEditor> editor (
+        dynamic_cast<Zentrova3AudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    Session::pump (300);
+    context.perInstanceSettings.setProperty (tessel::settings::ids::isBrowserVisible, true, nullptr);
+
+    auto& browser = editor->getContainer().getBrowser();
     auto& view = browser.getPatchLibrary();
+    view.rebuildFromLibrary();
     view.getList (PatchLibrary::collectionColumn).selectRow (0);
     auto& categories = view.getList (PatchLibrary::categoryColumn);
     categories.selectRow (categories.getItems().indexOf (categories.findItem ("Pad")));
 
-    // A patch with notes and macro names, selected as a load would.
-    for (const auto& entry : manager.library->getLibraryTree())
+    // A patch with notes and macro names, shown as a selection in the library shows it.
+    for (const auto& entry : library.getLibraryTree())
         if (entry["category"] == juce::var ("Pad") && entry["notes"].toString().startsWith ("Aftertouch"))
         {
             auto shown = entry;
@@ -42,11 +48,14 @@ juce::Image drawBrowser (Session& session)
             break;
         }
     Session::pump (200);
-    return drawComponent (browser, session.getRequest(), juce::Colours::black);
+    auto image = drawComponent (*editor, session.getRequest());
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    return image;
 }
 
 const SnapshotTarget::Registration browserView ({ "browser",
-                                                  "the open patch browser over a generated 300-patch library",
+                                                  "the editor with the patch browser open over a generated 300-patch library",
                                                   drawBrowser });
 }
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+// The window content a host (or the standalone program) shows for one instrument.
+//
+// One fixed design of 2600 x 1313 design pixels (the container) is drawn through one
+// scale transform at whatever size the editor has; the aspect ratio is fixed, the
+// minimum is a fifth of the design and the maximum 97% of the main display's user area
+// at opening. The size a user gives the editor is stored in the user settings, so the
+// next editor of any instance opens at it. Message thread only.
+
+#include "editor/container/Zen_PluginGUIContainer.h"
+
+class Zentrova3AudioProcessor;
+
+class Zentrova3AudioProcessorEditor : public juce::AudioProcessorEditor,
+                                      public juce::DragAndDropContainer,
+                                      public juce::ValueTree::Listener
+{
+public:
+    explicit Zentrova3AudioProcessorEditor (Zentrova3AudioProcessor&);
+    ~Zentrova3AudioProcessorEditor() override;
+
+    static constexpr int startWidth = (int) (2600 * 0.6), startHeight = (int) (1313 * 0.6);
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+
+    Zen_PluginGUIContainer& getContainer() noexcept { return *container; }
+    tessel::InstrumentContext& getContext() noexcept { return context; }
+
+private:
+    Zentrova3AudioProcessor& processor;
+    const float designWidth = 2600.0f;
+    const float designHeight = 1313.0f;
+    tessel::InstrumentContext context;
+    std::unique_ptr<Zen_PluginGUIContainer> container;
+    std::shared_ptr<juce::ValueTree> userSettings;
+    bool constructed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessorEditor)
+};

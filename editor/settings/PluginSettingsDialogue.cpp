@@ -1,0 +1,118 @@
+#include "editor/settings/PluginSettingsDialogue.h"
+
+#include "gui/fonts/FontLookup.h"
+#include "patches/resources/EmbeddedResources.h"
+#include "platform/FileOperations.h"
+
+namespace tessel::gui
+{
+namespace
+{
+    const juce::Colour orange (0xfffe5000), dark (0xff1f201f);
+}
+
+juce::Font PluginSettingsDialogue::DialogLF::getTextButtonFont (juce::TextButton&, int) { return familyFont ("Oswald", 24.0f); }
+juce::Font PluginSettingsDialogue::DialogLF::getLabelFont (juce::Label&) { return familyFont ("Oswald", 24.0f); }
+juce::Font PluginSettingsDialogue::DialogLF::getComboBoxFont (juce::ComboBox& box)
+{
+    return familyFont ("Oswald", (float) box.getHeight());
+}
+juce::Font PluginSettingsDialogue::DialogLF::getPopupMenuFont()
+{
+    return familyFont ("Sintony", juce::Font().getHeight());
+}
+
+juce::String PluginSettingsDialogue::makeTitle (juce::AudioProcessor::WrapperType type)
+{
+    static const char* const formats[] = { "Undefined", "VST", "VST3", "AU", "AUv3", "AAX", "Standalone", "Unity" };
+    const auto index = (int) type;
+    const juce::String format = index >= 0 && index < (int) std::size (formats) ? formats[index] : "";
+    return juce::String ("Zentrova3") + " (" + format + ") - v" + "1.0.2";
+}
+
+juce::URL PluginSettingsDialogue::getManualAddress()
+{
+    return juce::URL ("https://tessel-instruments.com/manuals/").getChildURL ("Zentrova3");
+}
+
+PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> userSettings,
+                                                const std::vector<PluginSettingsComponent::Setting>& rows,
+                                                juce::AudioProcessor* processor,
+                                                juce::AudioProcessor::WrapperType wrapperType)
+    : settingsWindow (std::move (userSettings), rows, processor, wrapperType),
+      standalone (wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+{
+    setLookAndFeel (&lookAndFeel);
+    logo = juce::Drawable::createFromImageData (resources::TSlogowhiteorangedot_png,
+                                                (size_t) resources::TSlogowhiteorangedot_pngSize);
+    lookAndFeel.setColour (juce::ScrollBar::thumbColourId, orange);
+
+    titleLabel.setJustificationType (juce::Justification::topRight);
+    titleLabel.setText (makeTitle (wrapperType), juce::dontSendNotification);
+    addAndMakeVisible (titleLabel);
+
+    openManual = [] (const juce::URL& address) { platform::openWebPage (address); };
+    manualButton.onClick = [this] {
+        if (openManual)
+            openManual (getManualAddress());
+    };
+    addAndMakeVisible (manualButton);
+
+    if (standalone)
+    {
+        viewport.setScrollBarsShown (true, false);
+        viewport.setViewedComponent (&settingsWindow, false);
+        addAndMakeVisible (viewport);
+    }
+    else
+    {
+        addAndMakeVisible (settingsWindow);
+    }
+}
+
+PluginSettingsDialogue::~PluginSettingsDialogue()
+{
+    viewport.setViewedComponent (nullptr, false);
+    setLookAndFeel (nullptr);
+}
+
+void PluginSettingsDialogue::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.setColour (orange);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 0.005f * w);
+    g.setColour (dark);
+    g.fillRoundedRectangle (0.005f * w, 0.005f * w, w - 0.01f * w, h - 0.01f * w, 0.01f * w);
+
+    if (logo != nullptr)
+        logo->drawWithin (g,
+                          { 24.0f, 24.0f, 0.2f * juce::jmax (w - 48.0f, 0.0f),
+                            juce::jmin (juce::jmax (h - 48.0f, 0.0f), 100.0f) },
+                          juce::RectanglePlacement::xMid | juce::RectanglePlacement::yTop, 1.0f);
+}
+
+void PluginSettingsDialogue::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto cw = juce::jmax (w - 48, 0);
+    const auto lw = (int) (0.65 * cw);
+    const auto band = juce::jmin (juce::jmax (h - 48, 0), 100);
+    const auto lh = (int) (0.3 * band);
+    titleLabel.setBounds (cw - lw + 24, 24, lw, lh);
+
+    const auto bw = juce::jmin (lw, (int) (0.25 * lw));
+    manualButton.setBounds (cw - bw + 24, lh + 24, bw, juce::jmin (band - lh, (int) (0.4 * (band - lh))));
+
+    const auto top = juce::jmin (h, 110) + 24;
+    const juce::Rectangle<int> content (24, top, cw, juce::jmax (h - juce::jmin (h, 110) - 48, 0));
+    if (! standalone)
+    {
+        settingsWindow.setBounds (content);
+        return;
+    }
+    viewport.setBounds (content);
+    const auto rows = settingsWindow.getSettingsComponent().getNumChildComponents() / 2;
+    const auto page = settingsWindow.getAudioSettingsPage();
+    settingsWindow.setBounds (24, top, cw, 36 * rows + (page != nullptr ? page->getHeight() : 0) + 12);
+}
+}

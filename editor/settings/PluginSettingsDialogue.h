@@ -1,0 +1,57 @@
+#pragma once
+
+// The settings dialog's content: the maker's logo, the product's name, format and
+// version, a "Manual" button, and the settings rows (with the standalone program's
+// device page above them, in a scrolling view). There is no OK or Cancel: every change
+// is stored at once. Message thread only.
+
+#include "editor/settings/PluginSettingsWindow.h"
+#include "gui/lookandfeel/GlobalLookAndFeel.h"
+
+namespace tessel::gui
+{
+class PluginSettingsDialogue : public juce::Component
+{
+public:
+    PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> userSettings,
+                            const std::vector<PluginSettingsComponent::Setting>& rows, juce::AudioProcessor* processor,
+                            juce::AudioProcessor::WrapperType wrapperType);
+    ~PluginSettingsDialogue() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // "Zentrova3 (VST3) - v1.0.2"
+    static juce::String makeTitle (juce::AudioProcessor::WrapperType);
+    static juce::URL getManualAddress();
+
+    class DialogLF : public GlobalLookAndFeel
+    {
+    public:
+        juce::Font getTextButtonFont (juce::TextButton&, int) override;
+        juce::Font getLabelFont (juce::Label&) override;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+        juce::Font getPopupMenuFont() override;
+    };
+
+    juce::Label& getTitleLabel() noexcept { return titleLabel; }
+    juce::TextButton& getManualButton() noexcept { return manualButton; }
+    PluginSettingsWindow& getSettingsWindow() noexcept { return settingsWindow; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    bool isStandalone() const noexcept { return standalone; }
+
+    // What the "Manual" button does (opens the page in the desktop's browser).
+    std::function<void (const juce::URL&)> openManual;
+
+private:
+    DialogLF lookAndFeel;
+    std::unique_ptr<juce::Drawable> logo;
+    juce::Label titleLabel;
+    juce::TextButton manualButton { "Manual" };
+    PluginSettingsWindow settingsWindow;
+    juce::Viewport viewport { "viewport" };
+    bool standalone;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginSettingsDialogue)
+};
+}

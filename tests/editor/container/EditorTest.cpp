@@ -1,0 +1,132 @@
+// The editor a host gets: its size and scale, the layout of the design, the stored size
+// and browser visibility, and the first-patch branch of the one format that needs it.
+
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/support/FactoryData.h"
+
+namespace ids = tessel::settings::ids;
+using zen::test::EditorHost;
+using zen::test::EditorTest;
+
+TEST_F (EditorTest, OpensAtTheStartSizeWithTheWholeDesignScaled)
+{
+    auto& editor = *host.editor;
+    EXPECT_EQ (editor.getWidth(), 1560);
+    EXPECT_EQ (editor.getHeight(), 787);
+    EXPECT_EQ (host.container().getBounds(), juce::Rectangle<int> (0, 0, 2600, 1313));
+    EXPECT_TRUE (editor.isResizable());
+
+    auto* constrainer = editor.getConstrainer();
+    EXPECT_EQ (constrainer->getMinimumWidth(), 520);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 262);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 2600.0 / 1313.0);
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ (constrainer->getMaximumWidth(), (int) (0.97 * userArea.getWidth()));
+    EXPECT_EQ (constrainer->getMaximumHeight(), (int) (0.97 * userArea.getHeight()));
+
+    // Opening does not store a size: only the user's resizing does.
+    EXPECT_EQ ((int) host.userSettings()[ids::pluginWidth], -1);
+    EXPECT_EQ ((int) host.userSettings()[ids::pluginHeight], -1);
+}
+
+TEST_F (EditorTest, ScalesTheDesignToEveryWidthAndStoresTheSize)
+{
+    auto& editor = *host.editor;
+    for (const auto& [width, height, scale] : { std::tuple { 1300, 656, 0.5f }, { 2600, 1313, 1.0f }, { 520, 262, 0.2f } })
+    {
+        editor.setSize (width, height);
+        const auto transform = host.container().getTransform();
+        EXPECT_FLOAT_EQ (transform.mat00, scale) << width;
+        EXPECT_FLOAT_EQ (transform.mat11, scale) << width;
+        EXPECT_EQ (host.container().getBounds(), juce::Rectangle<int> (0, 0, 2600, 1313));
+        EXPECT_EQ ((int) host.userSettings()[ids::pluginWidth], width);
+        EXPECT_EQ ((int) host.userSettings()[ids::pluginHeight], height);
+    }
+}
+
+TEST (EditorSize, TheNextEditorOpensAtTheStoredSizeUnlessEitherSideIsUnset)
+{
+    EditorHost host;
+    host.openEditor().setSize (1300, 656);
+    EXPECT_EQ (host.openEditor().getBounds(), juce::Rectangle<int> (0, 0, 1300, 656));
+
+    for (const auto& [w, h] : { std::pair { -1, 500 }, { 500, -1 } })
+    {
+        host.closeEditor();
+        host.userSettings().setProperty (ids::pluginWidth, w, nullptr);
+        host.userSettings().setProperty (ids::pluginHeight, h, nullptr);
+        auto& editor = host.openEditor();
+        EXPECT_EQ (editor.getWidth(), 1560);
+        EXPECT_EQ (editor.getHeight(), 787);
+    }
+}
+
+TEST_F (EditorTest, LaysTheDesignOutBetweenHeaderAndFooter)
+{
+    auto& container = host.container();
+    EXPECT_EQ (container.getFrame().getBounds(), juce::Rectangle<int> (0, 0, 2600, 1313));
+    EXPECT_EQ (container.getFrontPanel().getBounds(), juce::Rectangle<int> (0, 73, 2600, 1200));
+    EXPECT_EQ (container.getBrowserOverlay().getBounds(), juce::Rectangle<int> (0, 73, 2600, 1200));
+    EXPECT_EQ (container.getBrowser().getBounds(), juce::Rectangle<int> (52, 103, 2494, 1092));
+    EXPECT_EQ (host.header().getBounds(), juce::Rectangle<int> (0, 0, 2600, 73));
+    EXPECT_EQ (host.footer().getBounds(), juce::Rectangle<int> (0, 1273, 2600, 40));
+
+    // Bottom to top: frame, front panel, overlay, browser; the frame takes clicks only on its bars.
+    ASSERT_EQ (container.getNumChildComponents(), 4);
+    EXPECT_EQ (container.getChildComponent (0), &container.getFrame());
+    EXPECT_EQ (container.getChildComponent (1), &container.getFrontPanel());
+    EXPECT_EQ (container.getChildComponent (3), &container.getBrowser());
+    EXPECT_TRUE (container.getFrame().hitTest (100, 30));
+    EXPECT_FALSE (container.getFrame().hitTest (100, 600));
+    EXPECT_TRUE (container.getFrame().hitTest (100, 1290));
+}
+
+TEST_F (EditorTest, BrowserFollowsTheInstanceSettingAndClosingTheEditorHidesIt)
+{
+    auto& container = host.container();
+    EXPECT_FALSE (container.getBrowser().isVisible());
+
+    host.instanceSettings().setProperty (ids::isBrowserVisible, true, nullptr);
+    EXPECT_TRUE (container.getBrowser().isVisible());
+    EXPECT_TRUE (container.getBrowserOverlay().isVisible());
+    EXPECT_TRUE (host.header().getBrowseButton().getToggleState());
+
+    host.closeEditor();
+    EXPECT_FALSE ((bool) host.instanceSettings()[ids::isBrowserVisible]);
+    EXPECT_FALSE (host.openEditor().getContainer().getBrowser().isVisible());
+}
+
+TEST (EditorState, ARestoredVisibleBrowserShowsInTheNextEditor)
+{
+    EditorHost host;
+    host.instanceSettings().setProperty (ids::isBrowserVisible, true, nullptr);   // as a restored host state sets it
+    auto& container = host.openEditor().getContainer();
+    EXPECT_TRUE (container.getBrowser().isVisible());
+    EXPECT_TRUE (container.getBrowserOverlay().isVisible());
+}
+
+TEST (EditorFirstPatch, OnlyTheFormatWhoseProcessorSkipsItLoadsTheFirstPatchInTheEditor)
+{
+    zen::test::installFactoryPatches();
+
+    EditorHost aax (juce::AudioProcessor::wrapperType_AAX);
+    EXPECT_FALSE (tessel::gui::currentPatchTree (aax.processor->patchManager).isValid());
+    aax.openEditor();
+    EXPECT_TRUE (tessel::gui::currentPatchTree (aax.processor->patchManager).isValid());
+    EXPECT_FALSE (aax.processor->patchManager.getCurrentPatchPath().isEmpty());
+
+    // A patch already applied (a restored host state) stays.
+    EditorHost restored (juce::AudioProcessor::wrapperType_AAX);
+    const auto init = juce::File (restored.processor->patchManager.getInitPatchFile());
+    restored.processor->patchManager.loadPatch (init);
+    restored.openEditor();
+    EXPECT_EQ (restored.processor->patchManager.getCurrentPatchPath(), init.getFullPathName());
+
+    // Elsewhere the processor has loaded it; the editor changes nothing.
+    EditorHost vst3;
+    const auto before = vst3.processor->patchManager.getCurrentPatchPath();
+    vst3.processor->patchManager.loadPatch (init);
+    vst3.openEditor();
+    EXPECT_FALSE (before.isEmpty());
+    EXPECT_EQ (vst3.processor->patchManager.getCurrentPatchPath(), init.getFullPathName());
+}
