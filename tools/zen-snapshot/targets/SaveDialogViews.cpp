@@ -33,7 +33,7 @@ juce::Image drawInBrowser (Session& session, const std::function<void (Zen_Patch
     const auto foldersBefore = manager.directories;
     juce::Image picture;
     {
-        Zen_PatchBrowser browser (manager, context.wrapperType);
+        Zen_PatchBrowser browser (context);
         browser.setSize (1560, 787);
         browser.getPatchLibrary().rebuildFromLibrary();
         open (browser, manager);
