@@ -1,5 +1,6 @@
 #include "browser/directories/DirectoryMenu.h"
 
+#include "browser/panels/BottomBar.h"
 #include "browser/savemenu/DialogIcons.h"
 #include "browser/savemenu/SaveMenu.h"
 #include "gui/alerts/AlertManager.h"
@@ -111,6 +112,13 @@ void DirectoryMenu::hideMenu()
     setVisible (false);
     if (guiState != nullptr)
         guiState->setProperty (addCollectionVisible, false, nullptr);
+    if (bottomBar != nullptr)
+    {
+        if (guiState != nullptr && static_cast<bool> (guiState->getProperty (saveMenuVisible)))
+            bottomBar->showSaveMenuLayout();
+        else
+            bottomBar->showLibraryLayout();
+    }
 }
 
 void DirectoryMenu::refreshLists()

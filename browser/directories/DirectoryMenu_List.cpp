@@ -113,16 +113,14 @@ void DirectoryMenu_List::resized()
     getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
 }
 
-void DirectoryMenu_List::mouseDown (const juce::MouseEvent& e)
+void DirectoryMenu_List::backgroundClicked (const juce::MouseEvent&)
 {
-    // A press below the rows (the list's own area) clears the selection.
-    if (e.eventComponent == this || getRowContainingPosition (e.getEventRelativeTo (this).x, e.getEventRelativeTo (this).y) < 0)
-        deselectAllRows();
+    deselectAllRows();
 }
 
 void DirectoryMenu_List::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && juce::isPositiveAndBelow (row, folders.size()))
+    if ((e.mods.isPopupMenu() || e.mods.isCtrlDown()) && juce::isPositiveAndBelow (row, folders.size()))
     {
         selectRow (row);
         showPopup();

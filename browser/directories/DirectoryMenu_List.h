@@ -58,7 +58,6 @@ public:
 
     void updateFonts() override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
 
     // juce::ListBoxModel
     int getNumRows() override { return folders.size(); }
@@ -66,6 +65,8 @@ public:
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    // A press below the rows clears the selection.
+    void backgroundClicked (const juce::MouseEvent&) override;
 
 private:
     void initPopup();

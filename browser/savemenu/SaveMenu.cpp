@@ -154,9 +154,11 @@ void SaveMenu::restoreListState (SaveMenu_List& list, const juce::Identifier& ke
     list.deselectAll();
     if (guiState == nullptr)
         return;
-    if (const auto* rows = guiState->getProperty (key).getArray())
+    // A copy: every selection below rewrites the stored array.
+    if (const auto* stored = guiState->getProperty (key).getArray())
     {
-        for (const auto& row : *rows)
+        const auto rows = *stored;
+        for (const auto& row : rows)
         {
             list.selectItem (static_cast<int> (row), single);
             list.scrollToEnsureRowIsOnscreen (static_cast<int> (row));
@@ -222,7 +224,10 @@ void SaveMenu::addTag (AddNewComp& entry, SaveMenu_List& list)
 
     // The button is not in the focus order, so moving to its predecessor leaves the
     // focus on the button itself: the entry is left either way.
-    entry.addButton.grabKeyboardFocus();
+    if (entry.addButton.isShowing())
+        entry.addButton.grabKeyboardFocus();
+    else
+        entry.bar.giveAwayKeyboardFocus();
 }
 
 void SaveMenu::textEditorTextChanged (juce::TextEditor& editor)

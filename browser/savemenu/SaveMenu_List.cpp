@@ -69,6 +69,25 @@ void SaveMenu_List::populate (const juce::ValueTree& entries, const juce::String
 
 void SaveMenu_List::sortItems()
 {
+    // The list box selects rows, not items: the selected items are selected again at
+    // their new rows, so a tag added beside the chosen ones never shifts the choice.
+    juce::Array<juce::ValueTree> chosen;
+    const auto rows = getSelectedRows();
+    for (int i = 0; i < rows.size(); ++i)
+        chosen.add (itemTree.getChild (rows[i]));
+
+    sortByRule();
+
+    juce::SparseSet<int> moved;
+    for (const auto& tag : chosen)
+        if (const int row = itemTree.indexOf (tag); row >= 0)
+            moved.addRange ({ row, row + 1 });
+    if (moved != rows)
+        setSelectedRows (moved, juce::dontSendNotification);
+}
+
+void SaveMenu_List::sortByRule()
+{
     if (itemTree.hasType (collections))
     {
         applyTagOrder();

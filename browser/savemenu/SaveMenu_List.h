@@ -59,6 +59,7 @@ public:
 
     // Rebuilds the items from the entries' property (with numbered, property + 0..9).
     void populate (const juce::ValueTree& entries, const juce::String& property, bool numbered);
+    // Sorts the items ("NO TAG" first); the selected items stay selected.
     void sortItems();
     void applyTagOrder();
     void rememberSelection();
@@ -90,6 +91,8 @@ public:
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { refreshRows(); }
 
 private:
+    void sortByRule();
+
     JUCE_DECLARE_NON_COPYABLE (SaveMenu_List)
 };
 }

@@ -59,12 +59,19 @@ bool PatchManager::savePatch (juce::ValueTree metadata, const juce::String& fold
 {
     const auto rememberedPath = currentPatchPath;
     juce::String warning;
-    const auto target = targetFor (folderPath, metadata[ids::name].toString(), "save the patch", warning);
+    auto target = targetFor (folderPath, metadata[ids::name].toString(), "save the patch", warning);
     if (target == juce::File())
     {
         notifyWarning (warning);
         return false;
     }
+
+    // Overwriting the current patch under its own name writes its own file, whatever that
+    // file is called (a file named by an older rule that cut dotted names keeps its name).
+    const auto currentFile = fileFromPath (rememberedPath);
+    if (overwrite && currentFile.existsAsFile() && currentFile.getParentDirectory() == target.getParentDirectory()
+        && metadata[ids::name].toString() == getCurrentPatchName())
+        target = currentFile;
 
     const bool overCurrent = isSamePath (target.getFullPathName(), rememberedPath);
 

@@ -75,7 +75,9 @@ juce::File patchFileFor (const juce::File& folder, const juce::String& name)
     if (name.isEmpty() || ! isSafeFileName (name) || folder.getFullPathName().isEmpty())
         return {};
 
-    return folder.getChildFile (name).withFileExtension (patchFileExtension);
+    // The whole name, then the extension: cutting at the name's last dot would store
+    // "Pad 1.5" as "Pad 1.xml", over the patch called "Pad 1".
+    return folder.getChildFile (name + "." + patchFileExtension);
 }
 
 juce::File fileFromPath (const juce::String& path)

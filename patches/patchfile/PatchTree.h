@@ -32,8 +32,8 @@ namespace tessel::upb
     // else could write outside the folder.
     bool isSafeFileName (const juce::String& name);
 
-    // The file a patch called `name` is stored in: the folder's child of that name with
-    // its extension replaced by "xml" (so "Brass 2.5" becomes "Brass 2.xml"). Returns an
+    // The file a patch called `name` is stored in: the folder's child named by the whole
+    // name followed by ".xml" (so "Brass 2.5" becomes "Brass 2.5.xml"). Returns an
     // empty file when the name is empty or not safe (see isSafeFileName).
     juce::File patchFileFor (const juce::File& folder, const juce::String& name);
 

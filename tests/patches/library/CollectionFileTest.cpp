@@ -131,13 +131,13 @@ TEST (CollectionImport, CountsNamesAndTraversalRefusal)
     EXPECT_EQ (invalid, 15);
     EXPECT_EQ (duplicates, 11);
 
-    EXPECT_EQ (userFiles (s), juce::StringArray ({ "Brass 2.xml", "Known.xml", "Other Instrument.xml" }));
+    EXPECT_EQ (userFiles (s), juce::StringArray ({ "Brass 2.5.xml", "Known.xml", "Other Instrument.xml" }));
     EXPECT_FALSE (s.folders[0].getChildFile ("x.xml").exists());
     EXPECT_FALSE (s.root.getChildFile ("x.xml").exists());
     EXPECT_FALSE (juce::File ("/tmp/x.xml").exists());
     EXPECT_EQ (s.library.getLibraryTree().getNumChildren(), 1) << "the caller rescans afterwards";
 
-    const auto written = readPatchXml (s.folders[1].getChildFile ("Brass 2.xml"));
+    const auto written = readPatchXml (s.folders[1].getChildFile ("Brass 2.5.xml"));
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (juce::ValueTree::fromXml (*written).getChildWithName (ids::metadata)["name"].toString(), "Brass 2.5");
 }

@@ -114,6 +114,36 @@ TEST_F (Manager, OverwriteKeepsAlphaAndSendsTheOldFileToTheTrashAfterTheNewOneIs
     EXPECT_NEAR (storedValue (readPatch (trashFiles().getChildFile ("Other.xml")), "FilterFreq"), 111.0, 0.01);
 }
 
+TEST_F (Manager, DottedNamesKeepTheirOwnFiles)
+{
+    SavingHost host;
+    const auto pad = writePatch (userPatchFolder(), makePatch ("Pad 1", "FilterFreq", 111.0));
+    host.manager.refreshLibrary (nullptr);
+    host.manager.setParameterValue ("FilterFreq", 4000.0f);
+
+    // A new patch "Pad 1.5" beside "Pad 1" gets a file of its own.
+    ASSERT_TRUE (host.manager.savePatch (saveForm ("Pad 1.5"), userPatchFolder().getFullPathName(), false));
+    const auto dotted = userPatchFolder().getChildFile ("Pad 1.5.xml");
+    EXPECT_EQ (host.manager.getCurrentPatchPath(), dotted.getFullPathName());
+    EXPECT_NEAR (storedValue (readPatch (pad), "FilterFreq"), 111.0, 0.01);
+    EXPECT_EQ (readPatch (dotted).getChildWithName (ids::metadata)[ids::name].toString(), "Pad 1.5");
+    EXPECT_FALSE (trashFiles().getChildFile ("Pad 1.xml").exists());
+
+    // A patch stored under an older rule ("Brass 2.5" in "Brass 2.xml") is quick-saved
+    // into its own file, not beside it.
+    const auto older = writePatch (userPatchFolder(), makePatch ("Brass 2.5", "FilterFreq", 222.0));
+    const auto olderFile = userPatchFolder().getChildFile ("Brass 2.xml");
+    ASSERT_TRUE (older.moveFileTo (olderFile));
+    host.manager.refreshLibrary (nullptr);
+    host.manager.selectInLibrary (olderFile.getFullPathName());
+    ASSERT_EQ (host.manager.getCurrentPatchName(), "Brass 2.5");
+    host.manager.setParameterValue ("FilterFreq", 3000.0f);
+    ASSERT_TRUE (host.manager.savePatch (saveForm ("Brass 2.5"), userPatchFolder().getFullPathName(), true));
+    EXPECT_NEAR (storedValue (readPatch (olderFile), "FilterFreq"), 3000.0, 0.01);
+    EXPECT_FALSE (userPatchFolder().getChildFile ("Brass 2.5.xml").exists());
+    EXPECT_EQ (entriesWithPath (host.manager, olderFile), 1);
+}
+
 TEST_F (Manager, AFailedSaveWarnsAndChangesNothing)
 {
     SavingHost host;

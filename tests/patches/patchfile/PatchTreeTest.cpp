@@ -247,10 +247,12 @@ TEST (PatchFile, FileNameRule)
 {
     const auto folder = scratch ("names");
 
-    // The text after the last dot is replaced by the extension; the name inside keeps it.
-    EXPECT_EQ (patchFileFor (folder, "Brass 2.5"), folder.getChildFile ("Brass 2.xml"));
+    // The whole name, dots included, followed by the extension: "Brass 2.5" never lands
+    // on the file of "Brass 2".
+    EXPECT_EQ (patchFileFor (folder, "Brass 2.5"), folder.getChildFile ("Brass 2.5.xml"));
     EXPECT_EQ (patchFileFor (folder, "Pad"), folder.getChildFile ("Pad.xml"));
-    EXPECT_EQ (patchFileFor (folder, "v1.2.3"), folder.getChildFile ("v1.2.xml"));
+    EXPECT_EQ (patchFileFor (folder, "v1.2.3"), folder.getChildFile ("v1.2.3.xml"));
+    EXPECT_EQ (patchFileFor (folder, "Pad."), folder.getChildFile ("Pad..xml"));
 
     // Names that would leave the folder, or name the folder itself, give no file at all.
     // A leading dot would hide the file, and ".a" and ".b" would both become ".xml".
