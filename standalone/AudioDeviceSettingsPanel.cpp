@@ -9,7 +9,7 @@ namespace tessel::gui
 {
 //==============================================================================
 SimpleDeviceManagerInputLevelMeter::SimpleDeviceManagerInputLevelMeter (juce::AudioDeviceManager& m)
-    : manager (m), inputLevelGetter (m.getInputLevelGetter())
+    : inputLevelGetter (m.getInputLevelGetter())
 {
     startTimer (50);
 }

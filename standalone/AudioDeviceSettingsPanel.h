@@ -31,7 +31,6 @@ public:
 private:
     void timerCallback() override;
 
-    juce::AudioDeviceManager& manager;
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelGetter;
     float level = 0.0f;
 };

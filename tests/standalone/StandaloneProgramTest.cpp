@@ -54,6 +54,7 @@ public:
     }
 
     void signal (int sig) const { kill (pid, sig); }
+    long processId() const { return (long) pid; }
 
     // The exit status once the process ended within the time, else nothing.
     std::optional<int> waitForExit (int timeoutMs)
@@ -83,7 +84,28 @@ private:
 };
 
 // The top-level X window whose name is the given text, or 0.
-Window findWindowNamed (Display* display, Window parent, const char* name)
+// The process that made a window, or -1: other tests sharing the display open windows of
+// the same name.
+long windowProcess (Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                            &type, &format, &count, &remaining, &data)
+            == Success
+        && data != nullptr)
+    {
+        if (format == 32 && count == 1)
+            pid = (long) *reinterpret_cast<unsigned long*> (data);
+        XFree (data);
+    }
+    return pid;
+}
+
+Window findWindowNamed (Display* display, Window parent, const char* name, long pid)
 {
     XTextProperty property {};
     if (XGetWMName (display, parent, &property) != 0 && property.value != nullptr)
@@ -91,7 +113,7 @@ Window findWindowNamed (Display* display, Window parent, const char* name)
         const bool match = std::strncmp (reinterpret_cast<const char*> (property.value), name, property.nitems) == 0
                            && std::strlen (name) == property.nitems;
         XFree (property.value);
-        if (match)
+        if (match && windowProcess (display, parent) == pid)
             return parent;
     }
 
@@ -101,7 +123,7 @@ Window findWindowNamed (Display* display, Window parent, const char* name)
     if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) != 0)
     {
         for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = findWindowNamed (display, children[i], name);
+            found = findWindowNamed (display, children[i], name, pid);
         if (children != nullptr)
             XFree (children);
     }
@@ -186,7 +208,7 @@ TEST (StandaloneProgram, RunsOnAJackServerAndQuitsCleanlyWritingItsSettings)
     auto* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
     Window window = 0;
-    waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3")) != 0; }, 10000);
+    waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3", app.processId())) != 0; }, 10000);
     ASSERT_NE (window, 0u) << "the program's window did not appear";
     sendDeleteWindow (display, window);
     XCloseDisplay (display);
