@@ -3,6 +3,7 @@
 #include "standalone/StandalonePluginHolder.h"
 #include "standalone/StandaloneSettings.h"
 #include "testkit/FakeAudioDevice.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -81,41 +82,13 @@ TEST (CallbackMaxSizeEnforcer, SplitsLongBlocksAtTheAnnouncedBufferSize)
     }
 }
 
-// Passes its inputs to its outputs, so a test hears what the processor was given.
-class PassThrough : public juce::AudioProcessor
-{
-public:
-    PassThrough()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("In", juce::AudioChannelSet::stereo())
-                                    .withOutput ("Out", juce::AudioChannelSet::stereo()))
-    {
-    }
-    const juce::String getName() const override { return "pass"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted)
 {
     FakeDeviceOptions options;
     options.inputNames = { "Fake Output" };
     options.inputChannelNames = { "In 1", "In 2" };
 
-    PassThrough passThrough;
+    zen::BareAudioProcessor passThrough; // stereo in and out, and leaves the buffer as it is
     juce::Array<StandalonePluginHolder::PluginInOuts> stereoInOut;
     stereoInOut.add ({ 2, 2 });
     StandalonePluginHolder holder (nullptr, {}, stereoInOut, fakeDevices (options));
