@@ -11,8 +11,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND ZEN_WARNINGS -Wno-dangling-pointer)
 endif()
 
+# Unity builds: most of our units include the framework's GUI headers, whose parsing
+# costs far more than the unit's own code, so those targets compile their sources in
+# batches. The engine's own libraries stay one unit per file: some of their files pick
+# instruction sets with pragmas, which must not spill into their neighbours.
+option(ZEN_UNITY_BUILD "Compile the interface, core, test and tool targets in batches" ON)
+set(ZEN_UNITY_BATCH_SIZE 10 CACHE STRING "Sources per batch in a unity build")
+
 function(zen_apply_flags target)
     target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
+    if(ZEN_UNITY_BUILD AND NOT target MATCHES "^zen_(engine|model|platform)$")
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${ZEN_UNITY_BATCH_SIZE})
+    endif()
 endfunction()
 
 # Gathers the sources of the given folders (relative to the source root).

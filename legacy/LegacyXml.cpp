@@ -8,8 +8,8 @@ namespace tessel::legacy
 {
     namespace
     {
-        const juce::Identifier nameId ("name");
-        const juce::Identifier valueId ("value");
+        const juce::Identifier parameterNameId ("name");
+        const juce::Identifier parameterValueId ("value");
 
         // The corrections older format versions need, applied to the stored text.
         std::string correctedText (const std::string& identifier, std::string text, int formatVersion)
@@ -39,12 +39,12 @@ namespace tessel::legacy
 
         void mapParameter (const Version2::ZentrovaState& oldParameters, juce::ValueTree& parameter, int formatVersion)
         {
-            const auto identifier = parameter[nameId].toString().toStdString();
+            const auto identifier = parameter[parameterNameId].toString().toStdString();
             const int index = oldParameters.indexOf (identifier);
             if (index < 0)
                 return;
 
-            const auto text = correctedText (identifier, parameter[valueId].toString().toStdString(), formatVersion);
+            const auto text = correctedText (identifier, parameter[parameterValueId].toString().toStdString(), formatVersion);
             float position = oldParameters[index].getValueForTextString (text);
 
             constexpr int auxModAmount = 72, auxModEnvelope = 73, auxModWheel = 76;
@@ -52,7 +52,7 @@ namespace tessel::legacy
                 && (index == auxModAmount || index == auxModEnvelope || index == auxModWheel))
                 position = juce::jlimit (0.0f, 1.0f, position / 14.0f + 0.5f);
 
-            parameter.setProperty (valueId, double (position), nullptr);
+            parameter.setProperty (parameterValueId, double (position), nullptr);
         }
     }
 

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int subBlocks = 8;
+constexpr int oscillatorSubBlocks = 8;
 
 struct BankRig
 {
@@ -24,17 +24,17 @@ struct BankRig
     BankRig (int waveform)
     {
         bank->setSettings (&settings);
-        settings.allocateSegments (subBlocks);
+        settings.allocateSegments (oscillatorSubBlocks);
         settings.setSampleRate (48000.0f);
         tables.setSampleRate (48000.0f);
-        bank->allocate (subBlocks);
+        bank->allocate (oscillatorSubBlocks);
         bank->connectOutputs (wiring);
 
         settings.setWaveType (OscillatorSettings::noiseKind, 2, 0);   // no noise
         settings.setWaveType (OscillatorSettings::osc1Kind, waveform, 0);
         settings.setWaveType (OscillatorSettings::osc2Kind, waveform, 0);
         for (int v = 0; v < 128; ++v)
-            for (int s = 0; s < subBlocks; ++s)
+            for (int s = 0; s < oscillatorSubBlocks; ++s)
             {
                 wiring[v].pulseWidth1[s] = wiring[v].pulseWidth2[s] = (std::int16_t) (300 + 3 * v);
                 wiring[v].position1[s] = wiring[v].position2[s] = 0;
@@ -53,11 +53,11 @@ struct BankRig
         for (int v = 0; v < 128; ++v)
         {
             const int key = 24 + (v * 72) / 128;
-            for (int s = 0; s < subBlocks; ++s)
+            for (int s = 0; s < oscillatorSubBlocks; ++s)
             {
                 int pitch = (key + 120) << 16;
                 if (vibrato)
-                    pitch += (int) (0.2 * 65536.0 * std::sin (0.0117 * ((block * subBlocks + s) + v * 13)));
+                    pitch += (int) (0.2 * 65536.0 * std::sin (0.0117 * ((block * oscillatorSubBlocks + s) + v * 13)));
                 wiring[v].pitch1[s] = pitch;
                 wiring[v].pitch2[s] = pitch + 7 * 65536 + 655 * 5;
             }
@@ -66,7 +66,7 @@ struct BankRig
 
     void renderBlock()
     {
-        settings.closeSegment (subBlocks);
+        settings.closeSegment (oscillatorSubBlocks);
         bank->renderSegments (active);
         settings.clearSegments();
         bank->getMipMap().runBuildStep();
@@ -88,7 +88,7 @@ void BM_OscillatorBank (benchmark::State& state)
     }
 
     // One voice here is both its oscillators.
-    state.counters["ns_per_voice_sample"] = benchmark::Counter (128.0 * subBlocks * 64,
+    state.counters["ns_per_voice_sample"] = benchmark::Counter (128.0 * oscillatorSubBlocks * 64,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel (std::string (waveform == 1 ? "saw" : waveform == 3 ? "pulse" : "wavetable")
                     + (vibrato ? " vibrato" : " steady"));

@@ -19,7 +19,7 @@
 
 namespace
 {
-struct Instrument
+struct PanelInstrument
 {
     Zentrova3AudioProcessor processor;
     tessel::InstrumentContext context { processor.makeInstrumentContext() };
@@ -29,7 +29,7 @@ struct Instrument
 void frontPanelRepaint (benchmark::State& state)
 {
     tessel::ArchiveImageSource::useArchive (juce::File (ZEN_BINARY_DIR "/skin/data.cpt5"));
-    Instrument instrument;
+    PanelInstrument instrument;
     auto image = juce::Image (juce::Image::ARGB, 1560, 787, true, juce::SoftwareImageType());
     const auto scale = juce::AffineTransform::scale (1560.0f / 2600.0f);
     for (auto _ : state)
@@ -48,7 +48,7 @@ void frontPanelRepaint (benchmark::State& state)
 void frontPanelParameterChangedOffMessageThread (benchmark::State& state)
 {
     tessel::ArchiveImageSource::useArchive (juce::File (ZEN_BINARY_DIR "/skin/data.cpt5"));
-    Instrument instrument;
+    PanelInstrument instrument;
     auto& tips = instrument.panel.getTooltipHandler();
     const juce::String cutoff ("FilterFreq");
     constexpr int changes = 4000;

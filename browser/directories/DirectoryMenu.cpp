@@ -1,4 +1,5 @@
 #include "browser/directories/DirectoryMenu.h"
+#include "browser/lookandfeel/PixelRounding.h"
 
 #include "browser/panels/BottomBar.h"
 #include "browser/savemenu/DialogIcons.h"
@@ -14,7 +15,6 @@ namespace tessel::upb
 {
 namespace
 {
-    int r (double x) { return juce::roundToInt (x); }
 
     const juce::String coveredWarning {
         "This directory already exists in the list or as a subfolder in a existing directory\n"

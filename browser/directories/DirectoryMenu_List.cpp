@@ -1,4 +1,5 @@
 #include "browser/directories/DirectoryMenu_List.h"
+#include "browser/lookandfeel/PixelRounding.h"
 
 #include "browser/lists/ListRowComponents.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
@@ -10,7 +11,6 @@ namespace tessel::upb
 {
 namespace
 {
-    int r (double x) { return juce::roundToInt (x); }
 }
 
 DirectoryMenu_List::DirectoryMenu_List (tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts,

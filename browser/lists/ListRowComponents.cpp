@@ -1,4 +1,5 @@
 #include "browser/lists/ListRowComponents.h"
+#include "browser/lookandfeel/PixelRounding.h"
 
 #include "browser/lists/PatchLibrary_PatchList.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
@@ -7,7 +8,6 @@ namespace tessel::upb
 {
 namespace
 {
-int r (double x) { return juce::roundToInt (x); }
 
 void setIcon (BrowserIcons& icons, juce::ImageButton& button, int normalIcon, juce::Colour normal, int overIcon,
               juce::Colour over, int downIcon, juce::Colour down)

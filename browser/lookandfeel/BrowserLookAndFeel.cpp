@@ -1,4 +1,5 @@
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
+#include "browser/lookandfeel/PixelRounding.h"
 
 #include "browser/widgets/BrowserWidgets.h"
 #include "gui/fonts/FontLookup.h"
@@ -7,7 +8,6 @@ namespace tessel::upb
 {
 namespace
 {
-int r (double x) { return juce::roundToInt (x); }
 
 // Each of red, green and blue multiplied by the factor and truncated; alpha kept.
 juce::Colour scaledChannels (juce::Colour c, float factor)

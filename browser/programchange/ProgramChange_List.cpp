@@ -1,4 +1,5 @@
 #include "browser/programchange/ProgramChange_List.h"
+#include "browser/lookandfeel/PixelRounding.h"
 
 #include "browser/lists/PatchLibrary_PatchList.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
@@ -16,7 +17,6 @@ namespace
         "Press OK & Hide to to not show this message again when this plugin is reopened."
     };
 
-    int r (double x) { return juce::roundToInt (x); }
 }
 
 ProgramChange_List::ProgramChange_List (tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts,

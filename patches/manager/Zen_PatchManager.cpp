@@ -12,7 +12,7 @@ namespace
 {
 namespace ids = tessel::upb::ids;
 
-const juce::Identifier valueProperty { "value" };
+const juce::Identifier storedValueProperty { "value" };
 
 // These two change the ranges and modes of others, so their values go in first.
 const char* const parametersSetFirst[] = { "AuxModDestination", "FilterType" };
@@ -79,7 +79,7 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
 
     for (const char* identifier : parametersSetFirst)
         if (auto* parameter = valueTreeState->getParameter (identifier))
-            setFromPatch (*parameter, parameterData.getChildWithProperty (ids::id, identifier).getProperty (valueProperty, 0));
+            setFromPatch (*parameter, parameterData.getChildWithProperty (ids::id, identifier).getProperty (storedValueProperty, 0));
 
     for (const auto& child : parameterData)
     {
@@ -88,7 +88,7 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
             continue;
         if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter); own != nullptr && ! own->loadsFromPatch)
             continue;
-        setFromPatch (*parameter, child[valueProperty]);
+        setFromPatch (*parameter, child[storedValueProperty]);
     }
 }
 

@@ -27,7 +27,7 @@ namespace
         return PatchFileHandler().readFile (file.getFullPathName().toStdString(), buffer);
     }
 
-    Bytes payloadOf (const PatchDataBuffer& buffer)
+    Bytes readerPayloadOf (const PatchDataBuffer& buffer)
     {
         return Bytes (buffer.data(), buffer.data() + buffer.size());
     }
@@ -171,7 +171,7 @@ TEST (LegacyReaders, ResultCodesAndPayloads)
         EXPECT_EQ (readBytes (c.fileName, c.bytes(), buffer), c.expectedCode);
         if (c.expectedPayload != nullptr)
         {
-            EXPECT_EQ (payloadOf (buffer), c.expectedPayload());
+            EXPECT_EQ (readerPayloadOf (buffer), c.expectedPayload());
         }
     }
 }
@@ -264,5 +264,5 @@ TEST (LegacyReaders, ReadersWorkOnAnyStream)
     juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
     PatchDataBuffer buffer;
     EXPECT_EQ (PatchFileHandler().readContainer (LegacyContainer::fxp, stream, buffer), 3);
-    EXPECT_EQ (payloadOf (buffer), withZero (patchChunk()));
+    EXPECT_EQ (readerPayloadOf (buffer), withZero (patchChunk()));
 }

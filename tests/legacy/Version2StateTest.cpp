@@ -11,7 +11,7 @@ using namespace tessel::legacy::Version2;
 
 namespace
 {
-    const ZentrovaState& oldSet()
+    const ZentrovaState& version2Set()
     {
         static const ZentrovaState set;
         return set;
@@ -19,7 +19,7 @@ namespace
 
     const OldParameter& old (const char* identifier)
     {
-        const auto* p = oldSet().find (identifier);
+        const auto* p = version2Set().find (identifier);
         EXPECT_NE (p, nullptr) << identifier;
         return *p;
     }
@@ -27,7 +27,7 @@ namespace
 
 TEST (Version2State, IndicesAndNames)
 {
-    const auto& set = oldSet();
+    const auto& set = version2Set();
     EXPECT_EQ (set.indexOf ("FilterType"), 0);
     EXPECT_EQ (set.indexOf ("DelayLevel"), 45);
     EXPECT_EQ (set.indexOf ("AuxModAmount"), 72);

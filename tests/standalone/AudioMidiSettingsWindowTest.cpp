@@ -16,7 +16,7 @@ using tessel::gui::AudioMidiSettingsWindow;
 using zen::test::FakeAudioIODeviceType;
 using zen::test::FakeDeviceOptions;
 
-tessel::StandalonePluginHolder::DeviceTypesHook fakeDevices (std::vector<FakeDeviceOptions> types)
+tessel::StandalonePluginHolder::DeviceTypesHook settingsFakeDevices (std::vector<FakeDeviceOptions> types)
 {
     return [types] (juce::AudioDeviceManager& manager)
     {
@@ -36,7 +36,7 @@ juce::StringArray itemTexts (const juce::ComboBox& box)
 struct Page
 {
     explicit Page (std::vector<FakeDeviceOptions> types = { FakeDeviceOptions() })
-        : holder (nullptr, {}, {}, fakeDevices (std::move (types))),
+        : holder (nullptr, {}, {}, settingsFakeDevices (std::move (types))),
           window (holder, holder.getDeviceManager(), 0, 2)
     {
         window.setSize (600, 400);

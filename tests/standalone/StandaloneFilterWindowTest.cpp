@@ -13,7 +13,7 @@ namespace
 using tessel::StandaloneFilterWindow;
 namespace keys = tessel::standalonekeys;
 
-tessel::StandalonePluginHolder::DeviceTypesHook fakeDevices()
+tessel::StandalonePluginHolder::DeviceTypesHook windowFakeDevices()
 {
     return [] (juce::AudioDeviceManager& manager)
     { manager.addAudioDeviceType (std::make_unique<zen::test::FakeAudioIODeviceType>()); };
@@ -23,7 +23,7 @@ std::unique_ptr<StandaloneFilterWindow> makeWindow (juce::PropertySet* settings)
 {
     auto window = std::make_unique<StandaloneFilterWindow> ("Zentrova3", juce::Colours::black, settings, juce::String(),
                                                             juce::Array<StandaloneFilterWindow::PluginInOuts>(),
-                                                            fakeDevices());
+                                                            windowFakeDevices());
     window->onQuit = [] {};
     return window;
 }

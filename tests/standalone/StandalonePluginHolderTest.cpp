@@ -17,7 +17,7 @@ using zen::test::FakeAudioIODevice;
 using zen::test::FakeAudioIODeviceType;
 using zen::test::FakeDeviceOptions;
 
-StandalonePluginHolder::DeviceTypesHook fakeDevices (FakeDeviceOptions options = {})
+StandalonePluginHolder::DeviceTypesHook holderFakeDevices (FakeDeviceOptions options = {})
 {
     return [options] (juce::AudioDeviceManager& manager)
     { manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> (options)); };
@@ -91,7 +91,7 @@ TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted
     zen::BareAudioProcessor passThrough; // stereo in and out, and leaves the buffer as it is
     juce::Array<StandalonePluginHolder::PluginInOuts> stereoInOut;
     stereoInOut.add ({ 2, 2 });
-    StandalonePluginHolder holder (nullptr, {}, stereoInOut, fakeDevices (options));
+    StandalonePluginHolder holder (nullptr, {}, stereoInOut, holderFakeDevices (options));
     EXPECT_TRUE (holder.getProcessorHasPotentialFeedbackLoop());
     EXPECT_TRUE ((bool) holder.getMuteInputValue().getValue());
 
@@ -118,7 +118,7 @@ TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted
 
 TEST (StandalonePluginHolder, PlaysANoteWithoutAllocatingInTheCallbackChain)
 {
-    StandalonePluginHolder holder (nullptr, {}, {}, fakeDevices());
+    StandalonePluginHolder holder (nullptr, {}, {}, holderFakeDevices());
     auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
@@ -170,7 +170,7 @@ TEST_F (StandaloneSettingsFile, FirstStartOpensTheDefaultDeviceMutedAndWritesThe
     {
         juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
         {
-            StandalonePluginHolder holder (&settings, {}, {}, fakeDevices());
+            StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices());
             EXPECT_TRUE ((bool) holder.getMuteInputValue().getValue());
             ASSERT_NE (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
             EXPECT_EQ (holder.getDeviceManager().getCurrentAudioDevice()->getName(), "Fake Output");
@@ -204,7 +204,7 @@ TEST_F (StandaloneSettingsFile, AnAudioSetupThatIsNoDeviceSetupCountsAsMissing)
     {
         juce::PropertySet settings;
         settings.setValue (tessel::standalonekeys::audioSetup, juce::String (c.audioSetup));
-        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices (options));
+        StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices (options));
         auto* device = holder.getDeviceManager().getCurrentAudioDevice();
         ASSERT_NE (device, nullptr) << c.audioSetup;
         EXPECT_EQ (device->getName(), c.expectedDevice) << c.audioSetup;
@@ -215,7 +215,7 @@ TEST_F (StandaloneSettingsFile, ProcessorStateRoundTripsAndBrokenStateIsIgnored)
 {
     juce::PropertySet settings;
     {
-        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices());
+        StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices());
         holder.storeProcessorState();
     }
     juce::MemoryBlock stored;
@@ -225,7 +225,7 @@ TEST_F (StandaloneSettingsFile, ProcessorStateRoundTripsAndBrokenStateIsIgnored)
     for (const auto* broken : { "garbage", "0.", "" })
     {
         settings.setValue (tessel::standalonekeys::filterState, juce::String (broken));
-        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices());
+        StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices());
         EXPECT_NE (holder.getProcessor(), nullptr);
     }
 }
@@ -236,7 +236,7 @@ TEST (StandalonePluginHolder, NoDeviceAtAllIsAQuietWorkingState)
     options.openError = "the card is gone";
     juce::PropertySet settings;
     {
-        StandalonePluginHolder holder (&settings, {}, {}, fakeDevices (options));
+        StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices (options));
         EXPECT_EQ (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
         holder.storeProcessorState();
     }

@@ -9,6 +9,10 @@
 
 namespace zen::test
 {
+    // The body of every test binary's main: isolates the home, runs every test with the
+    // message manager started, and fails the run if a home is left behind.
+    int runAllTests (int argc, char** argv);
+
     // The fresh folder that HOME and every XDG variable point into for this test run.
     juce::File isolatedRoot();
 

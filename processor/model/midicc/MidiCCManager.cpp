@@ -8,7 +8,7 @@ namespace
 const juce::Identifier instrumentProperty ("instrument");
 const juce::Identifier learnProperty ("learn");
 const juce::Identifier paramProperty ("param");
-const juce::Identifier idProperty ("id");
+const juce::Identifier mappingIdProperty ("id");
 const juce::Identifier ccProperty ("cc");
 const juce::Identifier mappingType ("MAPPING");
 
@@ -191,7 +191,7 @@ void MidiCCManager::bind (const juce::String& parameterIdentifier, int controlle
     }
 
     mapping = juce::ValueTree (mappingType);
-    mapping.setProperty (idProperty, parameterIdentifier, nullptr);
+    mapping.setProperty (mappingIdProperty, parameterIdentifier, nullptr);
     mapping.setProperty (ccProperty, controller, nullptr);
     state.appendChild (mapping, undoManager);
 }
@@ -205,7 +205,7 @@ void MidiCCManager::unbind (const juce::String& parameterIdentifier)
 
 juce::ValueTree MidiCCManager::findMapping (const juce::String& parameterIdentifier) const
 {
-    return state.getChildWithProperty (idProperty, parameterIdentifier);
+    return state.getChildWithProperty (mappingIdProperty, parameterIdentifier);
 }
 
 void MidiCCManager::beginNewTransaction()
@@ -234,14 +234,14 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
         return;
     }
 
-    if (tree.getParent() != state || (property != ccProperty && property != idProperty))
+    if (tree.getParent() != state || (property != ccProperty && property != mappingIdProperty))
         return;
 
     publishMappings();
 
     if (property == ccProperty)
     {
-        const auto identifier = tree.getProperty (idProperty).toString();
+        const auto identifier = tree.getProperty (mappingIdProperty).toString();
         const int controller = tree.getProperty (ccProperty);
         listeners.call ([&identifier, controller] (Listener& l) { l.mappingChanged (identifier, controller); });
     }
@@ -253,7 +253,7 @@ void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
         return;
 
     publishMappings();
-    const auto identifier = child.getProperty (idProperty).toString();
+    const auto identifier = child.getProperty (mappingIdProperty).toString();
     const int controller = child.getProperty (ccProperty);
     listeners.call ([&identifier, controller] (Listener& l) { l.mappingAdded (identifier, controller); });
 }
@@ -264,7 +264,7 @@ void MidiCCManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueT
         return;
 
     publishMappings();
-    const auto identifier = child.getProperty (idProperty).toString();
+    const auto identifier = child.getProperty (mappingIdProperty).toString();
     listeners.call ([&identifier] (Listener& l) { l.mappingRemoved (identifier); });
 }
 

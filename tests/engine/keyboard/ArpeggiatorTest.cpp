@@ -11,12 +11,10 @@ using zen::test::Trace;
 
 namespace
 {
-enum Function { Mono = 0, Poly4 = 2 };
 enum Arpeggio { Off = 0, Up = 1, Down = 2, UpDown = 3, Random = 4 };
 enum OctaveDirection { OctUp = 0, OctDown = 1, OctUpDown = 2, OctRandom = 3 };
 enum Octaves { M1 = 1, P1 = 2, P2 = 4 };
 
-using Pitches = std::vector<int>;
 
 void setUp (KeyboardRig& rig, int function, int arpeggio, int direction, int octaves)
 {

@@ -9,10 +9,8 @@ using zen::test::Trace;
 
 namespace
 {
-enum Function { Poly4 = 2, Poly16 = 5 };
 enum ChordMode { Classic = 0, Stacked = 1 };
 
-using Pitches = std::vector<int>;
 using Key = std::array<int, 3>;   // note, velocity, aftertouch
 
 // Stores the chord in the chord memory (press order) and lets the handler take it, as

@@ -8,7 +8,6 @@ using zen::test::Trace;
 
 namespace
 {
-enum Function { Mono = 0, Duo = 1, Poly4 = 2, Poly8 = 3, Poly12 = 4, Poly16 = 5 };
 enum Triggering { Single = 0, Mult = 1, Rpt1 = 2, Rpt2 = 3, Rpt12 = 4 };
 
 constexpr std::uint32_t slots (std::initializer_list<int> list)

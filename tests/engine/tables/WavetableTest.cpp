@@ -24,7 +24,7 @@ Frames allWaves (const TableBase& table)
     return frames;
 }
 
-std::vector<float> extract (const TableBase& table, float frequency, int frame)
+std::vector<float> extractCycle (const TableBase& table, float frequency, int frame)
 {
     std::vector<float> out (TableBase::outputFloats, 0.0f);
     table.getFrame (frequency, frame, out.data());
@@ -125,7 +125,7 @@ TEST (Wavetable, BandLimitKeepsTheBinsBelowHalfTheRate)
     EXPECT_EQ (table.getBinLimit (1000.0f), 24);
     EXPECT_EQ (table.getBinLimit (10.0f), 128);
 
-    auto limited = extract (table, 1000.0f, 255);
+    auto limited = extractCycle (table, 1000.0f, 255);
     limited.resize (512, 0.0f);
     tessel::TableFFT::forward (limited.data());
 
@@ -354,8 +354,8 @@ TEST (Wavetable, ReadersNeverSeeAHalfWrittenFrame)
     ASSERT_TRUE (second.setState (negatedRamp));
     const auto firstTree = first.getState();
 
-    const auto expectedFirst = extract (first, 20.0f, 128);
-    const auto expectedSecond = extract (second, 20.0f, 128);
+    const auto expectedFirst = extractCycle (first, 20.0f, 128);
+    const auto expectedSecond = extractCycle (second, 20.0f, 128);
 
     Wavetable table;
     ASSERT_TRUE (table.setState (firstTree));

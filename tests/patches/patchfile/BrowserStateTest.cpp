@@ -12,7 +12,7 @@ namespace
 const juce::File factory ("/data/Tessel/Zentrova3/Patches");
 const juce::File user ("/docs/Tessel/Zentrova3/User Patches");
 
-juce::StringArray childTypes (const juce::ValueTree& tree)
+juce::StringArray stateChildTypes (const juce::ValueTree& tree)
 {
     juce::StringArray types;
     for (const auto& child : tree)
@@ -36,7 +36,7 @@ TEST (BrowserState, FirstStartDefaults)
     const auto state = readBrowserState (noSettings, user);
 
     EXPECT_EQ (state.getType().toString(), "UPB_Props");
-    EXPECT_EQ (childTypes (state).joinIntoString (" "),
+    EXPECT_EQ (stateChildTypes (state).joinIntoString (" "),
                "ProgChangeSlots AndOrStates QsConfimationState ProgChangeOverwriteState PatchSortState SearchBarState LastDirectorySaved");
 
     const auto slots = state.getChildWithName ("ProgChangeSlots");
@@ -70,7 +70,7 @@ TEST (BrowserState, SavedChildrenReplaceDefaultsAtTheirPosition)
     saved.appendChild (juce::ValueTree ("QsConfimationState").setProperty ("state", false, nullptr), nullptr);
 
     const auto state = readBrowserState (settingsWith (saved), user);
-    EXPECT_EQ (childTypes (state).joinIntoString (" "),
+    EXPECT_EQ (stateChildTypes (state).joinIntoString (" "),
                "PatchSortState ProgChangeSlots AndOrStates QsConfimationState ProgChangeOverwriteState SearchBarState LastDirectorySaved");
     EXPECT_EQ (static_cast<int> (state.getChildWithName ("PatchSortState")["id"]), 2);
     EXPECT_EQ (state.getChildWithName ("QsConfimationState")["state"], juce::var (false));

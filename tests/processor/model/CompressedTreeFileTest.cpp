@@ -8,7 +8,7 @@ using tessel::saveGzippedValueTree;
 
 namespace
 {
-juce::File scratch()
+juce::File treeScratch()
 {
     auto folder = zen::test::isolatedRoot().getChildFile ("trees").getNonexistentChildFile ("t", {}, false);
     folder.createDirectory();
@@ -30,7 +30,7 @@ juce::ValueTree sampleTree (int children)
 
 TEST (CompressedTreeFile, SaveCreatesFolderChainAndRoundTrips)
 {
-    const auto file = scratch().getChildFile ("Tessel/Zentrova3/Data/data.tessel");
+    const auto file = treeScratch().getChildFile ("Tessel/Zentrova3/Data/data.tessel");
     const auto tree = sampleTree (5);
     ASSERT_TRUE (saveGzippedValueTree (tree, file));
     const auto loaded = loadGzippedValueTree (file);
@@ -42,7 +42,7 @@ TEST (CompressedTreeFile, SaveCreatesFolderChainAndRoundTrips)
 
 TEST (CompressedTreeFile, FileIsOneZlibStreamOfTheFrameworkTreeFormat)
 {
-    const auto file = scratch().getChildFile ("format.tessel");
+    const auto file = treeScratch().getChildFile ("format.tessel");
     const auto tree = sampleTree (2);
     ASSERT_TRUE (saveGzippedValueTree (tree, file));
 
@@ -73,7 +73,7 @@ TEST (CompressedTreeFile, FileIsOneZlibStreamOfTheFrameworkTreeFormat)
 
 TEST (CompressedTreeFile, ShorterTreeReplacesLongerFile)
 {
-    const auto file = scratch().getChildFile ("shrink.tessel");
+    const auto file = treeScratch().getChildFile ("shrink.tessel");
     ASSERT_TRUE (saveGzippedValueTree (sampleTree (2000), file));
     const auto longSize = file.getSize();
     const juce::ValueTree small ("small");
@@ -84,7 +84,7 @@ TEST (CompressedTreeFile, ShorterTreeReplacesLongerFile)
 
 TEST (CompressedTreeFile, InvalidInputsGiveAnInvalidTree)
 {
-    const auto folder = scratch();
+    const auto folder = treeScratch();
     const auto text = folder.getChildFile ("text.tessel");
     const auto empty = folder.getChildFile ("empty.tessel");
     const auto garbage = folder.getChildFile ("garbage.tessel");
@@ -116,7 +116,7 @@ TEST (CompressedTreeFile, HostileCountsAreRefusedWithoutHugeAllocations)
         juce::GZIPCompressorOutputStream zip (zipped);
         zip.write (tree.getData(), tree.getDataSize());
     }
-    const auto file = scratch().getChildFile ("hostile.tessel");
+    const auto file = treeScratch().getChildFile ("hostile.tessel");
     ASSERT_TRUE (file.replaceWithData (zipped.getData(), zipped.getDataSize()));
     EXPECT_FALSE (loadGzippedValueTree (file).isValid());
 
@@ -154,7 +154,7 @@ juce::File zippedFile (const juce::MemoryOutputStream& tree, const juce::String&
         juce::GZIPCompressorOutputStream zip (zipped);
         zip.write (tree.getData(), tree.getDataSize());
     }
-    const auto file = scratch().getChildFile (name);
+    const auto file = treeScratch().getChildFile (name);
     file.replaceWithData (zipped.getData(), zipped.getDataSize());
     return file;
 }
@@ -176,7 +176,7 @@ TEST (CompressedTreeFile, ReadsEveryKindOfValueTheFrameworkWrites)
         .setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.5 } }, nullptr);
     tree.appendChild (juce::ValueTree ("child").setProperty ("void", juce::var(), nullptr), nullptr);
 
-    const auto file = scratch().getChildFile ("kinds.tessel");
+    const auto file = treeScratch().getChildFile ("kinds.tessel");
     ASSERT_TRUE (saveGzippedValueTree (tree, file));
     const auto loaded = loadGzippedValueTree (file);
     ASSERT_TRUE (loaded.isValid());
@@ -218,7 +218,7 @@ TEST (CompressedTreeFile, CraftedStreamsFailAtOnceWithBoundedMemory)
 
 TEST (CompressedTreeFile, ASaveThatDoesNotFitIsReportedAndKeepsTheOldFile)
 {
-    const auto file = scratch().getChildFile ("UPB_md_lib.tessel");
+    const auto file = treeScratch().getChildFile ("UPB_md_lib.tessel");
     const auto old = sampleTree (3);
     ASSERT_TRUE (saveGzippedValueTree (old, file));
 

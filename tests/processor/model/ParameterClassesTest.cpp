@@ -20,7 +20,7 @@ using zen::test::widestText;
 
 namespace
 {
-    const ZentrovaParameter::NameInfo testNames { "Test Parameter", "Test", "TestParameter" };
+    const ZentrovaParameter::NameInfo classTestNames { "Test Parameter", "Test", "TestParameter" };
 
     float plainDefault (const ZentrovaParameter& p)
     {
@@ -30,9 +30,9 @@ namespace
 
 TEST (IntParameter, DefaultsToTheCentreWhenBipolarElseTheMinimum)
 {
-    IntParameter bipolar (0, testNames, true, "Octaves", -2, 2, false);
-    IntParameter unipolar (0, testNames, false, "Semitones", -7, 7, false);
-    IntParameter detune (0, testNames, true, "Cents", -1200, 1200, false);
+    IntParameter bipolar (0, classTestNames, true, "Octaves", -2, 2, false);
+    IntParameter unipolar (0, classTestNames, false, "Semitones", -7, 7, false);
+    IntParameter detune (0, classTestNames, true, "Cents", -1200, 1200, false);
 
     EXPECT_EQ (plainDefault (bipolar), 0.0f);
     EXPECT_FLOAT_EQ (bipolar.getDefaultValue(), 0.5f);
@@ -45,7 +45,7 @@ TEST (IntParameter, DefaultsToTheCentreWhenBipolarElseTheMinimum)
 
 TEST (IntParameter, ValuesTextsAndSteps)
 {
-    IntParameter p (7, testNames, false, "%", 50, 99, false);
+    IntParameter p (7, classTestNames, false, "%", 50, 99, false);
 
     p.setValue (0.5f);   // 74.5 rounds away from zero
     EXPECT_EQ (p.getIntValue(), 75);
@@ -68,7 +68,7 @@ TEST (IntParameter, ValuesTextsAndSteps)
 
 TEST (IntParameter, SendsItsModulatedValueAsAFloatWhenAskedTo)
 {
-    IntParameter mix (85, testNames, true, "%", 0, 100, true);
+    IntParameter mix (85, classTestNames, true, "%", 0, 100, true);
     mix.setValue (0.3f);
     mix.setModulationOffset (0.1f);
     EXPECT_FLOAT_EQ (mix.getEngineValue().f, 40.0f);
@@ -77,8 +77,8 @@ TEST (IntParameter, SendsItsModulatedValueAsAFloatWhenAskedTo)
 
 TEST (ZentrovaParameter, MidiMapping)
 {
-    IntParameter bipolar (0, testNames, true, "", -64, 63, false);
-    IntParameter unipolar (0, testNames, false, "", 0, 127, false);
+    IntParameter bipolar (0, classTestNames, true, "", -64, 63, false);
+    IntParameter unipolar (0, classTestNames, false, "", 0, 127, false);
 
     struct Case { int midi; float bipolarValue; float unipolarValue; };
     const Case cases[] = {
@@ -119,7 +119,7 @@ TEST (FloatParameter, FormatCodesShapeTextsAndWidestTexts)
 
     for (const auto& c : cases)
     {
-        FloatParameter p (0, testNames, false, "", c.minimum, c.maximum, c.code, false);
+        FloatParameter p (0, classTestNames, false, "", c.minimum, c.maximum, c.code, false);
         p.setValue (c.value);
         EXPECT_EQ (currentText (p), c.text) << c.code;
         EXPECT_EQ (widestText (p), c.widestText) << c.code;
@@ -129,7 +129,7 @@ TEST (FloatParameter, FormatCodesShapeTextsAndWidestTexts)
 
 TEST (FloatParameter, ReadsTypedAndStoredNumbers)
 {
-    FloatParameter p (0, testNames, true, "Semitones", -24.0f, 24.0f, "d1", false);
+    FloatParameter p (0, classTestNames, true, "Semitones", -24.0f, 24.0f, "d1", false);
 
     struct Case { const char* text; float expected; };
     const Case cases[] = {
@@ -148,7 +148,7 @@ TEST (FloatParameter, ReadsTypedAndStoredNumbers)
 
 TEST (FloatParameter, MovingTheMinimumKeepsTheNormalisedValue)
 {
-    FloatParameter sep (3, testNames, true, "Semitones", -24.0f, 24.0f, "d1", false);
+    FloatParameter sep (3, classTestNames, true, "Semitones", -24.0f, 24.0f, "d1", false);
     sep.setValue (0.5f);
     EXPECT_FLOAT_EQ (sep.getPlainValue().f, 0.0f);
 
@@ -163,7 +163,7 @@ TEST (FloatParameter, MovingTheMinimumKeepsTheNormalisedValue)
 
 TEST (VolumeParameter, BottomShowsMinusInfinityButPlaysMinus54dB)
 {
-    VolumeParameter volume (8, testNames, false);
+    VolumeParameter volume (8, classTestNames, false);
     volume.setValue (0.0f);
 
     EXPECT_EQ (currentText (volume), "-oo");
@@ -181,21 +181,21 @@ TEST (VolumeParameter, BottomShowsMinusInfinityButPlaysMinus54dB)
 
 TEST (MixParameter, ShowsBothSidesPaddedToThreeCharacters)
 {
-    MixParameter mix (46, testNames, true, "");
+    MixParameter mix (46, classTestNames, true, "");
     EXPECT_FLOAT_EQ (mix.getDefaultValue(), 0.5f);
     EXPECT_EQ (textAt (mix, 0.5f), " 50/ 50");
     EXPECT_EQ (textAt (mix, 0.0f), "100/  0");
     EXPECT_EQ (mix.getValueString(), "0");
     EXPECT_EQ (widestText (mix), "100/100");
 
-    LfoMixParameter quarters (0, testNames, "");
+    LfoMixParameter quarters (0, classTestNames, "");
     EXPECT_EQ (textAt (quarters, 0.3f), " 75/ 25");
     EXPECT_EQ (quarters.getPlainValue().i, 30);   // the engine is not stepped
 }
 
 TEST (IntSwitchParameter, ShowsItsWordAtTheMinimum)
 {
-    IntSwitchParameter level (43, testNames, false, "%", 0, 100, "Off");
+    IntSwitchParameter level (43, classTestNames, false, "%", 0, 100, "Off");
     EXPECT_EQ (textAt (level, 0.0f), "Off");
     EXPECT_EQ (textAt (level, 0.5f), "50");
     EXPECT_EQ (level.getValueForTextString ("Off"), 0.0f);
@@ -205,7 +205,7 @@ TEST (IntSwitchParameter, ShowsItsWordAtTheMinimum)
 TEST (StringParameter, ChoicesAreTextsAndIndices)
 {
     static const char* const choices[] = { "", "A", "B" };
-    StringParameter p (0, testNames, false, "", choices, 3);
+    StringParameter p (0, classTestNames, false, "", choices, 3);
 
     EXPECT_EQ (widestText (p), "A");
     EXPECT_EQ (p.getValueForTextString ("C"), 0.0f);
@@ -221,7 +221,7 @@ TEST (StringParameter, ChoicesAreTextsAndIndices)
     EXPECT_EQ (p.getEngineValue().i, 2);
     EXPECT_EQ (currentText (p), "A");
 
-    BoolParameter on (84, testNames, 1);
+    BoolParameter on (84, classTestNames, 1);
     EXPECT_EQ (on.getDefaultValue(), 1.0f);
     EXPECT_EQ (on.getText (on.getDefaultValue(), 0), "On");
 }
@@ -229,7 +229,7 @@ TEST (StringParameter, ChoicesAreTextsAndIndices)
 TEST (ZentrovaParameter, HostValuesAreClampedBeforeTheyReachAChoiceList)
 {
     static const char* const choices[] = { "Off", "On" };
-    StringParameter p (0, testNames, false, "", choices, 2);
+    StringParameter p (0, classTestNames, false, "", choices, 2);
 
     p.setValue (1.7f);
     EXPECT_EQ (p.getValue(), 1.0f);
@@ -246,8 +246,8 @@ TEST (ZentrovaParameter, HostValuesAreClampedBeforeTheyReachAChoiceList)
 TEST (ZentrovaParameter, HostTextsFollowTheValueAsked)
 {
     // An automation lane asks for texts of values other than the current one.
-    IntParameter octave (16, testNames, true, "Octaves", -2, 2, false);
-    FloatParameter drive (4, testNames, false, "%", 0.0f, 100.0f, "d0", false);
+    IntParameter octave (16, classTestNames, true, "Octaves", -2, 2, false);
+    FloatParameter drive (4, classTestNames, false, "%", 0.0f, 100.0f, "d0", false);
     drive.setValue (0.25f);
 
     EXPECT_EQ (octave.getText (1.0f, 0), "2");
@@ -261,7 +261,7 @@ TEST (ZentrovaParameter, HostTextsFollowTheValueAsked)
 
 TEST (ZentrovaParameter, LockStopsOnlyTheHostFacingSetter)
 {
-    FloatParameter p (0, testNames, false, "", 0.0f, 1.0f, "d2", false);
+    FloatParameter p (0, classTestNames, false, "", 0.0f, 1.0f, "d2", false);
     p.setValue (0.25f);
     p.locked = true;
 
@@ -309,7 +309,7 @@ TEST (ZentrovaParameter, ARangeReaderKeepsAWholeRangeAcrossTwoSwaps)
         using IntParameter::IntParameter;
         void swapTo (float start, float end) { setRange (juce::NormalisableRange<float> (start, end, 1.0f)); }
     };
-    Swappable p (0, testNames, false, "", 0, 10, false);
+    Swappable p (0, classTestNames, false, "", 0, 10, false);
 
     std::atomic<int> step { 0 };
     float seenStart = 0.0f, seenEnd = 0.0f;

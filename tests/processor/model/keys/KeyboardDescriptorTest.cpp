@@ -21,7 +21,7 @@ KeyboardDescriptor pressed (std::initializer_list<int> keys, int mode = Keyboard
     return d;
 }
 
-std::vector<int> pressOrder (const KeyboardDescriptor& d)
+std::vector<int> descriptorPressOrder (const KeyboardDescriptor& d)
 {
     int keys[128];
     return { keys, keys + d.getPressOrder (keys, 128) };
@@ -46,7 +46,7 @@ std::vector<int> walkBackward (const KeyboardDescriptor& d)
     return out;
 }
 
-using Keys = std::vector<int>;
+using DescriptorKeys = std::vector<int>;
 }
 
 TEST (KeyboardDescriptor, KeepsPitchAndPressOrder)
@@ -75,11 +75,11 @@ TEST (KeyboardDescriptor, KeepsPitchAndPressOrder)
     EXPECT_EQ (k, 60);
 
     auto scrambled = pressed ({ 67, 60, 64 });
-    EXPECT_EQ (walkForward (scrambled), (Keys { 67, 60, 64 }));
-    EXPECT_EQ (walkBackward (scrambled), (Keys { 64, 60, 67 }));
+    EXPECT_EQ (walkForward (scrambled), (DescriptorKeys { 67, 60, 64 }));
+    EXPECT_EQ (walkBackward (scrambled), (DescriptorKeys { 64, 60, 67 }));
     scrambled.setOrderMode (KeyboardDescriptor::PitchOrder);
-    EXPECT_EQ (walkForward (scrambled), (Keys { 60, 64, 67 }));
-    EXPECT_EQ (walkBackward (scrambled), (Keys { 67, 64, 60 }));
+    EXPECT_EQ (walkForward (scrambled), (DescriptorKeys { 60, 64, 67 }));
+    EXPECT_EQ (walkBackward (scrambled), (DescriptorKeys { 67, 64, 60 }));
 }
 
 TEST (KeyboardDescriptor, PressOrderUnderAddReAddAndRemove)
@@ -87,9 +87,9 @@ TEST (KeyboardDescriptor, PressOrderUnderAddReAddAndRemove)
     struct Case
     {
         const char* what;
-        Keys presses;
+        DescriptorKeys presses;
         std::vector<std::pair<char, int>> then;   // '+' add, '-' remove
-        Keys order;
+        DescriptorKeys order;
         int lowest, highest;
     };
 
@@ -117,8 +117,8 @@ TEST (KeyboardDescriptor, PressOrderUnderAddReAddAndRemove)
         for (const auto& [op, key] : c.then)
             op == '+' ? d.addNote (key, 90, 0) : d.removeNote (key);
 
-        EXPECT_EQ (pressOrder (d), c.order);
-        EXPECT_EQ (walkBackward (d), Keys (c.order.rbegin(), c.order.rend()));
+        EXPECT_EQ (descriptorPressOrder (d), c.order);
+        EXPECT_EQ (walkBackward (d), DescriptorKeys (c.order.rbegin(), c.order.rend()));
         EXPECT_EQ (d.getKeyCount(), static_cast<int> (c.order.size()));
         EXPECT_EQ (d.getLowestKey(), c.lowest);
         EXPECT_EQ (d.getHighestKey(), c.highest);
@@ -131,7 +131,7 @@ TEST (KeyboardDescriptor, ReAddingTheLastKeyUpdatesItsVelocity)
 {
     auto d = pressed ({ 60, 64, 67 });
     d.addNote (67, 20, 5);
-    EXPECT_EQ (pressOrder (d), (Keys { 60, 64, 67 }));
+    EXPECT_EQ (descriptorPressOrder (d), (DescriptorKeys { 60, 64, 67 }));
     EXPECT_EQ (d.getVelocity (67), 20);
     EXPECT_EQ (d.getAftertouch (67), 5);
 }
@@ -193,14 +193,14 @@ TEST (KeyboardDescriptor, CopyKeepsPressOrderAndDropsAftertouch)
     copy.addNote (10, 1, 1);
     copy.copyFrom (source);
 
-    EXPECT_EQ (pressOrder (copy), (Keys { 67, 60, 64 }));
+    EXPECT_EQ (descriptorPressOrder (copy), (DescriptorKeys { 67, 60, 64 }));
     EXPECT_EQ (copy.getOrderMode(), KeyboardDescriptor::PitchOrder);
     EXPECT_EQ (copy.getAftertouch (60), 0);
     EXPECT_EQ (copy.getVelocity (60), 100);
     EXPECT_FALSE (copy.isHeld (10));
 
     copy.copyFrom (copy);   // from itself: unchanged
-    EXPECT_EQ (pressOrder (copy), (Keys { 67, 60, 64 }));
+    EXPECT_EQ (descriptorPressOrder (copy), (DescriptorKeys { 67, 60, 64 }));
 }
 
 TEST (KeyboardDescriptor, KeysOutsideTheKeyboardAreIgnored)
@@ -217,7 +217,7 @@ TEST (KeyboardDescriptor, KeysOutsideTheKeyboardAreIgnored)
         EXPECT_FALSE (d.getNext (key, k, v, a));
         EXPECT_FALSE (d.getPrevious (key, k, v, a));
     }
-    EXPECT_EQ (pressOrder (d), (Keys { 60 }));
+    EXPECT_EQ (descriptorPressOrder (d), (DescriptorKeys { 60 }));
     EXPECT_EQ (d.getKeyCount(), 1);
     EXPECT_EQ (d.getVelocity (61), -1);
 
@@ -253,8 +253,8 @@ TEST (KeyboardDescriptor, MatchesASimpleModelUnderRandomPlaying)
             model.erase (std::remove (model.begin(), model.end(), key), model.end());
         }
 
-        ASSERT_EQ (pressOrder (d), model) << "step " << step;
-        ASSERT_EQ (walkBackward (d), Keys (model.rbegin(), model.rend())) << "step " << step;
+        ASSERT_EQ (descriptorPressOrder (d), model) << "step " << step;
+        ASSERT_EQ (walkBackward (d), DescriptorKeys (model.rbegin(), model.rend())) << "step " << step;
         const std::set<int> pitches (model.begin(), model.end());
         ASSERT_EQ (d.getLowestKey(), pitches.empty() ? 128 : *pitches.begin());
         ASSERT_EQ (d.getHighestKey(), pitches.empty() ? -1 : *pitches.rbegin());

@@ -1,7 +1,7 @@
 #include "effects/reverb/ReverbEngine.h"
 #include "effects/reverb/ReverbPresets.h"
 
-#include "tests/effects/EffectsTestHost.h"
+#include "tests/effects/params/EffectsTestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "effects/echo/Echo.h"
 
-#include "tests/effects/EffectsTestHost.h"
+#include "tests/effects/params/EffectsTestHost.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "effects/decimator/CHalfBandFilterStandard.h"
 #include "processor/model/ParameterIndex.h"
-#include "tests/effects/EffectsTestHost.h"
+#include "tests/effects/params/EffectsTestHost.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
