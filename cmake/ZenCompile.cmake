@@ -13,17 +13,48 @@ endif()
 
 # Unity builds: most of our units include the framework's GUI headers, whose parsing
 # costs far more than the unit's own code, so those targets compile their sources in
-# batches. The engine's own libraries stay one unit per file: some of their files pick
-# instruction sets with pragmas, which must not spill into their neighbours.
+# batches. A batch holds the sources of one folder (at most ZEN_UNITY_BATCH_SIZE of them),
+# so a tool that links one piece of a library does not pull in its folder's neighbours
+# (the processor, say, with the editor it needs). The engine's own libraries stay one
+# unit per file: some of their files pick instruction sets with pragmas, which must not
+# spill into their neighbours.
 option(ZEN_UNITY_BUILD "Compile the interface, core, test and tool targets in batches" ON)
-set(ZEN_UNITY_BATCH_SIZE 10 CACHE STRING "Sources per batch in a unity build")
+set(ZEN_UNITY_BATCH_SIZE 10 CACHE STRING "At most this many sources per batch in a unity build")
+
+function(_zen_unity_groups target)
+    get_target_property(sources ${target} SOURCES)
+    set(previous "")
+    set(count 0)
+    set(part 0)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE "${source}")
+            get_target_property(base ${target} SOURCE_DIR)
+            set(source "${base}/${source}")
+        endif()
+        get_filename_component(folder "${source}" DIRECTORY)
+        if(NOT folder STREQUAL previous)
+            set(previous "${folder}")
+            set(count 0)
+            set(part 0)
+        elseif(count EQUAL ZEN_UNITY_BATCH_SIZE)
+            set(count 0)
+            math(EXPR part "${part} + 1")
+        endif()
+        math(EXPR count "${count} + 1")
+        file(RELATIVE_PATH group "${PROJECT_SOURCE_DIR}" "${folder}")
+        string(MAKE_C_IDENTIFIER "${group}_${part}" group)
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${group}")
+    endforeach()
+endfunction()
 
 function(zen_apply_flags target)
     target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
     if(ZEN_UNITY_BUILD AND NOT target MATCHES "^zen_(engine|model|platform)$")
-        set_target_properties(${target} PROPERTIES
-            UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${ZEN_UNITY_BATCH_SIZE})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+        _zen_unity_groups(${target})
     endif()
 endfunction()
 
