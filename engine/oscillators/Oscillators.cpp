@@ -212,66 +212,117 @@ bool Oscillators::noiseHeard (int voice, int subBlock) const noexcept
 
 void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) noexcept
 {
-    const bool noise = noiseType == 0 || noiseType == 1;
-    bool table[numOscillators], pulse[numOscillators];
-    for (int osc = 0; osc < numOscillators; ++osc)
+    const bool table[numOscillators] = { waveType[0] == wavetableWaveform, waveType[1] == wavetableWaveform };
+    const bool pulse[numOscillators] = { waveType[0] == 3 || waveType[0] == 4, waveType[1] == 3 || waveType[1] == 4 };
+
+    // Pink noise beside the mip-map reads where the 256-bit reads run (see renderPinkAlong);
+    // otherwise noise first, then each oscillator voice by voice.
+    if (noiseType == 1 && wideReads && ! table[0] && ! table[1])
     {
-        table[osc] = waveType[osc] == wavetableWaveform;
-        pulse[osc] = waveType[osc] == 3 || waveType[osc] == 4;
+        renderPinkAlong (from, to, active, pulse);
+        return;
     }
 
+    if (noiseType == 0 || noiseType == 1)
+        for (int v = 0; v < numVoices; ++v)
+        {
+            if (! VoiceBits::test (active, v))
+                continue;
+            for (int s = from; s < to;)
+            {
+                if (! noiseHeard (v, s))
+                {
+                    ++s;
+                    continue;
+                }
+                int end = s + 1;
+                while (end < to && noiseHeard (v, end))
+                    ++end;
+                if (noiseType == 0)
+                    renderWhiteNoise (v, s, end);
+                else
+                    renderPinkNoise (v, s, end);
+                s = end;
+            }
+        }
+
+    for (int osc = 0; osc < numOscillators; ++osc)
+    {
+        int count = 0;
+        for (int v = 0; v < numVoices; ++v)
+        {
+            if (VoiceBits::test (active, v))
+            {
+                if (table[osc])
+                    tableVoices[count++] = v;
+                else if (pulse[osc])
+                    renderPulseVoice (osc, v, from, to);
+                else
+                    renderWaveVoice (osc, v, from, to);
+            }
+            else
+                clearPendingReset (osc, v);
+        }
+        if (count > 0)
+            renderTableVoices (osc, tableVoices, count, from, to);
+    }
+}
+
+void Oscillators::clearPendingReset (int osc, int voice) noexcept
+{
+    if (resetPending (osc, voice))
+    {
+        phases[osc * numVoices + voice] = 0;
+        phaseResetBits[osc][voice >> 6] &= ~(std::uint64_t (1) << (voice & 63));
+    }
+}
+
+void Oscillators::renderPinkAlong (int from, int to, const std::uint64_t* active, const bool* pulse) noexcept
+{
+    // The pink filter is one chain of dependent steps through all voices, in voice order.
+    // Rendered on its own it leaves the processor waiting on each step; here a voice's
+    // noise and oscillators go sub-block by sub-block, and each oscillator renders half of
+    // the sub-block's pink run beside its reads, which fill that wait.
+    static_assert (numOscillators * noise::PinkRun::samples == subBlockSize);
     for (int osc = 0; osc < numOscillators; ++osc)
         for (int v = 0; v < numVoices; ++v)
-            if (! VoiceBits::test (active, v) && resetPending (osc, v))
-            {
-                phases[osc * numVoices + v] = 0;
-                phaseResetBits[osc][v >> 6] &= ~(std::uint64_t (1) << (v & 63));
-            }
+            if (! VoiceBits::test (active, v))
+                clearPendingReset (osc, v);
 
-    // A voice's noise and mip-map oscillators go sub-block by sub-block. The pink filter is
-    // one chain of dependent steps through all voices (in voice order); where the 256-bit
-    // reads run, each oscillator renders half of the sub-block's pink run beside its
-    // reads, which fill the time each filter step waits for the one before.
-    static_assert (numOscillators * noise::PinkRun::samples == subBlockSize);
-    const bool pinkAlong = noiseType == 1 && wideReads && ! table[0] && ! table[1];
-    int count = 0;
     for (int v = 0; v < numVoices; ++v)
     {
         if (! VoiceBits::test (active, v))
             continue;
-        tableVoices[count++] = v;
+
+        bool anyHeard = false;
+        for (int s = from; s < to && ! anyHeard; ++s)
+            anyHeard = noiseHeard (v, s);
+        if (! anyHeard)
+        {
+            for (int osc = 0; osc < numOscillators; ++osc)
+                if (pulse[osc])
+                    renderPulseVoice (osc, v, from, to);
+                else
+                    renderWaveVoice (osc, v, from, to);
+            continue;
+        }
 
         for (int s = from; s < to; ++s)
         {
-            const bool heard = noise && noiseHeard (v, s);
-            const bool along = heard && pinkAlong;
-            if (heard && ! along)
-            {
-                if (noiseType == 0)
-                    renderWhiteNoise (v, s, s + 1);
-                else
-                    renderPinkNoise (v, s, s + 1);
-            }
-
+            const bool heard = noiseHeard (v, s);
             for (int osc = 0; osc < numOscillators; ++osc)
             {
-                if (table[osc])
-                    continue;
                 const int idx = osc * numVoices + v;
                 float* out = outputs[idx] + s * subBlockSize;
                 const noise::PinkRun half { noiseOutputs[v] + s * subBlockSize + osc * noise::PinkRun::samples, &noiseSeeds[v], &pink };
                 if (pulse[osc])
                     renderPulse (out, osc, pitches[idx][s], phases[idx], (std::uint32_t) pulseWidths[idx][s] << 14,
-                                 along ? &half : nullptr);
+                                 heard ? &half : nullptr);
                 else
-                    renderWavetable (out, osc, pitches[idx][s], phases[idx], along ? &half : nullptr);
+                    renderWavetable (out, osc, pitches[idx][s], phases[idx], heard ? &half : nullptr);
             }
         }
     }
-
-    for (int osc = 0; osc < numOscillators; ++osc)
-        if (table[osc] && count > 0)
-            renderTableVoices (osc, tableVoices, count, from, to);
 }
 
 //==============================================================================

@@ -111,6 +111,10 @@ private:
     bool resetPending (int osc, int voice) const noexcept;
     // Whether the mixer hears this voice's noise in this sub-block (its level is not 0).
     bool noiseHeard (int voice, int subBlock) const noexcept;
+    // A voice that is not sounding starts its next note at phase 0 after a waveform change.
+    void clearPendingReset (int osc, int voice) noexcept;
+    // renderVoices for pink noise and two mip-map oscillators on the 256-bit reads.
+    void renderPinkAlong (int from, int to, const std::uint64_t* active, const bool* pulse) noexcept;
     // Wavetable mode: reader idx takes sub-block s's pitch and position offset.
     void prepareTableReader (int idx, int s) noexcept;
     // Wavetable mode for the given voices of oscillator osc, sub-blocks from .. to - 1.
