@@ -10,6 +10,8 @@
 
 #include "engine/oscillators/CubicReadersWide.h"
 
+#include "engine/oscillators/PinkSteps.h"
+
 #include <immintrin.h>
 
 #if defined (__clang__)
@@ -63,6 +65,38 @@ namespace
         const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (y0, y1), c1), c3);
         return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, f), c2), f), c1), f), y1);
     }
+
+    // 64 samples, eight reads per step.
+    template <typename Read>
+    inline __attribute__ ((always_inline)) void readLoop (float* out, std::uint32_t q, std::uint32_t step, const Read& read) noexcept
+    {
+        Reads reads = startReads (q, step);
+        for (int n = 0; n < blockSize; n += 8)
+        {
+            read (out + n, reads.q);
+            reads.q = _mm256_add_epi32 (reads.q, reads.advance);
+        }
+    }
+
+    // The same with a pink run beside the reads: four of its samples per step.
+    template <typename Read>
+    inline __attribute__ ((always_inline)) void readLoopWithPink (float* out, std::uint32_t q, std::uint32_t step,
+                                                                  const zen3::noise::PinkRun& run, const Read& read) noexcept
+    {
+        static_assert (zen3::noise::PinkRun::samples == 4 * (blockSize / 8));
+        using namespace zen3::noise::steps;
+        Pink pink = startPink (*run.state, *run.filter);
+        float* noise = run.out;
+
+        Reads reads = startReads (q, step);
+        for (int n = 0; n < blockSize; n += 8, noise += 4)
+        {
+            pinkFour (noise, pink);
+            read (out + n, reads.q);
+            reads.q = _mm256_add_epi32 (reads.q, reads.advance);
+        }
+        finishPink (pink, *run.state, *run.filter);
+    }
 }
 
 namespace CubicReaders
@@ -76,34 +110,36 @@ bool wideReadersAvailable() noexcept
     return available;
 }
 
-void readWide (float* out, const float* table, std::uint32_t q, std::uint32_t step, std::uint32_t mask) noexcept
+void readWide (float* out, const float* table, std::uint32_t q, std::uint32_t step, std::uint32_t mask,
+               const zen3::noise::PinkRun* pinkAlong) noexcept
 {
-    Reads reads = startReads (q, step);
-    const __m256i masks = _mm256_set1_epi32 ((int) mask);
-    for (int n = 0; n < blockSize; n += 8)
-    {
+    const auto read = [table, mask] (float* to, __m256i positions) {
         alignas (32) std::uint32_t i[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (i), _mm256_and_si256 (_mm256_srli_epi32 (reads.q, 16), masks));
-        _mm256_storeu_ps (out + n, cubic8 (table, i, fractions (reads.q)));
-        reads.q = _mm256_add_epi32 (reads.q, reads.advance);
-    }
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (i), _mm256_and_si256 (_mm256_srli_epi32 (positions, 16), _mm256_set1_epi32 ((int) mask)));
+        _mm256_storeu_ps (to, cubic8 (table, i, fractions (positions)));
+    };
+    if (pinkAlong == nullptr)
+        readLoop (out, q, step, read);
+    else
+        readLoopWithPink (out, q, step, *pinkAlong, read);
 }
 
 void pulseWide (float* out, const float* table, std::uint32_t q, std::uint32_t step, std::uint32_t mask,
-                std::uint32_t offset) noexcept
+                std::uint32_t offset, const zen3::noise::PinkRun* pinkAlong) noexcept
 {
-    Reads reads = startReads (q, step);
-    const __m256i masks = _mm256_set1_epi32 ((int) mask), offsets = _mm256_set1_epi32 ((int) offset);
-    for (int n = 0; n < blockSize; n += 8)
-    {
+    const auto read = [table, mask, offset] (float* to, __m256i positions) {
+        const __m256i masks = _mm256_set1_epi32 ((int) mask);
         alignas (32) std::uint32_t i[8], shifted[8];
-        const __m256i index = _mm256_and_si256 (_mm256_srli_epi32 (reads.q, 16), masks);
+        const __m256i index = _mm256_and_si256 (_mm256_srli_epi32 (positions, 16), masks);
         _mm256_store_si256 (reinterpret_cast<__m256i*> (i), index);
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (shifted), _mm256_and_si256 (_mm256_add_epi32 (index, offsets), masks));
-        const __m256 f = fractions (reads.q);
-        _mm256_storeu_ps (out + n, _mm256_sub_ps (cubic8 (table, i, f), cubic8 (table, shifted, f)));
-        reads.q = _mm256_add_epi32 (reads.q, reads.advance);
-    }
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (shifted), _mm256_and_si256 (_mm256_add_epi32 (index, _mm256_set1_epi32 ((int) offset)), masks));
+        const __m256 f = fractions (positions);
+        _mm256_storeu_ps (to, _mm256_sub_ps (cubic8 (table, i, f), cubic8 (table, shifted, f)));
+    };
+    if (pinkAlong == nullptr)
+        readLoop (out, q, step, read);
+    else
+        readLoopWithPink (out, q, step, *pinkAlong, read);
 }
 }
 

@@ -6,6 +6,8 @@
 // the same single-precision operations as CubicReaders::readScalar and pulseScalar,
 // lane for lane, and give the same bits.
 
+#include "engine/oscillators/NoiseRuns.h"
+
 #include <cstdint>
 
 namespace CubicReaders
@@ -13,7 +15,11 @@ namespace CubicReaders
 bool wideReadersAvailable() noexcept;
 
 // As read and pulse in CubicReaders.h: 64 samples, q one table sample behind the point.
-void readWide (float* out, const float* table, std::uint32_t q, std::uint32_t step, std::uint32_t mask) noexcept;
+// With a pink run, the loop renders that run beside its reads (four of its samples per
+// eight reads), the same bits as pinkRunVector, so the run's chain of filter steps
+// overlaps the reads instead of following them.
+void readWide (float* out, const float* table, std::uint32_t q, std::uint32_t step, std::uint32_t mask,
+               const zen3::noise::PinkRun* pinkAlong = nullptr) noexcept;
 void pulseWide (float* out, const float* table, std::uint32_t q, std::uint32_t step, std::uint32_t mask,
-                std::uint32_t offset) noexcept;
+                std::uint32_t offset, const zen3::noise::PinkRun* pinkAlong = nullptr) noexcept;
 }

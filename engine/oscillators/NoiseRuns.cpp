@@ -1,20 +1,14 @@
 #include "engine/oscillators/NoiseRuns.h"
 
+#include "engine/oscillators/PinkSteps.h"
+
 #include <cstring>
-#include <emmintrin.h>
 
 namespace zen3::noise
 {
 namespace
 {
-    // The generator's step, and its steps taken two, three and four at a time (all
-    // modulo 2^32): four consecutive states come from one without a chain of four steps.
-    constexpr std::uint32_t mul1 = 1234567u, add1 = 890123u;
-    constexpr std::uint32_t mul2 = mul1 * mul1, add2 = add1 * mul1 + add1;
-    constexpr std::uint32_t mul3 = mul2 * mul1, add3 = add2 * mul1 + add1;
-    constexpr std::uint32_t mul4 = mul3 * mul1, add4 = add3 * mul1 + add1;
-
-    constexpr std::uint32_t keepBits = 0xBF7FFF00u, exponentBits = 0x3F000000u;
+    using namespace steps;
 
     inline float sampleOf (std::uint32_t state) noexcept
     {
@@ -24,35 +18,14 @@ namespace
         return x;
     }
 
-    // Lane-wise 32-bit product modulo 2^32 on SSE2 (which multiplies only even lanes).
-    inline __m128i multiply (__m128i a, __m128i b) noexcept
-    {
-        const __m128i even = _mm_mul_epu32 (a, b);
-        const __m128i odd = _mm_mul_epu32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32));
-        return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)),
-                                   _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
-    }
-
-    // Four consecutive generator states starting at `state`.
-    inline __m128i fourStates (std::uint32_t state) noexcept
-    {
-        const __m128i s = _mm_set1_epi32 (static_cast<int> (state));
-        const __m128i m = _mm_setr_epi32 (1, static_cast<int> (mul1), static_cast<int> (mul2), static_cast<int> (mul3));
-        const __m128i a = _mm_setr_epi32 (0, static_cast<int> (add1), static_cast<int> (add2), static_cast<int> (add3));
-        return _mm_add_epi32 (multiply (s, m), a);
-    }
-
     // White noise into out, four samples at a time; state is the generator's next state.
     inline void whiteInto (float* out, int count, std::uint32_t& state) noexcept
     {
         __m128i states = fourStates (state);
-        const __m128i m4 = _mm_set1_epi32 (static_cast<int> (mul4)), a4 = _mm_set1_epi32 (static_cast<int> (add4));
-        const __m128i keep = _mm_set1_epi32 (static_cast<int> (keepBits)), exponent = _mm_set1_epi32 (static_cast<int> (exponentBits));
         for (int n = 0; n < count; n += 4)
         {
-            const __m128i bits = _mm_or_si128 (_mm_and_si128 (states, keep), exponent);
-            _mm_storeu_ps (out + n, _mm_castsi128_ps (bits));
-            states = _mm_add_epi32 (multiply (states, m4), a4);
+            _mm_storeu_ps (out + n, _mm_castsi128_ps (whiteBits (states)));
+            states = nextFourStates (states);
         }
         state = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (states));
     }
@@ -95,45 +68,11 @@ void pinkRunScalar (float* out, int count, std::uint32_t& state, PinkFilter& fil
 
 void pinkRunVector (float* out, int count, std::uint32_t& state, PinkFilter& filter) noexcept
 {
-    // The three filters are lanes 0..2 of one register (lane 3 idles at zero), and they
-    // share every voice's samples one after the other, so the recursion itself stays one
-    // sample at a time. Around it, four samples go at once: their white noise is made in
-    // a register (never stored and reloaded), and the four filter states are turned into
-    // rows, so (s2 + s1) + s3 is two vertical additions for four outputs. Addition is
-    // commutative in IEEE arithmetic, so lane 0 + lane 1 is s2 + s1 exactly.
-    __m128i states = fourStates (state);
-    const __m128i m4 = _mm_set1_epi32 (static_cast<int> (mul4)), a4 = _mm_set1_epi32 (static_cast<int> (add4));
-    const __m128i keep = _mm_set1_epi32 (static_cast<int> (keepBits)), exponent = _mm_set1_epi32 (static_cast<int> (exponentBits));
-
-    const __m128 k = _mm_setr_ps (filter.g[0], filter.g[1], filter.g[2], 0.0f);
-    const __m128 p = _mm_setr_ps (filter.p[0], filter.p[1], filter.p[2], 0.0f);
-    __m128 f = _mm_setr_ps (filter.s[0], filter.s[1], filter.s[2], 0.0f);
-
+    // The three filters are lanes of one register and share every voice's samples one
+    // after the other (PinkSteps.h).
+    Pink pink = startPink (state, filter);
     for (int n = 0; n < count; n += 4)
-    {
-        const __m128 x = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (states, keep), exponent));
-        states = _mm_add_epi32 (multiply (states, m4), a4);
-
-        const __m128 f0 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (0, 0, 0, 0))), _mm_mul_ps (p, f));
-        const __m128 f1 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1))), _mm_mul_ps (p, f0));
-        const __m128 f2 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 2, 2))), _mm_mul_ps (p, f1));
-        const __m128 f3 = _mm_add_ps (_mm_mul_ps (k, _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3))), _mm_mul_ps (p, f2));
-        f = f3;
-
-        // Rows: filter 0, 1 and 2 of the four samples.
-        const __m128 low01 = _mm_unpacklo_ps (f0, f1), low23 = _mm_unpacklo_ps (f2, f3);
-        const __m128 high01 = _mm_unpackhi_ps (f0, f1), high23 = _mm_unpackhi_ps (f2, f3);
-        const __m128 s1 = _mm_movelh_ps (low01, low23);
-        const __m128 s2 = _mm_movehl_ps (low23, low01);
-        const __m128 s3 = _mm_movelh_ps (high01, high23);
-        _mm_storeu_ps (out + n, _mm_add_ps (_mm_add_ps (s2, s1), s3));
-    }
-
-    state = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (states));
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, f);
-    filter.s[0] = lanes[0];
-    filter.s[1] = lanes[1];
-    filter.s[2] = lanes[2];
+        pinkFour (out + n, pink);
+    finishPink (pink, state, filter);
 }
 }

@@ -29,6 +29,19 @@ struct PinkFilter
     float s[3] {};
 };
 
+// A pink run that an oscillator loop renders beside its own reads, so the filter's chain
+// of dependent steps overlaps independent work: `samples` samples into out, from the
+// generator state and the shared filter given; both are left where the run ends, as
+// pinkRunVector leaves them.
+struct PinkRun
+{
+    static constexpr int samples = 32;   // half a sub-block: four per eight reads
+
+    float* out;
+    std::uint32_t* state;
+    PinkFilter* filter;
+};
+
 void whiteRunScalar (float* out, int count, std::uint32_t& state) noexcept;
 void whiteRunVector (float* out, int count, std::uint32_t& state) noexcept;
 

@@ -30,7 +30,7 @@ void Oscillators::Buffer::release() noexcept
 }
 
 Oscillators::Oscillators (TableSet& tableSet)
-    : tables (tableSet), wideReads (CubicReaders::wideReadersAvailable())
+    : tables (tableSet), wideReads (CubicReaders::wideReadersAvailable()), eightReaders (WavetableOscillator::eightAtOnce())
 {
     for (int osc = 0; osc < numOscillators; ++osc)
         for (int v = 0; v < numVoices; ++v)
@@ -201,11 +201,28 @@ bool Oscillators::resetPending (int osc, int voice) const noexcept
     return VoiceBits::test (phaseResetBits[osc], voice);
 }
 
+bool Oscillators::noiseHeard (int voice, int subBlock) const noexcept
+{
+    // The mixer leaves out the noise of a sub-block whose noise level is zero, so such
+    // sub-blocks are not rendered (and neither the voice's generator nor the pink filter
+    // moves through them).
+    const float* level = noiseLevels[voice];
+    return level == nullptr || level[subBlock] != 0.0f;
+}
+
 void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) noexcept
 {
-    // Noise only where it is heard: the mixer leaves out the noise of a sub-block whose
-    // noise level is zero, so such sub-blocks are not rendered (and neither the voice's
-    // generator nor the pink filter moves through them).
+    const bool table[numOscillators] = { waveType[0] == wavetableWaveform, waveType[1] == wavetableWaveform };
+    const bool pulse[numOscillators] = { waveType[0] == 3 || waveType[0] == 4, waveType[1] == 3 || waveType[1] == 4 };
+
+    // Pink noise beside the mip-map reads where the 256-bit reads run (see renderPinkAlong);
+    // otherwise noise first, then each oscillator voice by voice.
+    if (noiseType == 1 && wideReads && ! table[0] && ! table[1])
+    {
+        renderPinkAlong (from, to, active, pulse);
+        return;
+    }
+
     if (noiseType == 0 || noiseType == 1)
         for (int v = 0; v < numVoices; ++v)
         {
@@ -213,14 +230,13 @@ void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) n
                 continue;
             for (int s = from; s < to;)
             {
-                const float* level = noiseLevels[v];
-                if (level != nullptr && level[s] == 0.0f)
+                if (! noiseHeard (v, s))
                 {
                     ++s;
                     continue;
                 }
                 int end = s + 1;
-                while (end < to && (level == nullptr || level[end] != 0.0f))
+                while (end < to && noiseHeard (v, end))
                     ++end;
                 if (noiseType == 0)
                     renderWhiteNoise (v, s, end);
@@ -232,33 +248,85 @@ void Oscillators::renderVoices (int from, int to, const std::uint64_t* active) n
 
     for (int osc = 0; osc < numOscillators; ++osc)
     {
-        const bool pulse = waveType[osc] == 3 || waveType[osc] == 4;
-        const bool table = waveType[osc] == wavetableWaveform;
         int count = 0;
         for (int v = 0; v < numVoices; ++v)
         {
             if (VoiceBits::test (active, v))
             {
-                if (table)
+                if (table[osc])
                     tableVoices[count++] = v;
-                else if (pulse)
+                else if (pulse[osc])
                     renderPulseVoice (osc, v, from, to);
                 else
                     renderWaveVoice (osc, v, from, to);
             }
-            else if (resetPending (osc, v))
-            {
-                phases[osc * numVoices + v] = 0;
-                phaseResetBits[osc][v >> 6] &= ~(std::uint64_t (1) << (v & 63));
-            }
+            else
+                clearPendingReset (osc, v);
         }
         if (count > 0)
             renderTableVoices (osc, tableVoices, count, from, to);
     }
 }
 
+void Oscillators::clearPendingReset (int osc, int voice) noexcept
+{
+    if (resetPending (osc, voice))
+    {
+        phases[osc * numVoices + voice] = 0;
+        phaseResetBits[osc][voice >> 6] &= ~(std::uint64_t (1) << (voice & 63));
+    }
+}
+
+void Oscillators::renderPinkAlong (int from, int to, const std::uint64_t* active, const bool* pulse) noexcept
+{
+    // The pink filter is one chain of dependent steps through all voices, in voice order.
+    // Rendered on its own it leaves the processor waiting on each step; here a voice's
+    // noise and oscillators go sub-block by sub-block, and each oscillator renders half of
+    // the sub-block's pink run beside its reads, which fill that wait.
+    static_assert (numOscillators * noise::PinkRun::samples == subBlockSize);
+    for (int osc = 0; osc < numOscillators; ++osc)
+        for (int v = 0; v < numVoices; ++v)
+            if (! VoiceBits::test (active, v))
+                clearPendingReset (osc, v);
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        if (! VoiceBits::test (active, v))
+            continue;
+
+        bool anyHeard = false;
+        for (int s = from; s < to && ! anyHeard; ++s)
+            anyHeard = noiseHeard (v, s);
+        if (! anyHeard)
+        {
+            for (int osc = 0; osc < numOscillators; ++osc)
+                if (pulse[osc])
+                    renderPulseVoice (osc, v, from, to);
+                else
+                    renderWaveVoice (osc, v, from, to);
+            continue;
+        }
+
+        for (int s = from; s < to; ++s)
+        {
+            const bool heard = noiseHeard (v, s);
+            for (int osc = 0; osc < numOscillators; ++osc)
+            {
+                const int idx = osc * numVoices + v;
+                float* out = outputs[idx] + s * subBlockSize;
+                const noise::PinkRun half { noiseOutputs[v] + s * subBlockSize + osc * noise::PinkRun::samples, &noiseSeeds[v], &pink };
+                if (pulse[osc])
+                    renderPulse (out, osc, pitches[idx][s], phases[idx], (std::uint32_t) pulseWidths[idx][s] << 14,
+                                 heard ? &half : nullptr);
+                else
+                    renderWavetable (out, osc, pitches[idx][s], phases[idx], heard ? &half : nullptr);
+            }
+        }
+    }
+}
+
 //==============================================================================
-void Oscillators::renderWavetable (float* out, int osc, int pitch, std::uint32_t& phase) const noexcept
+void Oscillators::renderWavetable (float* out, int osc, int pitch, std::uint32_t& phase, const noise::PinkRun* pinkAlong) const noexcept
 {
     const auto level = mipMap.selectLevel (osc, pitch);
     const int e = 16 - level.shift;
@@ -267,15 +335,20 @@ void Oscillators::renderWavetable (float* out, int osc, int pitch, std::uint32_t
     const std::uint32_t q = (phase << e) - 0x10000u;
     const std::uint32_t step = (std::uint32_t) level.increment << e;
     if (wideReads)
-        CubicReaders::readWide (out, level.table, q, step, (std::uint32_t) level.mask);
+        CubicReaders::readWide (out, level.table, q, step, (std::uint32_t) level.mask, pinkAlong);
     else
+    {
+        if (pinkAlong != nullptr)
+            noise::pinkRunVector (pinkAlong->out, noise::PinkRun::samples, *pinkAlong->state, *pinkAlong->filter);
         CubicReaders::read (out, level.table, q, step, (std::uint32_t) level.mask);
+    }
 
     const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
     phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
 }
 
-void Oscillators::renderPulse (float* out, int osc, int pitch, std::uint32_t& phase, std::uint32_t width) const noexcept
+void Oscillators::renderPulse (float* out, int osc, int pitch, std::uint32_t& phase, std::uint32_t width,
+                               const noise::PinkRun* pinkAlong) const noexcept
 {
     const auto level = mipMap.selectLevel (osc, pitch);
     const int e = 16 - level.shift;
@@ -284,9 +357,13 @@ void Oscillators::renderPulse (float* out, int osc, int pitch, std::uint32_t& ph
     const std::uint32_t step = (std::uint32_t) level.increment << e;
     const std::uint32_t offset = (width >> level.shift) & 0xFFFFu;
     if (wideReads)
-        CubicReaders::pulseWide (out, level.table, q, step, (std::uint32_t) level.mask, offset);
+        CubicReaders::pulseWide (out, level.table, q, step, (std::uint32_t) level.mask, offset, pinkAlong);
     else
+    {
+        if (pinkAlong != nullptr)
+            noise::pinkRunVector (pinkAlong->out, noise::PinkRun::samples, *pinkAlong->state, *pinkAlong->filter);
         CubicReaders::pulse (out, level.table, q, step, (std::uint32_t) level.mask, offset);
+    }
 
     const std::uint32_t end = q + step * (std::uint32_t) subBlockSize;
     phase = (end + (0x8000u >> level.shift) + 0x10000u) >> e;
@@ -347,23 +424,34 @@ void Oscillators::prepareTableReader (int idx, int s) noexcept
 void Oscillators::renderTableVoices (int osc, const int* voices, int count, int from, int to) noexcept
 {
     // Sub-block by sub-block: every reader takes its pitch and position (a voice's
-    // readers never look at another's), then the readers play in fours, one per lane.
+    // readers never look at another's), then the readers play in eights or fours, one
+    // per lane.
     for (int s = from; s < to; ++s)
     {
         for (int k = 0; k < count; ++k)
             prepareTableReader (osc * numVoices + voices[k], s);
 
-        int k = 0;
-        for (; k + 4 <= count; k += 4)
-        {
-            WavetableOscillator* group[4];
-            float* out[4];
-            for (int l = 0; l < 4; ++l)
+        WavetableOscillator* group[8];
+        float* out[8];
+        const auto gather = [&] (int first, int size) {
+            for (int l = 0; l < size; ++l)
             {
-                const int idx = osc * numVoices + voices[k + l];
+                const int idx = osc * numVoices + voices[first + l];
                 group[l] = &readers[idx];
                 out[l] = outputs[idx] + s * subBlockSize;
             }
+        };
+
+        int k = 0;
+        if (eightReaders)
+            for (; k + 8 <= count; k += 8)
+            {
+                gather (k, 8);
+                WavetableOscillator::renderEight (group, out, subBlockSize);
+            }
+        for (; k + 4 <= count; k += 4)
+        {
+            gather (k, 4);
             WavetableOscillator::renderFour (group, out, subBlockSize);
         }
         for (; k < count; ++k)

@@ -81,10 +81,13 @@ public:
     void renderPulseVoice (int osc, int voice, int from, int to) noexcept;
     void renderWaveVoice (int osc, int voice, int from, int to) noexcept;
 
-    // One sub-block of 64 samples from the mip-map into out, phase updated.
-    void renderWavetable (float* out, int osc, int pitch, std::uint32_t& phase) const noexcept;
+    // One sub-block of 64 samples from the mip-map into out, phase updated; with a pink
+    // run, that run is rendered along (see NoiseRuns.h).
+    void renderWavetable (float* out, int osc, int pitch, std::uint32_t& phase,
+                          const noise::PinkRun* pinkAlong = nullptr) const noexcept;
     // The same, minus the read `width` later in the cycle (2^24 is one cycle).
-    void renderPulse (float* out, int osc, int pitch, std::uint32_t& phase, std::uint32_t width) const noexcept;
+    void renderPulse (float* out, int osc, int pitch, std::uint32_t& phase, std::uint32_t width,
+                      const noise::PinkRun* pinkAlong = nullptr) const noexcept;
     void renderNoise (int voice, int from, int to) noexcept;
 
     WaveMipMap& getMipMap() noexcept { return mipMap; }
@@ -106,6 +109,12 @@ private:
     };
 
     bool resetPending (int osc, int voice) const noexcept;
+    // Whether the mixer hears this voice's noise in this sub-block (its level is not 0).
+    bool noiseHeard (int voice, int subBlock) const noexcept;
+    // A voice that is not sounding starts its next note at phase 0 after a waveform change.
+    void clearPendingReset (int osc, int voice) noexcept;
+    // renderVoices for pink noise and two mip-map oscillators on the 256-bit reads.
+    void renderPinkAlong (int from, int to, const std::uint64_t* active, const bool* pulse) noexcept;
     // Wavetable mode: reader idx takes sub-block s's pitch and position offset.
     void prepareTableReader (int idx, int s) noexcept;
     // Wavetable mode for the given voices of oscillator osc, sub-blocks from .. to - 1.
@@ -131,6 +140,8 @@ private:
 
     // The mip-map reads on 256-bit registers where the processor has them (the same bits).
     const bool wideReads;
+    // Wavetable readers eight at a time where the processor has 256-bit registers.
+    const bool eightReaders;
 
     noise::PinkFilter pink;
     int tableVoices[numVoices] {};

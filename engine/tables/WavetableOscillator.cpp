@@ -1,7 +1,10 @@
 #include "engine/tables/WavetableOscillator.h"
 
+#include "engine/tables/WavetableReadersWide.h"
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <emmintrin.h>
 
 const float* WavetableOscillator::centRatios() noexcept
@@ -103,31 +106,30 @@ void WavetableOscillator::renderScalar (float* out, int numSamples) noexcept
 namespace
 {
 // Four cubic reads, one per lane: lane l reads buffers[l] (a cycle of 256 samples with
-// four guard samples after it) at position x[l], clamped to [-1, 1]. Where a lane's four
-// indices follow each other, which is every read but the odd one where x + 1 rounds up
-// past a whole number, one unaligned load per lane fetches y0..y3.
+// four guard samples after it) at position x[l], clamped to [-1, 1].
+//
+// renderSample takes the indices as (int) (x + k) & 255, k = 0..3, with x + k rounded to
+// single precision. For 0 <= fraction < 0.999 and |x| < 256 those are the integer part
+// plus k (the rounding of x + k reaches the next whole number only when the fraction
+// lies within 2^-16 of 1), so one unaligned load per lane fetches y0..y3, the guard
+// samples standing in for the wrap past 255. Any other lane (about one read in a
+// thousand) sends the step through the indices exactly as renderSample takes them.
 inline __m128 cubicReadFour (__m128 x, const float* const* buffers) noexcept
 {
     const __m128i wrap = _mm_set1_epi32 (255);
-    const __m128i steps[3] = { _mm_set1_epi32 (1), _mm_set1_epi32 (2), _mm_set1_epi32 (3) };
-    const __m128 offsets[3] = { _mm_set1_ps (1.0f), _mm_set1_ps (2.0f), _mm_set1_ps (3.0f) };
     const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), minusOne = _mm_set1_ps (-1.0f);
 
     const __m128i whole = _mm_cvttps_epi32 (x);
     const __m128i first = _mm_and_si128 (whole, wrap);
-    __m128i index[3];
-    __m128i regular = _mm_set1_epi32 (-1);
-    for (int k = 0; k < 3; ++k)
-    {
-        index[k] = _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (x, offsets[k])), wrap);
-        regular = _mm_and_si128 (regular, _mm_cmpeq_epi32 (index[k], _mm_add_epi32 (first, steps[k])));
-    }
     const __m128 fr = _mm_sub_ps (x, _mm_cvtepi32_ps (whole));
+    const __m128 magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF)));
+    const __m128 regular = _mm_and_ps (_mm_and_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (256.0f)), _mm_cmpge_ps (fr, _mm_setzero_ps())),
+                                       _mm_cmplt_ps (fr, _mm_set1_ps (0.999f)));
 
     alignas (16) std::int32_t lane[4][4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (lane[0]), first);
     __m128 y0, y1, y2, y3;
-    if (_mm_movemask_epi8 (regular) == 0xFFFF)
+    if (_mm_movemask_ps (regular) == 0xF)
     {
         y0 = _mm_loadu_ps (buffers[0] + lane[0][0]);
         y1 = _mm_loadu_ps (buffers[1] + lane[0][1]);
@@ -137,8 +139,9 @@ inline __m128 cubicReadFour (__m128 x, const float* const* buffers) noexcept
     }
     else
     {
-        for (int k = 0; k < 3; ++k)
-            _mm_store_si128 (reinterpret_cast<__m128i*> (lane[k + 1]), index[k]);
+        for (int k = 1; k < 4; ++k)
+            _mm_store_si128 (reinterpret_cast<__m128i*> (lane[k]),
+                             _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (x, _mm_set1_ps ((float) k))), wrap));
         __m128 y[4];
         for (int k = 0; k < 4; ++k)
             y[k] = _mm_setr_ps (buffers[0][lane[k][0]], buffers[1][lane[k][1]], buffers[2][lane[k][2]], buffers[3][lane[k][3]]);
@@ -240,5 +243,50 @@ void WavetableOscillator::renderFour (WavetableOscillator* const* readers, float
     alignas (16) float phases[4];
     _mm_store_ps (phases, x);
     for (int l = 0; l < 4; ++l)
+        readers[l]->phase = phases[l];
+}
+
+bool WavetableOscillator::eightAtOnce() noexcept
+{
+    return WavetableReadersWide::available();
+}
+
+void WavetableOscillator::renderEight (WavetableOscillator* const* readers, float* const* outs, int numSamples) noexcept
+{
+    // The lanes address their frames from the lowest of them, in 32-bit offsets (the
+    // bank's readers sit in one array).
+    const float* base = readers[0]->frameBuffer;
+    const float* top = base;
+    bool attached = true;
+    for (int l = 0; l < 8; ++l)
+    {
+        const auto& reader = *readers[l];
+        base = std::min (base, static_cast<const float*> (reader.frameBuffer), std::less<>());
+        top = std::max (top, static_cast<const float*> (reader.frameBuffer), std::less<>());
+        attached = attached && reader.table != nullptr;
+    }
+
+    if (! attached || top - base > (1 << 30))
+    {
+        // Rare (no table attached, or readers far apart): in fours, which handle it.
+        renderFour (readers, outs, numSamples);
+        renderFour (readers + 4, outs + 4, numSamples);
+        return;
+    }
+
+    alignas (32) std::uint32_t offsets[8];
+    alignas (32) float phases[8], increments[8];
+    for (int l = 0; l < 8; ++l)
+    {
+        auto& reader = *readers[l];
+        for (int k = 0; k < 4; ++k)
+            reader.frameBuffer[256 + k] = reader.frameBuffer[k];
+        offsets[l] = (std::uint32_t) (reader.frameBuffer - base);
+        phases[l] = reader.phase;
+        increments[l] = reader.increment;
+    }
+
+    WavetableReadersWide::renderEight (base, offsets, phases, increments, outs, numSamples);
+    for (int l = 0; l < 8; ++l)
         readers[l]->phase = phases[l];
 }

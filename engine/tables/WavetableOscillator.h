@@ -39,6 +39,10 @@ public:
     // vector lane: their phases step side by side instead of one after another. The same
     // bits as render on each; a reader without a table gets silence, as there.
     static void renderFour (WavetableOscillator* const* readers, float* const* outs, int numSamples) noexcept;
+    // The same for eight readers (numSamples a multiple of eight), on processors where
+    // eightAtOnce() is true: 256-bit registers, the same bits again.
+    static bool eightAtOnce() noexcept;
+    static void renderEight (WavetableOscillator* const* readers, float* const* outs, int numSamples) noexcept;
 
     // increment = 256 / sampleRate * frequency, at most 128 (0 until a rate is set).
     void updateIncrement() noexcept;

@@ -178,7 +178,10 @@ TEST_F (Bank, PinkNoiseFilterRunsThroughTheVoicesInOrder)
 
 // Noise nobody hears is not rendered: a sub-block whose noise level is zero keeps its
 // buffer, and neither the voice's generator nor the pink filter moves through it.
-TEST_F (Bank, SilentNoiseSubBlocksAreNotRendered)
+namespace
+{
+// The bank's pink filter at 48 kHz, at rest.
+zen3::noise::PinkFilter pinkAt48k()
 {
     zen3::noise::PinkFilter pink;
     const float poles[3] = { std::exp (-103.67256f / 48000.0f), std::exp (-1665.0442f / 48000.0f), std::exp (-24787.166f / 48000.0f) };
@@ -187,6 +190,13 @@ TEST_F (Bank, SilentNoiseSubBlocksAreNotRendered)
     pink.g[0] = (1.0f - poles[0]) * 4.0f;
     pink.g[1] = (1.0f - poles[1]) * 4.0f * 0.19f;
     pink.g[2] = (1.0f - poles[2]) * 4.0f * 0.058f;
+    return pink;
+}
+}
+
+TEST_F (Bank, SilentNoiseSubBlocksAreNotRendered)
+{
+    const zen3::noise::PinkFilter pink = pinkAt48k();
 
     for (int type : { 0, 1 })
     {
@@ -213,6 +223,51 @@ TEST_F (Bank, SilentNoiseSubBlocksAreNotRendered)
         }
         ASSERT_EQ (std::memcmp (heard.data(), expected.data(), sizeof (float) * expected.size()), 0) << "type " << type;
         EXPECT_EQ (bank.getNoiseSeed (3), state);
+    }
+}
+
+// Pink noise is rendered beside the oscillators' reads where the processor allows; its
+// bits, chained from voice to voice, stay those of the scalar reference whatever the
+// oscillators play (mip-map, pulse, wavetable).
+TEST_F (Bank, PinkNoiseKeepsItsBitsWhateverTheOscillatorsPlay)
+{
+    struct Case { int osc1; int osc2; };
+    for (const Case c : { Case { 1, 2 }, Case { 3, 0 }, Case { 10, 1 }, Case { 10, 10 } })
+    {
+        SCOPED_TRACE (std::to_string (c.osc1) + " " + std::to_string (c.osc2));
+        bank.reset();
+        settings.setWaveType (OscillatorSettings::noiseKind, 1, 0);
+        settings.setWaveType (OscillatorSettings::osc1Kind, c.osc1, 0);
+        settings.setWaveType (OscillatorSettings::osc2Kind, c.osc2, 0);
+        for (int v : { 2, 5 })
+        {
+            setActive (v, true);
+            setPitch (0, v, (60 + 120 + v) * 65536);
+            setPitch (1, v, (67 + 120) * 65536);
+            bank.setNoiseSeed (v, 1000u + (std::uint32_t) v);
+            for (int s = 0; s < subBlocks; ++s)
+                wiring[v].pulseWidth1[s] = 300;
+        }
+
+        std::vector<float> expected[2];
+        std::uint32_t states[2] = { 1002u, 1005u };
+        zen3::noise::PinkFilter filter = pinkAt48k();
+        for (int block = 0; block < 3; ++block)
+        {
+            renderBlock();
+            for (int k = 0; k < 2; ++k)
+            {
+                expected[k].assign (subBlocks * 64, 0.0f);
+                zen3::noise::pinkRunScalar (expected[k].data(), subBlocks * 64, states[k], filter);
+            }
+        }
+        const int voices[2] = { 2, 5 };
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto noise = output (-1, voices[k]);
+            ASSERT_EQ (std::memcmp (noise.data(), expected[k].data(), sizeof (float) * noise.size()), 0) << voices[k];
+            EXPECT_EQ (bank.getNoiseSeed (voices[k]), states[k]);
+        }
     }
 }
 
@@ -430,36 +485,58 @@ TEST (WavetableOscillator, BlockRenderMatchesSampleBySampleBitForBit)
     EXPECT_EQ (vector.getPhase(), scalar.getPhase());
 }
 
-// Four readers in the lanes of one register: each gives its own sample-by-sample bits,
-// whatever its frame, increment and phase (one sits at the odd wrap just below 256).
-TEST (WavetableOscillator, FourReadersAtOnceMatchSampleBySampleBitForBit)
+// Readers in the lanes of one register, four (SSE2) or eight (256-bit, where the
+// processor has it): each gives its own sample-by-sample bits, whatever its frame,
+// increment and phase. Phases sit where the reads turn irregular: a fraction just below
+// a whole number where x + k rounds up past it (below 64, 128 and 256), the wrap past
+// 255, and phases outside the cycle that only setPhase can give.
+TEST (WavetableOscillator, ReadersInLanesMatchSampleBySampleBitForBit)
 {
     Wavetable table;
-    WavetableOscillator lanes[4], scalar[4];
-    const int frames[4] = { 0, 90, 200, 255 };
-    const float frequencies[4] = { 1234.5f, 55.0f, 11025.0f, 30000.0f };
-    const float starts[4] = { 255.99998f, 0.0f, 17.25f, 128.5f };
-    for (int l = 0; l < 4; ++l)
-        for (auto* osc : { &lanes[l], &scalar[l] })
-        {
-            osc->setTable (&table);
-            osc->setSampleRate (96000.0f);
-            osc->setFrame (frames[l]);
-            osc->setFrequency (frequencies[l]);
-            osc->extractFrame();
-            osc->setPhase (starts[l]);
-        }
+    constexpr int maxLanes = 8;
+    const int frames[maxLanes] = { 0, 90, 200, 255, 17, 128, 64, 3 };
+    const float frequencies[maxLanes] = { 1234.5f, 55.0f, 11025.0f, 30000.0f, 440.0f, 7.5f, 3000.0f, 96.25f };
+    const float startSets[][maxLanes] = {
+        { 255.99998f, 0.0f, 17.25f, 128.5f, 127.99999f, 63.999996f, 253.5f, 1.0f },
+        { 127.99999f, 255.99998f, 63.999996f, 254.75f, -2.5f, 300.25f, -3.0f, 0.999f },
+    };
 
-    std::vector<float> a (4 * 256), b (4 * 256);
-    WavetableOscillator* group[4] = { &lanes[0], &lanes[1], &lanes[2], &lanes[3] };
-    for (int run = 0; run < 4; ++run)
-    {
-        float* outs[4] = { a.data() + run * 64, a.data() + 256 + run * 64, a.data() + 512 + run * 64, a.data() + 768 + run * 64 };
-        WavetableOscillator::renderFour (group, outs, 64);
-        for (int l = 0; l < 4; ++l)
-            scalar[l].renderScalar (b.data() + 256 * l + run * 64, 64);
-    }
-    ASSERT_EQ (std::memcmp (a.data(), b.data(), sizeof (float) * a.size()), 0);
-    for (int l = 0; l < 4; ++l)
-        EXPECT_EQ (lanes[l].getPhase(), scalar[l].getPhase()) << l;
+    for (const int width : { 4, 8 })
+        for (const auto& starts : startSets)
+        {
+            if (width == 8 && ! WavetableOscillator::eightAtOnce())
+                continue;
+
+            WavetableOscillator lanes[maxLanes], scalar[maxLanes];
+            for (int l = 0; l < width; ++l)
+                for (auto* osc : { &lanes[l], &scalar[l] })
+                {
+                    osc->setTable (&table);
+                    osc->setSampleRate (96000.0f);
+                    osc->setFrame (frames[l]);
+                    osc->setFrequency (frequencies[l]);
+                    osc->extractFrame();
+                    osc->setPhase (starts[l]);
+                }
+
+            std::vector<float> a ((size_t) width * 256), b ((size_t) width * 256);
+            WavetableOscillator* group[maxLanes];
+            for (int l = 0; l < width; ++l)
+                group[l] = &lanes[l];
+            for (int run = 0; run < 4; ++run)
+            {
+                float* outs[maxLanes];
+                for (int l = 0; l < width; ++l)
+                    outs[l] = a.data() + 256 * l + run * 64;
+                if (width == 4)
+                    WavetableOscillator::renderFour (group, outs, 64);
+                else
+                    WavetableOscillator::renderEight (group, outs, 64);
+                for (int l = 0; l < width; ++l)
+                    scalar[l].renderScalar (b.data() + 256 * l + run * 64, 64);
+            }
+            ASSERT_EQ (std::memcmp (a.data(), b.data(), sizeof (float) * a.size()), 0) << width << " " << starts[0];
+            for (int l = 0; l < width; ++l)
+                EXPECT_EQ (lanes[l].getPhase(), scalar[l].getPhase()) << width << " " << l;
+        }
 }
