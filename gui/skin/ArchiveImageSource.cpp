@@ -79,6 +79,7 @@ juce::Image ArchiveImageSource::getImage (const juce::String& entryName) const
         juce::MemoryBlock bytes;
         for (int attempt = 0;; ++attempt)
         {
+            bytes.reset();   // loading appends
             if (file.loadFileAsData (bytes) && skin::isIntact (bytes.getData(), bytes.getSize()))
                 break;
             file.deleteFile();
