@@ -147,6 +147,9 @@ namespace
             return {};
         }
         png_set_read_fn (png, &input, readPngBytes);
+        // Every chunk's checksum covers the compressed data; the second checksum over the
+        // decompressed pixels costs more than it adds.
+        png_set_option (png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 
         juce::Image image;
         PngLayout layout;
