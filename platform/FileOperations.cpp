@@ -110,8 +110,9 @@ namespace
                                       + "." + juce::String (temporaryCounter.fetch_add (1)) + ".tmp");
     }
 
-    // Writes every byte, syncs and closes; any short write or failed sync or close is a failure.
-    bool writeNewFile (const juce::File& file, const void* data, size_t numBytes)
+    // Writes every byte, syncs (when asked) and closes; any short write or failed sync or
+    // close is a failure.
+    bool writeNewFile (const juce::File& file, const void* data, size_t numBytes, bool sync = true)
     {
         const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -130,7 +131,7 @@ namespace
             else
                 ok = false;   // an error, or no progress (a full disk gives a short write first)
         }
-        ok = ok && ::fsync (fd) == 0;
+        ok = ok && (! sync || ::fsync (fd) == 0);
         ok = ::close (fd) == 0 && ok;
         return ok;
     }
@@ -177,6 +178,26 @@ bool replaceFileAtomically (const juce::File& target,
         syncFolder (folder);
         return true;
     }
+
+    const auto error = errno;
+    ::unlink (temporary.getFullPathName().toRawUTF8());
+    std::fprintf (stderr, "Zentrova3: could not write %s: %s\n", target.getFullPathName().toRawUTF8(),
+                  std::strerror (error));
+    return false;
+}
+
+bool replaceCacheFile (const juce::File& target, const void* data, size_t numBytes)
+{
+    if (target.getFullPathName().isEmpty() || target.isDirectory())
+        return false;
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return false;
+
+    const auto temporary = temporarySiblingOf (target);
+    if (writeNewFile (temporary, data, numBytes, false)
+        && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
 
     const auto error = errno;
     ::unlink (temporary.getFullPathName().toRawUTF8());

@@ -27,6 +27,12 @@ namespace tessel::platform
     bool replaceFileWithText (const juce::File& target, const juce::String& text);
     bool replaceFileWithData (const juce::File& target, const void* data, size_t numBytes);
 
+    // Writes a copy that can always be made again (a cache file): through a temporary
+    // sibling and a rename like the above, so no reader sees it half written, but without
+    // waiting for the disk. After a power cut the file may be missing or shorter, so the
+    // caller checks a copy (its size at least) before trusting it.
+    bool replaceCacheFile (const juce::File& target, const void* data, size_t numBytes);
+
     // Moves a file or folder into the freedesktop trash ($XDG_DATA_HOME/Trash), with its
     // ".trashinfo" record, creating the trash folders when missing. A name already in the
     // trash gets a numbered suffix. Returns false (and a reason) when nothing was moved.

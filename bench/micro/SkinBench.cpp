@@ -6,11 +6,15 @@
 #include "gui/product/Zen_Knob.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "gui/skin/DeferredImage.h"
+#include "gui/skin/SkinImageDecoder.h"
 #include "platform/Folders.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 
+#include <cstring>
 #include <map>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,10 +39,19 @@ juce::StringArray entryNames()
     return names;
 }
 
+double processCpuMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+// The skin's first load as the editor meets it: every entry extracted and asked for, and
+// the time runs until every image's pixels are decoded (large images decode on worker
+// threads while the others are asked for; reading a pixel of each waits for the rest).
 // range(0) = 0: all 80 entries; 1: the 52 front-panel entries ("3D/..."), what the editor
-// needs when it first opens (the table editor's strips load when it opens); 2: all 80
-// with every pixel read, which also decodes the largest strips that otherwise wait for
-// their first draw (what opening and drawing everything costs).
+// needs when it first opens (the table editor's load when it opens). Counters: the worker
+// threads used besides this one, and the CPU time of all threads per load.
 void SkinFirstLoadOfAllEntries (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -48,22 +61,24 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
             names.add (name);
     int extracted = 0, rewritten = 0;
     int decoded = 0;
+    double cpu = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         extractionFolder().deleteRecursively();
         juce::ImageCache::releaseUnusedImages();
+        const auto cpuBefore = processCpuMilliseconds();
         state.ResumeTiming();
 
         const tessel::ArchiveImageSource source (builtArchive);
         std::vector<juce::Image> images;
         for (const auto& name : names)
             images.push_back (source.getImage (name));
-        if (state.range (0) == 2)
-            for (const auto& image : images)
-                benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        for (const auto& image : images)
+            benchmark::DoNotOptimize (image.getPixelAt (0, 0));
 
         state.PauseTiming();
+        cpu += processCpuMilliseconds() - cpuBefore;
         std::map<juce::String, juce::int64> written;
         for (const auto& file : extractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel"))
             written[file.getFullPathName()] = file.getLastModificationTime().toMilliseconds();
@@ -95,8 +110,49 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
     state.counters["extracted"] = (double) extracted;   // files in the extraction folder
     state.counters["rewritten"] = (double) rewritten;   // written again by the second round
     state.counters["decoded"] = (double) decoded;       // entries whose pixels are decoded
+    state.counters["workers"] = (double) tessel::DeferredImage::numWorkers();
+    state.counters["cpu_ms"] = cpu / (double) state.iterations();   // all threads, per load
 }
-BENCHMARK (SkinFirstLoadOfAllEntries)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (SkinFirstLoadOfAllEntries)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The floor under the first load: writing once into as much fresh memory as the decoded
+// skin occupies (one block per entry, its decoded size), with nothing decoded. On a virtual
+// machine that hands memory to a process page by page this alone can take most of the
+// load's time; compare the two figures measured together.
+void SkinFirstLoadMemoryFloor (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::vector<size_t> sizes;
+    {
+        const tessel::tsl::CPTFile archive (builtArchive);
+        for (const auto& name : entryNames())
+        {
+            juce::MemoryBlock bytes;
+            archive.extractToTempFile (name).loadFileAsData (bytes);
+            if (const auto header = tessel::skin::readImageHeader (bytes.getData(), bytes.getSize()))
+                sizes.push_back ((size_t) header->width * (size_t) header->height
+                                 * (header->format == juce::Image::ARGB ? 4u : 3u));
+        }
+    }
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        std::vector<juce::HeapBlock<char>> blocks (sizes.size());
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            blocks[i].malloc (sizes[i]);
+            std::memset (blocks[i].get(), 1, sizes[i]);
+            benchmark::DoNotOptimize (blocks[i].get());
+        }
+        state.PauseTiming();
+        blocks.clear();
+        state.ResumeTiming();
+    }
+    for (auto size : sizes)
+        total += (double) size;
+    state.counters["megabytes"] = total / (1024.0 * 1024.0);
+}
+BENCHMARK (SkinFirstLoadMemoryFloor)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void SkinKnobFramePaint (benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #include "gui/skin/ArchiveImageSource.h"
 
 #include "gui/skin/DeferredImage.h"
+#include "gui/skin/SkinImageDecoder.h"
 #include "platform/Folders.h"
 
 #include <iostream>
@@ -58,24 +59,46 @@ juce::File ArchiveImageSource::defaultArchive()
 
 juce::Image ArchiveImageSource::getImage (const juce::String& entryName) const
 {
-    if (unavailable)
+    if (unavailable || damagedEntries.contains (entryName))
         return {};
 
     try
     {
-        const auto file = archive->extractToTempFile (entryName);
+        auto file = archive->extractToTempFile (entryName);
         if (file == juce::File())
             return {};
 
-        // A large strip (the table editor's) is described now and decoded when first drawn;
-        // it is cached like the others, under the key the framework's cache gives a file.
+        // Cached under the key the framework's image cache gives a file.
         const auto key = file.hashCode64();
         if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
             return cached;
-        auto image = DeferredImage::fromPngFile (file);
-        if (! image.isValid() || (juce::int64) image.getWidth() * image.getHeight() < DeferredImage::minimumPixels)
-            return juce::ImageCache::getFromFile (file);
-        juce::ImageCache::addImageToCache (image, key);
+
+        // A copy damaged on disk (a power cut while it was written) is extracted once more;
+        // an entry damaged in the archive itself is shown as missing, and the widgets draw
+        // their stand-ins.
+        juce::MemoryBlock bytes;
+        for (int attempt = 0;; ++attempt)
+        {
+            bytes.reset();   // loading appends
+            if (file.loadFileAsData (bytes) && skin::isIntact (bytes.getData(), bytes.getSize()))
+                break;
+            file.deleteFile();
+            if (attempt == 1 || (file = archive->extractToTempFile (entryName)) == juce::File())
+            {
+                std::cerr << "Zentrova3: the skin image " << entryName << " is damaged and is not shown" << std::endl;
+                damagedEntries.add (entryName);
+                return {};
+            }
+        }
+
+        const auto header = skin::readImageHeader (bytes.getData(), bytes.getSize());
+        if (! header.has_value())
+            return {};
+        auto image = (juce::int64) header->width * header->height < DeferredImage::minimumPixels
+                         ? skin::decodeImage (bytes.getData(), bytes.getSize())
+                         : DeferredImage::decodeInBackground (std::move (bytes));
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
         return image;
     }
     catch (const tsl::Exception& e)

@@ -2,13 +2,13 @@
 
 // Skin images by their archive entry names, such as "3D/knobs/knob_pointer.png".
 //
-// Each requested entry is extracted once to the private temporary folder and decoded
-// through the framework's image cache, so a second request returns the cached image.
-// The largest strips (several million pixels) are decoded when first drawn instead
-// (DeferredImage): their size is known at once, their pixels when they are needed.
-// Without a readable archive every image is the null image and the controls draw nothing
-// for it; a damaged archive is reported once on the standard error stream and treated
-// the same way, so the program goes on.
+// Each requested entry is extracted once to the private temporary folder, checked whole
+// and decoded (SkinImageDecoder), and kept in the framework's image cache, so a second
+// request returns the cached image. Large images are handed out at once with their size
+// and decoded on worker threads meanwhile (DeferredImage); their first use waits for them.
+// Without a readable archive every image is the null image and the controls draw their
+// stand-ins; a damaged archive is reported once on the standard error stream and treated
+// the same way, and so is a damaged image, so the program goes on.
 //
 // Message thread only.
 
@@ -41,6 +41,7 @@ namespace tessel
     private:
         bool unavailable = false;
         std::unique_ptr<tsl::CPTFile> archive;
+        mutable juce::StringArray damagedEntries;   // reported once, then shown as missing
 
         JUCE_DECLARE_NON_COPYABLE (ArchiveImageSource)
     };

@@ -1,78 +1,178 @@
 #include "gui/skin/DeferredImage.h"
 
-#include <cstring>
-#include <optional>
+#include "gui/skin/HugePageImage.h"
+#include "gui/skin/SkinImageDecoder.h"
+
+#include <condition_variable>
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <sched.h>
 
 namespace tessel
 {
 namespace
 {
-    // Width, height and whether the pixels carry alpha, from a PNG's signature and IHDR
-    // chunk. Only 8-bit RGB and RGBA without a transparency chunk before the image data are
-    // described: the framework's decoder turns exactly those into RGB and ARGB images.
-    struct PngHeader
+    // One image's decode, shared by the image and the worker queue. Whoever claims it first
+    // (a worker, or the first user of the pixels) decodes; anyone else waits for the result.
+    class Decoding
     {
-        int width = 0, height = 0;
-        bool alpha = false;
+    public:
+        Decoding (juce::MemoryBlock bytes, const skin::ImageHeader& imageHeader)
+            : encoded (std::move (bytes)), header (imageHeader) {}
+
+        // Decodes when nobody has started yet (the workers' entry point).
+        void decodeUnlessClaimed()
+        {
+            if (claim())
+                decode();
+        }
+
+        const juce::Image& pixels()
+        {
+            if (stage.load (std::memory_order_acquire) != finished)
+            {
+                if (claim())
+                {
+                    decode();
+                }
+                else
+                {
+                    std::unique_lock<std::mutex> hold (lock);
+                    done.wait (hold, [this] { return stage.load() == finished; });
+                }
+            }
+            return decoded;
+        }
+
+        bool isDecoded() const noexcept { return stage.load (std::memory_order_acquire) == finished; }
+        juce::int64 pixelCount() const noexcept { return (juce::int64) header.width * header.height; }
+
+    private:
+        enum { queued, running, finished };
+
+        bool claim()
+        {
+            int expected = queued;
+            return stage.compare_exchange_strong (expected, running);
+        }
+
+        void decode()
+        {
+            auto image = skin::decodeImage (encoded.getData(), encoded.getSize());
+            if (! image.isValid() || image.getWidth() != header.width || image.getHeight() != header.height)
+                image = skin::createSoftwareImage (header.format, header.width, header.height, true);
+            else if (image.getFormat() != header.format)
+                image = image.convertedToFormat (header.format);
+            encoded.reset();
+
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                decoded = std::move (image);
+                stage.store (finished, std::memory_order_release);
+            }
+            done.notify_all();
+        }
+
+        juce::MemoryBlock encoded;
+        const skin::ImageHeader header;
+        std::atomic<int> stage { queued };
+        std::mutex lock;
+        std::condition_variable done;
+        juce::Image decoded;
     };
 
-    std::optional<PngHeader> readPngHeader (const juce::File& file)
+    int coresAvailable()
     {
-        juce::FileInputStream in (file);
-        if (in.failedToOpen())
-            return std::nullopt;
-
-        const juce::uint8 signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-        juce::uint8 head[8] {};
-        if (in.read (head, 8) != 8 || std::memcmp (head, signature, 8) != 0)
-            return std::nullopt;
-
-        std::optional<PngHeader> header;
-        for (int chunk = 0; chunk < 64 && ! in.isExhausted(); ++chunk)
-        {
-            const auto length = (juce::uint32) in.readIntBigEndian();
-            char type[5] {};
-            if (in.read (type, 4) != 4)
-                return std::nullopt;
-            const juce::String name (type, 4);
-
-            if (name == "IHDR")
-            {
-                if (length != 13)
-                    return std::nullopt;
-                PngHeader h;
-                h.width = in.readIntBigEndian();
-                h.height = in.readIntBigEndian();
-                const auto bitDepth = (int) in.readByte();
-                const auto colourType = (int) in.readByte();
-                const auto compression = (int) in.readByte(), filter = (int) in.readByte(), interlace = (int) in.readByte();
-                juce::ignoreUnused (compression, filter, interlace);
-                if (bitDepth != 8 || (colourType != 2 && colourType != 6) || h.width <= 0 || h.height <= 0)
-                    return std::nullopt;
-                h.alpha = colourType == 6;
-                header = h;
-                in.skipNextBytes (4);   // CRC
-                continue;
-            }
-
-            if (name == "tRNS" || ! header.has_value())
-                return std::nullopt;
-            if (name == "IDAT")
-                return header;
-
-            in.skipNextBytes ((juce::int64) length + 4);
-        }
-        return std::nullopt;
+        cpu_set_t cores;
+        CPU_ZERO (&cores);
+        if (::sched_getaffinity (0, sizeof (cores), &cores) == 0)
+            return std::max (1, CPU_COUNT (&cores));
+        return std::max (1, (int) std::thread::hardware_concurrency());
     }
+
+    // The workers, started on first use and stopped (after the decode in hand) when the
+    // program or plug-in unloads; decodes still queued then are dropped with their images.
+    class DecodeWorkers
+    {
+    public:
+        static DecodeWorkers& instance()
+        {
+            static DecodeWorkers workers;
+            return workers;
+        }
+
+        int size() const noexcept { return (int) threads.size(); }
+
+        // Smaller images first: they are what most widgets draw, and the largest strips
+        // (the table editor's) would otherwise hold the workers while the rest waits.
+        void add (std::shared_ptr<Decoding> decoding)
+        {
+            if (threads.empty())
+                return;
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                const auto later = std::find_if (queue.begin(), queue.end(), [&] (const auto& queued)
+                                                 { return queued->pixelCount() > decoding->pixelCount(); });
+                queue.insert (later, std::move (decoding));
+            }
+            wake.notify_one();
+        }
+
+        ~DecodeWorkers()
+        {
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                stopping = true;
+                queue.clear();
+            }
+            wake.notify_all();
+            for (auto& thread : threads)
+                thread.join();
+        }
+
+    private:
+        DecodeWorkers()
+        {
+            const int count = std::clamp (coresAvailable() - 1, 0, DeferredImage::maximumWorkers);
+            for (int i = 0; i < count; ++i)
+                threads.emplace_back ([this] { work(); });
+        }
+
+        void work()
+        {
+            for (;;)
+            {
+                std::shared_ptr<Decoding> next;
+                {
+                    std::unique_lock<std::mutex> hold (lock);
+                    wake.wait (hold, [this] { return stopping || ! queue.empty(); });
+                    if (stopping)
+                        return;
+                    next = std::move (queue.front());
+                    queue.pop_front();
+                }
+                next->decodeUnlessClaimed();
+            }
+        }
+
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<std::shared_ptr<Decoding>> queue;
+        bool stopping = false;
+        std::vector<std::thread> threads;
+    };
 
     class DeferredPixelData : public juce::ImagePixelData
     {
     public:
-        DeferredPixelData (const juce::File& pngFile, const PngHeader& header)
-            : juce::ImagePixelData (header.alpha ? juce::Image::ARGB : juce::Image::RGB, header.width, header.height),
-              file (pngFile)
+        DeferredPixelData (std::shared_ptr<Decoding> decodingToUse, const skin::ImageHeader& header)
+            : juce::ImagePixelData (header.format, header.width, header.height),
+              decoding (std::move (decodingToUse))
         {
-            userData.set ("originalImageHadAlpha", header.alpha);
+            userData.set ("originalImageHadAlpha", header.format == juce::Image::ARGB);
         }
 
         std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
@@ -93,34 +193,24 @@ namespace
             pixels()->initialiseBitmapData (data, x, y, mode);
         }
 
-        bool isDecoded() const noexcept { return decoded.isValid(); }
+        bool isDecoded() const noexcept { return decoding->isDecoded(); }
 
     private:
-        juce::ImagePixelData* pixels()
-        {
-            if (! decoded.isValid())
-            {
-                auto image = juce::ImageFileFormat::loadFrom (file);
-                if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)
-                    image = juce::Image (pixelFormat, width, height, true, juce::SoftwareImageType());
-                else if (image.getFormat() != pixelFormat)
-                    image = image.convertedToFormat (pixelFormat);
-                decoded = juce::SoftwareImageType().convert (image);
-            }
-            return decoded.getPixelData();
-        }
+        juce::ImagePixelData* pixels() { return decoding->pixels().getPixelData(); }
 
-        const juce::File file;
-        juce::Image decoded;
+        const std::shared_ptr<Decoding> decoding;
     };
 }
 
-juce::Image DeferredImage::fromPngFile (const juce::File& file)
+juce::Image DeferredImage::decodeInBackground (juce::MemoryBlock encoded)
 {
-    const auto header = readPngHeader (file);
+    const auto header = skin::readImageHeader (encoded.getData(), encoded.getSize());
     if (! header.has_value())
         return {};
-    return juce::Image (new DeferredPixelData (file, *header));
+    auto decoding = std::make_shared<Decoding> (std::move (encoded), *header);
+    juce::Image image (new DeferredPixelData (decoding, *header));
+    DecodeWorkers::instance().add (std::move (decoding));
+    return image;
 }
 
 bool DeferredImage::isDeferred (const juce::Image& image)
@@ -132,5 +222,10 @@ bool DeferredImage::isDecoded (const juce::Image& image)
 {
     const auto* deferred = dynamic_cast<const DeferredPixelData*> (image.getPixelData());
     return deferred != nullptr && deferred->isDecoded();
+}
+
+int DeferredImage::numWorkers()
+{
+    return DecodeWorkers::instance().size();
 }
 }

@@ -1,16 +1,18 @@
 #pragma once
 
-// A large skin image that decodes on its first use rather than when it is asked for.
+// A skin image handed out at once and decoded on a worker thread.
 //
-// The table editor's 256-frame strips hold more pixels than the rest of the skin together;
-// decoding them when the editor builds its widgets made the skin's first load several times
-// slower than the front panel needs. A deferred image knows its size and pixel format from
-// the PNG header, so widgets can lay out and count frames at once; the pixels are decoded
-// the first time anything reads or draws them (the framework reaches every pixel through
-// initialiseBitmapData or a graphics context), and stay decoded while the image lives.
-// An image that then fails to decode reads as transparent.
+// Decoding the whole skin one image after another on the message thread made opening the
+// editor wait for tens of millions of pixels. A deferred image knows its size and pixel
+// format from the file's header, so widgets lay out and count frames straight away, while
+// a small pool of worker threads decodes the pixels meanwhile. The first thing that reads
+// or draws the pixels (the framework reaches every pixel through initialiseBitmapData or a
+// graphics context) waits for that decode to finish, or does it itself when no worker has
+// started on it yet, so nothing waits on an idle queue. The pixels are exactly what the
+// file decodes to (SkinImageDecoder); a file that then fails to decode reads as
+// transparent, which is why callers check the file before deferring it.
 //
-// Message thread only, like the image source that makes them.
+// Made on the message thread; the images may be used from any thread afterwards.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,17 +21,21 @@ namespace tessel
     class DeferredImage
     {
     public:
-        // Images of at least this many pixels are deferred.
-        static constexpr juce::int64 minimumPixels = 4 * 1024 * 1024;
+        // Images smaller than this decode at once: handing them to a worker costs more.
+        static constexpr juce::int64 minimumPixels = 64 * 1024;
 
-        // An image over the PNG file whose pixels are decoded on first use, or the null
-        // image when the file is not a PNG this can describe without decoding (then load
-        // it as usual).
-        static juce::Image fromPngFile (const juce::File& file);
+        // An image over encoded PNG or JPEG bytes whose pixels a worker decodes, or the
+        // null image when the header cannot be read.
+        static juce::Image decodeInBackground (juce::MemoryBlock encoded);
 
         // Whether the image is a deferred one, and whether its pixels have been decoded
         // (false for an image of another kind).
         static bool isDeferred (const juce::Image& image);
         static bool isDecoded (const juce::Image& image);
+
+        // The number of worker threads: one fewer than the cores this process may run on
+        // (the thread that needs an image helps), at most maximumWorkers; none on one core.
+        static constexpr int maximumWorkers = 5;
+        static int numWorkers();
     };
 }

@@ -295,11 +295,11 @@ juce::File CPTFile::extractToTempFile (const juce::String& path) const
         return {};
     }
 
-    if (! platform::replaceFileWithData (target, copy.getData(), copy.getDataSize()))
-    {
-        std::cerr << "Zentrova3: could not write " << target.getFullPathName() << std::endl;
+    // A copy can always be made again, so it is not synced to the disk (that made writing
+    // the whole skin several times slower); whoever reads it checks it (the image source
+    // checks every image whole and extracts a damaged one again).
+    if (! platform::replaceCacheFile (target, copy.getData(), copy.getDataSize()))
         return {};
-    }
 
     return target;
 }

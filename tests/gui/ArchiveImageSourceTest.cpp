@@ -32,6 +32,7 @@ juce::File skinArchive (const juce::File& target)
     const auto text = bytesOf ("not an image");
     EXPECT_TRUE (writer.addFile ("3D/misc/led.png", png.getData(), png.getSize()).wasOk());
     EXPECT_TRUE (writer.addFile ("3D/misc/broken.png", text.getData(), text.getSize()).wasOk());
+    EXPECT_TRUE (writer.addFile ("3D/misc/cut.png", png.getData(), png.getSize() - 20).wasOk());
     const auto result = writer.writeTo (target);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     return target;
@@ -85,6 +86,27 @@ TEST_F (ArchiveImageSourceTest, DecodesAnEntryOnceAndServesItFromTheCache)
 
     EXPECT_FALSE (source.getImage ("3D/misc/none.png").isValid());
     EXPECT_FALSE (source.getImage ("3D/misc/broken.png").isValid());
+    EXPECT_FALSE (source.getImage ("3D/misc/cut.png").isValid());   // a cut image is missing, not a crash
+}
+
+// A copy that an earlier run left damaged (a power cut while it was written) is extracted
+// again instead of showing nothing for good.
+TEST_F (ArchiveImageSourceTest, ADamagedCopyIsExtractedAgain)
+{
+    extractionFolder().deleteRecursively();
+    const auto archive = skinArchive (scratchFolder().getChildFile ("data.cpt5"));
+    ASSERT_TRUE (ArchiveImageSource (archive).getImage ("3D/misc/led.png").isValid());
+    const auto extracted = extractionFolder().getChildFile ("3D/misc/led.tessel");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (extracted.loadFileAsData (bytes));
+    ASSERT_TRUE (extracted.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    extracted.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2.0));
+
+    juce::ImageCache::releaseUnusedImages();
+    const auto image = ArchiveImageSource (archive).getImage ("3D/misc/led.png");
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getPixelAt (2, 1), corner);
+    EXPECT_EQ (extracted.getSize(), (juce::int64) bytes.getSize());
 }
 
 // Copies from an earlier run are reused, but an archive replaced since (a new version

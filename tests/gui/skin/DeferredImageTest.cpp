@@ -1,9 +1,10 @@
-// Large skin strips decode when first drawn: their size and format are known at once, and
-// their pixels, when read, are exactly what the file decodes to.
+// Large skin images are handed out at once and decode on worker threads: their size and
+// format are known straight away, and their pixels, when read, are exactly what the file
+// decodes to.
 
 #include "gui/skin/ArchiveImageSource.h"
 #include "gui/skin/DeferredImage.h"
-#include "tests/support/TestEnvironment.h"
+#include "gui/skin/SkinImageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,21 @@
 namespace
 {
 // A strip whose every pixel differs from its neighbours, with alpha or without.
-juce::Image pattern (bool alpha)
+juce::Image pattern (juce::Image::PixelFormat format)
 {
-    juce::Image image (alpha ? juce::Image::ARGB : juce::Image::RGB, 37, 23, true);
+    juce::Image image (format, 37, 23, true);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 11), (juce::uint8) (x * y),
-                                                  (juce::uint8) (alpha ? 40 + x * 5 : 255)));
+                                                  (juce::uint8) (format == juce::Image::ARGB ? 40 + x * 5 : 255)));
     return image;
 }
 
-juce::File write (const juce::Image& image, const juce::String& name, juce::ImageFileFormat&& format)
+juce::MemoryBlock encode (const juce::Image& image, juce::ImageFileFormat&& format)
 {
-    const auto file = zen::test::isolatedRoot().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (out.openedOk() && format.writeImageToStream (image, out));
-    return file;
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (format.writeImageToStream (image, out));
+    return out.getMemoryBlock();
 }
 
 void expectSamePixels (const juce::Image& a, const juce::Image& b)
@@ -42,50 +41,68 @@ void expectSamePixels (const juce::Image& a, const juce::Image& b)
 }
 }
 
-TEST (DeferredImage, DescribesAtOnceAndDecodesOnFirstUseToWhatTheFileHolds)
+TEST (DeferredImage, DescribesAtOnceAndDecodesToWhatTheFileHolds)
 {
-    for (const bool alpha : { true, false })
+    for (const auto& [label, bytes, format] : {
+             std::tuple { "RGBA", encode (pattern (juce::Image::ARGB), juce::PNGImageFormat()), juce::Image::ARGB },
+             std::tuple { "RGB", encode (pattern (juce::Image::RGB), juce::PNGImageFormat()), juce::Image::RGB },
+             std::tuple { "JPEG", encode (pattern (juce::Image::RGB), juce::JPEGImageFormat()), juce::Image::RGB } })
     {
-        SCOPED_TRACE (alpha ? "RGBA" : "RGB");
-        const auto file = write (pattern (alpha), "strip.png", juce::PNGImageFormat());
-        const auto deferred = tessel::DeferredImage::fromPngFile (file);
+        SCOPED_TRACE (label);
+        const auto deferred = tessel::DeferredImage::decodeInBackground (bytes);
         ASSERT_TRUE (deferred.isValid());
+        EXPECT_TRUE (tessel::DeferredImage::isDeferred (deferred));
         EXPECT_EQ (deferred.getWidth(), 37);
         EXPECT_EQ (deferred.getHeight(), 23);
-        EXPECT_EQ (deferred.getFormat(), alpha ? juce::Image::ARGB : juce::Image::RGB);
-        EXPECT_FALSE (tessel::DeferredImage::isDecoded (deferred));
+        EXPECT_EQ (deferred.getFormat(), format);
 
-        // Drawn like a film strip frame: the pixels arrive.
+        // Drawn like a film strip frame: the pixels are there.
         juce::Image target (juce::Image::ARGB, 37, 23, true);
         {
             juce::Graphics g (target);
             g.drawImageAt (deferred, 0, 0);
         }
         EXPECT_TRUE (tessel::DeferredImage::isDecoded (deferred));
-        expectSamePixels (deferred, juce::ImageFileFormat::loadFrom (file));
+        expectSamePixels (deferred, tessel::skin::decodeImage (bytes.getData(), bytes.getSize()));
     }
+
+    EXPECT_FALSE (tessel::DeferredImage::decodeInBackground (juce::MemoryBlock ("not an image", 12)).isValid());
 }
 
-TEST (DeferredImage, LeavesWhatItCannotDescribeToTheUsualDecoder)
+// A file cut inside its pixel data still has a header: the size is known, and the pixels
+// read as transparent instead of crashing the decoder.
+TEST (DeferredImage, ACutFileReadsAsTransparent)
 {
-    EXPECT_FALSE (tessel::DeferredImage::fromPngFile (write (pattern (false), "back.jpg", juce::JPEGImageFormat())).isValid());
-    EXPECT_FALSE (tessel::DeferredImage::fromPngFile (zen::test::isolatedRoot().getChildFile ("missing.png")).isValid());
+    const auto whole = encode (pattern (juce::Image::ARGB), juce::PNGImageFormat());
+    const juce::MemoryBlock cut (whole.getData(), whole.getSize() / 2);
+    const auto image = tessel::DeferredImage::decodeInBackground (cut);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (37, 23));
+    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (36, 22).getAlpha(), 0);
 }
 
-// The table editor's largest strips come from the built archive deferred, and read exactly
-// as the same entry decoded at once.
-TEST (DeferredImage, TheSkinsLargestStripsLoadOnFirstUse)
+// The skin's large images come from the built archive deferred, with their strip size at
+// once, and read exactly as the same entry decoded by the framework.
+TEST (DeferredImage, TheSkinsLargeImagesDecodeOnWorkers)
 {
     const juce::File archive (ZEN_BINARY_DIR "/skin/data.cpt5");
     ASSERT_TRUE (archive.existsAsFile()) << "build the zen_skin target";
     const tessel::ArchiveImageSource source (archive);
-    const auto strip = source.getImage ("Wavetable-3D/screen/position-window-fluid-blue.png");
-    ASSERT_TRUE (strip.isValid());
-    EXPECT_EQ (strip.getHeight(), 256 * 60);
-    EXPECT_FALSE (tessel::DeferredImage::isDecoded (strip));
-    EXPECT_FALSE (tessel::DeferredImage::isDecoded (source.getImage ("3D/knobs/zentrova3_knob_v4.png")));   // small: as before
+    const auto wheel = source.getImage ("3D/wheels/zentrova3_wheel_bend.png");
+    ASSERT_TRUE (wheel.isValid());
+    EXPECT_TRUE (tessel::DeferredImage::isDeferred (wheel));
+    EXPECT_EQ (wheel.getHeight(), 127 * 224);
+    EXPECT_FALSE (tessel::DeferredImage::isDeferred (source.getImage ("3D/misc/led.png")));   // small: decoded at once
+
+    // A worker decodes it without anybody asking for the pixels.
+    if (tessel::DeferredImage::numWorkers() > 0)
+    {
+        for (int i = 0; i < 500 && ! tessel::DeferredImage::isDecoded (wheel); ++i)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (tessel::DeferredImage::isDecoded (wheel));
+    }
 
     const tessel::tsl::CPTFile reader (archive);
-    expectSamePixels (strip, juce::ImageFileFormat::loadFrom (reader.extractToTempFile ("Wavetable-3D/screen/position-window-fluid-blue.png")));
-    EXPECT_TRUE (tessel::DeferredImage::isDecoded (strip));
+    expectSamePixels (wheel, juce::ImageFileFormat::loadFrom (reader.extractToTempFile ("3D/wheels/zentrova3_wheel_bend.png")));
 }
