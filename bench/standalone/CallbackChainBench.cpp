@@ -5,8 +5,8 @@
 //
 // Both paths run the same processor with the same four held notes into the same two
 // block-long channels; rounds alternate their order and the fastest round of each is
-// compared (on a busy machine the fastest round is the one least disturbed; the medians
-// are printed too). Run it from a Release build; the instruction counts of the two paths
+// compared, each timed in the thread's own processor time (on a busy machine the fastest
+// round is the one least disturbed; the medians are printed too). Run it from a Release build; the instruction counts of the two paths
 // (valgrind --tool=callgrind with a few blocks) do not move with the machine's load.
 
 #include "standalone/StandalonePluginHolder.h"
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -37,7 +37,14 @@ void noteAllocation() noexcept
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+// The time this thread spent on the processor: time the thread waits for a core on a busy
+// machine does not count against either path.
+double threadNanoseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e9 + (double) t.tv_nsec;
+}
 
 double median (std::vector<double> values)
 {
@@ -94,14 +101,14 @@ Result measure (int blockSize, int rounds, int blocksPerRound)
         processor->processBlock (buffer, midi);
         midi.clear();
 
-        const auto start = Clock::now();
+        const auto start = threadNanoseconds();
         for (int i = 0; i < blocksPerRound; ++i)
         {
             buffer.clear();
             processor->processBlock (buffer, midi);
             midi.clear();
         }
-        return std::chrono::duration<double, std::nano> (Clock::now() - start).count() / blocksPerRound;
+        return (threadNanoseconds() - start) / blocksPerRound;
     };
 
     long chainAllocations = 0;
@@ -115,14 +122,14 @@ Result measure (int blockSize, int rounds, int blocksPerRound)
 
         allocations = 0;
         countingAllocations = true;
-        const auto start = Clock::now();
+        const auto start = threadNanoseconds();
         for (int i = 0; i < blocksPerRound; ++i)
             device->render (blockSize);
-        const auto elapsed = Clock::now() - start;
+        const auto elapsed = threadNanoseconds() - start;
         countingAllocations = false;
         chainAllocations += allocations.load();
         holder.detachFromPlayer();
-        return std::chrono::duration<double, std::nano> (elapsed).count() / blocksPerRound;
+        return elapsed / blocksPerRound;
     };
 
     // The order alternates, so neither path always runs right after the other one.
