@@ -188,9 +188,10 @@ void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithC
     const auto numOuts = std::min ((size_t) std::max (0, numOutputChannels), storedOutputChannels.size());
     const auto step = std::max (1, maximumSize);
 
-    // The usual case: the block is as long as announced and passes through as it is.
     if (numSamples <= 0)
         return;
+
+    // The usual case: the block is no longer than announced and passes through as it is.
     if (numSamples <= step)
     {
         inner.audioDeviceIOCallbackWithContext (inputChannelData, (int) numIns, outputChannelData, (int) numOuts,

@@ -14,9 +14,10 @@
 // Keys in the settings file: "audioSetup" and "shouldMuteInput" (written when the holder
 // is destroyed), "filterState" (written by storeProcessorState).
 
+#include "standalone/ProcessorPlayer.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-#include "standalone/ProcessorPlayer.h"
 
 #include <atomic>
 #include <functional>
