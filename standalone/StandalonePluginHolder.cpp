@@ -143,9 +143,10 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* cons
                                                                int numSamples,
                                                                const juce::AudioIODeviceCallbackContext& context)
 {
+    // The silent buffer was cleared when the device started and nothing writes to it.
     if (muteInput.load (std::memory_order_relaxed) && numInputChannels > 0)
     {
-        emptyBuffer.clear();
+        numInputChannels = std::min (numInputChannels, emptyBuffer.getNumChannels());
         inputChannelData = emptyBuffer.getArrayOfReadPointers();
     }
 
@@ -155,44 +156,10 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* cons
 
 void StandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    const auto bufferSize = device->getCurrentBufferSizeSamples();
-    emptyBuffer.setSize (device->getActiveInputChannels().countNumberOfSetBits(),
-                         bufferSize >= 1 ? bufferSize : fallbackBlockLength);
+    emptyBuffer.setSize (device->getActiveInputChannels().countNumberOfSetBits(), ProcessorPlayer::blockLengthFor (*device));
     emptyBuffer.clear();
     player.audioDeviceAboutToStart (device);
     player.setMidiOutput (deviceManager.getDefaultMidiOutput());
-    reserveMidiCapacity (*device);
-}
-
-void StandalonePluginHolder::reserveMidiCapacity (juce::AudioIODevice& device)
-{
-    // The player collects each block's MIDI into a buffer of its own that grows on first
-    // use, which would allocate on the device thread when the first notes arrive. Before
-    // the device runs, one block of throw-away messages passes through the player while
-    // the processor is suspended (so it sees none of them); the buffer keeps that size.
-    if (device.getCurrentBufferSizeSamples() < 1 || processor == nullptr)
-        return;
-
-    auto& collector = player.getMidiMessageCollector();
-    collector.ensureStorageAllocated (midiReserveEvents * 8);
-
-    const auto numIns = device.getActiveInputChannels().countNumberOfSetBits();
-    const auto numOuts = device.getActiveOutputChannels().countNumberOfSetBits();
-    const auto scratchChannels = std::max ({ numIns, numOuts, processor->getTotalNumInputChannels(),
-                                             processor->getTotalNumOutputChannels(), 1 });
-    // A whole block, so the player's collector places every message in it.
-    const auto blockLength = device.getCurrentBufferSizeSamples();
-    juce::AudioBuffer<float> inputs (scratchChannels, blockLength), outputs (scratchChannels, blockLength);
-    inputs.clear();
-
-    const auto wasSuspended = processor->isSuspended();
-    processor->suspendProcessing (true);
-    const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-    for (int i = 0; i < midiReserveEvents; ++i)
-        collector.addMessageToQueue (juce::MidiMessage (0xfe).withTimeStamp (now));
-    player.audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), numIns,
-                                             outputs.getArrayOfWritePointers(), numOuts, blockLength, {});
-    processor->suspendProcessing (wasSuspended);
 }
 
 void StandalonePluginHolder::audioDeviceStopped()
@@ -206,8 +173,7 @@ void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (j
 {
     // A device that reports no buffer size would otherwise make the loop below step by
     // nothing, for ever.
-    const auto bufferSize = device->getCurrentBufferSizeSamples();
-    maximumSize = bufferSize >= 1 ? bufferSize : fallbackBlockLength;
+    maximumSize = ProcessorPlayer::blockLengthFor (*device);
     storedInputChannels.resize ((size_t) device->getActiveInputChannels().countNumberOfSetBits());
     storedOutputChannels.resize ((size_t) device->getActiveOutputChannels().countNumberOfSetBits());
     inner.audioDeviceAboutToStart (device);
@@ -221,6 +187,17 @@ void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithC
     const auto numIns = std::min ((size_t) std::max (0, numInputChannels), storedInputChannels.size());
     const auto numOuts = std::min ((size_t) std::max (0, numOutputChannels), storedOutputChannels.size());
     const auto step = std::max (1, maximumSize);
+
+    if (numSamples <= 0)
+        return;
+
+    // The usual case: the block is no longer than announced and passes through as it is.
+    if (numSamples <= step)
+    {
+        inner.audioDeviceIOCallbackWithContext (inputChannelData, (int) numIns, outputChannelData, (int) numOuts,
+                                                numSamples, context);
+        return;
+    }
 
     for (int position = 0; position < numSamples; position += step)
     {

@@ -8,14 +8,16 @@
 // The device calls the maximum-size enforcer, which hands the holder blocks no longer
 // than the buffer size the device announced when it started (a device may deliver longer
 // blocks than it announced); the holder silences the inputs while muted and calls the
-// player, which calls the processor. Nothing on that chain allocates, locks or logs.
+// player, which calls the processor. Nothing on that chain allocates, waits on a lock or
+// logs, and a quiet block costs little beyond the processor's own work.
 //
 // Keys in the settings file: "audioSetup" and "shouldMuteInput" (written when the holder
 // is destroyed), "filterState" (written by storeProcessorState).
 
+#include "standalone/ProcessorPlayer.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
 #include <functional>
@@ -34,7 +36,7 @@ public:
     };
 
     // Block length used when a device reports a buffer size below one sample.
-    static constexpr int fallbackBlockLength = 512;
+    static constexpr int fallbackBlockLength = ProcessorPlayer::fallbackBlockLength;
 
     // Adds device types to a fresh device manager before it opens a device; without one the
     // manager offers the platform's own (ALSA and JACK). Tests add a fake type here.
@@ -57,7 +59,7 @@ public:
     juce::PropertySet* getSettings() const noexcept { return settings; }
     juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
-    juce::AudioProcessorPlayer& getPlayer() noexcept { return player; }
+    ProcessorPlayer& getPlayer() noexcept { return player; }
     juce::Value& getMuteInputValue() noexcept { return shouldMuteInput; }
     bool getProcessorHasPotentialFeedbackLoop() const noexcept { return processorHasPotentialFeedbackLoop; }
     const juce::Array<PluginInOuts>& getChannelConfiguration() const noexcept { return channelConfiguration; }
@@ -102,15 +104,11 @@ private:
     void restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
     void restoreProcessorState();
     void storeDeviceState();
-    void reserveMidiCapacity (juce::AudioIODevice&);
-
-    // MIDI events one block can take without the player's buffer growing.
-    static constexpr int midiReserveEvents = 512;
 
     juce::PropertySet* settings = nullptr;
     std::unique_ptr<juce::AudioProcessor> processor;
     juce::AudioDeviceManager deviceManager;
-    juce::AudioProcessorPlayer player;
+    ProcessorPlayer player;
     juce::Array<PluginInOuts> channelConfiguration;
     bool processorHasPotentialFeedbackLoop = true;
     std::atomic<bool> muteInput { true };

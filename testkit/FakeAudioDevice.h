@@ -109,7 +109,10 @@ public:
             return false;
         const auto numIns = activeInputs.countNumberOfSetBits();
         const auto numOuts = activeOutputs.countNumberOfSetBits();
-        outputs.clear();
+        // Only the block handed over is cleared, as a driver hands over a block-long buffer
+        // (clearing the whole capacity would add its cost to every callback measured).
+        for (int channel = 0; channel < outputs.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::clear (outputs.getWritePointer (channel), numSamples);
         target->audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), numIns,
                                                   outputs.getArrayOfWritePointers(), numOuts, numSamples, {});
         return true;

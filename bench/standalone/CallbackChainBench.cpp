@@ -3,17 +3,18 @@
 //
 //   zen_standalone_bench [--rounds N] [--blocks N]
 //
-// Both paths run the same processor with the same four held notes; rounds alternate
-// between them and the fastest round of each is compared (on a busy machine the fastest
-// round is the one least disturbed; the medians are printed too). Run it from a Release
-// build.
+// Both paths run the same processor with the same four held notes into the same two
+// block-long channels; rounds alternate their order and the fastest round of each is
+// compared, each timed in the thread's own processor time (on a busy machine the fastest
+// round is the one least disturbed; the medians are printed too). Run it from a Release build; the instruction counts of the two paths
+// (valgrind --tool=callgrind with a few blocks) do not move with the machine's load.
 
 #include "standalone/StandalonePluginHolder.h"
 #include "testkit/FakeAudioDevice.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -36,7 +37,14 @@ void noteAllocation() noexcept
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+// The time this thread spent on the processor: time the thread waits for a core on a busy
+// machine does not count against either path.
+double threadNanoseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e9 + (double) t.tv_nsec;
+}
 
 double median (std::vector<double> values)
 {
@@ -78,49 +86,69 @@ Result measure (int blockSize, int rounds, int blocksPerRound)
         std::exit (1);
     }
 
+    // Both paths write into two block-long channels, start from a freshly prepared
+    // processor, take the same chord in one untimed block (which also warms the caches) and
+    // are then timed over the same number of blocks without MIDI.
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    std::vector<double> direct, chain;
-    long chainAllocations = 0;
 
-    for (int round = 0; round < rounds; ++round)
+    const auto direct = [&]
     {
-        // Directly, as a host would call it.
         holder.detachFromPlayer();
         processor->prepareToPlay (48000.0, blockSize);
         midi = chord();
-        auto start = Clock::now();
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        midi.clear();
+
+        const auto start = threadNanoseconds();
         for (int i = 0; i < blocksPerRound; ++i)
         {
             buffer.clear();
             processor->processBlock (buffer, midi);
             midi.clear();
         }
-        direct.push_back (std::chrono::duration<double, std::nano> (Clock::now() - start).count() / blocksPerRound);
+        return (threadNanoseconds() - start) / blocksPerRound;
+    };
 
-        // Through the device's callback.
-        holder.attachToPlayer();
+    long chainAllocations = 0;
+    const auto throughChain = [&]
+    {
+        holder.attachToPlayer();   // prepares the processor as the device runs
         for (const auto m : chord())
             holder.getPlayer().getMidiMessageCollector().addMessageToQueue (
                 m.getMessage().withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
-        device->render (blockSize);   // the first block takes the queued notes
+        device->render (blockSize);
 
         allocations = 0;
         countingAllocations = true;
-        start = Clock::now();
+        const auto start = threadNanoseconds();
         for (int i = 0; i < blocksPerRound; ++i)
             device->render (blockSize);
-        const auto elapsed = Clock::now() - start;
+        const auto elapsed = threadNanoseconds() - start;
         countingAllocations = false;
         chainAllocations += allocations.load();
-        chain.push_back (std::chrono::duration<double, std::nano> (elapsed).count() / blocksPerRound);
-
-        // Let the notes go before the next round.
         holder.detachFromPlayer();
-        processor->reset();
+        return elapsed / blocksPerRound;
+    };
+
+    // The order alternates, so neither path always runs right after the other one.
+    std::vector<double> directTimes, chainTimes;
+    for (int round = 0; round < rounds; ++round)
+    {
+        if (round % 2 == 0)
+        {
+            directTimes.push_back (direct());
+            chainTimes.push_back (throughChain());
+        }
+        else
+        {
+            chainTimes.push_back (throughChain());
+            directTimes.push_back (direct());
+        }
     }
 
-    return { fastest (direct), fastest (chain), median (direct), median (chain), chainAllocations };
+    return { fastest (directTimes), fastest (chainTimes), median (directTimes), median (chainTimes), chainAllocations };
 }
 }
 

@@ -1,10 +1,12 @@
 // The standalone program's application object: it owns the settings file and the one main
 // window (which owns the holder, the processor and the audio devices), asks open dialogs
-// and menus to close before it quits, and saves the settings at shutdown.
+// and menus to close before it quits, and saves the settings at shutdown. Ctrl-C, a closed
+// terminal and `kill` take the same orderly quit as the window's close button.
 //
 // The framework's standalone entry point calls juce_CreateApplication() for it; only the
 // standalone target compiles this file.
 
+#include "standalone/QuitSignals.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
 
@@ -27,6 +29,7 @@ public:
     {
         mainWindow = nullptr;
         appProperties.closeFiles();
+        quitSignals = nullptr;
     }
 
     const juce::String getApplicationName() override { return "Zentrova3"; }
@@ -38,6 +41,10 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Installed after the framework's own Ctrl-C handler, which would quit without
+        // storing the processor state.
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
         mainWindow.reset (makeMainWindow());
         mainWindow->setVisible (true);
     }
@@ -78,6 +85,7 @@ public:
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<QuitSignals> quitSignals;
 };
 }
 

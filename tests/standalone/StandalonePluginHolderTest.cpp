@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -142,6 +144,67 @@ TEST (StandalonePluginHolder, PlaysANoteWithoutAllocatingInTheCallbackChain)
 
     EXPECT_GT (loudest, 0.001f);
     EXPECT_EQ (allocations, 0);
+}
+
+void queueNote (StandalonePluginHolder& holder, int note)
+{
+    holder.getPlayer().getMidiMessageCollector().addMessageToQueue (
+        juce::MidiMessage::noteOn (1, note, (juce::uint8) 110).withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
+}
+
+TEST (StandalonePluginHolder, ABusyProcessorLockGivesASilentBlockAndTheNoteWaitsForTheNext)
+{
+    StandalonePluginHolder holder (nullptr, {}, {}, fakeDevices());
+    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    ASSERT_NE (device, nullptr);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE (device->render (256));
+
+    // The message thread holds the processor (as while it loads a patch): the device
+    // thread neither waits for it nor drops the note.
+    std::atomic<bool> locked { false }, release { false };
+    std::thread messageThreadStandIn ([&]
+    {
+        const juce::ScopedLock sl (holder.getProcessor()->getCallbackLock());
+        locked = true;
+        while (! release)
+            std::this_thread::yield();
+    });
+    while (! locked)
+        std::this_thread::yield();
+
+    queueNote (holder, 60);
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE (device->render (256));
+        EXPECT_EQ (device->getOutputs().getMagnitude (0, 256), 0.0f);
+    }
+    release = true;
+    messageThreadStandIn.join();
+
+    float loudest = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        ASSERT_TRUE (device->render (256));
+        loudest = juce::jmax (loudest, device->getOutputs().getMagnitude (0, 256));
+    }
+    EXPECT_GT (loudest, 0.001f);
+}
+
+TEST (StandalonePluginHolder, ADeviceWithoutASampleRateIsSilentAndTakesNoMidi)
+{
+    FakeDeviceOptions options;
+    options.reportedSampleRate = 0.0;
+    StandalonePluginHolder holder (nullptr, {}, {}, fakeDevices (options));
+    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    ASSERT_NE (device, nullptr);
+
+    queueNote (holder, 60);
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_TRUE (device->render (300));
+        EXPECT_EQ (device->getOutputs().getMagnitude (0, 300), 0.0f);
+    }
 }
 
 //==============================================================================

@@ -1,10 +1,13 @@
 // The built program, end to end: under the test's X display, against a JACK server on its
-// dummy driver, it opens its window, plays into JACK and, when its window is closed as a
-// window manager closes it, shuts down cleanly with every key in its settings file.
+// dummy driver, it opens its window, plays a key of its on-screen keyboard pressed with the
+// pointer into JACK, where a meter of the test's own listens, and, when its window is
+// closed as a window manager closes it or when it gets Ctrl-C, shuts down cleanly with
+// every key in its settings file.
 //
-// jackd must be installed (scripts/setup installs it): without it this test fails.
+// jackd must be installed (scripts/setup installs it): without it these tests fail.
 
 #include "standalone/StandaloneSettings.h"
+#include "tests/standalone/JackPeakMeter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +16,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
@@ -166,66 +171,185 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
-TEST (StandaloneProgram, RunsOnAJackServerAndQuitsCleanlyWritingItsSettings)
+// Presses (or releases) the left button at a point of the window, as the pointer does. The
+// events go to the window itself, so another test's window over it cannot take them.
+void sendButton (Display* display, Window window, int x, int y, bool press)
 {
-    const juce::File program (ZEN_STANDALONE_PROGRAM);
-    ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-    const auto jackd = run ({ "sh", "-c", "command -v jackd" }).trim();
-    ASSERT_TRUE (jackd.isNotEmpty()) << "jackd is not installed (scripts/setup installs the jackd2 package)";
-    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs an X display";
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
 
-    const auto logs = zen::test::isolatedRoot().getChildFile ("program-test");
-    ASSERT_TRUE (logs.createDirectory());
+    XEvent motion {};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = window;
+    motion.xmotion.root = DefaultRootWindow (display);
+    motion.xmotion.time = CurrentTime;
+    motion.xmotion.x = x;
+    motion.xmotion.y = y;
+    motion.xmotion.x_root = rootX;
+    motion.xmotion.y_root = rootY;
+    motion.xmotion.state = press ? 0 : Button1Mask;
+    motion.xmotion.same_screen = True;
+    XSendEvent (display, window, False, PointerMotionMask, &motion);
 
-    // A server of our own, so parallel runs and a user's server are left alone.
-    const auto serverName = "zen-test-" + juce::String (getpid());
-    setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
-    setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    Process server ({ jackd.toStdString(), "-n", serverName.toStdString(), "--no-realtime", "-d", "dummy", "-r",
-                      "48000", "-p", "256" },
-                    logs.getChildFile ("jackd.log"));
-    const auto listPorts = [] { return run ({ "jack_lsp" }); };
-    ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("system:playback_1"); }, 10000))
-        << logs.getChildFile ("jackd.log").loadFileAsString();
+    XEvent event {};
+    event.xbutton.type = press ? ButtonPress : ButtonRelease;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow (display);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.x_root = rootX;
+    event.xbutton.y_root = rootY;
+    event.xbutton.state = press ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    XSendEvent (display, window, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
+    XFlush (display);
+}
 
-    // The program is told to use JACK, as a musician's saved choice would.
-    juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
-    settings.setValue ("audioSetup", juce::String (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
-                                                   R"(audioInputDeviceName="system" audioDeviceRate="48000.0"/>)"));
-    ASSERT_TRUE (settings.save());
+// Where middle C of the on-screen keyboard lies in the program's window, from the editor's
+// layout: the editor is drawn in a 2600 x 1313 design scaled to its width; its keyboard
+// spans x 432 to 2075 with 29 white keys from C3, and y 906 to 1267, 46 above the design's
+// bottom edge, with black keys over the upper two thirds. The point is in the lower part
+// of the C4 key (the eighth white key), 100 design units above the bottom; the window's
+// frame adds at most a few pixels at the sides and the bottom, well within the key.
+struct WindowPoint
+{
+    int x = 0, y = 0;
+};
 
-    Process app ({ program.getFullPathName().toStdString() }, logs.getChildFile ("program.log"));
-    const auto programLog = [&] { return logs.getChildFile ("program.log").loadFileAsString(); };
+WindowPoint middleCKey (int windowWidth, int windowHeight)
+{
+    const auto scale = windowWidth / 2600.0;
+    const auto keyWidth = 1643.0 / 29.0;
+    return { juce::roundToInt ((432.0 + 7.5 * keyWidth) * scale), juce::roundToInt (windowHeight - 100.0 * scale) };
+}
 
-    // Its outputs appear in the JACK graph, wired to the server's playback ports.
-    ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("Zentrova3:out_1"); }, 30000)) << programLog();
-    EXPECT_TRUE (listPorts().contains ("Zentrova3:out_2"));
-    const auto connections = run ({ "jack_lsp", "-c", "Zentrova3:out_1" });
-    EXPECT_TRUE (connections.contains ("system:playback_1")) << connections;
-    EXPECT_TRUE (app.isRunning());
+// A JACK server on the dummy driver and the program playing on it, with its window on the
+// test's display. Every test starts from an empty home.
+class StandaloneProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zen::test::isolateHome();
+        ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
+        const auto jackd = run ({ "sh", "-c", "command -v jackd" }).trim();
+        ASSERT_TRUE (jackd.isNotEmpty()) << "jackd is not installed (scripts/setup installs the jackd2 package)";
+        ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs an X display";
+
+        logs = zen::test::isolatedRoot().getChildFile ("program-test");
+        ASSERT_TRUE (logs.createDirectory());
+
+        // A server of our own, so parallel runs and a user's server are left alone.
+        const auto serverName = "zen-test-" + juce::String (getpid());
+        setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        server = std::make_unique<Process> (std::vector<std::string> { jackd.toStdString(), "-n", serverName.toStdString(),
+                                                                       "--no-realtime", "-d", "dummy", "-r", "48000",
+                                                                       "-p", "256" },
+                                            logs.getChildFile ("jackd.log"));
+        ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("system:playback_1"); }, 10000))
+            << logs.getChildFile ("jackd.log").loadFileAsString();
+
+        // The program is told to use JACK, as a musician's saved choice would.
+        juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
+        settings.setValue ("audioSetup", juce::String (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
+                                                       R"(audioInputDeviceName="system" audioDeviceRate="48000.0"/>)"));
+        ASSERT_TRUE (settings.save());
+
+        app = std::make_unique<Process> (std::vector<std::string> { program.getFullPathName().toStdString() },
+                                         logs.getChildFile ("program.log"));
+
+        // Its outputs appear in the JACK graph, wired to the server's playback ports.
+        ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("Zentrova3:out_1"); }, 30000)) << programLog();
+        EXPECT_TRUE (listPorts().contains ("Zentrova3:out_2"));
+        const auto connections = run ({ "jack_lsp", "-c", "Zentrova3:out_1" });
+        EXPECT_TRUE (connections.contains ("system:playback_1")) << connections;
+        EXPECT_TRUE (app->isRunning());
+
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3", app->processId())) != 0; },
+                 10000);
+        ASSERT_NE (window, 0u) << "the program's window did not appear";
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        app = nullptr;
+        if (server != nullptr)
+        {
+            server->signal (SIGTERM);
+            server->waitForExit (5000);
+        }
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    static juce::String listPorts() { return run ({ "jack_lsp" }); }
+    juce::String programLog() const { return logs.getChildFile ("program.log").loadFileAsString(); }
+
+    // The program ends by itself with status 0 and has written every key of its settings.
+    void expectCleanQuitWithEverySetting()
+    {
+        const auto status = app->waitForExit (20000);
+        ASSERT_TRUE (status.has_value()) << "the program did not quit\n" << programLog();
+        EXPECT_EQ (*status, 0) << programLog();
+
+        juce::PropertiesFile written (tessel::standaloneSettingsOptions());
+        for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY" })
+            EXPECT_TRUE (written.containsKey (key)) << key;
+        auto setup = juce::parseXML (written.getValue ("audioSetup"));
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
+    }
+
+    const juce::File program { ZEN_STANDALONE_PROGRAM };
+    juce::File logs;
+    std::unique_ptr<Process> server, app;
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButtonWritingItsSettings)
+{
+    zen::test::JackPeakMeter meter;
+    ASSERT_TRUE (meter.isRunning()) << meter.error();
+    ASSERT_TRUE (meter.listenTo ("Zentrova3:out_1", 1));
+    ASSERT_TRUE (meter.listenTo ("Zentrova3:out_2", 2));
+
+    // Before the key: what the idle program puts out (nothing, or next to nothing).
+    ASSERT_TRUE (waitFor ([&] { return meter.getCycles() > 20; }, 5000)) << "the meter hears no JACK cycles";
+    juce::Thread::sleep (500);
+    const auto idlePeak = meter.getPeak();
+
+    XWindowAttributes attributes {};
+    ASSERT_NE (XGetWindowAttributes (display, window, &attributes), 0);
+    const auto key = middleCKey (attributes.width, attributes.height);
+
+    meter.resetPeak();
+    sendButton (display, window, key.x, key.y, true);
+    const auto threshold = std::max (0.001f, 4.0f * idlePeak);
+    const auto heard = waitFor ([&] { return meter.getPeak() > threshold; }, 5000);
+    const auto heldPeak = meter.getPeak();
+    sendButton (display, window, key.x, key.y, false);
+    EXPECT_TRUE (heard) << "held key at " << key.x << "," << key.y << " of " << attributes.width << "x"
+                        << attributes.height << ": peak " << heldPeak << ", idle " << idlePeak << "\n"
+                        << programLog();
 
     // Its window is on the screen; closing it ends the program.
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    Window window = 0;
-    waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3", app.processId())) != 0; }, 10000);
-    ASSERT_NE (window, 0u) << "the program's window did not appear";
     sendDeleteWindow (display, window);
-    XCloseDisplay (display);
+    expectCleanQuitWithEverySetting();
+}
 
-    const auto status = app.waitForExit (20000);
-    ASSERT_TRUE (status.has_value()) << "the program did not quit\n" << programLog();
-    EXPECT_EQ (*status, 0) << programLog();
-
-    juce::PropertiesFile written (tessel::standaloneSettingsOptions());
-    for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY" })
-        EXPECT_TRUE (written.containsKey (key)) << key;
-    auto setup = juce::parseXML (written.getValue ("audioSetup"));
-    ASSERT_NE (setup, nullptr);
-    EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
-
-    server.signal (SIGTERM);
-    server.waitForExit (5000);
-    unsetenv ("JACK_DEFAULT_SERVER");
+TEST_F (StandaloneProgram, CtrlCQuitsAsTheCloseButtonDoesWritingEverySetting)
+{
+    // Started from an empty home: only the device choice is in the file until the program
+    // writes the rest.
+    app->signal (SIGINT);
+    expectCleanQuitWithEverySetting();
 }
 }
