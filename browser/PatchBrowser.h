@@ -70,24 +70,22 @@ public:
         directoryMenu.bottomBar = &bottomBar;
         directoryMenu.saveMenu = &saveMenu;
 
-        macroSection.setCaptions ({ gui.getChildWithName ("IVT_State")["macro_label1"].toString(),
-                                    gui.getChildWithName ("IVT_State")["macro_label2"].toString(),
-                                    gui.getChildWithName ("IVT_State")["macro_label3"].toString(),
-                                    gui.getChildWithName ("IVT_State")["macro_label4"].toString() });
+        // The captions read "MACRO 1" to "MACRO 4" until the library reports a selection.
         macroSection.attachParameters (manager.getParameterTree());
 
         logo.setImage (juce::ImageCache::getFromMemory (tessel::resources::TSlogowhiteorangedot_png,
                                                         tessel::resources::TSlogowhiteorangedot_pngSize),
                        juce::RectanglePlacement::centred);
 
-        // The current patch, as if the library had just selected it.
+        // The current patch, as if the library had just selected it. The save form is left
+        // as the last editor left it (restored from "IVT_State"): only a selection made
+        // while the browser is open fills it.
         if (const auto current = manager.getCurrentPatch(); current.isValid())
         {
             auto entry = MDL_Manager::readMetadataFromPatch (current, manager.getCurrentPatchPath());
             entry.setProperty ("selected", true, nullptr);
             patchLibrary.getPatchList().patchSelectionChanged (entry);
             patchLibrary.getList (PatchLibrary::collectionColumn).patchSelectionChanged (entry);
-            saveMenu.patchSelectionChanged (entry);
             macroSection.patchSelectionChanged (entry);
             metadataDisplay.patchSelectionChanged (entry);
         }
@@ -184,6 +182,14 @@ protected:
         if (auto* slots = patchLibrary.getProgramChangeList())
             slots->updateFonts();
         patchLibrary.getSearchBar().applyFontToAllText (lookAndFeel.getTextBarFont());
+    }
+
+    std::vector<TransformablePopup*> scaledPopups() override
+    {
+        auto popups = patchLibrary.getScaledPopups();
+        for (auto& more : { saveMenu.getScaledPopups(), directoryMenu.getScaledPopups(), bottomBar.getScaledPopups() })
+            popups.insert (popups.end(), more.begin(), more.end());
+        return popups;
     }
 
     void componentMovedOrResized (juce::Component& moved, bool, bool wasResized) override

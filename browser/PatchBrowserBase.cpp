@@ -427,6 +427,10 @@ void PatchBrowserBase::showImportAlert (int imported, int invalid, int duplicate
 void PatchBrowserBase::setBrowserFont (juce::AffineTransform newTransform)
 {
     transform = newTransform;
+    if (auto* slots = libraryView().getProgramChangeList())
+        slots->setBrowserTransform (transform);
+    for (auto* popup : scaledPopups())
+        popup->setBaseTextHeight (transform);
 }
 
 void PatchBrowserBase::setFontScale (float scale)

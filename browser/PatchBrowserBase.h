@@ -72,6 +72,10 @@ protected:
     virtual void refreshSaveMenuLists() = 0;
     // After a font-scale change: the panes re-read fonts and row heights.
     virtual void applyFontScale() = 0;
+    // The menus of the panes that open on the desktop, outside the editor's scaling: the
+    // editor's transform sets their item height (the program-change rows are not among
+    // them: they take the transform from their list).
+    virtual std::vector<TransformablePopup*> scaledPopups() { return libraryView().getScaledPopups(); }
 
     // Gives the library view the callbacks these flows answer: favourite and alpha edits,
     // patch and collection renames, rescans.

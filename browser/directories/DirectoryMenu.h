@@ -18,6 +18,8 @@
 #include "browser/widgets/BrowserWidgets.h"
 #include "patches/library/MDL_Manager.h"
 
+#include <vector>
+
 namespace tessel::upb
 {
 class BottomBar;
@@ -61,6 +63,8 @@ public:
     void replaceSelectedFolder (const juce::File& folder);
     // Whether the folder is a listed one or lies inside one.
     bool isCovered (const juce::File& folder) const;
+    // The menus whose item height follows the editor's scale: the folder list's popup.
+    std::vector<TransformablePopup*> getScaledPopups() { return { &directoryList.popup }; }
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -306,4 +306,9 @@ void PatchLibrary::reloadLibrary()
     rebuildFromLibrary();
     tagLists[collectionColumn]->selectFirstRow();
 }
+
+std::vector<TransformablePopup*> PatchLibrary::getScaledPopups()
+{
+    return { &sortPopup, &getSearchBar().optionsPopup, &getList (collectionColumn).getPopup(), &patchList.getPopup() };
+}
 }

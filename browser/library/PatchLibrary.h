@@ -29,6 +29,7 @@
 #include "processor/model/listeners/ValueTreeListener.h"
 
 #include <array>
+#include <vector>
 
 namespace tessel::gui { class AlertManager; }
 
@@ -101,6 +102,9 @@ public:
     SearchBar& getSearchBar() { return patchHeader.textBar; }
     TransformablePopup& getSortPopup() { return sortPopup; }
     ProgramChange_List* getProgramChangeList() const { return programChangeList.get(); }
+    // The menus whose item height follows the editor's scale: the sort menu, the search
+    // options and the collection and patch lists' popups.
+    std::vector<TransformablePopup*> getScaledPopups();
     int getSortType() const { return sortType; }
     bool isAndMode (Column column) const { return column == typesColumn ? typesAnd : timbresAnd; }
     bool isRescanning() const { return rescanning; }

@@ -3,6 +3,7 @@
 
 #include "browser/lists/PatchLibrary_PatchList.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
+#include "browser/widgets/GUI_Base.h"
 
 namespace tessel::upb
 {
@@ -249,19 +250,14 @@ ProgramChangeComponent_ListRowComponent::ProgramChangeComponent_ListRowComponent
 
 float ProgramChangeComponent_ListRowComponent::currentTextHeight() const
 {
-    if (owner == nullptr)
-        return 0.0f;
-    float x = 50.0f, y = 50.0f;
-    owner->getTransform().transformPoint (x, y);
-    if (auto* lookAndFeel = list->getSlotLookAndFeel())
-        y *= lookAndFeel->fontScale;
-    return y;
+    return GUI_Base::baseTextHeight (list->getSlotTransform(), owner);
 }
 
 void ProgramChangeComponent_ListRowComponent::update (int newRow)
 {
     row = newRow;
     textHeight = currentTextHeight();
+    popup.itemHeight = textHeight;
 }
 
 void ProgramChangeComponent_ListRowComponent::paint (juce::Graphics& g)
@@ -273,6 +269,7 @@ void ProgramChangeComponent_ListRowComponent::paint (juce::Graphics& g)
 void ProgramChangeComponent_ListRowComponent::mouseDown (const juce::MouseEvent& e)
 {
     textHeight = currentTextHeight();
+    popup.itemHeight = textHeight;
     if (e.mods.isCtrlDown() || e.mods.isPopupMenu())
     {
         highlighted = true;

@@ -108,6 +108,8 @@ public:
     virtual void reorderSlots (const SlotDrop& drop, int slot) = 0;
     virtual void clearSlot (int slot) = 0;
     virtual LookAndFeel* getSlotLookAndFeel() = 0;
+    // The editor's transform, which the browser hands to the list (identity until then).
+    virtual juce::AffineTransform getSlotTransform() { return {}; }
 };
 
 class ProgramChangeComponent_ListRowComponent : public juce::Component, public juce::DragAndDropTarget
@@ -115,7 +117,8 @@ class ProgramChangeComponent_ListRowComponent : public juce::Component, public j
 public:
     ProgramChangeComponent_ListRowComponent (ProgramChangeSlotTarget& list, juce::Component* owner, int row);
 
-    // A reused row takes its new slot and the text height of the owner's transform.
+    // A reused row takes its new slot and the text height of the list's transform, which
+    // is also the item height of its "Clear" menu.
     void update (int newRow);
     float currentTextHeight() const;
 

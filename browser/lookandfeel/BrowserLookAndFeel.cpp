@@ -325,13 +325,28 @@ void LookAndFeel::drawTextBar (juce::Graphics& g, TextBar& bar, juce::Rectangle<
 
     if (count > 0)
     {
-        const float fontHeight = juce::jmin (0.25f * (float) bar.getHeight(), 0.75f * getListFontHeight());
-        g.setFont (getListFont().withHeight (fontHeight));
-        const int boxWidth = juce::jmin (inner.getWidth(), r (0.25 * inner.getWidth()));
-        const int boxHeight = juce::jmin (inner.getHeight(), r (fontHeight));
-        g.drawText (juce::String (count) + "/" + juce::String (bar.maxLength), inner.getX(), inner.getBottom() - boxHeight,
-                    boxWidth, boxHeight, juce::Justification::topLeft, false);
+        g.setFont (getListFont().withHeight (textBarCountHeight (bar)));
+        g.drawText (juce::String (count) + "/" + juce::String (bar.maxLength), getTextBarCountArea (bar, area),
+                    juce::Justification::topLeft, false);
     }
+}
+
+float LookAndFeel::textBarCountHeight (const TextBar& bar)
+{
+    return juce::jmin (0.25f * (float) bar.getHeight(), 0.75f * getListFontHeight());
+}
+
+juce::Rectangle<int> LookAndFeel::getTextBarCountArea (const TextBar& bar, juce::Rectangle<int> area)
+{
+    const auto inner = area.reduced (5);
+    const int boxWidth = juce::jmin (inner.getWidth(), r (0.25 * inner.getWidth()));
+    const int boxHeight = juce::jmin (inner.getHeight(), r (textBarCountHeight (bar)));
+    return { inner.getX(), inner.getBottom() - boxHeight, boxWidth, boxHeight };
+}
+
+int LookAndFeel::getTextBarCountStrip (const TextBar& bar)
+{
+    return bar.getHeight() - getTextBarCountArea (bar, bar.getLocalBounds()).getY();
 }
 
 void LookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int, int width, int, bool, int thumbStart,
@@ -362,6 +377,33 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     const float height = (float) buttonHeight;
     return getHeaderFont().withHeight (juce::jmin (height, (float) r (0.8 * height) * fontScale));
+}
+
+void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const auto text = button.getButtonText();
+    auto font = getTextButtonFont (button, button.getHeight());
+    const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
+    const int sideIndent = juce::jmin (r (font.getHeight() * 0.6f), 2 + cornerSize / 2);
+    const float width = (float) (button.getWidth() - 2 * sideIndent);
+    if (width <= 0.0f || text.isEmpty())
+        return;
+
+    if (const float natural = font.getStringWidthFloat (text); natural > width)
+        font = font.withHeight (font.getHeight() * width / natural);
+
+    // The capitals' height, measured on the glyph's outline, sets the baseline.
+    juce::GlyphArrangement capital;
+    capital.addLineOfText (font, "H", 0.0f, 0.0f);
+    juce::Path outline;
+    capital.createPath (outline);
+    const float capHeight = -outline.getBounds().getY();
+
+    g.setFont (font);
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    const float baseline = 0.5f * ((float) button.getHeight() + capHeight);
+    g.drawSingleLineText (text, button.getWidth() / 2, juce::roundToInt (baseline), juce::Justification::horizontallyCentred);
 }
 
 void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)

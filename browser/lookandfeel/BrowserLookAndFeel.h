@@ -54,6 +54,10 @@ public:
                                    bool selected, bool missing);
     virtual void drawTextBar (juce::Graphics&, TextBar&, juce::Rectangle<int> area, bool showPlaceholder,
                               const juce::String& placeholder, int count);
+    // The box drawTextBar puts the character count in, at the bottom left of the bar.
+    juce::Rectangle<int> getTextBarCountArea (const TextBar&, juce::Rectangle<int> area);
+    // The height from the bar's bottom edge to the top of that box: the text stays above it.
+    int getTextBarCountStrip (const TextBar&);
 
     // The widgets' fonts and the draggable button's body.
     virtual juce::Font getTextBarFont() { return getListFont(); }
@@ -73,6 +77,10 @@ public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    // The caption on one line in getTextButtonFont, smaller only when the button is too
+    // narrow for it, its capitals centred in the button's height.
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
@@ -83,5 +91,9 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+private:
+    // The character count's font height: min(0.25 x the bar's height, 0.75 x the list font height).
+    float textBarCountHeight (const TextBar&);
 };
 }

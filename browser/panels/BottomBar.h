@@ -14,6 +14,7 @@
 #include "processor/model/listeners/ValueTreeListener.h"
 
 #include <memory>
+#include <vector>
 
 namespace tessel::upb
 {
@@ -29,6 +30,9 @@ public:
     virtual void showLibraryLayout();
     virtual void showSaveMenuLayout();
     virtual void showDirectoryMenuLayout();
+
+    // The menus whose item height follows the editor's scale: the audition note menu.
+    std::vector<TransformablePopup*> getScaledPopups() { return { &auditionControl.noteSelector.popup }; }
 
     void paint (juce::Graphics&) override;
     void resized() override;

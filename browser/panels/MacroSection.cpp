@@ -61,12 +61,6 @@ void MacroSection::showMacroNames (const juce::ValueTree& entry)
     }
 }
 
-void MacroSection::setCaptions (const juce::StringArray& texts)
-{
-    for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i].caption.setText (texts[static_cast<int> (i)], juce::dontSendNotification);
-}
-
 void MacroSection::patchSelectionChanged (juce::ValueTree entry)
 {
     if (static_cast<bool> (entry["selected"]))

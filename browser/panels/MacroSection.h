@@ -38,8 +38,6 @@ public:
 
     void attachParameters (juce::AudioProcessorValueTreeState& parameters);
     void showMacroNames (const juce::ValueTree& entry);
-    // Sets the captions without notification (empty texts stay empty).
-    void setCaptions (const juce::StringArray& texts);
 
     void patchSelectionChanged (juce::ValueTree entry) override;
     void updateFonts() override;

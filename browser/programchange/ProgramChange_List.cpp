@@ -227,6 +227,12 @@ void ProgramChange_List::paintListBoxItem (int row, juce::Graphics& g, int width
                                               slot.getType().toString(), rowIsSelected);
 }
 
+void ProgramChange_List::setBrowserTransform (const juce::AffineTransform& transform)
+{
+    browserTransform = transform;
+    updateContent();
+}
+
 juce::Component* ProgramChange_List::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
     auto* component = dynamic_cast<ProgramChangeComponent_ListRowComponent*> (existing);

@@ -52,6 +52,9 @@ public:
 
     juce::ValueTree getSlotTree() override { return slots; }
     LookAndFeel* getSlotLookAndFeel() override { return browserLookAndFeel; }
+    // The editor's transform, from which the rows take their text height.
+    juce::AffineTransform getSlotTransform() override { return browserTransform; }
+    void setBrowserTransform (const juce::AffineTransform& transform);
     void updateFonts() override;
     void resized() override;
 
@@ -66,6 +69,7 @@ public:
     PatchManager* patchManager;
     int dropRow = -1;
     SlotDrop lastDrop;
+    juce::AffineTransform browserTransform;
 
 private:
     bool overwriteNeedsConfirmation() const;

@@ -171,6 +171,11 @@ std::array<TextBar*, 7> SaveMenu::fieldBars()
     return { &nameBar, &authorBar, &notesBar, &macroBars[0], &macroBars[1], &macroBars[2], &macroBars[3] };
 }
 
+std::vector<TransformablePopup*> SaveMenu::getScaledPopups()
+{
+    return { &authorFill.popup, &macroFills[0].popup, &macroFills[1].popup, &macroFills[2].popup, &macroFills[3].popup };
+}
+
 void SaveMenu::initTextBar (TextBar& bar, const juce::String& placeholder, int maxLength, std::function<void()> onChange)
 {
     bar.setPlaceholderText (placeholder);

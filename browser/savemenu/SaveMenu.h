@@ -31,6 +31,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tessel::gui { class AlertManager; }
 
@@ -103,6 +104,8 @@ public:
 
     // The bars in focus order after the four tag entries: name, author, notes, macros.
     std::array<TextBar*, 7> fieldBars();
+    // The menus whose item height follows the editor's scale: the five autofill menus.
+    std::vector<TransformablePopup*> getScaledPopups();
 
     std::function<void (juce::String)> onDirectoryChosen;
     tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alertManager;

@@ -62,6 +62,7 @@ void TextBar::updateFonts()
 {
     if (browserLookAndFeel != nullptr)
         applyFontToAllText (browserLookAndFeel->getTextBarFont(), true);
+    resized();
 }
 
 void TextBar::textChangeStep()
@@ -82,9 +83,27 @@ void TextBar::textChangeStep()
 void TextBar::paint (juce::Graphics& g)
 {
     if (browserLookAndFeel != nullptr)
-        browserLookAndFeel->drawTextBar (g, *this, getLocalBounds(), isEmpty, placeholderText, limitToShow());
+        browserLookAndFeel->drawTextBar (g, *this, getLocalBounds(), isEmpty, placeholderText, characterCountToShow());
     else
         juce::TextEditor::paint (g);
+}
+
+int TextBar::characterCountToShow() const
+{
+    return showsCharacterCount() ? getTotalNumChars() : 0;
+}
+
+void TextBar::resized()
+{
+    // The count sits in a strip along the bottom: the text scrolls above it, never under it.
+    // (setBorder lays the editor out again, which comes back here with nothing to change.)
+    auto border = juce::BorderSize<int> (1, 1, 1, 3);
+    if (showsCharacterCount() && browserLookAndFeel != nullptr)
+        border.setBottom (juce::jmax (border.getBottom(), browserLookAndFeel->getTextBarCountStrip (*this)));
+    if (border != getBorder())
+        setBorder (border);
+    else
+        juce::TextEditor::resized();
 }
 
 //==============================================================================

@@ -43,10 +43,12 @@ public:
     void setTextKeepingLength (const juce::String& text);
     void updateFonts() override;
     void paint (juce::Graphics&) override;
+    void resized() override;
 
-protected:
-    // The limit drawing passes; the search bar shows none.
-    virtual int limitToShow() const { return maxLength; }
+    // Whether the bar shows its character count against its limit (bars with a limit do).
+    virtual bool showsCharacterCount() const { return maxLength > 0; }
+    // The count drawn: the current number of characters, or 0 (nothing drawn).
+    int characterCountToShow() const;
 
 private:
     void textChangeStep();
@@ -73,7 +75,7 @@ public:
     void updateFonts() override;
 
 protected:
-    int limitToShow() const override { return 0; }
+    bool showsCharacterCount() const override { return false; }
 };
 
 // A label drawn by the look-and-feel's info-label drawing: a shaded background sized to

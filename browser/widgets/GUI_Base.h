@@ -25,6 +25,12 @@ public:
     // each of which then re-reads its fonts.
     static void propagateLookAndFeel (juce::Component& component, LookAndFeel* lookAndFeel);
 
+    // The base text height of a widget that is drawn outside the browser's own scaling
+    // (a menu on the desktop): the y coordinate of the point (50, 50) under the editor's
+    // transform, times the browser font scale when the widget's owner is a browser widget
+    // that has its look-and-feel. 50 with the identity and a scale of 1.
+    static float baseTextHeight (const juce::AffineTransform& transform, const juce::Component* owner);
+
 protected:
     LookAndFeel* browserLookAndFeel = nullptr;
 };

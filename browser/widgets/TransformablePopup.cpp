@@ -1,5 +1,7 @@
 #include "browser/widgets/TransformablePopup.h"
 
+#include "browser/widgets/GUI_Base.h"
+
 namespace tessel::upb
 {
 namespace
@@ -87,6 +89,11 @@ void TransformablePopup::applyTicks()
         if (item.itemID != 0)
             item.isTicked = selectedId > 0 && item.itemID == selectedId;
     }
+}
+
+void TransformablePopup::setBaseTextHeight (const juce::AffineTransform& transform)
+{
+    itemHeight = GUI_Base::baseTextHeight (transform, target);
 }
 
 void TransformablePopup::showPopupMenu (Callback callbackToUse)

@@ -45,6 +45,9 @@ public:
     juce::String getItemText (int id) const;
     bool isItemTicked (int id) const;
 
+    // Sets itemHeight for the editor's transform (GUI_Base::baseTextHeight of the target).
+    void setBaseTextHeight (const juce::AffineTransform& transform);
+
     void showPopupMenu (Callback callbackToUse);
     // Runs the chosen item's action (id >= 1), then the stored callback with the id.
     void deliverResult (int id);

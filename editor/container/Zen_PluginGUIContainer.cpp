@@ -48,7 +48,7 @@ void Zen_PluginGUIContainer::resized()
     const auto footerHeight = juce::jmin (h - headerHeight, frame.getFooterHeight());
     gui.setBounds (0, headerHeight, w, h - headerHeight - footerHeight);
     browserOverlay.setBounds (gui.getBounds());
-    browser.setBounds (52, frame.getHeaderHeight() + 30, 2494, 1092);
+    browser.setBounds (52, frame.getHeaderHeight() + 30, browserWidth, browserHeight);
 }
 
 void Zen_PluginGUIContainer::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -21,6 +21,9 @@ class Zen_PluginGUIContainer : public juce::Component,
 public:
     using Frame = tessel::gui::PluginFrameComponent<Zen_PluginHeaderComponent, Zen_PluginFooterComponent>;
 
+    // The patch browser's size in the design, placed under the header.
+    static constexpr int browserWidth = 2494, browserHeight = 1092;
+
     explicit Zen_PluginGUIContainer (tessel::InstrumentContext& context);
     ~Zen_PluginGUIContainer() override;
 

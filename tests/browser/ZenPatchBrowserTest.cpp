@@ -1,6 +1,8 @@
 // The product's browser inside the editor: its layout with every clamp, the views that
-// survive closing the editor, the program-change button by wrapper, and the quick-save
-// confirmation that "OK & Hide" turns off for good.
+// survive closing the editor, the program-change button by wrapper, the quick-save
+// confirmation that "OK & Hide" turns off for good, the menus' item height following the
+// editor's scale and the browser font size, and what a new browser shows of the current
+// patch (the details and macro names) and keeps of the last one (the save form).
 
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -92,5 +94,99 @@ TEST (ZenPatchBrowser, OkAndHideStopsAskingAlsoInTheNextEditor)
     again.doQuickSave();
     EXPECT_TRUE (again.getAlertManager().getAlerts().isEmpty());
     EXPECT_TRUE (home.folder.getChildFile ("Keys.xml").existsAsFile());
+}
+
+TEST (ZenPatchBrowser, EveryMenuTakesItsItemHeightFromTheEditorScaleAndTheFontSize)
+{
+    zen::test::isolateHome();
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& editor = host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& view = browser.getPatchLibrary();
+    auto& saveMenu = browser.getSaveMenu();
+    const std::vector<std::pair<const char*, tessel::upb::TransformablePopup*>> menus {
+        { "sort", &view.getSortPopup() },
+        { "search options", &view.getSearchBar().optionsPopup },
+        { "collection list", &view.getList (PatchLibrary::collectionColumn).getPopup() },
+        { "patch list", &view.getPatchList().getPopup() },
+        { "author suggestions", &saveMenu.authorFill.popup },
+        { "macro 1 suggestions", &saveMenu.macroFills[0].popup },
+        { "macro 4 suggestions", &saveMenu.macroFills[3].popup },
+        { "folder list", &browser.getDirectoryMenu().directoryList.popup },
+        { "audition note", &browser.getBottomBar().auditionControl.noteSelector.popup },
+    };
+    auto* slots = view.getProgramChangeList();
+    ASSERT_NE (slots, nullptr);
+    const auto expectEverywhere = [&] (float height) {
+        for (const auto& [name, popup] : menus)
+            EXPECT_FLOAT_EQ (popup->itemHeight, height) << name;
+        std::unique_ptr<juce::Component> row (slots->refreshComponentForRow (3, false, nullptr));
+        auto* slotRow = dynamic_cast<tessel::upb::ProgramChangeComponent_ListRowComponent*> (row.get());
+        ASSERT_NE (slotRow, nullptr);
+        EXPECT_FLOAT_EQ (slotRow->textHeight, height);
+        EXPECT_FLOAT_EQ (slotRow->popup.itemHeight, height);
+    };
+
+    // The editor hands its own scale over when it is sized.
+    editor.setSize (1300, 657);
+    {
+        SCOPED_TRACE ("editor at half its design width");
+        expectEverywhere (25.0f * browser.getFontScale());
+    }
+
+    // The y of (50, 50) under the transform, translation included, times the font scale.
+    browser.setBrowserFont (juce::AffineTransform::scale (0.6f).translated (5.0f, 7.0f));
+    browser.setFontScale (1.0f);
+    {
+        SCOPED_TRACE ("scale 0.6 moved down by 7");
+        expectEverywhere (37.0f);
+    }
+    browser.setFontScale (1.5f);
+    {
+        SCOPED_TRACE ("and the largest browser font");
+        expectEverywhere (55.5f);
+    }
+}
+
+TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
+{
+    LibraryHome home { { { "Pad", "User", "Pads", "Pad,", "Airy," } } };
+    auto keys = zen::test::library::makePatch ("Keys", "User", "Keys,", "Warm,");
+    keys.getOrCreateChildWithName ("macro_data", nullptr).getOrCreateChildWithName ("macro1", nullptr).setProperty ("name", "Tone", nullptr);
+    zen::test::library::writePatch (home.folder, keys, "Keys.xml");
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    manager.library->setSelected (home.pathOf ("Keys"), true);
+    ASSERT_EQ (manager.getCurrentPatchPath(), home.pathOf ("Keys"));
+
+    host.openEditor();
+    {
+        auto& browser = host.container().getBrowser();
+        EXPECT_EQ (browser.getMetadataDisplay().nameValue.getText(), "Keys");
+        EXPECT_EQ (browser.getMacroSection().knobs[0].caption.getText(), "Tone");
+        // The user types a new patch's name and picks its collection, then closes the editor.
+        auto& form = browser.getSaveMenu();
+        form.nameBar.setText ("Evening", true);
+        form.notesBar.setText ("Slow attack", true);
+        zen::test::pumpFor (30);
+        ASSERT_EQ (form.formTree["name"].toString(), "Evening");
+    }
+
+    host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& form = browser.getSaveMenu();
+    zen::test::pumpFor (30);
+    EXPECT_EQ (form.nameBar.getText(), "Evening");
+    EXPECT_EQ (form.notesBar.getText(), "Slow attack");
+    EXPECT_EQ (form.formTree["name"].toString(), "Evening");
+    EXPECT_EQ (browser.getMetadataDisplay().nameValue.getText(), "Keys");
+
+    // A selection in the library fills the form, the details and the macro names alike.
+    manager.library->setSelected (home.pathOf ("Pad"), true);
+    zen::test::pumpFor (30);
+    EXPECT_EQ (form.nameBar.getText(), "Pad");
+    EXPECT_EQ (browser.getMetadataDisplay().nameValue.getText(), "Pad");
+    EXPECT_EQ (browser.getMacroSection().knobs[0].caption.getText(), "Macro 1");
 }
 }

@@ -40,6 +40,39 @@ TEST (TextBar, CutsATextOverItsLimitAndReportsOnlyTheCutText)
     EXPECT_EQ (bar.placeholderText, " Add Author");
 }
 
+TEST (TextBar, ShowsItsCountAgainstItsLimitInAStripTheTextNeverReaches)
+{
+    LookAndFeel lookAndFeel;
+    TextBar notes;
+    SearchBar search;
+    notes.maxLength = 200;
+    for (TextBar* bar : { &notes, static_cast<TextBar*> (&search) })
+    {
+        bar->setBrowserLookAndFeel (&lookAndFeel);
+        bar->updateFonts();
+    }
+
+    // The current count, not the limit; nothing while empty, nothing on the search field.
+    EXPECT_EQ (notes.characterCountToShow(), 0);
+    notes.setText ("Slow attack\nlong tail", false);
+    EXPECT_EQ (notes.characterCountToShow(), 21);
+    search.setText ("pad", false);
+    EXPECT_EQ (search.characterCountToShow(), 0);
+
+    // At every size the text's viewport ends above the count's box, also after a resize.
+    for (const auto& size : { juce::Point<int> (640, 132), juce::Point<int> (300, 62), juce::Point<int> (200, 36) })
+    {
+        SCOPED_TRACE (size.toString());
+        notes.setSize (size.x, size.y);
+        auto* viewport = notes.getChildComponent (0);
+        ASSERT_NE (dynamic_cast<juce::Viewport*> (viewport), nullptr);
+        EXPECT_LE (viewport->getBottom(), lookAndFeel.getTextBarCountArea (notes, notes.getLocalBounds()).getY());
+        EXPECT_GT (viewport->getHeight(), 0);
+    }
+    search.setSize (300, 62);
+    EXPECT_EQ (search.getBorder(), juce::BorderSize<int> (1, 1, 1, 3));
+}
+
 TEST (SearchBar, ClearButtonEmptiesAndNotifies)
 {
     SearchBar bar;

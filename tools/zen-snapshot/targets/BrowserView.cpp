@@ -7,6 +7,7 @@
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
+#include "tools/zen-snapshot/targets/GeneratedSelection.h"
 
 namespace tessel::snapshot
 {
@@ -35,16 +36,12 @@ juce::Image drawBrowser (Session& session)
     auto& categories = view.getList (PatchLibrary::categoryColumn);
     categories.selectRow (categories.getItems().indexOf (categories.findItem ("Pad")));
 
-    // A patch with notes and macro names, shown as a selection in the library shows it.
-    for (const auto& entry : library.getLibraryTree())
-        if (entry["category"] == juce::var ("Pad") && entry["notes"].toString().startsWith ("Aftertouch"))
+    // A pad with notes and macro names, picked in the patch list.
+    for (auto entry : library.getLibraryTree())
+        if (entry["category"] == juce::var ("Pad") && entry["notes"].toString().startsWith ("Play low"))
         {
-            auto shown = entry;
-            shown.setProperty ("macro_label1", "Noise", nullptr).setProperty ("macro_label2", "Tail", nullptr);
-            shown.setProperty ("selected", true, nullptr);
-            view.getPatchList().patchSelectionChanged (shown);
-            browser.getMetadataDisplay().patchSelectionChanged (shown);
-            browser.getMacroSection().patchSelectionChanged (shown);
+            entry.setProperty ("macro_label1", "Noise", nullptr).setProperty ("macro_label2", "Tail", nullptr);
+            selectGeneratedEntry (context.patchManager, entry);
             break;
         }
     Session::pump (200);

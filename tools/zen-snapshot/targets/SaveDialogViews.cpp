@@ -8,9 +8,11 @@
 // library files never change.
 
 #include "browser/Zen_PatchBrowser.h"
+#include "editor/container/Zen_PluginGUIContainer.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
+#include "tools/zen-snapshot/targets/GeneratedSelection.h"
 
 namespace tessel::snapshot
 {
@@ -33,12 +35,18 @@ juce::Image drawInBrowser (Session& session, const std::function<void (Zen_Patch
     const auto foldersBefore = manager.directories;
     juce::Image picture;
     {
+        // At the size the editor gives it, drawn as the editor shows it at its first size
+        // (0.6 of the design) unless another picture size is asked for.
         Zen_PatchBrowser browser (context);
-        browser.setSize (1560, 787);
+        browser.setSize (Zen_PluginGUIContainer::browserWidth, Zen_PluginGUIContainer::browserHeight);
+        browser.setBrowserFont (juce::AffineTransform::scale (0.6f));
         browser.getPatchLibrary().rebuildFromLibrary();
         open (browser, manager);
         Session::pump (200);
-        picture = drawComponent (browser, session.getRequest(), juce::Colours::black);
+        auto request = session.getRequest();
+        if (! request.size.has_value())
+            request.size = browser.getLocalBounds().transformedBy (juce::AffineTransform::scale (0.6f));
+        picture = drawComponent (browser, request, juce::Colours::black);
     }
     manager.directories = foldersBefore;
     return picture;
@@ -48,15 +56,14 @@ juce::Image drawSaveDialog (Session& session)
 {
     return drawInBrowser (session, [] (Zen_PatchBrowser& browser, PatchManager& manager) {
         browser.showSaveMenu();
-        auto& dialog = browser.getSaveMenu();
-        dialog.refreshLists();
-        // A patch with several types, notes and macro names, as if just selected.
-        for (const auto& entry : manager.library->getLibraryTree())
+        browser.getSaveMenu().refreshLists();
+        // A patch with several types, notes and macro names, picked in the library: the
+        // form, the details and the macro names show it.
+        for (auto entry : manager.library->getLibraryTree())
             if (entry["types1"].toString().isNotEmpty() && entry["notes"].toString().length() > 30)
             {
-                auto shown = entry.createCopy();
-                shown.setProperty ("macro_label1", "Noise", nullptr).setProperty ("macro_label2", "Tail", nullptr);
-                dialog.loadMetadata (shown);
+                entry.setProperty ("macro_label1", "Noise", nullptr).setProperty ("macro_label2", "Tail", nullptr);
+                selectGeneratedEntry (manager, entry);
                 break;
             }
     });
