@@ -21,9 +21,6 @@ struct CountingClient : tessel::MessageThreadPoller::Client
     std::atomic<int> served { 0 };
     bool onMessageThread = true;
 };
-
-// Long enough for the poller to run out of work and go to sleep.
-constexpr int sleepSettleMs = (tessel::MessageThreadPoller::idlePollsBeforeSleep + 5) * tessel::MessageThreadPoller::pollIntervalMs;
 }
 
 TEST (MessageThreadPoller, SleepsWhileIdleAndARequestFromAnyThreadWakesItWithoutAllocating)
@@ -50,8 +47,7 @@ TEST (MessageThreadPoller, SleepsWhileIdleAndARequestFromAnyThreadWakesItWithout
     EXPECT_TRUE (client.onMessageThread);
     EXPECT_TRUE (poller->isPolling()) << "polls again while work may follow";
 
-    zen::test::pumpFor (sleepSettleMs);
-    EXPECT_FALSE (poller->isPolling());
+    EXPECT_TRUE (zen::test::pumpUntil ([&] { return ! poller->isPolling(); }, 2000));
     EXPECT_EQ (client.served.load(), 1);
 }
 
