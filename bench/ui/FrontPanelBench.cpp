@@ -16,6 +16,12 @@
 
 #include <sys/resource.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+ #include <valgrind/callgrind.h>
+#else
+ #define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 
 namespace
 {
@@ -78,13 +84,24 @@ double processCpuSeconds()
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
+// Times any thread of the process went to sleep of its own accord: every timer tick, posted
+// message or repaint wakes the framework's timer thread and the message thread, so this
+// counts the idle work without depending on how busy the machine is.
+long processVoluntarySleeps()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
 // The instrument's face in a desktop window with nothing happening: no mouse, no
 // automation, no audio. The message loop runs as an application's does for five seconds
 // after a settling second (first paint, start-up work), and the process's CPU time (every
 // thread: the framework's timer thread, the panel's timers and repaints, the window
 // system's events) is reported against the wall time, in percent of one core.
 // range(0) = 0: the front panel alone at the editor's start size; 1: the whole editor a
-// host opens (header, front panel, footer).
+// host opens (header, front panel, footer); 2: an empty window of the same size, for the
+// framework's own share.
 void frontPanelIdle (benchmark::State& state)
 {
     tessel::ArchiveImageSource::useArchive (juce::File (ZEN_BINARY_DIR "/skin/data.cpt5"));
@@ -103,9 +120,16 @@ void frontPanelIdle (benchmark::State& state)
         window->addAndMakeVisible (*panel);
         panel->setBounds (0, 0, Zen_GUI::designWidth, Zen_GUI::designHeight);
     }
-    else
+    else if (state.range (0) == 1)
     {
         window.reset (processor.createEditor());
+    }
+    else
+    {
+        // What any window of this size costs with the framework alone (its own timers:
+        // the window's frame tick, the mouse polls): the floor under the two cases above.
+        window = std::make_unique<juce::Component> ("Empty window");
+        window->setSize (1560, 787);
     }
 
     window->setOpaque (true);
@@ -114,18 +138,24 @@ void frontPanelIdle (benchmark::State& state)
     zen::testkit::runMessageLoopFor (1000);
 
     constexpr int idleMs = 5000;
-    double percent = 0.0;
+    double percent = 0.0, wakeups = 0.0;
     for (auto _ : state)
     {
         const double cpuBefore = processCpuSeconds();
+        const long sleepsBefore = processVoluntarySleeps();
         const auto start = std::chrono::steady_clock::now();
+        CALLGRIND_TOGGLE_COLLECT;   // under callgrind --collect-atstart=no: the idle seconds only
         zen::testkit::runMessageLoopFor (idleMs);
+        CALLGRIND_TOGGLE_COLLECT;
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         percent = 100.0 * (processCpuSeconds() - cpuBefore) / wall;
+        wakeups = (double) (processVoluntarySleeps() - sleepsBefore) / wall;
         state.SetIterationTime (wall);
     }
     state.counters["cpu_percent"] = percent;
-    state.SetLabel (state.range (0) == 0 ? "front panel, 1560x787 window" : "whole editor window");
+    state.counters["sleeps_per_s"] = wakeups;
+    const char* labels[] = { "front panel, 1560x787 window", "whole editor window", "empty 1560x787 window" };
+    state.SetLabel (labels[state.range (0)]);
 
     window->removeFromDesktop();
     window.reset();
@@ -134,4 +164,4 @@ void frontPanelIdle (benchmark::State& state)
 
 BENCHMARK (frontPanelRepaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (frontPanelParameterChangedOffMessageThread)->UseManualTime()->Iterations (2)->Unit (benchmark::kNanosecond);
-BENCHMARK (frontPanelIdle)->Arg (0)->Arg (1)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (frontPanelIdle)->Arg (0)->Arg (1)->Arg (2)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);

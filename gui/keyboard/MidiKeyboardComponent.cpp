@@ -17,12 +17,18 @@ MidiKeyboardComponent::MidiKeyboardComponent (tessel::MidiKeyboardState& s, Orie
     mouseDownNotes.insertMultiple (0, -1, 32);
     colourChanged();
     setWantsKeyboardFocus (true);
-    startTimer (50);
 }
 
 MidiKeyboardComponent::~MidiKeyboardComponent()
 {
     state.removeListener (this);
+    cancelMessageThreadWork();
+}
+
+void MidiKeyboardComponent::keysNeedRedraw() noexcept
+{
+    noPendingUpdates = false;
+    requestMessageThreadWork();
 }
 
 void MidiKeyboardComponent::setVelocity (float v, bool useMousePosition)
@@ -43,7 +49,7 @@ void MidiKeyboardComponent::setMidiChannel (int channel)
 void MidiKeyboardComponent::setMidiChannelsToDisplay (int mask)
 {
     midiInChannelMask = mask;
-    noPendingUpdates = false;
+    keysNeedRedraw();
 }
 
 void MidiKeyboardComponent::setKeyPressForNote (const juce::KeyPress& key, int offset)
@@ -228,8 +234,8 @@ void MidiKeyboardComponent::colourChanged()
     repaint();
 }
 
-void MidiKeyboardComponent::handleNoteOn (tessel::MidiKeyboardState*, int, int, float)  { noPendingUpdates = false; }
-void MidiKeyboardComponent::handleNoteOff (tessel::MidiKeyboardState*, int, int, float) { noPendingUpdates = false; }
+void MidiKeyboardComponent::handleNoteOn (tessel::MidiKeyboardState*, int, int, float)  { keysNeedRedraw(); }
+void MidiKeyboardComponent::handleNoteOff (tessel::MidiKeyboardState*, int, int, float) { keysNeedRedraw(); }
 
 void MidiKeyboardComponent::drawKeyboardBackground (juce::Graphics& g, juce::Rectangle<float> area)
 {

@@ -5,9 +5,11 @@
 // state, which feeds the notes into the audio thread's MIDI buffer.
 //
 // Threads: the state's note callbacks may arrive on the audio thread; they only clear an
-// atomic flag, and a 50 ms timer on the message thread repaints the keys whose drawn state
-// differs from the state's. Everything else runs on the message thread.
+// atomic flag and ask the shared message-thread poller for a pass (atomics only), and that
+// pass repaints the keys whose drawn state differs from the state's within one poll
+// (10 ms). With no notes changing, nothing runs. Everything else runs on the message thread.
 
+#include "processor/model/MessageThreadPoller.h"
 #include "processor/model/MidiKeyboardState.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -18,7 +20,7 @@ namespace tessel::gui
 {
 class MidiKeyboardComponent : public juce::KeyboardComponentBase,
                               public tessel::MidiKeyboardState::Listener,
-                              private juce::Timer
+                              private tessel::MessageThreadPoller::Client
 {
 public:
     // The framework keyboard's colour ids.
@@ -77,8 +79,10 @@ public:
     void handleNoteOn (tessel::MidiKeyboardState*, int channel, int note, float velocity) override;
     void handleNoteOff (tessel::MidiKeyboardState*, int channel, int note, float velocity) override;
 
-    // One pass of the redraw poll (the timer calls it every 50 ms).
+    // One pass of the redraw poll (the poller calls it after a note changed).
     void updateDrawnKeys();
+    // Whether the key is drawn down now.
+    bool isNoteDrawnDown (int note) const noexcept { return keysCurrentlyDrawnDown[note]; }
 
     // Moves one mouse or touch source (finger) to the position, pressing or not.
     void updateNoteUnderMouse (juce::Point<float> position, bool isDown, int finger);
@@ -90,7 +94,8 @@ protected:
     tessel::MidiKeyboardState& state;
 
 private:
-    void timerCallback() override { updateDrawnKeys(); }
+    void handlePendingWork() override { updateDrawnKeys(); }
+    void keysNeedRedraw() noexcept;
     void updateNoteUnderMouse (const juce::MouseEvent&, bool isDown);
 
     int midiChannel = 1, midiInChannelMask = 0xffff;

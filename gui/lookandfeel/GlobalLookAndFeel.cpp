@@ -3,10 +3,16 @@
 #include "gui/fonts/FontLookup.h"
 #include "gui/lookandfeel/Palette.h"
 #include "gui/lookandfeel/PopupMenuItemPainter.h"
+#include "gui/widgets/FocusCaret.h"
 #include "patches/resources/EmbeddedResources.h"
 
 namespace tessel::gui
 {
+juce::CaretComponent* GlobalLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusCaret (keyFocusOwner);
+}
+
 GlobalLookAndFeel::GlobalLookAndFeel() : backgroundColour (palette::background)
 {
     installFontLookup();

@@ -17,6 +17,9 @@ class GlobalLookAndFeel : public juce::LookAndFeel_V4
 public:
     GlobalLookAndFeel();
 
+    // A caret that blinks only while its text field has the keyboard focus.
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
+
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

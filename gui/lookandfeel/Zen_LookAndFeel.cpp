@@ -3,6 +3,7 @@
 #include "gui/fonts/FontLookup.h"
 #include "gui/lookandfeel/Palette.h"
 #include "gui/lookandfeel/PopupMenuItemPainter.h"
+#include "gui/widgets/FocusCaret.h"
 
 #include <cmath>
 
@@ -119,4 +120,9 @@ void Zen_LookAndFeel::drawTipBackground (juce::Graphics& g, juce::Rectangle<floa
 int Zen_LookAndFeel::getTipHeight()
 {
     return 57;
+}
+
+juce::CaretComponent* Zen_LookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new tessel::gui::FocusCaret (keyFocusOwner);
 }

@@ -22,6 +22,9 @@ public:
     // else shows its parent's cursor.
     juce::MouseCursor getMouseCursorFor (juce::Component&) override;
 
+    // A caret that blinks only while its text field has the keyboard focus.
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
+
     void drawResizableWindowBorder (juce::Graphics&, int w, int h, const juce::BorderSize<int>&,
                                     juce::ResizableWindow&) override;
 

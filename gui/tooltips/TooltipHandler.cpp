@@ -94,7 +94,7 @@ TooltipHandler::TooltipHandler (juce::Component& rootComponent, juce::AudioProce
     queueTimer.onTick = [this]
     {
         drainQueue();
-        return false;
+        return idQueue->size() == 0;
     };
     macroTextTimer.onTick = [this]
     {
@@ -117,7 +117,6 @@ TooltipHandler::TooltipHandler (juce::Component& rootComponent, juce::AudioProce
     root->addComponentListener (&tip);
     tip.componentMovedOrResized (*root, false, true);
 
-    queueTimer.startTimer (queueIntervalMs);
     macroTextTimer.startTimer (macroTextStartupMs);
 }
 
@@ -295,6 +294,7 @@ void TooltipHandler::refresh (const juce::String& key)
     if (! isMessageThread())
     {
         idQueue->push (key);   // a full ring drops the identifier
+        queueWaker.wake();
         return;
     }
 
@@ -307,6 +307,15 @@ void TooltipHandler::refresh (const juce::String& key)
         if (client->component != nullptr && client->component->isShowing())
             if (! recentShow.load() || client == currentClient.load())
                 showTooltipFor (*client);
+}
+
+void TooltipHandler::identifiersArrived()
+{
+    // While the timer runs, its next tick takes what came; restarting it would only delay that.
+    if (queueTimer.isTimerRunning())
+        return;
+    drainQueue();
+    queueTimer.startTimer (queueIntervalMs);
 }
 
 void TooltipHandler::drainQueue()

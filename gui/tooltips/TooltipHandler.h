@@ -11,8 +11,11 @@
 //   without a lock and never dereferences a client.
 // - Off the message thread a parameter change only checks three atomic flags, looks the
 //   identifier up and pushes it into a bounded multi-producer ring (several host threads
-//   may automate at once). A 123 ms timer drains the ring on the message thread. Pushing
-//   shares the identifier's reference-counted text: no allocation, no lock, no message.
+//   may automate at once). Pushing shares the identifier's reference-counted text: no
+//   allocation, no lock, no message. The push also asks the shared message-thread poller
+//   for a pass (atomics only); that pass drains the ring and starts the 123 ms queue timer,
+//   which drains it on every tick while identifiers keep coming and stops on a tick that
+//   finds the ring empty. An idle handler runs no timer.
 // - Everything else (drawing, mouse handling, registration, the typed value) runs on the
 //   message thread.
 // - A macro-amount change shows "M1: " … "M4: " and the value the parameter reaches with
@@ -22,6 +25,7 @@
 #include "gui/tooltips/TipLookAndFeel.h"
 #include "gui/tooltips/TooltipClient.h"
 #include "patches/manager/PatchManagerListener.h"
+#include "processor/model/MessageThreadPoller.h"
 #include "processor/model/MpscFifo.h"
 #include "processor/model/RealtimeHandoff.h"
 
@@ -134,6 +138,7 @@ public:
     bool isMacroTextActive() const noexcept { return macroTextActive; }
     const juce::String& getMacroText() const noexcept { return macroText; }
     bool isShowDelayRunning() const noexcept { return showDelayTimer.isTimerRunning(); }
+    bool isQueueTimerRunning() const noexcept { return queueTimer.isTimerRunning(); }
     size_t pendingIds() const noexcept { return idQueue->size(); }
     long droppedIds() const noexcept { return idQueue->droppedCount(); }
     // One pass of the queue timer.
@@ -150,6 +155,20 @@ private:
     bool isInsideTip (const juce::MouseEvent&) const;
     void startTimeout();
     void showMacroTextFor (const juce::ValueTree& mapping);
+    void identifiersArrived();
+
+    // Brings identifiers queued off the message thread to the message thread.
+    class QueueWaker : private tessel::MessageThreadPoller::Client
+    {
+    public:
+        explicit QueueWaker (TooltipHandler& h) : handler (h) {}
+        ~QueueWaker() override { cancelMessageThreadWork(); }
+        void wake() noexcept { requestMessageThreadWork(); }
+
+    private:
+        void handlePendingWork() override { handler.identifiersArrived(); }
+        TooltipHandler& handler;
+    };
 
     juce::Component* root;
     juce::AudioProcessorValueTreeState* parameterTree;
@@ -159,6 +178,7 @@ private:
     tessel::Timer showDelayTimer;
     tessel::Timer queueTimer;
     std::unique_ptr<MpscFifo<juce::String, queueSlots>> idQueue;   // 8192 slots, on the heap
+    QueueWaker queueWaker { *this };
     std::atomic<bool> mouseHeld { false }, recentShow { false }, patchLoading { false };
     tessel::MacroManager* macroManager = nullptr;
     juce::OwnedArray<juce::ValueTree> mappingTrees;   // listeners stay with the object they were added to

@@ -5,9 +5,6 @@ namespace tessel::upb
 {
 namespace
 {
-    // Short enough that a program change sounds as prompt as a click in the browser.
-    constexpr int requestPollMs = 10;
-
     const juce::String emptySlot { "Empty" };
 }
 
@@ -17,12 +14,11 @@ ProgramChangeProcessor::ProgramChangeProcessor (std::shared_ptr<juce::ValueTree>
     if (browserState != nullptr)
         browserState->addListener (this);
     rebuildAssignedMask();
-    startTimer (requestPollMs);
 }
 
 ProgramChangeProcessor::~ProgramChangeProcessor()
 {
-    stopTimer();
+    cancelMessageThreadWork();
     if (browserState != nullptr)
         browserState->removeListener (this);
 }
@@ -60,14 +56,8 @@ void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi) noexcept
         const int program = event.data[1] & 0x7F;
         lastProgram.store (program, std::memory_order_release);
         if (isAssigned (program))
-            loadRequested.raise();
+            requestMessageThreadWork();
     }
-}
-
-void ProgramChangeProcessor::timerCallback()
-{
-    if (loadRequested.take())
-        handleAsyncUpdate();
 }
 
 void ProgramChangeProcessor::handleAsyncUpdate()

@@ -7,8 +7,8 @@
 // Two threads, and the browser state tree stays on one of them:
 //  - Message thread: keeps `assigned`, a 128-bit mask of the slots that hold a patch,
 //    in step with the tree (a tree listener rebuilds it on every change of the slots).
-//    A short timer takes the audio thread's request and runs handleAsyncUpdate, which
-//    reads the chosen slot's "path" and hands it to loadCallback.
+//    The shared message-thread poller takes the audio thread's request and runs
+//    handleAsyncUpdate, which reads the chosen slot's "path" and hands it to loadCallback.
 //  - Audio thread (processMidi): for each program change, on any channel, stores the
 //    program number and, when its slot is assigned, raises the request. Atomics only: no
 //    tree, no lock, no allocation, no message posted (posting a message allocates).
@@ -16,7 +16,7 @@
 // to an assigned slot followed by one to an empty slot loads nothing, since the last one
 // decides.
 
-#include "processor/model/RealtimeHandoff.h"
+#include "processor/model/MessageThreadPoller.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -29,7 +29,7 @@
 
 namespace tessel::upb
 {
-class ProgramChangeProcessor : private juce::Timer,
+class ProgramChangeProcessor : private tessel::MessageThreadPoller::Client,
                                private juce::ValueTree::Listener
 {
 public:
@@ -55,7 +55,7 @@ public:
     std::function<void (const juce::String&)> loadCallback = [] (const juce::String&) {};
 
 private:
-    void timerCallback() override;
+    void handlePendingWork() override { handleAsyncUpdate(); }
     void rebuildAssignedMask();
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
@@ -67,7 +67,6 @@ private:
     std::shared_ptr<juce::ValueTree> browserState;
     std::atomic<std::uint64_t> assigned[2] {};
     std::atomic<int> lastProgram { -1 };
-    tessel::AtomicFlag loadRequested;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramChangeProcessor)
 };

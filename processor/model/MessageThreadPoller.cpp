@@ -1,6 +1,10 @@
 #include "processor/model/MessageThreadPoller.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace tessel
 {
@@ -18,17 +22,34 @@ void MessageThreadPoller::Client::requestMessageThreadWork() noexcept
 {
     // The client's flag first, then the poller's, so a poll that sees its own flag sees ours.
     pending.raise();
-    poller->anyPending.raise();
+    poller->requestPoll();
 }
 
 MessageThreadPoller::MessageThreadPoller()
 {
+    // The counter is watched by the message loop, which exists once the message manager does.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        wakeFd = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+    if (wakeFd >= 0)
+        juce::LinuxEventLoop::registerFdCallback (wakeFd, [this] (int fd)
+        {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read (fd, &count, sizeof (count));
+            wakeUp();
+        });
+
     startTimer (pollIntervalMs);
 }
 
 MessageThreadPoller::~MessageThreadPoller()
 {
     stopTimer();
+    if (wakeFd >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (wakeFd);
+        ::close (wakeFd);
+    }
 }
 
 void MessageThreadPoller::add (Client& client)
@@ -46,10 +67,48 @@ void MessageThreadPoller::remove (Client& client)
     std::replace (batch.begin(), batch.end(), &client, static_cast<Client*> (nullptr));
 }
 
+void MessageThreadPoller::requestPoll() noexcept
+{
+    anyPending.store (true);
+    if (wakeFd >= 0 && ! awake.exchange (true))
+    {
+        // An eventfd counter: the write neither blocks nor fails short of overflow, which
+        // one write per sleep never reaches.
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeFd, &one, sizeof (one));
+    }
+}
+
+void MessageThreadPoller::wakeUp()
+{
+    idlePolls = 0;
+    if (! isTimerRunning())
+        startTimer (pollIntervalMs);
+    serve();
+}
+
+void MessageThreadPoller::goToSleep()
+{
+    stopTimer();
+    awake.store (false);
+
+    // A request that came while going to sleep saw the poller awake and wrote nothing.
+    if (anyPending.load() && ! awake.exchange (true))
+        wakeUp();
+}
+
 void MessageThreadPoller::timerCallback()
 {
-    if (! anyPending.take())
-        return;
+    if (serve())
+        idlePolls = 0;
+    else if (wakeFd >= 0 && ++idlePolls >= idlePollsBeforeSleep)
+        goToSleep();
+}
+
+bool MessageThreadPoller::serve()
+{
+    if (! anyPending.exchange (false))
+        return false;
 
     {
         const juce::ScopedLock lock (registryLock);
@@ -65,5 +124,6 @@ void MessageThreadPoller::timerCallback()
             client->handlePendingWork();
 
     batch.clear();
+    return true;
 }
 }

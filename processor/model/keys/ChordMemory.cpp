@@ -8,10 +8,6 @@ const juce::Identifier keyType ("key");
 const juce::Identifier noteProperty ("note");
 const juce::Identifier velocityProperty ("velocity");
 const juce::Identifier aftertouchProperty ("aftertouch");
-
-// Captures are rare (a switch of chord memory); the tree only needs them before the next
-// save, so a slow poll is enough.
-constexpr int capturePollMs = 100;
 }
 
 // Several edits that form one change publish one snapshot at the end.
@@ -34,12 +30,11 @@ ChordMemory::ChordMemory (juce::UndoManager* um)
 {
     keys.clear();
     publish();
-    startTimer (capturePollMs);
 }
 
 ChordMemory::~ChordMemory()
 {
-    stopTimer();
+    cancelMessageThreadWork();
 }
 
 juce::ValueTree ChordMemory::findChild (int note) const
@@ -162,7 +157,10 @@ std::uint32_t ChordMemory::readInto (KeyboardDescriptor& target) const noexcept
 
 bool ChordMemory::submitCapture (const KeyboardDescriptor& captured) noexcept
 {
-    return captures.push (captured);
+    if (! captures.push (captured))
+        return false;
+    requestMessageThreadWork();
+    return true;
 }
 
 void ChordMemory::applySubmittedCaptures()
@@ -186,7 +184,3 @@ void ChordMemory::applySubmittedCaptures()
     keys.setOrderMode (captured.getOrderMode());
 }
 
-void ChordMemory::timerCallback()
-{
-    applySubmittedCaptures();
-}

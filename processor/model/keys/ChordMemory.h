@@ -17,6 +17,7 @@
 // Notes outside 0..127, from patches or anywhere else, are dropped.
 
 #include "processor/model/keys/KeyboardDescriptor.h"
+#include "processor/model/MessageThreadPoller.h"
 #include "processor/model/RealtimeHandoff.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -25,7 +26,7 @@
 #include <atomic>
 #include <cstdint>
 
-class ChordMemory : private juce::Timer
+class ChordMemory : private tessel::MessageThreadPoller::Client
 {
 public:
     // The immutable view the audio thread reads.
@@ -69,7 +70,7 @@ public:
     // The message side's keys.
     const KeyboardDescriptor& getKeys() const noexcept { return keys; }
 
-    // Applies chords the audio thread captured; a timer calls it too.
+    // Applies chords the audio thread captured; the poller calls it after a capture.
     void applySubmittedCaptures();
 
     //==========================================================================
@@ -87,7 +88,7 @@ public:
 private:
     class Batch;
 
-    void timerCallback() override;
+    void handlePendingWork() override { applySubmittedCaptures(); }
     juce::ValueTree findChild (int note) const;
     bool addKey (int key, int velocity, int aftertouch);
     void addFromTree (const juce::ValueTree& child);

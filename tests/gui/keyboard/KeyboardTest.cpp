@@ -3,9 +3,12 @@
 
 #include "gui/keyboard/MidiKeyboardComponent.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 using tessel::gui::Image_Keyboard;
 using tessel::gui::MidiKeyboardComponent;
@@ -161,4 +164,21 @@ TEST (ImageKeyboard, DrawsDownKeysForTheDisplayedChannelsOnly)
     bare.setBounds (0, 0, 220, 100);
     const auto key = bare.createComponentSnapshot (bare.getLocalBounds()).getPixelAt ((int) bare.getRectangleForKey (62).getCentreX(), 90);
     EXPECT_GT (key.getBrightness(), 0.8f);            // without images: pale stand-in keys, not black
+}
+
+// A note the audio thread plays is drawn by the message thread soon after; nothing polls
+// for it in between.
+TEST (ImageKeyboard, ANoteFromAnotherThreadLightsItsKeyOnTheMessageThread)
+{
+    tessel::MidiKeyboardState state;
+    Image_Keyboard keyboard (state, juce::KeyboardComponentBase::horizontalKeyboard, {}, {}, {}, {});
+    keyboard.setAvailableRange (48, 96);
+    keyboard.setBounds (0, 0, 660, 120);
+
+    std::thread ([&] { state.noteOn (1, 60, 1.0f); }).join();
+    EXPECT_FALSE (keyboard.isNoteDrawnDown (60));
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return keyboard.isNoteDrawnDown (60); }, 1000));
+
+    std::thread ([&] { state.noteOff (1, 60, 0.0f); }).join();
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! keyboard.isNoteDrawnDown (60); }, 1000));
 }

@@ -223,6 +223,7 @@ TEST_F (Tips, ChangesFromPlainThreadsReachTheTipOnTheNextTickWithoutAllocating)
 {
     // As a host's automation thread does: the parameter tells the tree, the tree the handler.
     auto& parameter = *host.state.getParameter ("FilterFreq");
+    EXPECT_FALSE (handler->isQueueTimerRunning()) << "an idle handler runs no queue timer";
     long allocations = -1;
     std::thread automation ([&]
     {
@@ -240,6 +241,14 @@ TEST_F (Tips, ChangesFromPlainThreadsReachTheTipOnTheNextTickWithoutAllocating)
     ASSERT_TRUE (zen::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
     EXPECT_EQ (handler->getCurrentClient(), freq.get());
     EXPECT_EQ (handler->pendingIds(), 0u);
+
+    // The queue timer stops on the first tick that finds nothing, and a later change from
+    // the host's thread still arrives.
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! handler->isQueueTimerRunning(); }, 1000));
+    handler->hideTooltip();
+    std::thread ([&] { parameter.setValueNotifyingHost (0.5f); }).join();
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
+    EXPECT_EQ (tip().label.getText(), freq->getTooltipText());
 }
 
 TEST_F (Tips, SeveralHostThreadsMayPostAtOnce)
