@@ -181,7 +181,7 @@ TEST_F (Bank, PinkNoiseFilterRunsThroughTheVoicesInOrder)
 namespace
 {
 // The bank's pink filter at 48 kHz, at rest.
-zen3::noise::PinkFilter pinkAt48k()
+zen3::noise::PinkFilter oscillatorPinkAt48k()
 {
     zen3::noise::PinkFilter pink;
     const float poles[3] = { std::exp (-103.67256f / 48000.0f), std::exp (-1665.0442f / 48000.0f), std::exp (-24787.166f / 48000.0f) };
@@ -196,7 +196,7 @@ zen3::noise::PinkFilter pinkAt48k()
 
 TEST_F (Bank, SilentNoiseSubBlocksAreNotRendered)
 {
-    const zen3::noise::PinkFilter pink = pinkAt48k();
+    const zen3::noise::PinkFilter pink = oscillatorPinkAt48k();
 
     for (int type : { 0, 1 })
     {
@@ -251,7 +251,7 @@ TEST_F (Bank, PinkNoiseKeepsItsBitsWhateverTheOscillatorsPlay)
 
         std::vector<float> expected[2];
         std::uint32_t states[2] = { 1002u, 1005u };
-        zen3::noise::PinkFilter filter = pinkAt48k();
+        zen3::noise::PinkFilter filter = oscillatorPinkAt48k();
         for (int block = 0; block < 3; ++block)
         {
             renderBlock();

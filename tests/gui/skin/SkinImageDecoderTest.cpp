@@ -86,7 +86,7 @@ juce::Image patternImage (juce::Image::PixelFormat format, int width, int height
     return image;
 }
 
-juce::MemoryBlock encode (const juce::Image& image, juce::ImageFileFormat&& format)
+juce::MemoryBlock encodeForDecoder (const juce::Image& image, juce::ImageFileFormat&& format)
 {
     juce::MemoryOutputStream out;
     EXPECT_TRUE (format.writeImageToStream (image, out));
@@ -149,7 +149,7 @@ TEST (SkinImageDecoder, DecodesEveryLayoutExactlyAsTheFrameworkDoes)
     }
 
     SCOPED_TRACE ("JPEG");
-    expectDecodesLikeTheFramework (encode (patternImage (juce::Image::RGB, 53, 29), juce::JPEGImageFormat()));
+    expectDecodesLikeTheFramework (encodeForDecoder (patternImage (juce::Image::RGB, 53, 29), juce::JPEGImageFormat()));
 }
 
 // The skin as built: the images the instrument shows, up to a table-editor background (the
@@ -179,8 +179,8 @@ TEST (SkinImageDecoder, TheBuiltSkinDecodesExactlyAsTheFrameworkReadsIt)
 
 TEST (SkinImageDecoder, CutOrDamagedFilesDecodeToNothing)
 {
-    for (const auto& [label, bytes] : { std::pair { "PNG", encode (patternImage (juce::Image::ARGB, 37, 23), juce::PNGImageFormat()) },
-                                        std::pair { "JPEG", encode (patternImage (juce::Image::RGB, 37, 23), juce::JPEGImageFormat()) } })
+    for (const auto& [label, bytes] : { std::pair { "PNG", encodeForDecoder (patternImage (juce::Image::ARGB, 37, 23), juce::PNGImageFormat()) },
+                                        std::pair { "JPEG", encodeForDecoder (patternImage (juce::Image::RGB, 37, 23), juce::JPEGImageFormat()) } })
     {
         SCOPED_TRACE (label);
         const auto* data = static_cast<const char*> (bytes.getData());
