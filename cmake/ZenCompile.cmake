@@ -54,6 +54,11 @@ function(zen_apply_flags target)
     target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
     if(ZEN_UNITY_BUILD AND NOT target MATCHES "^zen_(engine|model|platform)$")
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # A batch includes its sources, so GCC takes a test fixture in an anonymous
+            # namespace for one declared in a header.
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
         _zen_unity_groups(${target})
     endif()
 endfunction()
