@@ -8,12 +8,13 @@
 #include <cmath>
 
 using namespace tessel::legacy::Version2;
+using Version2State = tessel::legacy::Version2::ZentrovaState;
 
 namespace
 {
-    const ZentrovaState& version2Set()
+    const Version2State& version2Set()
     {
-        static const ZentrovaState set;
+        static const Version2State set;
         return set;
     }
 
@@ -39,7 +40,7 @@ TEST (Version2State, IndicesAndNames)
     EXPECT_EQ (set.indexOf ("W2Hr24"), 154);
     EXPECT_EQ (set.indexOf ("ReverbSize"), -1);   // only the current set has it
 
-    for (int i = 0; i < ZentrovaState::size(); ++i)
+    for (int i = 0; i < Version2State::size(); ++i)
         EXPECT_EQ (set[i].getIndex(), i);
 
     EXPECT_EQ (set[154].getShortName(), "W2 Hr 24");
@@ -170,7 +171,7 @@ TEST (Version2State, PositionsBackToOldUnits)
 
 TEST (Version2State, ModesAndSyncCounts)
 {
-    ZentrovaState set;
+    Version2State set;
     auto& aux = *set.find ("AuxModAmount");
     EXPECT_EQ (aux.getUnit(), "semitones");
     EXPECT_FLOAT_EQ (aux.rangeValueAt (1.0f), 7.0f);

@@ -154,7 +154,7 @@ void queueNote (StandalonePluginHolder& holder, int note)
 
 TEST (StandalonePluginHolder, ABusyProcessorLockGivesASilentBlockAndTheNoteWaitsForTheNext)
 {
-    StandalonePluginHolder holder (nullptr, {}, {}, fakeDevices());
+    StandalonePluginHolder holder (nullptr, {}, {}, holderFakeDevices());
     auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
     ASSERT_NE (device, nullptr);
     for (int i = 0; i < 8; ++i)
@@ -195,7 +195,7 @@ TEST (StandalonePluginHolder, ADeviceWithoutASampleRateIsSilentAndTakesNoMidi)
 {
     FakeDeviceOptions options;
     options.reportedSampleRate = 0.0;
-    StandalonePluginHolder holder (nullptr, {}, {}, fakeDevices (options));
+    StandalonePluginHolder holder (nullptr, {}, {}, holderFakeDevices (options));
     auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
     ASSERT_NE (device, nullptr);
 
