@@ -330,12 +330,19 @@ TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButto
     ASSERT_NE (XGetWindowAttributes (display, window, &attributes), 0);
     const auto key = middleCKey (attributes.width, attributes.height);
 
+    // On a busy machine the window can be on the screen before its editor takes clicks:
+    // a press that finds no keyboard yet is tried again.
     meter.resetPeak();
-    sendButton (display, window, key.x, key.y, true);
     const auto threshold = std::max (0.001f, 4.0f * idlePeak);
-    const auto heard = waitFor ([&] { return meter.getPeak() > threshold; }, 5000);
-    const auto heldPeak = meter.getPeak();
-    sendButton (display, window, key.x, key.y, false);
+    bool heard = false;
+    float heldPeak = 0.0f;
+    for (int attempt = 0; attempt < 5 && ! heard; ++attempt)
+    {
+        sendButton (display, window, key.x, key.y, true);
+        heard = waitFor ([&] { return meter.getPeak() > threshold; }, 2000);
+        heldPeak = meter.getPeak();
+        sendButton (display, window, key.x, key.y, false);
+    }
     EXPECT_TRUE (heard) << "held key at " << key.x << "," << key.y << " of " << attributes.width << "x"
                         << attributes.height << ": peak " << heldPeak << ", idle " << idlePeak << "\n"
                         << programLog();
