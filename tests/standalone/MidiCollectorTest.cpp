@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -38,21 +39,33 @@ TEST (MidiCollector, PlacesEachMessageByItsAgeBeforeTheEndOfTheBlock)
 
     for (const auto& c : cases)
     {
+        // The ages are taken from the clock, so the time between queueing and taking the
+        // block moves the positions; on a busy machine that time can be long, so a case is
+        // tried again until it runs in under 1 ms, and what it took widens the tolerance.
         tessel::MidiCollector collector;
-        collector.reset (48000.0);
-        const auto now = nowSeconds();
-        for (size_t i = 0; i < c.agesMs.size(); ++i)
-            collector.addMessageToQueue (juce::MidiMessage::noteOn (1, 60 + (int) i, (juce::uint8) 100)
-                                             .withTimeStamp (now - c.agesMs[i] * 0.001));
-
         juce::MidiBuffer block;
-        collector.removeNextBlockOfMessages (block, 480);
+        double elapsedSamples = 0.0;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            collector.reset (48000.0);
+            block.clear();
+            const auto now = nowSeconds();
+            for (size_t i = 0; i < c.agesMs.size(); ++i)
+                collector.addMessageToQueue (juce::MidiMessage::noteOn (1, 60 + (int) i, (juce::uint8) 100)
+                                                 .withTimeStamp (now - c.agesMs[i] * 0.001));
+            collector.removeNextBlockOfMessages (block, 480);
+            elapsedSamples = (nowSeconds() - now) * 48000.0;
+            if (elapsedSamples < 48.0)
+                break;
+        }
+
         const auto placed = notesAndPositions (block);
         ASSERT_EQ (placed.size(), c.expected.size()) << c.agesMs.front();
         for (size_t i = 0; i < placed.size(); ++i)
         {
             EXPECT_EQ (placed[i].first, 60 + (int) i) << "order kept";
-            EXPECT_NEAR (placed[i].second, c.expected[i], 3) << "age " << c.agesMs[i] << " ms";
+            EXPECT_NEAR (placed[i].second, c.expected[i], 3.0 + std::ceil (elapsedSamples))
+                << "age " << c.agesMs[i] << " ms";
         }
 
         // Delivered once.
