@@ -46,4 +46,23 @@ inline std::ostream& operator<< (std::ostream& out, const Argb& c)
 inline Argb pixel (const juce::Image& image, int x, int y) { return { argbAt (image, x, y) }; }
 inline Argb argb (juce::uint32 value) { return { value }; }
 inline Argb argb (juce::Colour colour) { return { colour.getARGB() }; }
+// A pattern whose every pixel differs from its neighbours, with alpha (ARGB) or without.
+inline juce::Image patternImage (juce::Image::PixelFormat format, int width = 37, int height = 23)
+{
+    juce::Image image (format, width, height, true);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 11), (juce::uint8) (x * y),
+                                                  (juce::uint8) (format == juce::Image::ARGB ? 40 + x * 5 : 255)));
+    return image;
+}
+
+// The image written as a file of the format (PNG, JPEG) would hold it.
+inline juce::MemoryBlock encodeImage (const juce::Image& image, juce::ImageFileFormat&& format)
+{
+    juce::MemoryOutputStream out;
+    if (! format.writeImageToStream (image, out))
+        return {};
+    return out.getMemoryBlock();
+}
 }

@@ -5,6 +5,7 @@
 #include "gui/skin/ArchiveImageSource.h"
 #include "gui/skin/DeferredImage.h"
 #include "gui/skin/SkinImageDecoder.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,6 @@
 
 namespace
 {
-// A strip whose every pixel differs from its neighbours, with alpha or without.
-juce::Image pattern (juce::Image::PixelFormat format)
-{
-    juce::Image image (format, 37, 23, true);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 11), (juce::uint8) (x * y),
-                                                  (juce::uint8) (format == juce::Image::ARGB ? 40 + x * 5 : 255)));
-    return image;
-}
-
-juce::MemoryBlock encode (const juce::Image& image, juce::ImageFileFormat&& format)
-{
-    juce::MemoryOutputStream out;
-    EXPECT_TRUE (format.writeImageToStream (image, out));
-    return out.getMemoryBlock();
-}
-
 void expectSamePixels (const juce::Image& a, const juce::Image& b)
 {
     ASSERT_EQ (a.getBounds(), b.getBounds());
@@ -44,9 +27,9 @@ void expectSamePixels (const juce::Image& a, const juce::Image& b)
 TEST (DeferredImage, DescribesAtOnceAndDecodesToWhatTheFileHolds)
 {
     for (const auto& [label, bytes, format] : {
-             std::tuple { "RGBA", encode (pattern (juce::Image::ARGB), juce::PNGImageFormat()), juce::Image::ARGB },
-             std::tuple { "RGB", encode (pattern (juce::Image::RGB), juce::PNGImageFormat()), juce::Image::RGB },
-             std::tuple { "JPEG", encode (pattern (juce::Image::RGB), juce::JPEGImageFormat()), juce::Image::RGB } })
+             std::tuple { "RGBA", zen::test::encodeImage (zen::test::patternImage (juce::Image::ARGB), juce::PNGImageFormat()), juce::Image::ARGB },
+             std::tuple { "RGB", zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB), juce::PNGImageFormat()), juce::Image::RGB },
+             std::tuple { "JPEG", zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB), juce::JPEGImageFormat()), juce::Image::RGB } })
     {
         SCOPED_TRACE (label);
         const auto deferred = tessel::DeferredImage::decodeInBackground (bytes);
@@ -73,7 +56,7 @@ TEST (DeferredImage, DescribesAtOnceAndDecodesToWhatTheFileHolds)
 // read as transparent instead of crashing the decoder.
 TEST (DeferredImage, ACutFileReadsAsTransparent)
 {
-    const auto whole = encode (pattern (juce::Image::ARGB), juce::PNGImageFormat());
+    const auto whole = zen::test::encodeImage (zen::test::patternImage (juce::Image::ARGB), juce::PNGImageFormat());
     const juce::MemoryBlock cut (whole.getData(), whole.getSize() / 2);
     const auto image = tessel::DeferredImage::decodeInBackground (cut);
     ASSERT_TRUE (image.isValid());

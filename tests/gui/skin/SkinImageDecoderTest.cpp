@@ -4,6 +4,7 @@
 
 #include "gui/skin/SkinImageDecoder.h"
 #include "patches/archive/CPTFile.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -76,23 +77,6 @@ juce::MemoryBlock writePng (const PngKind& kind)
     return out.getMemoryBlock();
 }
 
-juce::Image patternImage (juce::Image::PixelFormat format, int width, int height)
-{
-    juce::Image image (format, width, height, true);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 11), (juce::uint8) (x * y),
-                                                  (juce::uint8) (format == juce::Image::ARGB ? 40 + x * 5 : 255)));
-    return image;
-}
-
-juce::MemoryBlock encodeForDecoder (const juce::Image& image, juce::ImageFileFormat&& format)
-{
-    juce::MemoryOutputStream out;
-    EXPECT_TRUE (format.writeImageToStream (image, out));
-    return out.getMemoryBlock();
-}
-
 juce::Image frameworkDecode (const juce::MemoryBlock& bytes)
 {
     juce::MemoryInputStream in (bytes, false);
@@ -149,7 +133,7 @@ TEST (SkinImageDecoder, DecodesEveryLayoutExactlyAsTheFrameworkDoes)
     }
 
     SCOPED_TRACE ("JPEG");
-    expectDecodesLikeTheFramework (encodeForDecoder (patternImage (juce::Image::RGB, 53, 29), juce::JPEGImageFormat()));
+    expectDecodesLikeTheFramework (zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB, 53, 29), juce::JPEGImageFormat()));
 }
 
 // The skin as built: the images the instrument shows, up to a table-editor background (the
@@ -179,8 +163,8 @@ TEST (SkinImageDecoder, TheBuiltSkinDecodesExactlyAsTheFrameworkReadsIt)
 
 TEST (SkinImageDecoder, CutOrDamagedFilesDecodeToNothing)
 {
-    for (const auto& [label, bytes] : { std::pair { "PNG", encodeForDecoder (patternImage (juce::Image::ARGB, 37, 23), juce::PNGImageFormat()) },
-                                        std::pair { "JPEG", encodeForDecoder (patternImage (juce::Image::RGB, 37, 23), juce::JPEGImageFormat()) } })
+    for (const auto& [label, bytes] : { std::pair { "PNG", zen::test::encodeImage (zen::test::patternImage (juce::Image::ARGB, 37, 23), juce::PNGImageFormat()) },
+                                        std::pair { "JPEG", zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB, 37, 23), juce::JPEGImageFormat()) } })
     {
         SCOPED_TRACE (label);
         const auto* data = static_cast<const char*> (bytes.getData());
