@@ -11,21 +11,22 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND ZEN_WARNINGS -Wno-dangling-pointer)
 endif()
 
-# Unity builds: most of our units include the framework's GUI headers, whose parsing
-# costs far more than the unit's own code, so those targets compile their sources in
-# batches. A batch holds the sources of one folder (at most ZEN_UNITY_BATCH_SIZE of them),
-# so a tool that links one piece of a library does not pull in its folder's neighbours
-# (the processor, say, with the editor it needs). The engine's own libraries stay one
-# unit per file: some of their files pick instruction sets with pragmas, which must not
-# spill into their neighbours.
-option(ZEN_UNITY_BUILD "Compile the interface, core, test and tool targets in batches" ON)
+# Unity builds: every unit of ours includes the framework's headers, whose parsing (or
+# precompiled image) costs far more than the unit's own code, so targets compile their
+# sources in batches of at most ZEN_UNITY_BATCH_SIZE.
+#  - In a library a batch holds the sources of one folder, so a tool that links one piece
+#    of it does not pull in its folder's neighbours (the processor, say, with the editor
+#    it needs).
+#  - A program links all its sources anyway, so its batches span a whole top-level folder
+#    (tests/browser, tests/editor, ...).
+#  - A source that picks an instruction set with a pragma compiles alone: the pragma must
+#    not spill into its neighbours.
+option(ZEN_UNITY_BUILD "Compile our targets' sources in batches" ON)
 set(ZEN_UNITY_BATCH_SIZE 10 CACHE STRING "At most this many sources per batch in a unity build")
 
 function(_zen_unity_groups target)
     get_target_property(sources ${target} SOURCES)
-    set(previous "")
-    set(count 0)
-    set(part 0)
+    get_target_property(type ${target} TYPE)
     foreach(source IN LISTS sources)
         if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "^\\$<")
             continue()
@@ -34,17 +35,27 @@ function(_zen_unity_groups target)
             get_target_property(base ${target} SOURCE_DIR)
             set(source "${base}/${source}")
         endif()
-        get_filename_component(folder "${source}" DIRECTORY)
-        if(NOT folder STREQUAL previous)
-            set(previous "${folder}")
-            set(count 0)
-            set(part 0)
-        elseif(count EQUAL ZEN_UNITY_BATCH_SIZE)
-            set(count 0)
-            math(EXPR part "${part} + 1")
+        file(STRINGS "${source}" pragmas REGEX "^[ \t]*#[ \t]*pragma[ \t]+(GCC[ \t]+target|clang[ \t]+attribute)")
+        if(pragmas)
+            set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            continue()
         endif()
-        math(EXPR count "${count} + 1")
-        file(RELATIVE_PATH group "${PROJECT_SOURCE_DIR}" "${folder}")
+        get_filename_component(folder "${source}" DIRECTORY)
+        file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${folder}")
+        if(type STREQUAL "EXECUTABLE")
+            if(folder MATCHES "^tests/")
+                string(REGEX REPLACE "^(tests/[^/]+).*" "\\1" folder "${folder}")
+            else()
+                string(REGEX REPLACE "^([^/]+).*" "\\1" folder "${folder}")
+            endif()
+        endif()
+        string(MAKE_C_IDENTIFIER "${folder}" key)
+        if(NOT DEFINED _count_${key})
+            set(_count_${key} 0)
+        endif()
+        math(EXPR part "${_count_${key}} / ${ZEN_UNITY_BATCH_SIZE}")
+        math(EXPR _count_${key} "${_count_${key}} + 1")
+        set(group "${folder}")
         string(MAKE_C_IDENTIFIER "${group}_${part}" group)
         set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${group}")
     endforeach()
@@ -52,7 +63,7 @@ endfunction()
 
 function(zen_apply_flags target)
     target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
-    if(ZEN_UNITY_BUILD AND NOT target MATCHES "^zen_(engine|model|platform)$")
+    if(ZEN_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             # A batch includes its sources, so GCC takes a test fixture in an anonymous

@@ -18,6 +18,26 @@
 
 set(ZEN_JUCE_MODULES_DIR "/usr/share/juce/modules")
 
+# Debug information. Full by default; the test script builds with line tables only
+# (-g1): backtraces and sanitizer reports keep their files and lines, and a cold build
+# of everything takes far less time and disk. The framework's recommended flags ask for
+# -g on their own, so they follow this setting too.
+set(ZEN_DEBUG_INFO "full" CACHE STRING "Debug information in Debug builds: full (-g) or lines (-g1)")
+set_property(CACHE ZEN_DEBUG_INFO PROPERTY STRINGS full lines)
+if(ZEN_DEBUG_INFO STREQUAL "lines")
+    set(ZEN_DEBUG_FLAG -g1)
+elseif(ZEN_DEBUG_INFO STREQUAL "full")
+    set(ZEN_DEBUG_FLAG -g)
+else()
+    message(FATAL_ERROR "ZEN_DEBUG_INFO must be full or lines, not '${ZEN_DEBUG_INFO}'")
+endif()
+set(CMAKE_C_FLAGS_DEBUG "${ZEN_DEBUG_FLAG}")
+set(CMAKE_CXX_FLAGS_DEBUG "${ZEN_DEBUG_FLAG}")
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+    set_property(TARGET juce_recommended_config_flags PROPERTY INTERFACE_COMPILE_OPTIONS
+        "$<$<CONFIG:Debug>:${ZEN_DEBUG_FLAG};-O0>" "$<$<CONFIG:Release>:-O3>")
+endif()
+
 # Settings every unit that includes a framework header must agree on.
 set(ZEN_JUCE_COMMON_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1

@@ -13,7 +13,6 @@ namespace
 {
 constexpr int minimumTempo = 1;
 constexpr int maximumTempo = 768;
-constexpr auto relaxed = std::memory_order_relaxed;
 }
 
 SyncableClock::SyncableClock (int clockIndex, TempoAndSync& tempoOwner) noexcept

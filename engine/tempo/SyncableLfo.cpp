@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+using tempo_math::relaxed;
+
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
-
 // The sub-block counts share the event value with the LFO index in bits 24..31.
 constexpr int countMask = 0xFFFFFF;
 

@@ -5,6 +5,7 @@
 // a conversion never overflows and a wrap never loops without end on the audio thread.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace tempo_math
@@ -17,6 +18,9 @@ constexpr int maxSpan = 1 << 28;
 // is taken at once (a float that no longer changes when the step is subtracted would
 // otherwise never leave the loop).
 constexpr int maxWrapSteps = 256;
+
+// The memory order of the clocks' atomics.
+constexpr auto relaxed = std::memory_order_relaxed;
 
 // Truncation toward zero, saturated to +-maxSpan; NaN gives 0.
 inline int truncate (float x) noexcept

@@ -10,13 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// The knob-smoothing counter of a new or reset engine: its first block's knob values are
-// taken at once (VoiceProcess.cpp reads the same mark), so nothing sweeps at the start.
-constexpr int jumpKnobs = -1;
-}
-
 Voice::Voice (const tessel::ParameterAccess* parameterAccess) : parameters (parameterAccess)
 {
     unassigned.fill();
@@ -32,7 +25,7 @@ Voice::Voice (const tessel::ParameterAccess* parameterAccess) : parameters (para
     modulation.glideSwitch = 1;
     NoteControl::buildKeyPanFlags (modulation.keyPanFlags);
     envelopeSettings[0].delay = 0;
-    smoothing.counter = jumpKnobs;
+    smoothing.counter = KnobSmoothing::jumpKnobs;
 
     oscillators = std::make_unique<zen3::Oscillators> (tables);
     mixer = std::make_unique<OscillatorMixer>();
@@ -143,7 +136,7 @@ void Voice::reset() noexcept
     ampSection.stopAll();
     envelopeSettings[0].hold = false;
     envelopeSettings[1].hold = false;
-    smoothing.counter = jumpKnobs;
+    smoothing.counter = KnobSmoothing::jumpKnobs;
     for (auto& b : bendValues)
         b = 0;
     carry = 0;

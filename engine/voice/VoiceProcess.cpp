@@ -8,13 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-// The smoothing counter's mark for a new or reset engine (set in Voice.cpp): through its
-// first block the filter knobs jump to what is posted instead of stepping from 0.
-constexpr int jumpKnobs = -1;
-}
-
 void Voice::process (SynthQueues& queues, const float* const* /*inputs: the synth hands none*/, float* out, int n, int triggered,
                      NoteSlotStatus* slotStatus, NoteSlotLevels* slotLevels) noexcept
 {
@@ -150,7 +143,7 @@ void Voice::processControl (std::uint32_t silentSlots) noexcept
         }
     }
 
-    if (smoothing.counter == jumpKnobs)
+    if (smoothing.counter == KnobSmoothing::jumpKnobs)
     {
         smoothKnobs();   // the first block's late events jump too
         smoothing.counter = 0;
@@ -182,7 +175,7 @@ void Voice::smoothKnobs() noexcept
         return;
 
     auto& p = filterBank.parameters;
-    if (k.counter == jumpKnobs)
+    if (k.counter == KnobSmoothing::jumpKnobs)
     {
         if ((k.flags & KnobSmoothing::cutoffFlag) != 0)
             p.frequency = static_cast<std::uint8_t> (k.cutoffTarget);

@@ -161,4 +161,8 @@ struct KnobSmoothing
     int resonanceStep = 0, resonanceTarget = 0;
     int separationStep = 0, separationTarget = 0;
     int counter = 0;
+
+    // The counter's mark for a new or reset engine: through its first block the knobs
+    // take what is posted at once instead of stepping from 0, so nothing sweeps.
+    static constexpr int jumpKnobs = -1;
 };

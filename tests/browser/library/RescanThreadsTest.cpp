@@ -44,7 +44,7 @@ TEST (BrowserRescan, WorkerNeverChangesTreesOffTheMessageThread)
     TreeWatch libraryWatch, listWatch;
     home.library().getLibraryTree().addListener (&libraryWatch);
     view.getPatchList().getItems().addListener (&listWatch);
-    zen::test::library::RecordingListener libraryListener;
+    zen::test::library::RecordingLibraryListener libraryListener;
     home.library().addListener (&libraryListener);
 
     // Twice: the second rescan starts while the lists still hold the first one's entries.

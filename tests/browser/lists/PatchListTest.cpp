@@ -69,7 +69,7 @@ struct PatchList : ::testing::Test
     MDL_Manager* library = nullptr;
     std::shared_ptr<juce::ValueTree> gui = std::make_shared<juce::ValueTree> ("GUIProperties");
     std::unique_ptr<PatchLibrary_PatchList> list;
-    zen::test::library::RecordingListener selections;
+    zen::test::library::RecordingLibraryListener selections;
     std::pair<juce::String, juce::String> lastRename;
     juce::String warning;
     juce::StringArray revealed;

@@ -213,7 +213,7 @@ TEST_F (ScanFixture, WorkerRebuildSwapsOnTheMessageThreadWithOneNotice)
     for (int i = 0; i < 5; ++i)
         writePatch (userFolder, makePatch ("P" + juce::String (i), "User"), "p" + juce::String (i) + ".xml");
 
-    RecordingListener listener;
+    RecordingLibraryListener listener;
     library.addListener (&listener);
     auto libraryTree = library.getLibraryTree();
 
@@ -252,7 +252,7 @@ TEST_F (ScanFixture, WorkerNeverHangsOnABlockedMessageThread)
     // (an alert deleted with the editor). The worker must end in time, not be killed;
     // its result still arrives once the loop runs again.
     writePatch (userFolder, makePatch ("B", "User"), "b.xml");
-    RecordingListener listener;
+    RecordingLibraryListener listener;
     library.addListener (&listener);
     Worker alert ([&] (Worker& thread)
     {
@@ -275,7 +275,7 @@ TEST_F (ScanFixture, StopRequestKeepsAndSavesWhatWasFound)
     for (int i = 0; i < 4; ++i)
         writePatch (userFolder, makePatch ("U" + juce::String (i), "User"), "u" + juce::String (i) + ".xml");
 
-    RecordingListener listener;
+    RecordingLibraryListener listener;
     library.addListener (&listener);
 
     std::vector<double> reported;
@@ -305,7 +305,7 @@ TEST_F (ScanFixture, StopRequestKeepsAndSavesWhatWasFound)
 
 TEST_F (ScanFixture, AddPatchFileAppendsAndSelects)
 {
-    RecordingListener listener;
+    RecordingLibraryListener listener;
     library.addListener (&listener);
 
     library.getLibraryTree().setProperty ("probe", 0, &undo);   // something to undo

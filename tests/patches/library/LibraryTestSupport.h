@@ -51,7 +51,7 @@ namespace zen::test::library
         return file;
     }
 
-    class RecordingListener : public MDL_Manager::Listener
+    class RecordingLibraryListener : public MDL_Manager::Listener
     {
     public:
         void patchSelectionChanged (juce::ValueTree entry) override { selections.add (entry); note(); }

@@ -30,7 +30,7 @@ struct LibraryFixture : public ::testing::Test
     juce::Array<juce::File> scanFiles;
     juce::UndoManager undo;
     CountingLibrary library { folder.getChildFile ("Data/UPB_md_lib.tessel"), &undo };
-    RecordingListener listener;
+    RecordingLibraryListener listener;
 
     LibraryFixture()
     {
