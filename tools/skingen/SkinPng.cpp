@@ -78,18 +78,22 @@ juce::MemoryBlock encodePng (const juce::Image& image)
     const size_t rowBytes = (size_t) width * (size_t) channels;
     const auto rows = samples (image, channels);
 
-    // Each row with filter None or Sub, whichever costs less.
+    // Each row with filter None, Sub or Up, whichever costs least.
     std::vector<juce::uint8> filtered ((rowBytes + 1) * height);
-    std::vector<juce::uint8> sub (rowBytes);
+    std::vector<juce::uint8> sub (rowBytes), up (rowBytes);
     for (juce::uint32 y = 0; y < height; ++y)
     {
         const auto* row = rows.data() + y * rowBytes;
-        auto* out = filtered.data() + y * (rowBytes + 1);
+        const auto* above = y > 0 ? row - rowBytes : nullptr;
         for (size_t i = 0; i < rowBytes; ++i)
+        {
             sub[i] = (juce::uint8) (row[i] - (i >= (size_t) channels ? row[i - (size_t) channels] : 0));
-        const bool useSub = cost (sub.data(), rowBytes) < cost (row, rowBytes);
-        out[0] = useSub ? 1 : 0;
-        std::memcpy (out + 1, useSub ? sub.data() : row, rowBytes);
+            up[i] = (juce::uint8) (row[i] - (above != nullptr ? above[i] : 0));
+        }
+        const auto none = cost (row, rowBytes), left = cost (sub.data(), rowBytes), top = cost (up.data(), rowBytes);
+        auto* out = filtered.data() + y * (rowBytes + 1);
+        out[0] = top < std::min (none, left) ? 2 : (left < none ? 1 : 0);
+        std::memcpy (out + 1, out[0] == 2 ? up.data() : (out[0] == 1 ? sub.data() : row), rowBytes);
     }
 
     auto* compressor = libdeflate_alloc_compressor (12);
