@@ -6,6 +6,10 @@
 
 #include <libdeflate.h>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace tessel::skin
 {
 namespace
@@ -131,12 +135,43 @@ namespace
         return (juce::uint8) ((value * alpha + 0x7f) >> 8);
     }
 
+   #if defined (__SSE2__)
+    // Four RGBA pixels to premultiplied BGRA, exactly as premultiplied() does it: each
+    // colour times alpha plus 0x7f, shifted down by 8, except where alpha is 0xff (that
+    // formula would take one off) and for alpha itself.
+    inline __m128i premultipliedBgra (__m128i rgba, __m128i zero, __m128i alphaLanes, __m128i opaque, __m128i round)
+    {
+        const auto convert = [&] (__m128i samples)
+        {
+            auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (samples, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3));
+            alpha = _mm_or_si128 (alpha, alphaLanes);   // alpha's own lane multiplies as if opaque
+            const auto keep = _mm_cmpeq_epi16 (alpha, opaque);
+            const auto product = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (samples, alpha), round), 8);
+            const auto mixed = _mm_or_si128 (_mm_and_si128 (keep, samples), _mm_andnot_si128 (keep, product));
+            return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (mixed, _MM_SHUFFLE (3, 0, 1, 2)), _MM_SHUFFLE (3, 0, 1, 2));
+        };
+        return _mm_packus_epi16 (convert (_mm_unpacklo_epi8 (rgba, zero)), convert (_mm_unpackhi_epi8 (rgba, zero)));
+    }
+   #endif
+
     // One unfiltered row into a line of the image: blue, green, red (and alpha) as the
     // framework lays its pixels out.
     template <int channels>
     void convertRow (const juce::uint8* row, juce::uint8* line, juce::uint32 width)
     {
-        for (juce::uint32 x = 0; x < width; ++x, row += channels)
+        juce::uint32 x = 0;
+       #if defined (__SSE2__)
+        if constexpr (channels == 4)
+        {
+            const auto zero = _mm_setzero_si128(), opaque = _mm_set1_epi16 (0xff), round = _mm_set1_epi16 (0x7f);
+            const auto alphaLanes = _mm_set_epi16 (0xff, 0, 0, 0, 0xff, 0, 0, 0);
+            for (; x + 4 <= width; x += 4, row += 16, line += 16)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (line),
+                                  premultipliedBgra (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row)), zero,
+                                                     alphaLanes, opaque, round));
+        }
+       #endif
+        for (; x < width; ++x, row += channels)
         {
             if constexpr (channels == 4 || channels == 2)
             {
