@@ -2,7 +2,10 @@
 
 #include "gui/skin/HugePageImage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <libdeflate.h>
 
