@@ -70,11 +70,12 @@ add_library(zen_ui STATIC ${ZEN_UI_SOURCES})
 target_include_directories(zen_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zen_ui PUBLIC zen_core zen_juce)
 # The skin's decoders use the system's image libraries directly (the framework links the
-# same ones) and zlib's checksum.
+# same ones), and libdeflate to inflate a whole image's pixel data in one call.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
-find_package(ZLIB REQUIRED)
-target_link_libraries(zen_ui PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+target_link_libraries(zen_ui PRIVATE PNG::PNG JPEG::JPEG PkgConfig::LIBDEFLATE)
 zen_apply_flags(zen_ui)
 
 # The standalone program's shell (standalone/ without the application object, which only

@@ -154,6 +154,42 @@ void SkinFirstLoadMemoryFloor (benchmark::State& state)
 }
 BENCHMARK (SkinFirstLoadMemoryFloor)->Unit (benchmark::kMillisecond)->Iterations (5);
 
+// One thread decoding the skin's largest strip (the table editor's 256-frame window, 21
+// million pixels): the longest single piece of work in the first load, which no number
+// of workers shortens.
+void SkinDecodeOfTheLargestEntry (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::MemoryBlock bytes;
+    {
+        const tessel::tsl::CPTFile archive (builtArchive);
+        juce::int64 largest = 0;
+        for (const auto& name : entryNames())
+        {
+            juce::MemoryBlock entry;
+            archive.extractToTempFile (name).loadFileAsData (entry);
+            const auto header = tessel::skin::readImageHeader (entry.getData(), entry.getSize());
+            if (header.has_value() && (juce::int64) header->width * header->height > largest)
+            {
+                largest = (juce::int64) header->width * header->height;
+                bytes = entry;
+            }
+        }
+        state.counters["megapixels"] = (double) largest / 1.0e6;
+    }
+    for (auto _ : state)
+    {
+        auto image = tessel::skin::decodeImage (bytes.getData(), bytes.getSize());
+        if (! image.isValid())
+            state.SkipWithError ("the entry did not decode");
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        state.PauseTiming();
+        image = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (SkinDecodeOfTheLargestEntry)->Unit (benchmark::kMillisecond);
+
 void SkinKnobFramePaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;

@@ -14,12 +14,12 @@ namespace
     {
     public:
         // Null memory when the mapping failed (the caller then uses an ordinary image).
-        HugePagePixelData (juce::Image::PixelFormat format, int w, int h)
+        HugePagePixelData (juce::Image::PixelFormat format, int w, int h, size_t workingBytes)
             : juce::ImagePixelData (format, w, h),
               pixelStride (format == juce::Image::RGB ? 3 : (format == juce::Image::ARGB ? 4 : 1)),
               lineStride ((pixelStride * std::max (1, w) + 3) & ~3)
         {
-            const auto bytes = (size_t) lineStride * (size_t) std::max (1, h);
+            const auto bytes = std::max ((size_t) lineStride * (size_t) std::max (1, h), workingBytes);
             mappedSize = (bytes + hugePage - 1) / hugePage * hugePage + hugePage;   // room to align
             mapping = ::mmap (nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (mapping == MAP_FAILED)
@@ -82,15 +82,35 @@ namespace
     };
 }
 
-juce::Image createSoftwareImage (juce::Image::PixelFormat format, int width, int height, bool clear)
+namespace
 {
-    const auto pixelStride = (size_t) (format == juce::Image::RGB ? 3 : (format == juce::Image::ARGB ? 4 : 1));
-    if ((size_t) std::max (1, width) * pixelStride * (size_t) std::max (1, height) >= hugePageImageBytes)
+    bool isLarge (juce::Image::PixelFormat format, int width, int height)
     {
-        juce::ImagePixelData::Ptr data (new HugePagePixelData (format, width, height));
+        const auto pixelStride = (size_t) (format == juce::Image::RGB ? 3 : (format == juce::Image::ARGB ? 4 : 1));
+        return (size_t) std::max (1, width) * pixelStride * (size_t) std::max (1, height) >= hugePageImageBytes;
+    }
+
+    juce::Image hugePageImage (juce::Image::PixelFormat format, int width, int height, size_t workingBytes)
+    {
+        juce::ImagePixelData::Ptr data (new HugePagePixelData (format, width, height, workingBytes));
         if (static_cast<HugePagePixelData*> (data.get())->isUsable())
             return juce::Image (std::move (data));
+        return {};
     }
+}
+
+juce::Image createSoftwareImage (juce::Image::PixelFormat format, int width, int height, bool clear)
+{
+    if (isLarge (format, width, height))
+        if (auto image = hugePageImage (format, width, height, 0); image.isValid())
+            return image;
     return juce::Image (format, width, height, clear, juce::SoftwareImageType());
+}
+
+juce::Image createImageWithWorkingSpace (juce::Image::PixelFormat format, int width, int height, size_t workingBytes)
+{
+    if (! isLarge (format, width, height))
+        return {};
+    return hugePageImage (format, width, height, workingBytes);
 }
 }

@@ -18,4 +18,10 @@ namespace tessel::skin
 
     // Like juce::Image (format, width, height, clear, juce::SoftwareImageType()).
     juce::Image createSoftwareImage (juce::Image::PixelFormat format, int width, int height, bool clear);
+
+    // A large image (at least hugePageImageBytes) whose fresh memory, from its first line on,
+    // holds at least workingBytes: a decoder may use all of it as working space while it
+    // writes the pixels, so the kernel supplies each page once. The null image for a smaller
+    // image or when the memory cannot be had.
+    juce::Image createImageWithWorkingSpace (juce::Image::PixelFormat format, int width, int height, size_t workingBytes);
 }

@@ -1,13 +1,13 @@
 #include "gui/skin/SkinImageDecoder.h"
 
 #include "gui/skin/HugePageImage.h"
+#include "gui/skin/PlainPngDecoder.h"
 
 #include <csetjmp>
 #include <cstring>
 
 #include <png.h>
 #include <jpeglib.h>
-#include <zlib.h>
 
 // The decoders below leave the codec libraries through longjmp. Between a setjmp and the
 // longjmp that may return to it there are only C frames and functions of this file without
@@ -225,7 +225,7 @@ namespace
                 return false;
             first = false;
             const auto expected = bigEndian32 (bytes + at + 8 + length);
-            if (::crc32 (::crc32 (0, nullptr, 0), type, (uInt) length + 4) != expected)
+            if (crc32Of (type, (size_t) length + 4) != expected)
                 return false;
             if (std::memcmp (type, "IEND", 4) == 0)
                 return true;
@@ -362,7 +362,11 @@ juce::Image decodeImage (const void* data, size_t size)
     if (data == nullptr)
         return {};
     if (isPng (data, size))
+    {
+        if (auto plain = decodePlainPng (static_cast<const juce::uint8*> (data), size))
+            return *plain;
         return decodePng (data, size);
+    }
     if (isJpeg (data, size))
         return decodeJpeg (data, size);
     return {};

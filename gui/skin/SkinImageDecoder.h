@@ -11,7 +11,8 @@
 //
 // They are also quicker: rows go straight into the image in its own pixel layout, without
 // a second full-size buffer and without converting pixel by pixel where no conversion is
-// needed. Safe to call from any thread: each call owns everything it touches.
+// needed; PNGs in the plain layouts the skin is written in take a quicker path still
+// (PlainPngDecoder.h). Safe to call from any thread: each call owns everything it touches.
 
 #include <juce_graphics/juce_graphics.h>
 

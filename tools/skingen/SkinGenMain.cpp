@@ -7,6 +7,7 @@
 // error one line on the standard error stream and exit code 1.
 
 #include "SkinEntries.h"
+#include "SkinPng.h"
 #include "SkinStyle.h"
 
 #include "testkit/ParameterLayoutHost.h"
@@ -51,8 +52,8 @@ bool writeEntry (const skin::Entry& entry, const juce::File& folder)
         jpeg.setQuality (0.92f);
         return jpeg.writeImageToStream (entry.image, out);
     }
-    juce::PNGImageFormat png;
-    return png.writeImageToStream (entry.image, out);
+    const auto png = skin::encodePng (entry.image);
+    return png.getSize() > 0 && out.write (png.getData(), png.getSize());
 }
 
 juce::Image contactSheet (const skin::Entries& entries)

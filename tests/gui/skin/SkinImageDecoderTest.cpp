@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 
@@ -21,6 +22,8 @@ struct PngKind
     const char* label;
     int colourType, bitDepth;
     bool interlaced = false, transparency = false;
+    int filters = PNG_ALL_FILTERS;   // the row filters the writer may choose from
+    int width = 19, height = 13;
 };
 
 void appendToBlock (png_structp png, png_bytep data, size_t length)
@@ -28,11 +31,11 @@ void appendToBlock (png_structp png, png_bytep data, size_t length)
     static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (png))->write (data, length);
 }
 
-// A 19 x 13 picture in any of the PNG layouts (the framework's writer makes only 8-bit RGB
-// and RGBA), its samples varying from pixel to pixel.
+// A picture in any of the PNG layouts (the framework's writer makes only 8-bit RGB and
+// RGBA), its samples varying from pixel to pixel.
 juce::MemoryBlock writePng (const PngKind& kind)
 {
-    constexpr int width = 19, height = 13;
+    const int width = kind.width, height = kind.height;
     juce::MemoryOutputStream out;
     png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct (png);
@@ -40,6 +43,7 @@ juce::MemoryBlock writePng (const PngKind& kind)
     png_set_IHDR (png, info, width, height, kind.bitDepth, kind.colourType,
                   kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                   PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter (png, PNG_FILTER_TYPE_BASE, kind.filters);
 
     png_color palette[16];
     png_byte paletteAlpha[16];
@@ -136,6 +140,29 @@ TEST (SkinImageDecoder, DecodesEveryLayoutExactlyAsTheFrameworkDoes)
     expectDecodesLikeTheFramework (zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB, 53, 29), juce::JPEGImageFormat()));
 }
 
+// The plain layouts go the quick way: every row filter, and images large enough to be
+// inflated inside their own memory (lines as long as, longer than and much longer than the
+// filtered rows: RGBA, RGB with padded lines, grey expanded to RGB), in many IDAT chunks.
+TEST (SkinImageDecoder, PlainLayoutsDecodeExactlyWithEveryRowFilter)
+{
+    const std::pair<const char*, int> filters[] = { { "none", PNG_FILTER_NONE }, { "sub", PNG_FILTER_SUB },
+                                                    { "up", PNG_FILTER_UP }, { "average", PNG_FILTER_AVG },
+                                                    { "paeth", PNG_FILTER_PAETH }, { "any", PNG_ALL_FILTERS } };
+    const std::pair<const char*, int> layouts[] = { { "RGBA", PNG_COLOR_TYPE_RGB_ALPHA }, { "RGB", PNG_COLOR_TYPE_RGB },
+                                                    { "grey", PNG_COLOR_TYPE_GRAY },
+                                                    { "grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA } };
+    for (const auto& [layoutName, colourType] : layouts)
+    {
+        for (const auto& [filterName, filter] : filters)
+        {
+            SCOPED_TRACE (juce::String (layoutName) + ", " + filterName);
+            expectDecodesLikeTheFramework (writePng ({ "", colourType, 8, false, false, filter, 23, 17 }));
+        }
+        SCOPED_TRACE (juce::String (layoutName) + ", large");
+        expectDecodesLikeTheFramework (writePng ({ "", colourType, 8, false, false, PNG_ALL_FILTERS, 702, 1100 }));
+    }
+}
+
 // The skin as built: the images the instrument shows, up to a table-editor background (the
 // larger strips take the same path with more rows; the deferred-image test compares one).
 TEST (SkinImageDecoder, TheBuiltSkinDecodesExactlyAsTheFrameworkReadsIt)
@@ -183,6 +210,20 @@ TEST (SkinImageDecoder, CutOrDamagedFilesDecodeToNothing)
         }
         const auto image = decodeImage (damaged.getData(), damaged.getSize());
         EXPECT_TRUE (! image.isValid() || image.getBounds() == juce::Rectangle<int> (37, 23));
+    }
+
+    // Pixel data that ends a row early, under matching checksums (the header asks for one
+    // row more than the data holds).
+    {
+        auto shorter = writePng ({ "", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_UP, 19, 12 });
+        auto* bytes = static_cast<juce::uint8*> (shorter.getData());
+        ASSERT_EQ (std::memcmp (bytes + 12, "IHDR", 4), 0);
+        bytes[16 + 7] = 13;   // the height's lowest byte
+        const auto crc = ::crc32 (::crc32 (0, nullptr, 0), bytes + 12, 17);
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = (juce::uint8) (crc >> (24 - 8 * i));
+        EXPECT_TRUE (tessel::skin::isIntact (shorter.getData(), shorter.getSize()));
+        EXPECT_FALSE (decodeImage (shorter.getData(), shorter.getSize()).isValid());
     }
 
     for (const auto& other : { juce::String(), juce::String ("not an image"), juce::String ("\x89PNG\r\n") })
