@@ -4,6 +4,7 @@
 // a window.
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/zen_ui_bench
 
+#include "editor/container/Zentrova3AudioProcessorEditor.h"
 #include "editor/frontpanel/Zen_GUI.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
@@ -118,7 +119,8 @@ IdleFloor emptyWindowFloor;
 //   framework's frame tick of each window and whatever the window system sends.
 // Each thread's share is written to the error stream.
 // range(0) = 2: the empty 1560x787 window; 0: the front panel alone at the editor's start
-// size; 1: the whole editor a host opens (header, front panel, footer).
+// size; 1: the whole editor a host opens (header, front panel, footer); 3: that editor after
+// its settings dialog has been opened and closed (the dialog stays, hidden).
 void frontPanelIdle (benchmark::State& state)
 {
     tessel::ArchiveImageSource::useArchive (juce::File (ZEN_BINARY_DIR "/skin/data.cpt5"));
@@ -137,7 +139,7 @@ void frontPanelIdle (benchmark::State& state)
         window->addAndMakeVisible (*panel);
         panel->setBounds (0, 0, Zen_GUI::designWidth, Zen_GUI::designHeight);
     }
-    else if (state.range (0) == 1)
+    else if (state.range (0) == 1 || state.range (0) == 3)
     {
         window.reset (processor.createEditor());
     }
@@ -150,6 +152,14 @@ void frontPanelIdle (benchmark::State& state)
     window->setOpaque (true);
     window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window->setVisible (true);
+    if (state.range (0) == 3)
+    {
+        // The Settings button opens the dialog, a second press closes (hides) it.
+        auto& header = dynamic_cast<Zentrova3AudioProcessorEditor&> (*window).getContainer().getHeader();
+        header.showSettingsDialogue();
+        zen::testkit::runMessageLoopFor (300);
+        header.showSettingsDialogue();
+    }
     zen::testkit::runMessageLoopFor (1000);
 
     constexpr int idleMs = 5000;
@@ -182,7 +192,8 @@ void frontPanelIdle (benchmark::State& state)
         state.counters["over_empty_percent"] = percent - emptyWindowFloor.cpuPercent;
         state.counters["over_empty_wakeups"] = wakeups - emptyWindowFloor.wakeupsPerSecond;
     }
-    const char* labels[] = { "front panel, 1560x787 window", "whole editor window", "empty 1560x787 window" };
+    const char* labels[] = { "front panel, 1560x787 window", "whole editor window", "empty 1560x787 window",
+                             "whole editor, settings opened and closed" };
     state.SetLabel (labels[state.range (0)]);
     std::fprintf (stderr, "frontPanelIdle: %s, each thread over the idle seconds:\n%s", labels[state.range (0)],
                   perThread.toRawUTF8());
@@ -194,4 +205,4 @@ void frontPanelIdle (benchmark::State& state)
 
 BENCHMARK (frontPanelRepaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (frontPanelParameterChangedOffMessageThread)->UseManualTime()->Iterations (2)->Unit (benchmark::kNanosecond);
-BENCHMARK (frontPanelIdle)->Arg (2)->Arg (0)->Arg (1)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (frontPanelIdle)->Arg (2)->Arg (0)->Arg (1)->Arg (3)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
