@@ -23,6 +23,7 @@
  #include <valgrind/callgrind.h>
 #else
  #define CALLGRIND_TOGGLE_COLLECT
+ #define RUNNING_ON_VALGRIND 0
 #endif
 
 
@@ -105,7 +106,8 @@ struct IdleFloor
 IdleFloor emptyWindowFloor;
 }
 
-// The instrument's face in a desktop window with nothing happening: no mouse, no
+// The instrument's face in a desktop window with nothing happening: no mouse movement (the
+// pointer rests where the display put it, the screen's centre, inside the window), no
 // automation, no audio. The message loop runs as an application's does for five seconds
 // after a settling second (first paint, start-up work). Reported over those five seconds:
 // - cpu_percent: the process's CPU time (user + system, every thread: the framework's timer
@@ -160,7 +162,9 @@ void frontPanelIdle (benchmark::State& state)
         zen::testkit::runMessageLoopFor (300);
         header.showSettingsDialogue();
     }
-    zen::testkit::runMessageLoopFor (1000);
+    // Start-up (the window's mapping and first paint, the pointer's arrival) takes a second;
+    // under valgrind, many.
+    zen::testkit::runMessageLoopFor (RUNNING_ON_VALGRIND ? 20000 : 1000);
 
     constexpr int idleMs = 5000;
     double percent = 0.0, wakeups = 0.0, preempted = 0.0;
