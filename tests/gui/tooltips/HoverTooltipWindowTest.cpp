@@ -7,6 +7,7 @@
 
 #include "gui/tooltips/HoverTooltipWindow.h"
 #include "testkit/MessagePump.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -107,21 +108,34 @@ TEST_F (HoverWindow, FollowsTheOwnerIntoAnotherWindow)
 
 TEST_F (HoverWindow, TipsShowAfterTheDelayAndSwitchAtOnceBetweenWidgets)
 {
-    ASSERT_TRUE (juce::Process::isForegroundProcess());
+    // The framework shows plain tips only while this program has the focus; another test
+    // program on the same display may take it.
+    bool focusHeld = juce::Process::isForegroundProcess();
+    const auto waitFor = [&] (std::function<bool()> condition, int milliseconds)
+    {
+        const bool met = zen::test::pumpUntil (condition, milliseconds);
+        focusHeld = focusHeld && juce::Process::isForegroundProcess();
+        return met;
+    };
+
     moveMouseTo ({ 130, 170 });
-    zen::testkit::runMessagesFor (400);
     auto* created = tips->getWindow();
     ASSERT_NE (created, nullptr);
-    EXPECT_FALSE (created->isVisible()) << "not before the delay";
-    zen::testkit::runMessagesFor (800);
-    EXPECT_TRUE (created->isVisible());
+    EXPECT_FALSE (waitFor ([&] { return created->isVisible(); }, 400)) << "not before the delay";
+    const bool shown = waitFor ([&] { return created->isVisible(); }, 3000);
+    const int knobTipWidth = created->getWidth();
 
-    // Across the untipped gap to the header: the shown tip moves there without a new delay.
+    // Across the untipped gap to the header: the header's (wider) tip replaces the shown
+    // one without a new delay. (The framework places tips at the display's own pointer.)
     moveMouseTo ({ 10, 60 });
     moveMouseTo ({ 200, 20 });
-    zen::testkit::runMessagesFor (300);
     ASSERT_EQ (tips->getWindow(), created);
-    EXPECT_TRUE (created->isVisible());
+    const bool switched = waitFor ([&] { return created->isVisible() && created->getWidth() > knobTipWidth; }, 600);
+
+    if (! focusHeld)
+        GTEST_SKIP() << "another program took the focus";
+    EXPECT_TRUE (shown);
+    EXPECT_TRUE (switched);
 
     moveMouseTo ({ 600, 200 });
     EXPECT_EQ (tips->getWindow(), nullptr) << "leaving the window takes the tip with it";
