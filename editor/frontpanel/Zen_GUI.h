@@ -13,6 +13,7 @@
 #include "editor/frontpanel/Zen_GUI_Base.h"
 #include "editor/frontpanel/Zen_KeyboardComponent.h"
 #include "editor/frontpanel/sections/Sections.h"
+#include "gui/tooltips/HoverTooltipWindow.h"
 #include "gui/tooltips/TooltipHandler.h"
 #include "tableeditor/TableEditorWindow.h"
 
@@ -45,7 +46,9 @@ public:
     Zen_KeyboardComponent& getKeyboard() noexcept { return keyboard; }
     std::unique_ptr<TableEditorWindow>& getTableEditorWindow() noexcept { return tableEditorWindow; }
     const juce::ValueTree& getTableEditorState() const noexcept { return tableEditorState; }
-    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    // The framework's tooltip window for the widgets' plain text tips (700 ms delay): it
+    // exists while the mouse is inside the window the front panel sits in, else null.
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.getWindow(); }
 
 private:
     juce::Image backgroundImage;
@@ -72,7 +75,7 @@ private:
     std::unique_ptr<TableEditorWindow> tableEditorWindow;
     std::unique_ptr<TableEditorWindow> closedTableEditorWindow;   // deleted on the next message
     juce::ValueTree tableEditorState;
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    tessel::gui::HoverTooltipWindow tooltipWindow { *this, 700 };
     tessel::gui::TooltipHandler tooltipHandler;
     std::shared_ptr<juce::ValueTree> userSettings;
     juce::ValueTree perInstanceSettings;

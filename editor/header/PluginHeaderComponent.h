@@ -11,6 +11,7 @@
 
 #include "editor/header/HeaderComponent_LookAndFeel.h"
 #include "gui/widgets/DrawableButton.h"
+#include "gui/widgets/PeerlessWhileHidden.h"
 #include "editor/header/CurrentPatch.h"
 #include "patches/manager/PatchManager.h"
 #include "patches/patchfile/PatchIds.h"
@@ -302,6 +303,8 @@ protected:
     HeaderComponent_LookAndFeel lookAndFeel;
     std::unique_ptr<DrawableButton> settingsButton;
     std::unique_ptr<juce::DialogWindow> settingsWindow;
+    // A closed settings window stays (hidden) until the next opening, without its peer.
+    tessel::gui::PeerlessWhileHidden settingsWindowPeer;
     juce::ImageComponent logo;
     PatchBrowser* browser = nullptr;
     std::unique_ptr<DrawableButton> browseButton, saveButton, favouriteButton;

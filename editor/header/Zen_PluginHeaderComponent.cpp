@@ -47,6 +47,8 @@ void Zen_PluginHeaderComponent::showSettingsDialogue()
     options.resizable = false;
     options.componentToCentreAround = nullptr;
 
+    settingsWindowPeer.watch (nullptr);
     settingsWindow.reset (options.create());
+    settingsWindowPeer.watch (settingsWindow.get());
     settingsWindow->setVisible (true);
 }

@@ -108,6 +108,9 @@ void Zen_Macro_Panel::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
 void Zen_Macro_Panel::timerCallback()
 {
+    // The countdown is over: later ticks would find 0 and change nothing, so an idle
+    // panel runs no timer. Any non-zero setting starts it again.
+    stopTimer();
     guiState.setPropertyExcludingListener (this, coronasAreVisible, 0, nullptr);
 }
 

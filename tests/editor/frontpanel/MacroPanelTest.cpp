@@ -30,9 +30,13 @@ TEST_F (FrontPanel, CoronasFollowTheMacroPanelAndHideAfterTenSeconds)
     macros.mouseDown (zen::test::mouse::event (display2, { 3, 3 }, { 3, 3 }, true, 1, false));
     EXPECT_EQ (macros.getVisibleCoronas(), 2);
 
-    // The countdown sets 0 without telling the panel itself (its timer keeps running).
+    // The countdown sets 0 without telling the panel itself, and stops: nothing ticks
+    // while the panel sits idle, and the next showing counts down again.
     macros.timerCallback();
     EXPECT_EQ (macros.getVisibleCoronas(), 0);
+    EXPECT_FALSE (macros.isTimerRunning());
+    macros.mouseDown (zen::test::mouse::event (macros, between, between, true, 1, false));
+    EXPECT_TRUE (macros.isTimerRunning());
 }
 
 TEST_F (FrontPanel, APatchLoadOrAnAmountChangeShowsOrKeepsTheCoronas)

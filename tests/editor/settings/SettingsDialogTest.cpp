@@ -137,6 +137,7 @@ TEST (SettingsDialog, TheSettingsButtonTogglesAndEveryOpeningIsFresh)
     zen::test::pumpFor (20);
     EXPECT_EQ (host.header().getSettingsWindow(), first);
     EXPECT_FALSE (first->isVisible());
+    EXPECT_FALSE (first->isOnDesktop()) << "the hidden window keeps no native window ticking";
 
     host.header().getSettingsButton().triggerClick();
     zen::test::pumpFor (20);
