@@ -108,35 +108,48 @@ TEST_F (HoverWindow, FollowsTheOwnerIntoAnotherWindow)
 
 TEST_F (HoverWindow, TipsShowAfterTheDelayAndSwitchAtOnceBetweenWidgets)
 {
-    // The framework shows plain tips only while this program has the focus; another test
-    // program on the same display may take it.
-    bool focusHeld = juce::Process::isForegroundProcess();
-    const auto waitFor = [&] (std::function<bool()> condition, int milliseconds)
+    // The framework shows plain tips only while this program has the focus, and another
+    // test program on the same display may take it: a round that lost the focus is tried
+    // again, up to ten times.
+    for (int round = 0; round < 10; ++round)
     {
-        const bool met = zen::test::pumpUntil (condition, milliseconds);
-        focusHeld = focusHeld && juce::Process::isForegroundProcess();
-        return met;
-    };
+        moveMouseTo ({ 900, 900 });
+        zen::testkit::runMessagesFor (50);
+        window.toFront (true);
+        zen::testkit::runMessagesFor (50);
 
-    moveMouseTo ({ 130, 170 });
-    auto* created = tips->getWindow();
-    ASSERT_NE (created, nullptr);
-    EXPECT_FALSE (waitFor ([&] { return created->isVisible(); }, 400)) << "not before the delay";
-    const bool shown = waitFor ([&] { return created->isVisible(); }, 3000);
-    const int knobTipWidth = created->getWidth();
+        bool focusHeld = juce::Process::isForegroundProcess();
+        const auto waitFor = [&] (std::function<bool()> condition, int milliseconds)
+        {
+            const bool met = zen::test::pumpUntil (condition, milliseconds);
+            focusHeld = focusHeld && juce::Process::isForegroundProcess();
+            return met;
+        };
 
-    // Across the untipped gap to the header: the header's (wider) tip replaces the shown
-    // one without a new delay. (The framework places tips at the display's own pointer.)
-    moveMouseTo ({ 10, 60 });
-    moveMouseTo ({ 200, 20 });
-    ASSERT_EQ (tips->getWindow(), created);
-    const bool switched = waitFor ([&] { return created->isVisible() && created->getWidth() > knobTipWidth; }, 600);
+        moveMouseTo ({ 130, 170 });
+        auto* created = tips->getWindow();
+        ASSERT_NE (created, nullptr);
+        const bool early = waitFor ([&] { return created->isVisible(); }, 400);
+        const bool shown = waitFor ([&] { return created->isVisible(); }, 3000);
+        const int knobTipWidth = created->getWidth();
 
-    if (! focusHeld)
-        GTEST_SKIP() << "another program took the focus";
-    EXPECT_TRUE (shown);
-    EXPECT_TRUE (switched);
+        // Across the untipped gap to the header: the header's (wider) tip replaces the
+        // shown one without a new delay. (The framework places tips at the display's own
+        // pointer.)
+        moveMouseTo ({ 10, 60 });
+        moveMouseTo ({ 200, 20 });
+        ASSERT_EQ (tips->getWindow(), created);
+        const bool switched = waitFor ([&] { return created->isVisible() && created->getWidth() > knobTipWidth; }, 600);
 
-    moveMouseTo ({ 600, 200 });
-    EXPECT_EQ (tips->getWindow(), nullptr) << "leaving the window takes the tip with it";
+        if (! focusHeld)
+            continue;
+        EXPECT_FALSE (early) << "not before the delay";
+        EXPECT_TRUE (shown);
+        EXPECT_TRUE (switched);
+
+        moveMouseTo ({ 600, 200 });
+        EXPECT_EQ (tips->getWindow(), nullptr) << "leaving the window takes the tip with it";
+        return;
+    }
+    FAIL() << "another program on the display held the focus through every round";
 }
