@@ -3,7 +3,10 @@
 // Pixel probes for interface tests: paint into a software image and read colours back.
 // Probe rims, fills and alphas; never text pixels (they depend on the font rasteriser).
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstring>
 
 #include <functional>
 #include <ostream>
@@ -64,5 +67,19 @@ inline juce::MemoryBlock encodeImage (const juce::Image& image, juce::ImageFileF
     if (! format.writeImageToStream (image, out))
         return {};
     return out.getMemoryBlock();
+}
+
+// Fails the test unless both images are valid and have the same size, format and pixel
+// bytes (what lies past a line's last pixel aside).
+inline void expectSamePixels (const juce::Image& a, const juce::Image& b)
+{
+    ASSERT_TRUE (a.isValid());
+    ASSERT_TRUE (b.isValid());
+    ASSERT_EQ (a.getBounds(), b.getBounds());
+    ASSERT_EQ (a.getFormat(), b.getFormat());
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        ASSERT_EQ (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)), 0)
+            << "row " << y;
 }
 }

@@ -1,11 +1,10 @@
 // The skin generator's PNG files: whatever rows and filters it picks, a PNG reader gets back
 // exactly the pixels the framework's own writer would have stored for the image.
 
+#include "tests/support/Pixels.h"
 #include "tools/skingen/SkinPng.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace
 {
@@ -43,14 +42,7 @@ TEST (SkinPng, ReadsBackAsTheFrameworksWriterStoresTheImage)
         juce::MemoryOutputStream framework;
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, framework));
 
-        const auto ours = readPng (skin::encodePng (image)), theirs = readPng (framework.getMemoryBlock());
-        ASSERT_TRUE (ours.isValid());
-        ASSERT_EQ (ours.getBounds(), theirs.getBounds());
-        ASSERT_EQ (ours.getFormat(), theirs.getFormat());
-        const juce::Image::BitmapData a (ours, juce::Image::BitmapData::readOnly), b (theirs, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < ours.getHeight(); ++y)
-            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (ours.getWidth() * a.pixelStride)), 0)
-                << "row " << y;
+        zen::test::expectSamePixels (readPng (skin::encodePng (image)), readPng (framework.getMemoryBlock()));
     }
 
     EXPECT_EQ (skin::encodePng (juce::Image (juce::Image::SingleChannel, 4, 4, true)).getSize(), 0u);

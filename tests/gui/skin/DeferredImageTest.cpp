@@ -9,20 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-namespace
-{
-void expectSamePixels (const juce::Image& a, const juce::Image& b)
-{
-    ASSERT_EQ (a.getBounds(), b.getBounds());
-    ASSERT_EQ (a.getFormat(), b.getFormat());
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        ASSERT_EQ (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)), 0)
-            << "row " << y;
-}
-}
+using zen::test::expectSamePixels;
 
 TEST (DeferredImage, DescribesAtOnceAndDecodesToWhatTheFileHolds)
 {

@@ -89,16 +89,12 @@ juce::Image frameworkDecode (const juce::MemoryBlock& bytes)
 
 void expectSameImage (const juce::Image& ours, const juce::Image& theirs)
 {
-    ASSERT_TRUE (ours.isValid());
-    ASSERT_TRUE (theirs.isValid());
-    ASSERT_EQ (ours.getBounds(), theirs.getBounds());
-    ASSERT_EQ (ours.getFormat(), theirs.getFormat());
-    EXPECT_EQ ((bool) ours.getProperties()->getWithDefault ("originalImageHadAlpha", -1),
-               (bool) theirs.getProperties()->getWithDefault ("originalImageHadAlpha", -2));
-    const juce::Image::BitmapData a (ours, juce::Image::BitmapData::readOnly), b (theirs, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < ours.getHeight(); ++y)
-        ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (ours.getWidth() * a.pixelStride)), 0)
-            << "row " << y;
+    zen::test::expectSamePixels (ours, theirs);
+    if (ours.isValid() && theirs.isValid())
+    {
+        EXPECT_EQ ((bool) ours.getProperties()->getWithDefault ("originalImageHadAlpha", -1),
+                   (bool) theirs.getProperties()->getWithDefault ("originalImageHadAlpha", -2));
+    }
 }
 
 void expectDecodesLikeTheFramework (const juce::MemoryBlock& bytes)
