@@ -47,7 +47,8 @@ public:
     std::unique_ptr<TableEditorWindow>& getTableEditorWindow() noexcept { return tableEditorWindow; }
     const juce::ValueTree& getTableEditorState() const noexcept { return tableEditorState; }
     // The framework's tooltip window for the widgets' plain text tips (700 ms delay): it
-    // exists while the mouse is inside the window the front panel sits in, else null.
+    // exists while the mouse is on (or has just left) a widget with such a tip in the
+    // window the front panel sits in, else null.
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.getWindow(); }
 
 private:

@@ -17,11 +17,6 @@ namespace tessel::skin
 {
 namespace
 {
-    juce::uint32 chunkWord (const juce::uint8* p)
-    {
-        return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3];
-    }
-
     bool isType (const juce::uint8* type, const char* name) { return std::memcmp (type, name, 4) == 0; }
 
     struct PlainLayout
@@ -40,12 +35,12 @@ namespace
         bool header = false, pixelsEnded = false;
         for (size_t at = 8; at + 12 <= size;)
         {
-            const auto length = chunkWord (bytes + at);
+            const auto length = juce::ByteOrder::bigEndianInt (bytes + at);
             if (length > 0x7fffffffu || length > size - at - 12)
                 return false;
             const auto* type = bytes + at + 4;
             const auto* content = type + 4;
-            if (crc32Of (type, (size_t) length + 4) != chunkWord (content + length))
+            if (crc32Of (type, (size_t) length + 4) != juce::ByteOrder::bigEndianInt (content + length))
                 return false;
 
             if (! header)
@@ -64,8 +59,8 @@ namespace
                     case 6: layout.channels = 4; break;
                     default: return false;
                 }
-                layout.width = chunkWord (content);
-                layout.height = chunkWord (content + 4);
+                layout.width = juce::ByteOrder::bigEndianInt (content);
+                layout.height = juce::ByteOrder::bigEndianInt (content + 4);
                 header = true;
             }
             else if (isType (type, "IDAT"))
@@ -241,12 +236,16 @@ juce::uint32 crc32Of (const void* data, size_t size)
     return libdeflate_crc32 (0, data, size);
 }
 
+bool isUsableImageSize (juce::uint32 width, juce::uint32 height)
+{
+    return width > 0 && height > 0 && width <= 0xffff && height <= 0xffff
+        && (juce::uint64) width * height <= ((juce::uint64) 1 << 28);
+}
+
 std::optional<juce::Image> decodePlainPng (const juce::uint8* bytes, size_t size)
 {
     PlainLayout layout;
-    if (! readPlainLayout (bytes, size, layout) || layout.width == 0 || layout.height == 0
-        || layout.width > 0xffff || layout.height > 0xffff
-        || (juce::uint64) layout.width * layout.height > ((juce::uint64) 1 << 28))
+    if (! readPlainLayout (bytes, size, layout) || ! isUsableImageSize (layout.width, layout.height))
         return std::nullopt;
 
     const bool alpha = layout.channels == 2 || layout.channels == 4;

@@ -25,4 +25,8 @@ namespace tessel::skin
 
     // The CRC-32 that PNG chunks carry.
     juce::uint32 crc32Of (const void* data, size_t size);
+
+    // Whether the skin's decoders take an image of this size: larger than any skin image,
+    // and a damaged header cannot ask for gigabytes.
+    bool isUsableImageSize (juce::uint32 width, juce::uint32 height);
 }

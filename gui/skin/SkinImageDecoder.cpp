@@ -37,18 +37,6 @@ namespace
         return size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
     }
 
-    // Larger than any skin image; keeps a damaged header from asking for gigabytes.
-    bool sizeIsUsable (juce::uint32 width, juce::uint32 height)
-    {
-        return width > 0 && height > 0 && width <= 0xffff && height <= 0xffff
-            && (juce::uint64) width * height <= ((juce::uint64) 1 << 28);
-    }
-
-    juce::uint32 bigEndian32 (const juce::uint8* p)
-    {
-        return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3];
-    }
-
     //==============================================================================
     // PNG
 
@@ -153,7 +141,7 @@ namespace
 
         juce::Image image;
         PngLayout layout;
-        if (startPng (png, info, layout) && sizeIsUsable (layout.width, layout.height))
+        if (startPng (png, info, layout) && isUsableImageSize (layout.width, layout.height))
         {
             image = createSoftwareImage (layout.alpha ? juce::Image::ARGB : juce::Image::RGB, (int) layout.width,
                                          (int) layout.height, layout.interlaced);
@@ -181,7 +169,7 @@ namespace
         std::optional<ImageHeader> header;
         for (size_t at = 8; at + 8 <= size;)
         {
-            const auto length = bigEndian32 (bytes + at);
+            const auto length = juce::ByteOrder::bigEndianInt (bytes + at);
             const auto* type = bytes + at + 4;
             if (header.has_value() && std::memcmp (type, "IDAT", 4) == 0)
                 return header;
@@ -192,9 +180,10 @@ namespace
                 if (length != 13 || header.has_value())
                     return std::nullopt;
                 const auto* fields = bytes + at + 8;
-                const auto width = bigEndian32 (fields), height = bigEndian32 (fields + 4);
+                const auto width = juce::ByteOrder::bigEndianInt (fields);
+                const auto height = juce::ByteOrder::bigEndianInt (fields + 4);
                 const int colourType = fields[9];
-                if (! sizeIsUsable (width, height))
+                if (! isUsableImageSize (width, height))
                     return std::nullopt;
                 header = ImageHeader { (int) width, (int) height,
                                        (colourType & PNG_COLOR_MASK_ALPHA) != 0 ? juce::Image::ARGB : juce::Image::RGB };
@@ -217,14 +206,14 @@ namespace
         bool first = true;
         for (size_t at = 8; at + 12 <= size;)
         {
-            const auto length = bigEndian32 (bytes + at);
+            const auto length = juce::ByteOrder::bigEndianInt (bytes + at);
             if (length > 0x7fffffffu || length > size - at - 12)
                 return false;
             const auto* type = bytes + at + 4;
             if (first != (std::memcmp (type, "IHDR", 4) == 0))
                 return false;
             first = false;
-            const auto expected = bigEndian32 (bytes + at + 8 + length);
+            const auto expected = juce::ByteOrder::bigEndianInt (bytes + at + 8 + length);
             if (crc32Of (type, (size_t) length + 4) != expected)
                 return false;
             if (std::memcmp (type, "IEND", 4) == 0)
@@ -328,7 +317,7 @@ namespace
 
     bool jpegSizeIsUsable (const jpeg_decompress_struct& jpeg)
     {
-        return sizeIsUsable (jpeg.output_width, jpeg.output_height);
+        return isUsableImageSize (jpeg.output_width, jpeg.output_height);
     }
 
     juce::Image decodeJpeg (const void* data, size_t size)
