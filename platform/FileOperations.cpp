@@ -358,4 +358,11 @@ bool openWebPage (const juce::URL& address, const juce::String& opener)
         return false;
     return startDetached (opener, text);
 }
+
+bool openDocument (const juce::File& file, const juce::String& opener)
+{
+    if (! file.existsAsFile())
+        return false;
+    return startDetached (opener, file.getFullPathName());
+}
 }

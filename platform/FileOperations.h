@@ -49,4 +49,7 @@ namespace tessel::platform
 
     // Opens a web page (http or https only) in the desktop's browser, the same way.
     bool openWebPage (const juce::URL& address, const juce::String& opener = "xdg-open");
+
+    // Opens an existing regular file in the desktop's viewer for its kind, the same way.
+    bool openDocument (const juce::File& file, const juce::String& opener = "xdg-open");
 }

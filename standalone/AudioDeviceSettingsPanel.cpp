@@ -436,9 +436,18 @@ void AudioDeviceSettingsPanel::applyConfig (bool outputChanged, bool inputChange
         error = setup.manager->setAudioDeviceSetup (config, true);
     }
 
-    if (error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                "Error when trying to open audio device!", error);
+    if (error.isEmpty())
+        return;
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                            "Error when trying to open audio device!", error);
+
+    // The page keeps saying why there is no device after the warning has gone.
+    if (setup.manager->getCurrentAudioDevice() == nullptr)
+        if (auto* selector = findParentComponentOfClass<AudioDeviceSelectorComponent>())
+            selector->showDeviceProblem (config.outputDeviceName.isNotEmpty() ? config.outputDeviceName
+                                                                              : config.inputDeviceName,
+                                         error);
 }
 
 void AudioDeviceSettingsPanel::refreshControls()

@@ -124,8 +124,14 @@ AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceMan
     midiChannelBox->setSelectedId (1, juce::dontSendNotification);
     midiChannelLabel = labelFor (*midiChannelBox, "Active MIDI channel", juce::Justification::centredRight);
 
+    deviceProblem.setJustificationType (juce::Justification::topLeft);
+    deviceProblem.setMinimumHorizontalScale (1.0f);   // wrapped into lines, never squeezed
+    deviceProblem.setColour (juce::Label::textColourId, juce::Colour (0xfffe5000));
+    addChildComponent (deviceProblem);
+
     deviceManager.addChangeListener (this);
     refreshControls();
+    explainMissingDevice();
     startTimer (1000);
 }
 
@@ -157,17 +163,122 @@ void AudioDeviceSelectorComponent::deviceTypeChanged()
         audioDeviceSettingsComp = nullptr;
         deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
         refreshControls();
+        explainMissingDevice();
     }
+}
+
+juce::String AudioDeviceSelectorComponent::getShownTypeName()
+{
+    // Before any type had a device the manager names none, though it would use the first.
+    const auto current = deviceManager.getCurrentAudioDeviceType();
+    if (current.isNotEmpty())
+        return current;
+    const auto& types = deviceManager.getAvailableDeviceTypes();
+    return types.isEmpty() ? juce::String() : types.getFirst()->getTypeName();
+}
+
+static juce::String oneLine (const juce::String& text)
+{
+    auto words = juce::StringArray::fromTokens (text, " \t\r\n", {});
+    words.removeEmptyStrings();
+    return words.joinIntoString (" ");
+}
+
+void AudioDeviceSelectorComponent::setDeviceProblem (const juce::String& text)
+{
+    if (text == deviceProblem.getText())
+        return;
+    deviceProblem.setText (text, juce::dontSendNotification);
+    deviceProblem.setVisible (text.isNotEmpty());
+    resized();
+}
+
+void AudioDeviceSelectorComponent::showDeviceProblem (const juce::String& deviceName, const juce::String& error)
+{
+    if (error.isEmpty())
+        return;
+    const auto device = deviceName.isNotEmpty() ? "\"" + deviceName + "\"" : juce::String ("the audio device");
+    setDeviceProblem ("Could not open " + device + ": " + oneLine (error));
+}
+
+void AudioDeviceSelectorComponent::explainMissingDevice()
+{
+    // The start-up attempt (or the type change) told nobody why it failed, so the page asks
+    // for the same device once more and keeps the answer. Not as the user's choice: the
+    // stored device setup stays as it was.
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        setDeviceProblem ({});
+        return;
+    }
+
+    const auto typeName = getShownTypeName();
+    juce::AudioIODeviceType* type = nullptr;
+    for (auto* candidate : deviceManager.getAvailableDeviceTypes())
+        if (candidate->getTypeName() == typeName)
+            type = candidate;
+    if (type == nullptr)
+    {
+        setDeviceProblem ("No audio device can be opened: this system offers no kind of audio device.");
+        return;
+    }
+
+    const auto outputs = type->getDeviceNames (false), inputs = type->getDeviceNames (true);
+    if (outputs.isEmpty() && inputs.isEmpty())
+    {
+        setDeviceProblem (typeName == "JACK"
+                              ? "No JACK device was found: the JACK server is not running or cannot be started."
+                              : "No " + typeName + " device was found.");
+        return;
+    }
+
+    // The device asked for: the one last chosen for this type, else the type's default.
+    auto setup = deviceManager.getAudioDeviceSetup();
+    const auto state = deviceManager.createStateXml();
+    if (state != nullptr && state->getStringAttribute ("deviceType") == typeName)
+    {
+        const auto both = state->getStringAttribute ("audioDeviceName");
+        setup.outputDeviceName = both.isNotEmpty() ? both : state->getStringAttribute ("audioOutputDeviceName");
+        setup.inputDeviceName = both.isNotEmpty() ? both : state->getStringAttribute ("audioInputDeviceName");
+    }
+    else
+    {
+        const auto defaultOf = [type] (const juce::StringArray& names, bool isInput)
+        { return names[juce::jmax (0, type->getDefaultDeviceIndex (isInput))]; };
+        if (maxOutputChannels > 0 || ! type->hasSeparateInputsAndOutputs())
+            setup.outputDeviceName = defaultOf (outputs, false);
+        if (maxInputChannels > 0 && type->hasSeparateInputsAndOutputs())
+            setup.inputDeviceName = defaultOf (inputs, true);
+        if (! type->hasSeparateInputsAndOutputs())
+            setup.inputDeviceName = setup.outputDeviceName;
+    }
+
+    if (setup.outputDeviceName.isEmpty() && setup.inputDeviceName.isEmpty())
+    {
+        setDeviceProblem ({});   // the user chose no device
+        return;
+    }
+
+    const auto error = deviceManager.setAudioDeviceSetup (setup, false);
+    if (error.isNotEmpty())
+        showDeviceProblem (setup.outputDeviceName.isNotEmpty() ? setup.outputDeviceName : setup.inputDeviceName, error);
+    else
+        setDeviceProblem ({});
+    refreshControls();
 }
 
 void AudioDeviceSelectorComponent::refreshControls()
 {
+    const auto shownType = getShownTypeName();
     if (deviceTypeDropDown != nullptr)
-        deviceTypeDropDown->setText (deviceManager.getCurrentAudioDeviceType(), juce::dontSendNotification);
+        deviceTypeDropDown->setText (shownType, juce::dontSendNotification);
 
-    if (audioDeviceSettingsComp == nullptr || audioDeviceSettingsCompType != deviceManager.getCurrentAudioDeviceType())
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        setDeviceProblem ({});
+
+    if (audioDeviceSettingsComp == nullptr || audioDeviceSettingsCompType != shownType)
     {
-        audioDeviceSettingsCompType = deviceManager.getCurrentAudioDeviceType();
+        audioDeviceSettingsCompType = shownType;
         audioDeviceSettingsComp = nullptr;
 
         const auto& types = deviceManager.getAvailableDeviceTypes();
@@ -209,6 +320,24 @@ void AudioDeviceSelectorComponent::resized()
         r.removeFromTop (space * 3);
     }
 
+    // Why there is no device, across the page (the labels' side too), in as many lines as
+    // the text needs at the font the label will draw it with.
+    if (deviceProblem.isVisible())
+    {
+        const auto border = deviceProblem.getBorderSize();
+        const auto left = juce::roundToInt (getWidth() * 0.05);
+        const auto width = juce::jmax (1, juce::roundToInt (getWidth() * 0.9));
+        const auto font = getLookAndFeel().getLabelFont (deviceProblem);
+        juce::AttributedString text;
+        text.append (deviceProblem.getText(), font);
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) juce::jmax (1, width - border.getLeftAndRight()));
+        const auto lines = juce::jmax (1, layout.getNumLines());
+        const auto height = (int) std::ceil ((float) lines * font.getHeight()) + border.getTopAndBottom();
+        deviceProblem.setBounds (left, r.getY(), width, height);
+        r.removeFromTop (height + space * 3);
+    }
+
     if (audioDeviceSettingsComp != nullptr)
     {
         audioDeviceSettingsComp->setBounds (0, r.getY(), getWidth(), audioDeviceSettingsComp->getHeight());
@@ -218,7 +347,9 @@ void AudioDeviceSelectorComponent::resized()
     }
 
     midiInputsList->setRowHeight (juce::jmin (22, h));
-    const auto wanted = juce::jmin (h * 8, getHeight() - r.getY() - space - h);
+    // Up to eight inputs show at once (the list scrolls beyond): the page grows to its
+    // content rather than squeezing the rows below into the height it had before.
+    const auto wanted = h * 8;
     midiInputsList->setBounds (r.removeFromTop (midiInputsList->getBestHeight (wanted)));
     r.removeFromTop (space);
 
@@ -252,6 +383,13 @@ AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder
     // The size the selector asks for at this width.
     setSize (500, 550);
     setSize (getWidth(), deviceSelector.getHeight() + extraHeight());
+}
+
+int AudioMidiSettingsWindow::getPreferredHeight()
+{
+    if (deviceSelector.getWidth() != getWidth())
+        resized();   // the selector's height follows its content at the page's width
+    return deviceSelector.getHeight() + extraHeight();
 }
 
 int AudioMidiSettingsWindow::extraHeight() const

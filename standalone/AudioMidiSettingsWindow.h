@@ -5,6 +5,13 @@
 // channel the instrument listens to) and, for a processor that could feed its output back
 // into its input, the switch that mutes the audio input. Every change goes to the holder's
 // device manager at once; the holder writes the device state when the program exits.
+//
+// The page is as tall as its rows need, whatever height it was last given: the selector
+// sizes itself to its content and the page follows it, so a parent that lays out around
+// the page asks `getPreferredHeight` and hears the page grow in `childBoundsChanged`.
+// When no device is open the selector says which device could not be opened and why, in a
+// line under the device type; the page tries the device once when it opens to learn that
+// reason (the start-up attempt reported it to nobody).
 
 #include "editor/settings/StandaloneShell.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
@@ -35,6 +42,15 @@ public:
     int getItemHeight() const noexcept { return itemHeight; }
     void refreshControls();
     void resized() override;
+    // The reason's lines depend on the font of the look-and-feel the page ends up under.
+    void lookAndFeelChanged() override { resized(); }
+    void parentHierarchyChanged() override { resized(); }
+
+    // Why no device is open, as the page shows it (empty while a device is open, or when
+    // the user chose no device).
+    juce::String getDeviceProblem() const { return deviceProblem.getText(); }
+    // The device panel reports a device it could not open with the chosen setup.
+    void showDeviceProblem (const juce::String& deviceName, const juce::String& error);
 
     std::shared_ptr<juce::ComboBox> getMidiChannelBox() const noexcept { return midiChannelBox; }
     void removeMidiChannelBox();
@@ -68,11 +84,15 @@ public:
     AudioDeviceSettingsPanel* getDevicePanel() const noexcept { return audioDeviceSettingsComp.get(); }
     MidiInputSelectorComponentListBox* getMidiInputsList() const noexcept { return midiInputsList.get(); }
     juce::Label* getMidiChannelLabel() const noexcept { return midiChannelLabel.get(); }
+    juce::Label& getDeviceProblemLabel() noexcept { return deviceProblem; }
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     void deviceTypeChanged();
+    juce::String getShownTypeName();
+    void explainMissingDevice();
+    void setDeviceProblem (const juce::String& text);
 
     juce::AudioDeviceManager& deviceManager;
     std::shared_ptr<juce::ComboBox> midiChannelBox;
@@ -87,6 +107,7 @@ private:
     const bool hideAdvancedOptionsWithButton;
     std::unique_ptr<MidiInputSelectorComponentListBox> midiInputsList;
     std::unique_ptr<juce::Label> midiInputsLabel;
+    juce::Label deviceProblem;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceSelectorComponent)
 };
@@ -99,6 +120,7 @@ public:
 
     std::shared_ptr<juce::ComboBox> getMidiChannelBox() override { return deviceSelector.getMidiChannelBox(); }
     void removeMidiChannelBox() override { deviceSelector.removeMidiChannelBox(); }
+    int getPreferredHeight() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     void paint (juce::Graphics&) override;

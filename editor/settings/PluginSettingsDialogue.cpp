@@ -3,6 +3,7 @@
 #include "gui/fonts/FontLookup.h"
 #include "patches/resources/EmbeddedResources.h"
 #include "platform/FileOperations.h"
+#include "platform/Folders.h"
 
 namespace tessel::gui
 {
@@ -30,9 +31,27 @@ juce::String PluginSettingsDialogue::makeTitle (juce::AudioProcessor::WrapperTyp
     return juce::String ("Zentrova3") + " (" + format + ") - v" + "1.0.2";
 }
 
-juce::URL PluginSettingsDialogue::getManualAddress()
+juce::File PluginSettingsDialogue::getManualFile()
 {
-    return juce::URL ("https://tessel-instruments.com/manuals/").getChildURL ("Zentrova3");
+    return platform::productCommonDataFolder().getChildFile ("README.md");
+}
+
+void PluginSettingsDialogue::showManual()
+{
+    const auto manual = getManualFile();
+    juce::String problem;
+    if (! manual.existsAsFile())
+        problem = "The manual is not installed. It should be at\n" + manual.getFullPathName()
+                + "\nRunning scripts/install from the product's folder puts it there.";
+    else if (openManual == nullptr || ! openManual (manual))
+        problem = "No program could be started to show the manual. You can open it yourself:\n"
+                + manual.getFullPathName();
+    if (problem.isEmpty())
+        return;
+
+    if (alerts == nullptr)
+        alerts = std::make_shared<AlertManager> (*this);
+    alerts->showAlert ("Manual", problem, {}, { "OK" });
 }
 
 PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> userSettings,
@@ -51,11 +70,8 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
     titleLabel.setText (makeTitle (wrapperType), juce::dontSendNotification);
     addAndMakeVisible (titleLabel);
 
-    openManual = [] (const juce::URL& address) { platform::openWebPage (address); };
-    manualButton.onClick = [this] {
-        if (openManual)
-            openManual (getManualAddress());
-    };
+    openManual = [] (const juce::File& manual) { return platform::openDocument (manual); };
+    manualButton.onClick = [this] { showManual(); };
     addAndMakeVisible (manualButton);
 
     if (standalone)
@@ -72,6 +88,7 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
 
 PluginSettingsDialogue::~PluginSettingsDialogue()
 {
+    alerts = nullptr;
     viewport.setViewedComponent (nullptr, false);
     setLookAndFeel (nullptr);
 }
@@ -111,8 +128,15 @@ void PluginSettingsDialogue::resized()
         return;
     }
     viewport.setBounds (content);
-    const auto rows = settingsWindow.getSettingsComponent().getNumChildComponents() / 2;
-    const auto page = settingsWindow.getAudioSettingsPage();
-    settingsWindow.setBounds (24, top, cw, 36 * rows + (page != nullptr ? page->getHeight() : 0) + 12);
+    layOutStandaloneContent();
+}
+
+void PluginSettingsDialogue::layOutStandaloneContent()
+{
+    // The viewed window keeps its scroll position; it is as wide as the view beside the
+    // scroll bar and as tall as its page and rows need (it follows the page by itself).
+    const auto width = juce::jmax (0, viewport.getWidth() - viewport.getScrollBarThickness());
+    settingsWindow.setSize (width, settingsWindow.getHeight());
+    settingsWindow.setSize (width, settingsWindow.getPreferredHeight());
 }
 }

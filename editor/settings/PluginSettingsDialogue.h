@@ -2,10 +2,15 @@
 
 // The settings dialog's content: the maker's logo, the product's name, format and
 // version, a "Manual" button, and the settings rows (with the standalone program's
-// device page above them, in a scrolling view). There is no OK or Cancel: every change
-// is stored at once. Message thread only.
+// device page above them, in a scrolling view that reaches every row whatever the page's
+// height). There is no OK or Cancel: every change is stored at once. Message thread only.
+//
+// "Manual" opens the manual installed with the factory data (the README in the product's
+// common data folder) in the desktop's viewer; when it is missing, or no viewer starts,
+// an alert in the dialog says so and where the file should be.
 
 #include "editor/settings/PluginSettingsWindow.h"
+#include "gui/alerts/AlertManager.h"
 #include "gui/lookandfeel/GlobalLookAndFeel.h"
 
 namespace tessel::gui
@@ -23,7 +28,8 @@ public:
 
     // "Zentrova3 (VST3) - v1.0.2"
     static juce::String makeTitle (juce::AudioProcessor::WrapperType);
-    static juce::URL getManualAddress();
+    // The manual the install step copies next to the factory data.
+    static juce::File getManualFile();
 
     class DialogLF : public GlobalLookAndFeel
     {
@@ -40,8 +46,10 @@ public:
     juce::Viewport& getViewport() noexcept { return viewport; }
     bool isStandalone() const noexcept { return standalone; }
 
-    // What the "Manual" button does (opens the page in the desktop's browser).
-    std::function<void (const juce::URL&)> openManual;
+    // Starts the desktop's viewer on the manual; false when none could be started.
+    std::function<bool (const juce::File&)> openManual;
+    // The alerts shown over the dialog (null until the first).
+    AlertManager* getAlerts() const noexcept { return alerts.get(); }
 
 private:
     DialogLF lookAndFeel;
@@ -51,6 +59,10 @@ private:
     PluginSettingsWindow settingsWindow;
     juce::Viewport viewport { "viewport" };
     bool standalone;
+    std::shared_ptr<AlertManager> alerts;
+
+    void showManual();
+    void layOutStandaloneContent();
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingsDialogue)
 };

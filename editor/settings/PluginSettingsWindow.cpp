@@ -61,24 +61,59 @@ StandaloneShell* PluginSettingsWindow::findStandaloneShell()
     return nullptr;
 }
 
+namespace
+{
+    constexpr int gapBelowPage = 24;
+
+    // The rows' own height: each row and half a row below it, but the last.
+    int rowsHeight (const PluginSettingsComponent& rows)
+    {
+        const auto count = rows.getRows().size();
+        return count > 0 ? 36 * count - 12 : 0;
+    }
+}
+
+int PluginSettingsWindow::getPreferredHeight()
+{
+    if (audioMidiSettings == nullptr)
+        return rowsHeight (settingsComponent);
+    if (audioMidiSettings->getWidth() != getWidth())
+    {
+        // The page's height depends on its width (its texts wrap).
+        const juce::ScopedValueSetter<bool> layingOut (isLayingOut, true);
+        audioMidiSettings->setSize (getWidth(), audioMidiSettings->getHeight());
+    }
+    return audioMidiSettings->getPreferredHeight() + gapBelowPage + rowsHeight (settingsComponent);
+}
+
 void PluginSettingsWindow::resized()
 {
+    const juce::ScopedValueSetter<bool> layingOut (isLayingOut, true);
     const auto w = getWidth(), h = getHeight();
-    if (audioMidiSettings != nullptr)
-    {
-        audioMidiSettings->setBounds (0, 0, w, 50);
-        audioMidiSettings->setSize (w, audioMidiSettings->getPreferredHeight());
-        settingsComponent.setBounds (0, audioMidiSettings->getBottom() + 24, w, h);
-    }
-    else
+    if (audioMidiSettings == nullptr)
     {
         settingsComponent.setBounds (0, 0, w, h);
+        return;
     }
+
+    // The page at this width first: its preferred height depends on it.
+    audioMidiSettings->setBounds (0, 0, w, audioMidiSettings->getHeight());
+    audioMidiSettings->setSize (w, audioMidiSettings->getPreferredHeight());
+    const auto top = audioMidiSettings->getBottom() + gapBelowPage;
+    settingsComponent.setBounds (0, top, w, juce::jmax (h - top, rowsHeight (settingsComponent)));
 }
 
 void PluginSettingsWindow::childBoundsChanged (juce::Component* child)
 {
-    if (child != nullptr && child == audioMidiSettings.get())
-        settingsComponent.setBounds (0, child->getBottom() + 24, getWidth(), getHeight());
+    if (isLayingOut || child == nullptr || child != audioMidiSettings.get())
+        return;
+
+    // The page changed its own height: the rows move with it and the window takes the
+    // height that shows them all.
+    const auto top = child->getBottom() + gapBelowPage;
+    settingsComponent.setBounds (0, top, getWidth(), rowsHeight (settingsComponent));
+    const auto wanted = getPreferredHeight();
+    if (getHeight() != wanted)
+        setSize (getWidth(), wanted);
 }
 }

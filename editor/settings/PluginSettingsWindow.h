@@ -5,6 +5,11 @@
 // page comes from the program's main window (a `StandaloneShell` among the desktop's
 // top-level windows) and edits "activeMidiChannel" of the user settings when that
 // setting exists. Message thread only.
+//
+// With a page the window is as tall as the page's preferred height, a gap and the rows:
+// the page grows and shrinks with its device (a type change, a device that opens or
+// fails), and the window follows it in `childBoundsChanged`, so the scrolling view that
+// shows the window always reaches the last row.
 
 #include "editor/settings/PluginSettingsComponent.h"
 #include "editor/settings/StandaloneShell.h"
@@ -24,6 +29,9 @@ public:
     void resized() override;
     void childBoundsChanged (juce::Component* child) override;
 
+    // The height that shows the page (when there is one) and every row in full.
+    int getPreferredHeight();
+
     PluginSettingsComponent& getSettingsComponent() noexcept { return settingsComponent; }
     AudioSettingsPage* getAudioSettingsPage() const noexcept { return audioMidiSettings.get(); }
 
@@ -36,6 +44,7 @@ private:
     std::unique_ptr<AudioSettingsPage> audioMidiSettings;
     std::shared_ptr<juce::ComboBox> midiChannelBox;
     std::shared_ptr<juce::ValueTree> userSettings;
+    bool isLayingOut = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingsWindow)
 };

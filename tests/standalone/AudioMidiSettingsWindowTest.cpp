@@ -1,8 +1,14 @@
 // The audio and MIDI page: what it shows for the instrument, how its lists and boxes
-// edit the device manager, and the MIDI channel box against "activeMidiChannel".
+// edit the device manager, the MIDI channel box against "activeMidiChannel", what it says
+// when no device opens, and every row reachable in the program's own settings dialog.
 
+#include "editor/container/Zentrova3AudioProcessorEditor.h"
+#include "editor/header/Zen_PluginHeaderComponent.h"
+#include "editor/settings/PluginSettingsDialogue.h"
 #include "processor/model/settings/SettingsIds.h"
+#include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "standalone/AudioMidiSettingsWindow.h"
+#include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "testkit/FakeAudioDevice.h"
 #include "tests/support/TestEnvironment.h"
@@ -190,6 +196,57 @@ TEST (AudioDeviceSettingsPanel, ASetupTheDeviceRefusesIsReportedInAWarning)
     EXPECT_EQ (alert->getName(), "Error when trying to open audio device!");
     alert->exitModalState (0);
     zen::test::pumpFor (20);
+
+    // The page still says it after the warning has gone.
+    EXPECT_EQ (page.window.getDeviceSelector().getDeviceProblem(),
+               "Could not open \"Fake Output\": The device cannot run at 48000 Hz");
+}
+
+TEST (AudioMidiSettingsWindow, SaysWhichDeviceCouldNotBeOpenedAndWhy)
+{
+    FakeDeviceOptions busy;
+    busy.openError = "Device or resource busy.\n\nClose the other program.";
+    FakeDeviceOptions noServer;
+    noServer.typeName = "JACK";
+    noServer.outputNames = {};
+    FakeDeviceOptions noCard;
+    noCard.outputNames = {};
+
+    struct Case
+    {
+        const char* what;
+        std::vector<FakeDeviceOptions> types;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a device that fails to open", { busy }, "Could not open \"Fake Output\": Device or resource busy. Close the other program." },
+        { "no server", { noServer }, "No JACK device was found: the JACK server is not running or cannot be started." },
+        { "no device of any type", { noCard, noServer }, "No Fake device was found." },
+        { "a working device", { FakeDeviceOptions() }, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Page page (c.types);
+        auto& selector = page.window.getDeviceSelector();
+        EXPECT_EQ (selector.getDeviceProblem(), c.expected);
+        auto& label = selector.getDeviceProblemLabel();
+        EXPECT_EQ (label.isVisible(), juce::String (c.expected).isNotEmpty());
+        if (! label.isVisible())
+            continue;
+
+        // In full on the page, between the type and the device, with the device's own
+        // choices still there to pick another one.
+        EXPECT_TRUE (selector.getLocalBounds().contains (label.getBounds())) << label.getBounds().toString();
+        EXPECT_GE (label.getHeight(), (int) label.getFont().getHeight());
+        if (auto* typeBox = selector.getDeviceTypeBox())
+        {
+            EXPECT_EQ (typeBox->getText(), "Fake");   // the type the page shows, never an empty box
+            EXPECT_GE (label.getY(), typeBox->getBottom());
+        }
+        EXPECT_GE (page.panel().getY(), label.getBottom());
+        EXPECT_EQ (page.panel().getOutputDeviceBox()->getText(), "<< none >>");
+    }
 }
 
 TEST (AudioDeviceSettingsPanel, ChannelPairsSwitchWithinTheLimits)
@@ -292,5 +349,157 @@ TEST (AudioMidiSettingsWindow, MidiChannelBoxFollowsActiveMidiChannelWithoutWrit
     page.window.removeMidiChannelBox();
     EXPECT_EQ (box->getParentComponent(), nullptr);
     EXPECT_EQ (page.window.getDeviceSelector().getMidiChannelLabel(), nullptr);
+}
+
+// The settings dialog the program's own window opens from the editor's Settings button,
+// with the program's own device page in it.
+struct ProgramSettingsDialog
+{
+    explicit ProgramSettingsDialog (std::vector<FakeDeviceOptions> types)
+        : window ("Zentrova3", juce::Colours::black, nullptr, juce::String(),
+                  juce::Array<tessel::StandaloneFilterWindow::PluginInOuts>(), settingsFakeDevices (std::move (types)))
+    {
+        window.onQuit = [] {};
+        window.setVisible (true);
+        auto& processor = dynamic_cast<Zentrova3AudioProcessor&> (*window.getStandaloneHolder()->getProcessor());
+        processor.userSettings->setProperty (tessel::settings::ids::activeMidiChannel, 0, nullptr);
+        auto* editor = dynamic_cast<Zentrova3AudioProcessorEditor*> (window.getMainContentComponent()->getEditor());
+        EXPECT_NE (editor, nullptr);
+        header = &editor->getContainer().getHeader();
+        header->showSettingsDialogue();
+        zen::test::pumpFor (50);
+    }
+
+    ~ProgramSettingsDialog()
+    {
+        if (auto* dialog = header->getSettingsWindow())
+            dialog->setVisible (false);
+    }
+
+    tessel::gui::PluginSettingsDialogue& dialogue()
+    {
+        return *dynamic_cast<tessel::gui::PluginSettingsDialogue*> (header->getSettingsWindow()->getContentComponent());
+    }
+
+    AudioMidiSettingsWindow& page()
+    {
+        return *dynamic_cast<AudioMidiSettingsWindow*> (dialogue().getSettingsWindow().getAudioSettingsPage());
+    }
+
+    tessel::StandaloneFilterWindow window;
+    Zen_PluginHeaderComponent* header = nullptr;
+};
+
+// Whether the user can scroll the dialog's view to the whole control: no component between
+// it and the scrolled window cuts any of it off, and the view can show all of it.
+::testing::AssertionResult reachable (tessel::gui::PluginSettingsDialogue& dialogue, juce::Component& control)
+{
+    auto& content = dialogue.getSettingsWindow();
+    if (! control.isVisible())
+        return ::testing::AssertionFailure() << "hidden";
+    for (auto* c = &control; c != &content; c = c->getParentComponent())
+    {
+        if (c == nullptr)
+            return ::testing::AssertionFailure() << "not in the dialog";
+        const auto* parent = c->getParentComponent();
+        if (parent != nullptr && ! parent->getLocalBounds().contains (c->getBounds()))
+            return ::testing::AssertionFailure() << "cut off: " << c->getBounds().toString() << " in "
+                                                 << parent->getLocalBounds().toString();
+    }
+
+    auto& view = dialogue.getViewport();
+    const auto area = content.getLocalArea (&control, control.getLocalBounds());
+    view.setViewPosition (0, area.getY());
+    const auto shown = view.getViewArea();
+    if (! shown.contains (area))
+        return ::testing::AssertionFailure() << area.toString() << " never in view; at most " << shown.toString();
+    return ::testing::AssertionSuccess();
+}
+
+// Every row of the dialog, top to bottom: the device page's, then the settings rows.
+std::vector<std::pair<juce::String, juce::Component*>> dialogRows (ProgramSettingsDialog& program)
+{
+    std::vector<std::pair<juce::String, juce::Component*>> rows;
+    auto& selector = program.page().getDeviceSelector();
+    if (auto* type = selector.getDeviceTypeBox())
+        rows.emplace_back ("device type", type);
+    if (selector.getDeviceProblemLabel().isVisible())
+        rows.emplace_back ("why there is no device", &selector.getDeviceProblemLabel());
+    if (auto* panel = selector.getDevicePanel())
+    {
+        rows.emplace_back ("output device", panel->getOutputDeviceBox());
+        if (auto* channels = panel->getOutputChannelList())
+            rows.emplace_back ("output channels", channels);
+        if (auto* rate = panel->getSampleRateBox())
+            rows.emplace_back ("sample rate", rate);
+        if (auto* size = panel->getBufferSizeBox())
+            rows.emplace_back ("buffer size", size);
+    }
+    rows.emplace_back ("MIDI inputs", selector.getMidiInputsList());
+    rows.emplace_back ("MIDI channel", selector.getMidiChannelBox().get());
+    for (auto* row : program.dialogue().getSettingsWindow().getSettingsComponent().getRows())
+        rows.emplace_back (row->label.getText(), row);
+    return rows;
+}
+
+TEST (AudioMidiSettingsWindow, EveryRowOfTheProgramsSettingsDialogIsReachable)
+{
+    FakeDeviceOptions failing;
+    failing.openError = "Device or resource busy";
+    FakeDeviceOptions other;
+    other.typeName = "Other";
+    other.outputNames = { "Other Output" };
+    other.outputChannelNames = { "1", "2", "3", "4", "5", "6", "7", "8" };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<FakeDeviceOptions> types;
+        const char* switchToType;   // chosen in the type box once the dialog is open
+        bool expectDevice;
+    };
+    const Case cases[] = {
+        { "a working device", { FakeDeviceOptions() }, nullptr, true },
+        { "no device", { failing }, nullptr, false },
+        { "two types, no device", { failing, other }, nullptr, false },
+        { "after the type changes", { failing, other }, "Other", true },
+        { "after the type changes back", { other, failing }, "Fake", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProgramSettingsDialog program (c.types);
+        ASSERT_NE (program.dialogue().getSettingsWindow().getAudioSettingsPage(), nullptr);
+        if (c.switchToType != nullptr)
+        {
+            auto* typeBox = program.page().getDeviceSelector().getDeviceTypeBox();
+            ASSERT_NE (typeBox, nullptr);
+            for (int i = 0; i < typeBox->getNumItems(); ++i)
+                if (typeBox->getItemText (i) == c.switchToType)
+                    typeBox->setSelectedItemIndex (i, juce::sendNotificationSync);
+            zen::test::pumpFor (50);
+        }
+        auto& manager = program.window.getStandaloneHolder()->getDeviceManager();
+        EXPECT_EQ (manager.getCurrentAudioDevice() != nullptr, c.expectDevice);
+
+        const auto rows = dialogRows (program);
+        EXPECT_EQ (rows.size(), (c.types.size() > 1 ? 1u : 0u) + (c.expectDevice ? 4u : 2u) + 2u + 5u);
+        const juce::Component* previous = nullptr;
+        auto& content = program.dialogue().getSettingsWindow();
+        for (const auto& [name, control] : rows)
+        {
+            ASSERT_NE (control, nullptr) << name;
+            EXPECT_TRUE (reachable (program.dialogue(), *control)) << name;
+            // One below the other, never overlapping.
+            if (previous != nullptr)
+            {
+                EXPECT_GE (content.getLocalArea (control, control->getLocalBounds()).getY(),
+                           content.getLocalArea (previous, previous->getLocalBounds()).getBottom())
+                    << name;
+            }
+            previous = control;
+        }
+    }
 }
 }

@@ -1,11 +1,13 @@
 // The settings dialog: its rows and what they store, its layout and title per format,
-// the Settings button's toggling, and the standalone program's device page (from a
-// stand-in program window on the desktop).
+// the Settings button's toggling, the Manual button, and how the dialog wires the
+// standalone program's device page (from a stand-in program window on the desktop; the
+// program's own page in its own dialog is tested with the standalone program).
 
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "editor/settings/PluginSettingsDialogue.h"
+#include "platform/Folders.h"
 
 namespace ids = tessel::settings::ids;
 using namespace tessel::gui;
@@ -100,7 +102,62 @@ TEST (SettingsDialog, LayoutAndTitlePerFormat)
         EXPECT_EQ (rows[1]->label.getText(), "Patch browser font scale:");
     }
     EXPECT_EQ (PluginSettingsDialogue::makeTitle ((juce::AudioProcessor::WrapperType) 42), "Zentrova3 () - v1.0.2");
-    EXPECT_TRUE (PluginSettingsDialogue::getManualAddress().toString (false).endsWith ("Zentrova3"));
+}
+
+TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
+{
+    const auto manual = PluginSettingsDialogue::getManualFile();
+    EXPECT_EQ (manual, tessel::platform::productCommonDataFolder().getChildFile ("README.md"));
+
+    struct Case
+    {
+        const char* what;
+        bool installed, viewerStarts;
+        const char* alertSays;   // null: no alert
+    };
+    const Case cases[] = {
+        { "installed", true, true, nullptr },
+        { "not installed", false, true, "The manual is not installed" },
+        { "no viewer", true, false, "No program could be started to show the manual" },
+    };
+
+    EditorHost host;
+    host.openEditor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        manual.deleteFile();
+        if (c.installed)
+        {
+            ASSERT_TRUE (manual.getParentDirectory().createDirectory() && manual.replaceWithText ("# Zentrova3\n"));
+        }
+
+        auto dialogue = host.header().makeSettingsDialogue();
+        juce::Array<juce::File> opened;
+        dialogue->openManual = [&opened, &c] (const juce::File& file)
+        {
+            opened.add (file);
+            return c.viewerStarts;
+        };
+        dialogue->getManualButton().triggerClick();
+        zen::test::pumpFor (50);
+
+        EXPECT_EQ (opened, c.installed ? juce::Array<juce::File> { manual } : juce::Array<juce::File>());
+        auto* alerts = dialogue->getAlerts();
+        if (c.alertSays == nullptr)
+        {
+            EXPECT_TRUE (alerts == nullptr || alerts->getAlerts().isEmpty());
+            continue;
+        }
+        ASSERT_NE (alerts, nullptr);
+        ASSERT_EQ (alerts->getAlerts().size(), 1);
+        const auto* alert = alerts->getAlerts()[0];
+        EXPECT_TRUE (alert->message.startsWith (c.alertSays)) << alert->message;
+        EXPECT_TRUE (alert->message.contains (manual.getFullPathName())) << alert->message;
+        EXPECT_TRUE (alert->isVisible());
+        EXPECT_TRUE (dialogue->getLocalBounds().contains (alert->getBounds()));
+    }
+    manual.deleteFile();
 }
 
 TEST (SettingsDialog, RowsStoreTheChosenIndexAndTheModifiersSwap)
