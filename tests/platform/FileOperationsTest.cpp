@@ -135,6 +135,14 @@ TEST (Reveal, StartsTheOpenerWithTheFolderAsOneArgument)
 
     EXPECT_FALSE (revealInFileManager (file, "/nonexistent/opener"));
     EXPECT_FALSE (revealInFileManager (folder.getChildFile ("no/such/folder/file.xml"), opener.getFullPathName()));
+
+    // A document goes to the opener itself, as one argument; a missing one never does.
+    ASSERT_TRUE (log.deleteFile());
+    ASSERT_TRUE (openDocument (file, opener.getFullPathName()));
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return log.existsAsFile(); }));
+    EXPECT_EQ (log.loadFileAsString(), "1|" + file.getFullPathName() + "|");
+    EXPECT_FALSE (openDocument (folder.getChildFile ("missing.md"), opener.getFullPathName()));
+    EXPECT_FALSE (openDocument (folder, opener.getFullPathName()));
 }
 
 TEST (AtomicWrite, AShortWriteIsAFailureAndKeepsTheOldFile)
