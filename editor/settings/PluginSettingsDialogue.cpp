@@ -10,6 +10,22 @@ namespace tessel::gui
 namespace
 {
     const juce::Colour orange (0xfffe5000), dark (0xff1f201f);
+
+    // The dialog is small: its alerts take most of it, so their text stays legible.
+    class DialogAlerts : public AlertManager
+    {
+    public:
+        explicit DialogAlerts (juce::Component& dialogue) : AlertManager (dialogue), owner (dialogue) {}
+
+        juce::Rectangle<int> getAlertBounds() override
+        {
+            const auto area = owner.getLocalBounds();
+            return area.withSizeKeepingCentre ((int) (area.getWidth() * 0.8), (int) (area.getHeight() * 0.6));
+        }
+
+    private:
+        juce::Component& owner;
+    };
 }
 
 juce::Font PluginSettingsDialogue::DialogLF::getTextButtonFont (juce::TextButton&, int) { return familyFont ("Oswald", 24.0f); }
@@ -50,7 +66,7 @@ void PluginSettingsDialogue::showManual()
         return;
 
     if (alerts == nullptr)
-        alerts = std::make_shared<AlertManager> (*this);
+        alerts = std::make_shared<DialogAlerts> (*this);
     alerts->showAlert ("Manual", problem, {}, { "OK" });
 }
 
