@@ -5,6 +5,7 @@
 // patch (the details and macro names) and keeps of the last one (the save form).
 
 #include "tests/browser/support/LibraryHome.h"
+#include "tests/browser/support/ListClicks.h"
 #include "tests/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,5 +189,45 @@ TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
     EXPECT_EQ (form.nameBar.getText(), "Pad");
     EXPECT_EQ (browser.getMetadataDisplay().nameValue.getText(), "Pad");
     EXPECT_EQ (browser.getMacroSection().knobs[0].caption.getText(), "Macro 1");
+}
+
+TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLoadedPatchOnShow)
+{
+    LibraryHome home { { { "Keys", "User", "Keys", "Keys,", "Warm,", "Mia", "Soft hammers\nSecond line" },
+                         { "Pad", "User", "Pads", "Pad,", "Airy," } } };
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& view = browser.getPatchLibrary();
+    auto& patchList = view.getPatchList();
+    auto& details = browser.getMetadataDisplay();
+    const auto rowOf = [&] (const juce::String& name) {
+        return patchList.getItems().indexOf (patchList.findItemByPath (home.pathOf (name)));
+    };
+    const auto refresh = [&] {
+        view.refreshButton.triggerClick();
+        ASSERT_TRUE (zen::test::pumpUntil ([&] { return view.isRescanning(); }, 2000));
+        ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! view.isRescanning(); }, 10000));
+    };
+
+    zen::test::browser::clickRow (patchList, rowOf ("Keys"));
+    ASSERT_EQ (manager.getCurrentPatchPath(), home.pathOf ("Keys"));
+    refresh();
+    EXPECT_EQ (details.nameValue.getText(), "Keys");
+    EXPECT_EQ (details.authorValue.getText(), "Mia");
+    EXPECT_EQ (details.notesValue.getText(), "Soft hammers");
+    EXPECT_EQ (details.tags[0].getText(), "Keys");
+    EXPECT_EQ (details.tags[2].getText(), "Keys");
+    EXPECT_EQ (details.tags[3].getText(), "Warm");
+    EXPECT_EQ (patchList.getSelectedRowsAsVar(), juce::var (juce::Array<juce::var> { rowOf ("Keys") }));
+
+    // A file that went away takes its details and its highlight with it.
+    ASSERT_TRUE (juce::File (home.pathOf ("Keys")).deleteFile());
+    refresh();
+    EXPECT_TRUE (details.nameValue.getText().isEmpty());
+    EXPECT_TRUE (details.tags[0].getText().isEmpty());
+    EXPECT_EQ (patchList.getNumSelectedRows(), 0);
 }
 }

@@ -3,6 +3,7 @@
 
 #include "browser/library/PatchLibrary.h"
 #include "tests/browser/support/LibraryHome.h"
+#include "tests/browser/support/ListClicks.h"
 #include "tests/browser/support/PopupRecorder.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,46 @@ TEST_F (LibraryView, TildeSearchFindsAcrossCollections)
     select (PatchLibrary::collectionColumn, { "User" });
     view->setSearchText ("~PAD");
     EXPECT_EQ (patches(), juce::StringArray ("~pad tone"));
+}
+
+TEST_F (LibraryView, TheSelectedPatchRowIsTheLoadedPatchOrNone)
+{
+    // The loaded patch leaves the list through the search or a tag, while another patch
+    // takes its row number.
+    struct Case
+    {
+        const char* search;
+        const char* collection;
+    };
+    const Case cases[] = { { "pad", "ALL" }, { "", "Factory" } };
+    auto& patchList = view->getPatchList();
+    const auto pathAt = [&] (int row) { return PatchLibrary_List::getItemPath (patchList.getItems().getChild (row)); };
+    const auto loaded = [&] { return home.manager().getCurrentPatchPath(); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.search) + " / " + c.collection);
+        select (PatchLibrary::collectionColumn, { "ALL" });
+        view->setSearchText ({});
+        zen::test::browser::clickRow (patchList, 0);
+        ASSERT_EQ (loaded(), home.pathOf ("Acid Lead"));
+
+        view->setSearchText (c.search);
+        select (PatchLibrary::collectionColumn, { c.collection });
+        ASSERT_FALSE (patchList.findItemByPath (loaded()).isValid());
+        EXPECT_EQ (patchList.getNumSelectedRows(), 0);
+
+        // Any row, the first one included, loads its patch when clicked.
+        zen::test::browser::clickRow (patchList, 0);
+        EXPECT_EQ (loaded(), pathAt (0));
+        EXPECT_TRUE (patchList.isRowSelected (0));
+
+        // Back in the full list, the loaded patch's row is the one selected.
+        select (PatchLibrary::collectionColumn, { "ALL" });
+        view->setSearchText ({});
+        const int row = patchList.getItems().indexOf (patchList.findItemByPath (loaded()));
+        EXPECT_EQ (patchList.getSelectedRowsAsVar(), juce::var (juce::Array<juce::var> { row }));
+    }
 }
 
 TEST_F (LibraryView, SelectionsComeBackWithTheStoredRows)
