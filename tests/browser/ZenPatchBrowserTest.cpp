@@ -230,4 +230,38 @@ TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLoadedPatchOnShow)
     EXPECT_TRUE (details.tags[0].getText().isEmpty());
     EXPECT_EQ (patchList.getNumSelectedRows(), 0);
 }
+
+TEST (ZenPatchBrowser, SaveDialogListsOpenWithNoTagAndTheChosenTagsInView)
+{
+    // More timbres than the list shows at once; the first patch has the first ten.
+    LibraryHome home { { { "A", "User", "Keys", "Keys,", "T01,T02,T03,T04,T05,T06,T07,T08,T09,T10," },
+                         { "B", "User", "Pads", "Pad,", "T11,T12,T13,T14,T15,T16,T17,T18,T19,T20," },
+                         { "C", "User", "Pads", "Pad,", "T21,T22,T23,T24,T25,T26,T27,T28,T29,T30," } } };
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    const auto expectRowsInView = [&] (int first, int last) {
+        host.openEditor();
+        auto& browser = host.container().getBrowser();
+        browser.showSaveMenu();
+        zen::test::pumpFor (30);
+        auto& timbres = browser.getSaveMenu().timbresList;
+        const int top = timbres.getViewport()->getViewPositionY();
+        const int visible = timbres.getViewport()->getMaximumVisibleHeight();
+        ASSERT_GT (timbres.getNumRows() * timbres.getRowHeight(), visible) << "the list must need its scroll bar";
+        ASSERT_LE ((last - first + 1) * timbres.getRowHeight(), visible);
+        EXPECT_LE (top, first * timbres.getRowHeight()) << "row " << first << " starts above the view";
+        EXPECT_GE (top + visible, (last + 1) * timbres.getRowHeight()) << "row " << last << " ends below the view";
+    };
+
+    {
+        SCOPED_TRACE ("nothing chosen: NO TAG");
+        expectRowsInView (0, 0);
+    }
+    manager.library->setSelected (home.pathOf ("A"), true);
+    {
+        SCOPED_TRACE ("the ten timbres of A, below NO TAG");
+        expectRowsInView (0, 10);
+    }
+}
 }
