@@ -2,9 +2,11 @@
 // its options, selection memory, sorting, the layout, and the dialogue texts.
 
 #include "browser/library/PatchLibrary.h"
+#include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/ListClicks.h"
 #include "tests/browser/support/PopupRecorder.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ struct LibraryView : ::testing::Test
         { "Drone", "User", "", "", "", "Kai", "" },
     } };
     std::shared_ptr<tessel::gui::AlertManager> alertManager = std::make_shared<tessel::gui::AlertManager> (home.parent);
+    LookAndFeel lookAndFeel;
     std::unique_ptr<PatchLibrary> view;
 
     void SetUp() override { build(); }
@@ -174,6 +177,32 @@ TEST_F (LibraryView, SearchReadsTheChosenFieldAndTildeSearchesEverything)
     build();
     EXPECT_EQ (view->getSearchBar().getText(), "sub");
     EXPECT_EQ (patches(), juce::StringArray ("Sub Bass"));
+}
+
+TEST_F (LibraryView, AStoredSearchTextShowsWithoutThePlaceholder)
+{
+    view->setSearchText ("sub");
+    build();
+    GUI_Base::propagateLookAndFeel (*view, &lookAndFeel);
+    auto& bar = view->getSearchBar();
+    ASSERT_EQ (bar.getText(), "sub");
+    const auto restored = zen::test::paintComponent (bar);
+
+    bar.setText ({}, true);
+    bar.setText ("sub", true);
+    zen::test::pumpFor (30);
+    const auto typed = zen::test::paintComponent (bar);
+
+    // Between the end of the text and the clear button the bar shows its plain fill, where
+    // the longer placeholder would still show through.
+    const int from = bar.getLeftIndent() + juce::roundToInt (bar.getFont().getStringWidthFloat ("sub")) + 4;
+    const int to = bar.clearButton.getX() - 2;
+    ASSERT_LT (from, to);
+    int differing = 0;
+    for (int y = bar.getHeight() / 4; y < 3 * bar.getHeight() / 4; ++y)
+        for (int x = from; x < to; ++x)
+            differing += zen::test::pixel (restored, x, y) != zen::test::pixel (typed, x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
 
 TEST_F (LibraryView, TildeSearchFindsAcrossCollections)
