@@ -131,7 +131,10 @@ void DirectoryMenu_List::paintListBoxItem (int row, juce::Graphics& g, int width
 {
     if (browserLookAndFeel == nullptr || ! juce::isPositiveAndBelow (row, folders.size()))
         return;
-    browserLookAndFeel->drawDirectoryRow (row, g, width, height, getRowText (row), rowIsSelected,
+    // The text ends short of the row's menu button, so a long path never runs under it.
+    const auto button = DirectoryMenu_ListRowComponent::menuButtonBounds (width, height);
+    const int textWidth = juce::jmax (0, button.getX() - r (0.2 * height));
+    browserLookAndFeel->drawDirectoryRow (row, g, width, height, textWidth, getRowText (row), rowIsSelected,
                                           isMissing (folders.getReference (row)));
 }
 
@@ -173,14 +176,18 @@ void DirectoryMenu_ListRowComponent::update (int newRow)
     resized();
 }
 
-void DirectoryMenu_ListRowComponent::resized()
+juce::Rectangle<int> DirectoryMenu_ListRowComponent::menuButtonBounds (int w, int h)
 {
-    // The menu button sits near the row's right end, as on the collection rows.
-    const int w = getWidth(), h = getHeight();
+    // Near the row's right end, as on the collection rows.
     const int m = juce::jmin (w, r (0.04 * w));
     const int c = w - m;
     const int s = juce::jmin (c, juce::jmax (h, r (0.05 * w)));
     const int e = r (0.2 * h);
-    menuButton.setBounds (c - s, e, juce::jmax (0, s), juce::jmax (0, h - 2 * e));
+    return { c - s, e, juce::jmax (0, s), juce::jmax (0, h - 2 * e) };
+}
+
+void DirectoryMenu_ListRowComponent::resized()
+{
+    menuButton.setBounds (menuButtonBounds (getWidth(), getHeight()));
 }
 }

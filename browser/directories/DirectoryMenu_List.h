@@ -82,6 +82,8 @@ public:
 
     void update (int newRow);
     void resized() override;
+    // Where the menu button sits in a row of that size; the row's text stays left of it.
+    static juce::Rectangle<int> menuButtonBounds (int width, int height);
 
     DirectoryMenu_List& list;
     int row;

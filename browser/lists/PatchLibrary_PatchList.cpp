@@ -55,12 +55,17 @@ void PatchLibrary_PatchList::selectPath (const juce::String& path)
 
 void PatchLibrary_PatchList::scrollToCurrentPatch()
 {
-    if (! hasCurrentPatch())
-        return;
     const juce::ScopedValueSetter<bool> internal (internalSelection, true);
-    const int row = items.indexOf (findItemByPath (currentEntry["path"].toString()));
+    const int row = hasCurrentPatch() ? items.indexOf (findItemByPath (currentEntry["path"].toString())) : -1;
     if (row < 0)
+    {
+        // The list box keeps selected row numbers across a refill: left alone, whatever
+        // patch now sits at the old number would look loaded, and a click on it would not
+        // count as a change of selection, so it would load nothing.
+        if (getNumSelectedRows() > 0)
+            deselectAllRows();
         return;
+    }
     if (! isRowSelected (row))
         selectRow (row, false, true);
     else

@@ -3,9 +3,11 @@
 // The patch list of the library view: one row per patch that passes the filters and the
 // search. Selecting a row loads its patch (through the library's selection); the list
 // follows every load, whatever started it, by selecting the loaded patch's row without
-// loading it again. It steps to the previous, next or a random patch, sorts by the four
-// sort modes, and offers "Delete Patch" (to the trash), "Show Patch File" and "Rename
-// Patch". While the program-change slots are shown its rows mark patches and drag them.
+// loading it again; after every refill the selection is the loaded patch's row, or none
+// when the filters or the search leave that patch out. It steps to the previous, next or
+// a random patch, sorts by the four sort modes, and offers "Delete Patch" (to the trash),
+// "Show Patch File" and "Rename Patch". While the program-change slots are shown its
+// rows mark patches and drag them.
 //
 // A rename builds the new path from the file's folder, the typed name and ".xml", never
 // by editing the old file name, so a name that also occurs in the folder or the old file

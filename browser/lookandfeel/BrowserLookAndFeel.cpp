@@ -286,8 +286,8 @@ void LookAndFeel::drawPatchRowText (juce::Graphics& g, int width, int height, bo
                       juce::Justification::centredLeft, 1);
 }
 
-void LookAndFeel::drawDirectoryRow (int row, juce::Graphics& g, int width, int height, const juce::String& text,
-                                    bool selected, bool missing)
+void LookAndFeel::drawDirectoryRow (int row, juce::Graphics& g, int width, int height, int textWidth,
+                                    const juce::String& text, bool selected, bool missing)
 {
     const int w = juce::jmax (0, width + 2), h = juce::jmax (0, height + 2);
     const auto base = rowBaseColour (row);
@@ -302,7 +302,7 @@ void LookAndFeel::drawDirectoryRow (int row, juce::Graphics& g, int width, int h
     const int split = text.indexOfChar ('|');
     const auto label = split < 0 ? text : text.substring (0, split);
     const auto value = split < 0 ? juce::String() : text.substring (split);
-    const int m = juce::jmin (w, 30), rest = w - m;
+    const int m = juce::jmin (w, 30), rest = juce::jmax (0, juce::jmin (w, textWidth + 1) - m);
     const int labelWidth = juce::jmin (rest, juce::jmax ((int) (0.125 * rest), (int) std::ceil (font.getStringWidthFloat (label))));
     const int gap = juce::jmin (rest - labelWidth, 20);
     g.drawText (label, m - 1, -1, labelWidth, h, juce::Justification::centredLeft, true);

@@ -50,8 +50,9 @@ public:
     virtual void drawPatchListRow (int row, juce::Graphics&, int width, int height, int textWidth,
                                    const juce::String& text, bool selected);
     virtual void drawPatchRowText (juce::Graphics&, int width, int height, bool show, bool dark, const juce::String& text);
-    virtual void drawDirectoryRow (int row, juce::Graphics&, int width, int height, const juce::String& text,
-                                   bool selected, bool missing);
+    // The label and the path stay left of textWidth, the path cut with an ellipsis there.
+    virtual void drawDirectoryRow (int row, juce::Graphics&, int width, int height, int textWidth,
+                                   const juce::String& text, bool selected, bool missing);
     virtual void drawTextBar (juce::Graphics&, TextBar&, juce::Rectangle<int> area, bool showPlaceholder,
                               const juce::String& placeholder, int count);
     // The box drawTextBar puts the character count in, at the bottom left of the bar.

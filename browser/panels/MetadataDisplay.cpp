@@ -45,7 +45,16 @@ void MetadataDisplay::patchSelectionChanged (juce::ValueTree entry)
 
 void MetadataDisplay::libraryChanged (juce::ValueTree)
 {
-    clear();
+    // A rescan replaces every entry and a removal may take the shown one: the patch stays
+    // on show, as the library now reads it, for as long as the library still lists it.
+    const auto entry = library != nullptr ? library->findEntryByPath (shownPath) : juce::ValueTree();
+    if (entry.isValid())
+        showEntry (entry);
+    else
+    {
+        clear();
+        shownPath = {};
+    }
 }
 
 juce::StringArray MetadataDisplay::tagsOf (const juce::ValueTree& entry)
@@ -63,6 +72,7 @@ juce::StringArray MetadataDisplay::tagsOf (const juce::ValueTree& entry)
 void MetadataDisplay::showEntry (const juce::ValueTree& entry)
 {
     clear();
+    shownPath = entry["path"].toString();
     nameValue.setText (entry["name"].toString(), juce::dontSendNotification);
     authorValue.setText (entry["author"].toString(), juce::dontSendNotification);
     setNotes (entry["notes"].toString());

@@ -1,9 +1,11 @@
 #pragma once
 
 // The panel that shows the name, author, notes and tags of the patch selected in the
-// metadata library. It follows the library by itself: a selection shows the entry, any
-// change of the library empties it. Notes show their first line; hovering shows the whole
-// notes over the tag area when that line does not fit. Message thread.
+// metadata library. It follows the library by itself: a selection shows the entry; after
+// a change of the library (a rescan, a removal) it shows that patch's entry as the library
+// now holds it, or empties when the library no longer lists the patch. Notes show their
+// first line; hovering shows the whole notes over the tag area when that line does not
+// fit. Message thread.
 
 #include "browser/widgets/BrowserWidgets.h"
 #include "patches/library/MDL_Manager.h"
@@ -43,5 +45,9 @@ public:
     juce::Label nameHeading, authorHeading, notesHeading, tagsHeading;
     InfoLabel nameValue, authorValue, notesValue, expandedNotes;
     std::array<InfoLabel, numTags> tags;
+
+private:
+    // The "path" of the entry on show, by which it is found again after a library change.
+    juce::String shownPath;
 };
 }

@@ -286,6 +286,19 @@ void SaveMenu_List::resized()
     juce::ListBox::resized();
     const int thickness = juce::roundToInt (0.025 * getWidth());
     getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+
+    // A row scrolled into view while the list had no height (the dialog restores and loads
+    // its selections before it is laid out) scrolls the list by whole rows of whatever
+    // height the rows had then. The first layout with a height starts again from the
+    // top, as far down as the first selected row needs.
+    const bool gotHeight = unsizedBefore && getHeight() > 0;
+    unsizedBefore = getHeight() <= 0;
+    if (gotHeight)
+    {
+        getViewport()->setViewPosition (getViewport()->getViewPositionX(), 0);
+        if (getNumSelectedRows() > 0)
+            scrollToEnsureRowIsOnscreen (getSelectedRow (0));
+    }
 }
 
 void SaveMenu_List::updateFonts()

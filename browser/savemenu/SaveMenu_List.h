@@ -93,6 +93,9 @@ public:
 private:
     void sortByRule();
 
+    // Whether the last layout left the list without height.
+    bool unsizedBefore = true;
+
     JUCE_DECLARE_NON_COPYABLE (SaveMenu_List)
 };
 }

@@ -82,8 +82,11 @@ void TextBar::textChangeStep()
 
 void TextBar::paint (juce::Graphics& g)
 {
+    // The placeholder follows the text itself: a text set without notification (a stored
+    // search restored with the editor) never sends the change that updates isEmpty.
     if (browserLookAndFeel != nullptr)
-        browserLookAndFeel->drawTextBar (g, *this, getLocalBounds(), isEmpty, placeholderText, characterCountToShow());
+        browserLookAndFeel->drawTextBar (g, *this, getLocalBounds(), getTotalNumChars() == 0, placeholderText,
+                                         characterCountToShow());
     else
         juce::TextEditor::paint (g);
 }

@@ -5,6 +5,7 @@
 // patch (the details and macro names) and keeps of the last one (the save form).
 
 #include "tests/browser/support/LibraryHome.h"
+#include "tests/browser/support/ListClicks.h"
 #include "tests/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,5 +189,79 @@ TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
     EXPECT_EQ (form.nameBar.getText(), "Pad");
     EXPECT_EQ (browser.getMetadataDisplay().nameValue.getText(), "Pad");
     EXPECT_EQ (browser.getMacroSection().knobs[0].caption.getText(), "Macro 1");
+}
+
+TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLoadedPatchOnShow)
+{
+    LibraryHome home { { { "Keys", "User", "Keys", "Keys,", "Warm,", "Mia", "Soft hammers\nSecond line" },
+                         { "Pad", "User", "Pads", "Pad,", "Airy," } } };
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& view = browser.getPatchLibrary();
+    auto& patchList = view.getPatchList();
+    auto& details = browser.getMetadataDisplay();
+    const auto rowOf = [&] (const juce::String& name) {
+        return patchList.getItems().indexOf (patchList.findItemByPath (home.pathOf (name)));
+    };
+    const auto refresh = [&] {
+        view.refreshButton.triggerClick();
+        ASSERT_TRUE (zen::test::pumpUntil ([&] { return view.isRescanning(); }, 2000));
+        ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! view.isRescanning(); }, 10000));
+    };
+
+    zen::test::browser::clickRow (patchList, rowOf ("Keys"));
+    ASSERT_EQ (manager.getCurrentPatchPath(), home.pathOf ("Keys"));
+    refresh();
+    EXPECT_EQ (details.nameValue.getText(), "Keys");
+    EXPECT_EQ (details.authorValue.getText(), "Mia");
+    EXPECT_EQ (details.notesValue.getText(), "Soft hammers");
+    EXPECT_EQ (details.tags[0].getText(), "Keys");
+    EXPECT_EQ (details.tags[2].getText(), "Keys");
+    EXPECT_EQ (details.tags[3].getText(), "Warm");
+    EXPECT_EQ (patchList.getSelectedRowsAsVar(), juce::var (juce::Array<juce::var> { rowOf ("Keys") }));
+
+    // A file that went away takes its details and its highlight with it.
+    ASSERT_TRUE (juce::File (home.pathOf ("Keys")).deleteFile());
+    refresh();
+    EXPECT_TRUE (details.nameValue.getText().isEmpty());
+    EXPECT_TRUE (details.tags[0].getText().isEmpty());
+    EXPECT_EQ (patchList.getNumSelectedRows(), 0);
+}
+
+TEST (ZenPatchBrowser, SaveDialogListsOpenWithNoTagAndTheChosenTagsInView)
+{
+    // More timbres than the list shows at once; the first patch has the first ten.
+    LibraryHome home { { { "A", "User", "Keys", "Keys,", "T01,T02,T03,T04,T05,T06,T07,T08,T09,T10," },
+                         { "B", "User", "Pads", "Pad,", "T11,T12,T13,T14,T15,T16,T17,T18,T19,T20," },
+                         { "C", "User", "Pads", "Pad,", "T21,T22,T23,T24,T25,T26,T27,T28,T29,T30," } } };
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    const auto expectRowsInView = [&] (int first, int last) {
+        host.openEditor();
+        auto& browser = host.container().getBrowser();
+        browser.showSaveMenu();
+        zen::test::pumpFor (30);
+        auto& timbres = browser.getSaveMenu().timbresList;
+        const int top = timbres.getViewport()->getViewPositionY();
+        const int visible = timbres.getViewport()->getMaximumVisibleHeight();
+        ASSERT_GT (timbres.getNumRows() * timbres.getRowHeight(), visible) << "the list must need its scroll bar";
+        ASSERT_LE ((last - first + 1) * timbres.getRowHeight(), visible);
+        EXPECT_LE (top, first * timbres.getRowHeight()) << "row " << first << " starts above the view";
+        EXPECT_GE (top + visible, (last + 1) * timbres.getRowHeight()) << "row " << last << " ends below the view";
+    };
+
+    {
+        SCOPED_TRACE ("nothing chosen: NO TAG");
+        expectRowsInView (0, 0);
+    }
+    manager.library->setSelected (home.pathOf ("A"), true);
+    {
+        SCOPED_TRACE ("the ten timbres of A, below NO TAG");
+        expectRowsInView (0, 10);
+    }
 }
 }

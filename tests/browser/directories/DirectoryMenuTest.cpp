@@ -4,10 +4,12 @@
 // row menu's "Show Folder" and "No. of Files".
 
 #include "browser/directories/DirectoryMenu.h"
+#include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "tests/browser/support/AlertAnswers.h"
 #include "tests/browser/support/PopupRecorder.h"
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/patches/manager/ManagerTestSupport.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,7 @@ struct FolderManager : ::testing::Test
     std::shared_ptr<juce::ValueTree> gui = std::make_shared<juce::ValueTree> ("GUIProperties");
     juce::Component parent;
     std::shared_ptr<tessel::gui::AlertManager> alerts;
+    LookAndFeel lookAndFeel;
     std::unique_ptr<DirectoryMenu> menu;
     juce::File extra;
 };
@@ -237,5 +240,38 @@ TEST_F (FolderManager, SaveLocationAndTheRowMenu)
     menu->directoryList.showPopup();
     popups.choose ("No. of Files");
     EXPECT_EQ (lastAlertMessage (*alerts), "0");
+}
+
+TEST_F (FolderManager, ALongPathEndsBeforeItsRowsMenuButton)
+{
+    GUI_Base::propagateLookAndFeel (*menu, &lookAndFeel);
+    auto& list = menu->directoryList;
+    list.refresh();
+
+    // A folder whose path is wider than the whole row.
+    auto folder = extra;
+    while (lookAndFeel.getListFont().getStringWidthFloat (folder.getFullPathName()) < 2.0f * (float) list.getWidth())
+        folder = folder.getChildFile ("Patches From The Long Weekend Session");
+    ASSERT_TRUE (folder.createDirectory());
+    menu->addFolder (folder);
+    ASSERT_EQ (folders().getLast(), folder);
+    const int row = folders().size() - 1;
+    select (row);
+
+    auto* rowComponent = dynamic_cast<DirectoryMenu_ListRowComponent*> (list.getComponentForRowNumber (row));
+    ASSERT_NE (rowComponent, nullptr);
+    ASSERT_TRUE (rowComponent->menuButton.isVisible());
+    const auto button = rowComponent->menuButton.getBounds();
+
+    // What the row draws where its menu button sits: nothing but the row's own fill.
+    rowComponent->menuButton.setVisible (false);
+    const auto image = zen::test::paintComponent (list);
+    const auto origin = list.getLocalPoint (rowComponent, juce::Point<int>());
+    const auto fill = zen::test::pixel (image, origin.x + button.getX(), origin.y + 1);
+    int textPixels = 0;
+    for (int y = origin.y + button.getY(); y < origin.y + button.getBottom(); ++y)
+        for (int x = origin.x + button.getX(); x < origin.x + button.getRight(); ++x)
+            textPixels += zen::test::pixel (image, x, y) != fill ? 1 : 0;
+    EXPECT_EQ (textPixels, 0);
 }
 }

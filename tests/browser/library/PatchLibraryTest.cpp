@@ -2,8 +2,11 @@
 // its options, selection memory, sorting, the layout, and the dialogue texts.
 
 #include "browser/library/PatchLibrary.h"
+#include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "tests/browser/support/LibraryHome.h"
+#include "tests/browser/support/ListClicks.h"
 #include "tests/browser/support/PopupRecorder.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@ struct LibraryView : ::testing::Test
         { "Drone", "User", "", "", "", "Kai", "" },
     } };
     std::shared_ptr<tessel::gui::AlertManager> alertManager = std::make_shared<tessel::gui::AlertManager> (home.parent);
+    LookAndFeel lookAndFeel;
     std::unique_ptr<PatchLibrary> view;
 
     void SetUp() override { build(); }
@@ -175,6 +179,32 @@ TEST_F (LibraryView, SearchReadsTheChosenFieldAndTildeSearchesEverything)
     EXPECT_EQ (patches(), juce::StringArray ("Sub Bass"));
 }
 
+TEST_F (LibraryView, AStoredSearchTextShowsWithoutThePlaceholder)
+{
+    view->setSearchText ("sub");
+    build();
+    GUI_Base::propagateLookAndFeel (*view, &lookAndFeel);
+    auto& bar = view->getSearchBar();
+    ASSERT_EQ (bar.getText(), "sub");
+    const auto restored = zen::test::paintComponent (bar);
+
+    bar.setText ({}, true);
+    bar.setText ("sub", true);
+    zen::test::pumpFor (30);
+    const auto typed = zen::test::paintComponent (bar);
+
+    // Between the end of the text and the clear button the bar shows its plain fill, where
+    // the longer placeholder would still show through.
+    const int from = bar.getLeftIndent() + juce::roundToInt (bar.getFont().getStringWidthFloat ("sub")) + 4;
+    const int to = bar.clearButton.getX() - 2;
+    ASSERT_LT (from, to);
+    int differing = 0;
+    for (int y = bar.getHeight() / 4; y < 3 * bar.getHeight() / 4; ++y)
+        for (int x = from; x < to; ++x)
+            differing += zen::test::pixel (restored, x, y) != zen::test::pixel (typed, x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
+
 TEST_F (LibraryView, TildeSearchFindsAcrossCollections)
 {
     select (PatchLibrary::collectionColumn, { "User" });
@@ -183,6 +213,46 @@ TEST_F (LibraryView, TildeSearchFindsAcrossCollections)
     select (PatchLibrary::collectionColumn, { "User" });
     view->setSearchText ("~PAD");
     EXPECT_EQ (patches(), juce::StringArray ("~pad tone"));
+}
+
+TEST_F (LibraryView, TheSelectedPatchRowIsTheLoadedPatchOrNone)
+{
+    // The loaded patch leaves the list through the search or a tag, while another patch
+    // takes its row number.
+    struct Case
+    {
+        const char* search;
+        const char* collection;
+    };
+    const Case cases[] = { { "pad", "ALL" }, { "", "Factory" } };
+    auto& patchList = view->getPatchList();
+    const auto pathAt = [&] (int row) { return PatchLibrary_List::getItemPath (patchList.getItems().getChild (row)); };
+    const auto loaded = [&] { return home.manager().getCurrentPatchPath(); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.search) + " / " + c.collection);
+        select (PatchLibrary::collectionColumn, { "ALL" });
+        view->setSearchText ({});
+        zen::test::browser::clickRow (patchList, 0);
+        ASSERT_EQ (loaded(), home.pathOf ("Acid Lead"));
+
+        view->setSearchText (c.search);
+        select (PatchLibrary::collectionColumn, { c.collection });
+        ASSERT_FALSE (patchList.findItemByPath (loaded()).isValid());
+        EXPECT_EQ (patchList.getNumSelectedRows(), 0);
+
+        // Any row, the first one included, loads its patch when clicked.
+        zen::test::browser::clickRow (patchList, 0);
+        EXPECT_EQ (loaded(), pathAt (0));
+        EXPECT_TRUE (patchList.isRowSelected (0));
+
+        // Back in the full list, the loaded patch's row is the one selected.
+        select (PatchLibrary::collectionColumn, { "ALL" });
+        view->setSearchText ({});
+        const int row = patchList.getItems().indexOf (patchList.findItemByPath (loaded()));
+        EXPECT_EQ (patchList.getSelectedRowsAsVar(), juce::var (juce::Array<juce::var> { row }));
+    }
 }
 
 TEST_F (LibraryView, SelectionsComeBackWithTheStoredRows)
