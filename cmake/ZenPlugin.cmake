@@ -35,3 +35,22 @@ set_source_files_properties(${ZEN_STANDALONE_APP_SOURCES} PROPERTIES
 # Where the built bundle lies, for the install step and the real-host test.
 get_target_property(ZEN_VST3_BUNDLE Zentrova3_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 set(ZEN_VST3_BUNDLE "${ZEN_VST3_BUNDLE}" CACHE INTERNAL "Path of the built VST3 bundle")
+
+# What the plug-in carries in its bundle's Contents/Resources, read when the data folder
+# lacks it: the skin archive, so a plug-in copied on its own still shows its face. (The
+# first sound needs no file: the initial patch and its tables are compiled in.) The bundle
+# path is spelt out from the plug-in's output folder because a custom command's output
+# may use the configuration but not target properties.
+get_target_property(_zen_products_folder Zentrova3 LIBRARY_OUTPUT_DIRECTORY)
+set(ZEN_VST3_RESOURCES "${_zen_products_folder}/VST3/Zentrova3.vst3/Contents/Resources")
+set(ZEN_VST3_SKIN_ARCHIVE "${PROJECT_BINARY_DIR}/skin/data.cpt5")   # drawn and packed by the zen_skin target
+add_custom_command(
+    OUTPUT "${ZEN_VST3_RESOURCES}/data.cpt5"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${ZEN_VST3_RESOURCES}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${ZEN_VST3_SKIN_ARCHIVE}" "${ZEN_VST3_RESOURCES}/data.cpt5"
+    DEPENDS "${ZEN_VST3_SKIN_ARCHIVE}" zen_skin
+    COMMENT "Copying the skin archive into the VST3 bundle"
+    VERBATIM)
+add_custom_target(zen_vst3_resources DEPENDS "${ZEN_VST3_RESOURCES}/data.cpt5")
+add_dependencies(Zentrova3_VST3 zen_vst3_resources)
+

@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,4 +93,24 @@ juce::File privateTempFolder()
 juce::File productUserDataFolder()   { return userDataFolder().getChildFile (companyName).getChildFile (productName); }
 juce::File productCommonDataFolder() { return commonDataFolder().getChildFile (companyName).getChildFile (productName); }
 juce::File productDocumentsFolder()  { return documentsFolder().getChildFile (companyName).getChildFile (productName); }
+
+namespace
+{
+    // Its address tells which loaded file (program or plug-in library) holds this code.
+    void markerInThisModule() {}
+}
+
+juce::File bundleResourcesFolder()
+{
+    Dl_info info {};
+    if (::dladdr (reinterpret_cast<const void*> (&markerInThisModule), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    const auto module = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (info.dli_fname));
+
+    // NAME.vst3/Contents/<architecture>-linux/NAME.so
+    const auto contents = module.getParentDirectory().getParentDirectory();
+    if (contents.getFileName() != "Contents" || ! contents.getParentDirectory().hasFileExtension ("vst3"))
+        return {};
+    return contents.getChildFile ("Resources");
+}
 }

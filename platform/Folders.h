@@ -33,4 +33,9 @@ namespace tessel::platform
 
     // The user's home folder as the environment gives it.
     juce::File homeFolder();
+
+    // "Contents/Resources" of the VST3 bundle this code was loaded from: what the plug-in
+    // carries for an install that lacks the data folder. The empty file when the code does
+    // not run from a bundle (the standalone program, tools, tests).
+    juce::File bundleResourcesFolder();
 }

@@ -37,6 +37,7 @@ Zen_WaveDisplay::Zen_WaveDisplay (juce::Image displayImage, const juce::String& 
     if (page >= 2)
         editButton.setFilmStripImage (skinImage ("3D/buttons/lfo_edit_button_v2.png"));
     editButton.setName ("edit " + waveformParameterID);
+    editButton.setButtonText (page >= 2 ? "EDIT LFO" : "EDIT WT");   // the caption drawn without the skin
     addAndMakeVisible (editButton);
     editButton.onClick = [this] { editClicked(); };
 

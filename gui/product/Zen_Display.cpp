@@ -163,40 +163,72 @@ void Zen_Display::paintWithoutStrip (juce::Graphics& g)
     const int width = getWidth(), height = getHeight();
     if (width <= 0 || height <= 0)
         return;
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    {
-        juce::Graphics ig (image);
-        const float w = (float) width, h = (float) height;
-        ig.setColour (screen);
-        ig.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
+    const float w = (float) width, h = (float) height;
+    g.setColour (screen);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
 
-        ig.setColour (ink);
-        const juce::PathStrokeType stroke (0.03f * h);
-        const auto value = (float) getValue();
-        if (value != range.start)
-        {
-            juce::Path up;
-            up.startNewSubPath (0.8f * w, 0.2f * h);
-            up.lineTo (0.85f * w, 0.1f * h);
-            up.lineTo (0.9f * w, 0.2f * h);
-            ig.strokePath (up, stroke);
-        }
-        if (value != range.end)
-        {
-            juce::Path down;
-            down.startNewSubPath (0.8f * w, 0.8f * h);
-            down.lineTo (0.85f * w, 0.9f * h);
-            down.lineTo (0.9f * w, 0.8f * h);
-            ig.strokePath (down, stroke);
-        }
-        if (parameter != nullptr)
-        {
-            ig.setFont (font.withHeight (0.5f * h * fontScale));
-            ig.drawFittedText (getTextFromValue (getValue()).toUpperCase(), 0, 0, width, height,
-                               juce::Justification::centred, 3);
-        }
+    g.setColour (ink);
+    const juce::PathStrokeType stroke (0.03f * h);
+    const auto value = (float) getValue();
+    if (value != range.start)
+    {
+        juce::Path up;
+        up.startNewSubPath (0.8f * w, 0.2f * h);
+        up.lineTo (0.85f * w, 0.1f * h);
+        up.lineTo (0.9f * w, 0.2f * h);
+        g.strokePath (up, stroke);
     }
-    g.drawImageAt (image, 0, 0);
+    if (value != range.end)
+    {
+        juce::Path down;
+        down.startNewSubPath (0.8f * w, 0.8f * h);
+        down.lineTo (0.85f * w, 0.9f * h);
+        down.lineTo (0.9f * w, 0.8f * h);
+        g.strokePath (down, stroke);
+    }
+    // The choice whole (a display bound to no parameter shows its menu's ticked item): on
+    // one line when it fits, else broken between words, never inside one; a word that does
+    // not fit the screen at the display's text height (after the framework's allowed
+    // squeeze) makes the text smaller, and so do more lines than the screen holds.
+    juce::String text;
+    if (parameter != nullptr)
+        text = getTextFromValue (getValue());
+    else
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            if (items.getItem().isTicked)
+                text = items.getItem().text;
+    const auto words = juce::StringArray::fromTokens (text.toUpperCase(), " ", {});
+    if (words.isEmpty())
+        return;
+
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, w, h).reduced (0.06f * w, 0.05f * h);
+    constexpr float squeeze = 0.85f;
+    auto fitted = font.withHeight (0.5f * h * fontScale);
+    float longestWord = 0.0f;
+    for (const auto& word : words)
+        longestWord = std::max (longestWord, fitted.getStringWidthFloat (word));
+    if (longestWord * squeeze > area.getWidth())
+        fitted.setHeight (fitted.getHeight() * area.getWidth() / (longestWord * squeeze) * 0.95f);
+
+    juce::StringArray lines;
+    for (const auto& word : words)
+    {
+        const auto joined = lines.isEmpty() ? word : lines[lines.size() - 1] + " " + word;
+        if (! lines.isEmpty() && fitted.getStringWidthFloat (joined) * squeeze <= area.getWidth())
+            lines.set (lines.size() - 1, joined);
+        else
+            lines.add (word);
+    }
+    fitted.setHeight (std::min (fitted.getHeight(), area.getHeight() / (float) lines.size()));
+
+    g.setFont (fitted);
+    const float lineHeight = fitted.getHeight();
+    auto row = area.withSizeKeepingCentre (area.getWidth(), lineHeight * (float) lines.size()).withHeight (lineHeight);
+    for (const auto& line : lines)
+    {
+        g.drawFittedText (line, row.toNearestInt(), juce::Justification::centred, 1, squeeze);
+        row.translate (0.0f, lineHeight);
+    }
 }
 
 //==============================================================================

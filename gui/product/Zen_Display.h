@@ -8,7 +8,8 @@
 // a left click elsewhere steps to the next choice and wraps. A display whose menu is empty
 // (no parameter, or a parameter without value texts) steps by clicks instead: the lower
 // half towards the range's end, the upper half towards its start. Without a strip it draws
-// a dark screen with the choice's text and up and down chevrons.
+// a dark screen with the choice's text (else the menu's ticked item), whole, and up and
+// down chevrons.
 //
 // Zen_Mod_Dest_Display is a destination chooser whose menu shows each destination's amount
 // ("Filter Freq (50%)"): the amounts are read from the parameters the destination list

@@ -79,13 +79,43 @@ void Zen_Switch::paintWithoutStrip (juce::Graphics& g)
     if (names.isEmpty())   // the texts the attachment gave the switch (its parameter's), else numbers
         for (int i = 0; i < positions; ++i)
             names.add (getTextFromValue (range.start + (float) i).trim());
+    for (auto& name : names)
+        name = name.toUpperCase();
 
+    // The positions side by side, each caption whole in its own column with a gap between
+    // columns, when they fit at a readable size; in a switch too small for that, the
+    // current position's caption alone across the whole switch (a click still moves
+    // between positions). Never a cut or overlapping caption.
     const int current = getCurrentFrame();
-    g.setFont (juce::Font ((float) getHeight() * 0.45f, juce::Font::bold));
-    for (int i = 0; i < positions; ++i)
+    const float height = (float) getHeight(), gap = 2.0f;
+    const float columnWidth = (float) getWidth() / (float) positions - 2.0f * gap;
+    const auto sideBySide = captionFont (names, columnWidth, 0.6f * height);
+    if (sideBySide.getHeight() >= std::min (0.6f * height, minimumCaptionHeight) || positions == 1)
     {
-        const int left = getWidth() * i / positions, right = getWidth() * (i + 1) / positions;
-        g.setColour (i == current ? currentColour : otherColour);
-        g.drawText (names[i].toUpperCase(), left, 0, right - left, getHeight(), juce::Justification::centred, true);
+        g.setFont (sideBySide);
+        for (int i = 0; i < positions; ++i)
+        {
+            const int left = getWidth() * i / positions, right = getWidth() * (i + 1) / positions;
+            g.setColour (i == current ? currentColour : otherColour);
+            g.drawText (names[i], juce::Rectangle<float> ((float) left + gap, 0.0f, (float) (right - left) - 2.0f * gap, height),
+                        juce::Justification::centred, false);
+        }
+        return;
     }
+
+    g.setFont (captionFont ({ names[current] }, (float) getWidth() - 2.0f * gap, 0.75f * height));
+    g.setColour (currentColour);
+    g.drawText (names[current], getLocalBounds().toFloat().reduced (gap, 0.0f), juce::Justification::centred, false);
+}
+
+juce::Font Zen_Switch::captionFont (const juce::StringArray& captions, float width, float largestHeight)
+{
+    juce::Font font (largestHeight, juce::Font::bold);
+    float widest = 0.0f;
+    for (const auto& caption : captions)
+        widest = std::max (widest, font.getStringWidthFloat (caption));
+    // Widths grow with the height; the margin covers the rounding of glyph positions.
+    if (widest > width)
+        font.setHeight (std::max (1.0f, largestHeight * width / widest * 0.95f));
+    return font;
 }

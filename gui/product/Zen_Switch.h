@@ -6,7 +6,8 @@
 // plain switch of a given number of positions (0 .. positions - 1).
 //
 // Without a strip the switch draws its positions side by side as labelled columns, the
-// current one lit, so it stays readable without the skin.
+// current one lit, so it stays readable without the skin; a switch too small for every
+// caption at a readable size shows the current one alone.
 
 #include "gui/attachments/ParameterAttachments.h"
 #include "gui/midilearn/MidiMappable_GUI_Base.h"
@@ -39,6 +40,10 @@ protected:
 private:
     void setUpStrip (const juce::Image&);
     void paintWithoutStrip (juce::Graphics&);
+    // A bold font of at most the height in which every caption fits the width.
+    static juce::Font captionFont (const juce::StringArray& captions, float width, float largestHeight);
+
+    static constexpr float minimumCaptionHeight = 7.0f;   // pixels
 };
 
 // A switch no MIDI controller can be mapped to.

@@ -54,7 +54,16 @@ void ArchiveImageSource::useArchive (const juce::File& archiveFile)
 
 juce::File ArchiveImageSource::defaultArchive()
 {
-    return platform::productCommonDataFolder().getChildFile ("data.cpt5");
+    return findArchive (platform::productCommonDataFolder(), platform::bundleResourcesFolder());
+}
+
+juce::File ArchiveImageSource::findArchive (const juce::File& productDataFolder, const juce::File& bundleResources)
+{
+    const auto installed = productDataFolder.getChildFile ("data.cpt5");
+    if (installed.existsAsFile() || bundleResources == juce::File())
+        return installed;
+    const auto carried = bundleResources.getChildFile ("data.cpt5");
+    return carried.existsAsFile() ? carried : installed;
 }
 
 juce::Image ArchiveImageSource::getImage (const juce::String& entryName) const

@@ -32,8 +32,12 @@ namespace tessel
         // stay as they are. Message thread.
         static void useArchive (const juce::File& archive);
 
-        // "data.cpt5" in the product folder under the common data folder.
+        // "data.cpt5" in the product folder under the common data folder; when that file
+        // is missing and the code runs from the plug-in's bundle, the copy the bundle
+        // carries in its resources (a plug-in copied without the data folder keeps its
+        // face). An installed archive always wins.
         static juce::File defaultArchive();
+        static juce::File findArchive (const juce::File& productDataFolder, const juce::File& bundleResources);
 
         juce::Image getImage (const juce::String& entryName) const;
         bool isAvailable() const noexcept { return ! unavailable; }

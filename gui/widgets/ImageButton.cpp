@@ -45,7 +45,8 @@ void ImageButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     if (! normalImage.isValid() && ! downImage.isValid())
     {
-        fallback::drawButton (g, getLocalBounds().toFloat(), getName(), down || getToggleState());
+        fallback::drawButton (g, getLocalBounds().toFloat(), getButtonText().isNotEmpty() ? getButtonText() : getName(),
+                              down || getToggleState());
         return;
     }
     juce::ImageButton::paintButton (g, highlighted, down);

@@ -3,7 +3,7 @@
 // A two-image button: the normal image when up (and under the mouse), the down image when
 // pressed or toggled on. It can also be built from a two-state strip whose upper half is
 // the normal image and lower half the down image. Without images it draws a plain
-// labelled box (its component name), lit when on.
+// labelled box (its button text, else its component name), lit when on.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

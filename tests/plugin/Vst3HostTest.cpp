@@ -1,6 +1,8 @@
 // Loads the built plug-in the way a real host does, through the framework's VST3
 // hosting code, and plays it.
 
+#include "patches/archive/CPTFile.h"
+#include "patches/archive/CptWriter.h"
 #include "tests/processor/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
@@ -279,6 +281,100 @@ TEST_F (Vst3HostWithoutData, PlaysTheInitialPatchAndFindsFactoryPatchesInstalled
     render (*later, 20, true);
     EXPECT_GT (peak, 0.01f);
     later->releaseResources();
+}
+
+namespace
+{
+// Where the plug-in (a library called Zentrova3) extracts the skin images it shows.
+juce::File pluginExtractionFolder()
+{
+    return tessel::platform::privateTempFolder().getChildFile ("Zentrova3");
+}
+
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+    return bytes;
+}
+
+// Opens the editor in a window of the virtual display as a host does, then closes it.
+void openAndCloseEditor (juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    zen::test::pumpFor (100);
+    instance.editorBeingDeleted (editor.get());
+    editor.reset();
+    zen::test::pumpFor (30);
+}
+
+const char* const knobPointerEntry = "3D/knobs/knob_pointer.png";
+}
+
+// The bundle carries the skin the build packed, in the resources folder the VST3 format
+// gives a plug-in for its files.
+TEST (Vst3Bundle, CarriesTheBuiltSkinArchive)
+{
+    const auto carried = juce::File (ZEN_VST3_BUNDLE).getChildFile ("Contents/Resources/data.cpt5");
+    ASSERT_TRUE (carried.existsAsFile());
+    EXPECT_EQ (contentsOf (carried), contentsOf (juce::File (ZEN_BINARY_DIR "/skin/data.cpt5")));
+}
+
+// Only the plug-in copied into place: its editor shows the skin the bundle carries.
+TEST_F (Vst3HostWithoutData, TheEditorShowsTheSkinTheBundleCarries)
+{
+    ASSERT_FALSE (tessel::platform::productCommonDataFolder().getChildFile ("data.cpt5").exists());
+    pluginExtractionFolder().deleteRecursively();
+    prepare (*plugin);
+    openAndCloseEditor (*plugin);
+
+    const auto extracted = pluginExtractionFolder().getChildFile ("3D/knobs/knob_pointer.tessel");
+    ASSERT_TRUE (extracted.existsAsFile()) << "the editor read no skin image";
+    const tessel::tsl::CPTFile carried (juce::File (ZEN_VST3_BUNDLE).getChildFile ("Contents/Resources/data.cpt5"));
+    auto entry = carried.createInputStreamIfArchiveExists (knobPointerEntry);
+    ASSERT_NE (entry, nullptr);
+    juce::MemoryBlock expected (entry->getSize());
+    ASSERT_EQ (entry->read (expected.getData(), (int) expected.getSize()), (int) expected.getSize());
+    EXPECT_EQ (contentsOf (extracted), expected);
+    EXPECT_GT (pluginExtractionFolder().findChildFiles (juce::File::findFiles, true, "*.tessel").size(), 20);
+}
+
+// Run in a process of its own by the test below: a loaded plug-in keeps the archive it
+// opened first. A skin installed in the data folder is shown instead of the bundle's.
+TEST_F (Vst3HostWithoutData, DISABLED_TheEditorPrefersTheInstalledSkin)
+{
+    juce::Image image (juce::Image::ARGB, 3, 2, true);
+    image.setPixelAt (2, 1, juce::Colours::orange);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, png));
+    tessel::tsl::CptWriter writer;
+    ASSERT_TRUE (writer.addFile (knobPointerEntry, png.getData(), png.getDataSize()).wasOk());
+    const auto installed = tessel::platform::productCommonDataFolder().getChildFile ("data.cpt5");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (writer.writeTo (installed).wasOk());
+
+    pluginExtractionFolder().deleteRecursively();
+    prepare (*plugin);
+    openAndCloseEditor (*plugin);
+
+    const auto extracted = pluginExtractionFolder().getChildFile ("3D/knobs/knob_pointer.tessel");
+    ASSERT_TRUE (extracted.existsAsFile());
+    EXPECT_EQ (contentsOf (extracted), png.getMemoryBlock());
+}
+
+TEST (Vst3HostProcesses, AnInstalledSkinWinsOverTheBundles)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
+                                                  "--gtest_filter=Vst3HostWithoutData.DISABLED_TheEditorPrefersTheInstalledSkin" }));
+    const auto output = child.readAllProcessOutput();
+    EXPECT_TRUE (child.waitForProcessToFinish (120000));
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
 }
 
 // What a plug-in validator does with the editor, from the host's message thread on the

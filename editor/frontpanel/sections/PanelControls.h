@@ -22,9 +22,10 @@ class Image_Switch : public Zen_Switch
 {
 public:
     Image_Switch (const juce::String& image, const juce::String& id, ParameterTree& t) : Zen_Switch (skinImage (image), id, t) {}
-    // The frame size (a plain size when the skin has no such image, so the switch stays usable).
-    float getFrameWidth() const noexcept { return frameWidth > 0 ? (float) frameWidth : 60.0f; }
-    float getFrameHeight() const noexcept { return frameHeight > 0 ? (float) frameHeight : 24.0f; }
+    // The frame size; without the skin's image, the size of the skin's switch frames, so
+    // the stand-in has room for its captions and still fits where the design puts it.
+    float getFrameWidth() const noexcept { return frameWidth > 0 ? (float) frameWidth : 96.0f; }
+    float getFrameHeight() const noexcept { return frameHeight > 0 ? (float) frameHeight : 28.0f; }
 };
 
 class Image_Display : public Zen_Display

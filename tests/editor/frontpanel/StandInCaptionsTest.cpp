@@ -1,0 +1,136 @@
+// The front panel at its design size without the skin: the stand-in drawings of its
+// switches, choice displays and buttons show their captions whole, inside their boxes and
+// apart from each other, in every position.
+
+#include "gui/product/Zen_Display.h"
+#include "gui/product/Zen_Switch.h"
+#include "gui/skin/ArchiveImageSource.h"
+#include "gui/widgets/ImageButton.h"
+#include "tests/editor/frontpanel/FrontPanelTestSupport.h"
+#include "tests/support/DrawnGlyphs.h"
+
+namespace
+{
+struct FrontPanelWithoutSkin : zen::test::FrontPanel
+{
+    void SetUp() override
+    {
+        tessel::ArchiveImageSource::useArchive (juce::File());
+        FrontPanel::SetUp();
+    }
+    void TearDown() override
+    {
+        FrontPanel::TearDown();
+        tessel::ArchiveImageSource::useArchive (tessel::ArchiveImageSource::defaultArchive());
+    }
+
+    template <typename Control>
+    std::vector<Control*> every()
+    {
+        std::vector<Control*> found;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
+            if (auto* control = dynamic_cast<Control*> (&c); control != nullptr && c.isVisible())
+                found.push_back (control);
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (*panel);
+        return found;
+    }
+};
+
+juce::String describeControl (juce::Component& c, double value)
+{
+    return c.getName() + " at " + juce::String (value) + " (" + c.getBounds().toString() + ")";
+}
+}
+
+TEST_F (FrontPanelWithoutSkin, SwitchesShowTheirCurrentCaptionWholeAndNoCaptionsTouch)
+{
+    const auto switches = every<Zen_Switch>();
+    ASSERT_GE (switches.size(), 10u);
+    for (auto* control : switches)
+    {
+        const auto bounds = control->getLocalBounds().toFloat();
+        for (double value = control->getMinimum(); value <= control->getMaximum(); value += 1.0)
+        {
+            control->setValue (value, juce::dontSendNotification);
+            SCOPED_TRACE (describeControl (*control, value).toStdString());
+            const auto drawn = zen::test::drawnGlyphs (*control);
+
+            // Captions are drawn in position order: each is looked for after the last found.
+            juce::Array<juce::Rectangle<float>> boxes;
+            size_t next = 0;
+            for (int i = 0; i < control->getNumPositions(); ++i)
+            {
+                auto caption = control->itemNames[i];
+                if (control->itemNames.isEmpty())
+                    caption = control->getTextFromValue (control->getMinimum() + i).trim();
+                const auto found = zen::test::findText (drawn, caption.toUpperCase(), next);
+                if (i == control->getCurrentFrame())
+                {
+                    EXPECT_TRUE (found.has_value()) << "the current caption " << caption << " is not drawn whole";
+                }
+                if (! found.has_value())
+                    continue;
+                next = found->end;
+                EXPECT_TRUE (bounds.contains (found->box)) << caption << " leaves the switch";
+                for (const auto& other : boxes)
+                    EXPECT_FALSE (other.expanded (1.0f, 0.0f).intersects (found->box)) << caption << " touches another caption";
+                boxes.add (found->box);
+            }
+        }
+    }
+}
+
+TEST_F (FrontPanelWithoutSkin, DisplaysShowEveryChoiceWholeInsideTheirScreen)
+{
+    const auto displays = every<Zen_Display>();
+    ASSERT_GE (displays.size(), 10u);
+    for (auto* control : displays)
+    {
+        const bool bound = processor.parameters.getParameter (control->getName()) != nullptr;
+        for (double value = control->getMinimum(); value <= control->getMaximum(); value += 1.0)
+        {
+            control->setValue (value, juce::sendNotificationSync);   // as a click does: owners rebuild their menus
+            SCOPED_TRACE (describeControl (*control, value).toStdString());
+            // A display bound to no parameter shows the item of its menu that its owner ticks.
+            juce::String caption = bound ? control->getTextFromValue (value) : juce::String();
+            for (juce::PopupMenu::MenuItemIterator items (control->getMenu()); ! bound && items.next();)
+                if (items.getItem().itemID == juce::roundToInt (value) + 1)
+                    caption = items.getItem().text;
+            caption = caption.toUpperCase();
+            const auto drawn = zen::test::drawnGlyphs (*control);
+            const auto found = zen::test::findText (drawn, caption);
+            ASSERT_TRUE (found.has_value()) << caption << " is not drawn whole";
+            EXPECT_TRUE (control->getLocalBounds().toFloat().contains (found->box)) << caption << " leaves the screen";
+            // Lines break between words: each word stands on one line.
+            for (const auto& word : juce::StringArray::fromTokens (caption, " ", {}))
+            {
+                const auto wordFound = zen::test::findText (drawn, word);
+                ASSERT_TRUE (wordFound.has_value()) << word;
+                EXPECT_LE (wordFound->box.getHeight(), drawn[wordFound->end - 1].fontHeight) << word << " is broken across lines";
+            }
+        }
+    }
+}
+
+TEST_F (FrontPanelWithoutSkin, ButtonsShowReadableCaptionsInsideTheirBoxes)
+{
+    for (auto* button : every<tessel::gui::ImageButton>())
+    {
+        SCOPED_TRACE (button->getName().toStdString());
+        const auto drawn = zen::test::drawnGlyphs (*button);
+        // The table editor's buttons under the wave displays say what they open.
+        if (button->getName().startsWith ("edit "))
+        {
+            EXPECT_TRUE (zen::test::findText (drawn, button->getName().contains ("LFO") ? "EDIT LFO" : "EDIT WT").has_value());
+        }
+        for (const auto& glyph : drawn)
+        {
+            EXPECT_TRUE (button->getLocalBounds().toFloat().contains (glyph.box)) << glyph.box.toString();
+            EXPECT_GE (glyph.fontHeight, 7.0f);
+            EXPECT_GE (glyph.horizontalScale, 0.7f);
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs scripts/install on small stand-in build folders, with HOME and the XDG folders in a
+# temporary folder: the configuration comes from the build's cache whatever the folder is
+# called, and a missing piece stops the install with the reason and nothing installed.
+#
+#   InstallTest.sh SOURCE_DIR
+set -uo pipefail
+source_dir=${1:?usage: InstallTest.sh SOURCE_DIR}
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+passed=0 failed=0
+
+check() {   # check DESCRIPTION CONDITION...
+    local what=$1; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what" >&2; fi
+}
+
+# A build folder as CMake leaves it: the cache naming the type, the bundle, the skin.
+make_build() {   # make_build FOLDER TYPE [without-bundle|without-skin|without-cache|untyped]
+    local folder=$1 type=$2 missing=${3:-}
+    mkdir -p "$folder"
+    if [ "$missing" != without-cache ]; then
+        local cached=$type
+        [ "$missing" = untyped ] && cached=
+        printf 'CMAKE_BUILD_TYPE:STRING=%s\nCMAKE_GENERATOR:INTERNAL=Ninja\n' "$cached" >"$folder/CMakeCache.txt"
+    fi
+    if [ "$missing" != without-bundle ]; then
+        local bundle="$folder/Zentrova3_artefacts/$type/VST3/Zentrova3.vst3/Contents"
+        mkdir -p "$bundle/x86_64-linux" "$bundle/Resources"
+        echo "plug-in of $folder" >"$bundle/x86_64-linux/Zentrova3.so"
+        echo "skin of $folder" >"$bundle/Resources/data.cpt5"
+    fi
+    if [ "$missing" != without-skin ]; then
+        mkdir -p "$folder/skin"
+        echo "skin of $folder" >"$folder/skin/data.cpt5"
+    fi
+}
+
+# Runs the install in a fresh home; leaves its output in $output and its status in $status.
+run_install() {
+    local home="$root/home.$RANDOM$RANDOM"
+    mkdir -p "$home"
+    installed_home=$home
+    output=$(cd "$root" && env -u SUDO_USER HOME="$home" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" \
+        bash "$source_dir/scripts/install" "$@" 2>&1)
+    status=$?
+}
+
+plugin_of() { cat "$installed_home/.vst3/Zentrova3.vst3/Contents/x86_64-linux/Zentrova3.so" 2>/dev/null; }
+product() { echo "$installed_home/.local/share/Tessel/Zentrova3"; }
+
+# Folders of any name, the type read from the cache (or, when the cache names none, from
+# the one configuration built); a relative folder is taken from where the command runs.
+for case in "ninja-rel RelWithDebInfo" "out Release" "Debug-x Debug" "multi MinSizeRel untyped"; do
+    read -r name type flag <<<"$case"
+    make_build "$root/$name" "$type" "$flag"
+    run_install "$name"
+    check "$name: installs ($output)" test "$status" -eq 0
+    check "$name: the plug-in of that build" test "$(plugin_of)" = "plug-in of $root/$name"
+    check "$name: the bundle carries its skin" test -f "$installed_home/.vst3/Zentrova3.vst3/Contents/Resources/data.cpt5"
+    check "$name: the skin in the data folder" test "$(cat "$(product)/data.cpt5" 2>/dev/null)" = "skin of $root/$name"
+    check "$name: the factory patches" test -f "$(product)/Patches/Init.xml"
+done
+
+# What the user asked to install is missing: a non-zero exit that says why, and nothing
+# installed.
+for case in "no-bundle without-bundle Zentrova3_VST3" "no-skin without-skin zen_skin" \
+            "no-cache without-cache CMakeCache.txt" "nowhere - no build folder"; do
+    read -r name flag reason <<<"$case"
+    [ "$flag" = - ] || make_build "$root/$name" Release "$flag"
+    run_install "$root/$name"
+    check "$name: fails" test "$status" -ne 0
+    check "$name: says why ($output)" grep -q -- "$reason" <<<"$output"
+    check "$name: installs nothing" test ! -e "$installed_home/.vst3" -a ! -e "$(product)"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
