@@ -343,6 +343,7 @@ ReverbCore::ReverbCore()
 
 void ReverbCore::setSampleRate (float rate)
 {
+    sampleRate = rate;
     left.setSampleRate (rate);
     right.setSampleRate (rate);
     preDelayLeft.setSampleRate (rate);
@@ -386,39 +387,90 @@ std::size_t ReverbCore::storeLength (int i) noexcept
 
 void ReverbCore::beginClear() noexcept
 {
+    left.resetState();
+    right.resetState();
+    preDelayLeft.resetState();
+    preDelayRight.resetState();
+    for (int i = 0; i < numStores; ++i)
+    {
+        cleanLow[static_cast<size_t> (i)] = 0;
+        cleanHigh[static_cast<size_t> (i)] = storeLength (i);
+    }
+    written = 0;
     clearing = true;
-    clearStore = 0;
-    clearOffset = 0;
 }
 
-void ReverbCore::continueClear (std::size_t maxSamples) noexcept
+void ReverbCore::zeroStore (int i, std::size_t from, std::size_t to) noexcept
 {
-    if (! clearing)
-        return;
+    if (from < to)
+        std::fill (storeData (i) + from, storeData (i) + to, 0.0f);
+}
 
-    while (maxSamples > 0 && clearStore < numStores)
+void ReverbCore::clearForBlock (int n, float predelay, float size, float modDepth) noexcept
+{
+    // How far behind the write position each store reads in this block. A line reads
+    // its four neighbours around (delay + modulation) x rate, clamped to its capacity:
+    // two samples before the rounded-down position at most, one more for rounding. A
+    // pre-delay reads exactly its whole-sample delay back.
+    const auto maxLineDelay = static_cast<std::size_t> (sampleRate);
+    const float depth = std::abs (modDepth * 0.001f);
+    const auto lineReach = [&] (float seconds)
     {
-        float* const data = storeData (clearStore);
-        const std::size_t length = storeLength (clearStore);
-        const std::size_t count = std::min (maxSamples, length - clearOffset);
-        std::fill (data + clearOffset, data + clearOffset + count, 0.0f);
-        clearOffset += count;
-        maxSamples -= count;
-        if (clearOffset == length)
+        const float samples = std::ceil ((seconds + depth) * sampleRate);
+        const std::size_t d = samples < static_cast<float> (maxLineDelay) ? static_cast<std::size_t> (std::max (samples, 0.0f))
+                                                                           : maxLineDelay;
+        return d + 3;
+    };
+    std::array<std::size_t, numStores> reach {};
+    const auto leftDelays = left.lineDelays (size, -0.0005f);
+    const auto rightDelays = right.lineDelays (size, 0.0005f);
+    for (size_t k = 0; k < ReverbNetwork::numLines; ++k)
+    {
+        reach[k] = lineReach (leftDelays[k]);
+        reach[k + ReverbNetwork::numLines] = lineReach (rightDelays[k]);
+    }
+    const auto preDelay = static_cast<std::size_t> (std::clamp (static_cast<int> (predelay * sampleRate), 0, static_cast<int> (sampleRate)));
+    reach[numStores - 2] = reach[numStores - 1] = preDelay;
+
+    const auto block = static_cast<std::size_t> (n);
+    bool done = true;
+    for (int i = 0; i < numStores; ++i)
+    {
+        const auto s = static_cast<size_t> (i);
+        const std::size_t length = storeLength (i);
+
+        // Ahead: the block's writes, and the two samples past them that a line's
+        // neighbours reach at the shortest delay.
+        const std::size_t ahead = std::min (length, written + block + 2);
+        if (cleanLow[s] < ahead)
         {
-            ++clearStore;
-            clearOffset = 0;
+            zeroStore (i, cleanLow[s], std::min (ahead, cleanHigh[s]));
+            cleanLow[s] = ahead;
         }
+
+        // Behind: reads from before the reset wrap round to the store's end.
+        if (reach[s] > written)
+        {
+            const std::size_t from = std::max (cleanLow[s], length - std::min (length, reach[s] - written));
+            if (from < cleanHigh[s])
+            {
+                zeroStore (i, from, cleanHigh[s]);
+                cleanHigh[s] = from;
+            }
+        }
+
+        // And a share of what is left.
+        if (cleanHigh[s] > cleanLow[s])
+        {
+            const std::size_t from = cleanHigh[s] - std::min (cleanHigh[s] - cleanLow[s], clearSharePerFrame * block);
+            zeroStore (i, from, cleanHigh[s]);
+            cleanHigh[s] = from;
+        }
+        done = done && cleanHigh[s] <= cleanLow[s];
     }
 
-    if (clearStore == numStores)
-    {
-        left.resetState();
-        right.resetState();
-        preDelayLeft.resetState();
-        preDelayRight.resetState();
-        clearing = false;
-    }
+    written += block;
+    clearing = ! done;
 }
 
 void ReverbCore::process (const float* inLeft, const float* inRight, float predelay, float size, float decay,
@@ -427,6 +479,9 @@ void ReverbCore::process (const float* inLeft, const float* inRight, float prede
     // Blocks beyond the prepared arrays are not processed.
     if (n > maxBlock || n > static_cast<int> (gains.size()))
         return;
+
+    if (clearing)
+        clearForBlock (n, predelay, size, modDepth);
 
     preDelayLeft.process (inLeft, wetLeft, n, predelay);
     preDelayRight.process (inRight, wetRight, n, predelay);

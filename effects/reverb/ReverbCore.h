@@ -107,12 +107,15 @@ public:
     void prepare (int maxSamples);
     void reset() noexcept;
 
-    // The same clear as reset, in pieces (3.5 MB of lines at 48 kHz would take a large
-    // share of one short block): beginClear starts it, each continueClear zeroes at most
-    // the given number of samples, and the reverb starts from silence once the last piece
-    // is done. Audio thread; nothing allocates.
+    // The same clear as reset without its cost in one block (3.5 MB of lines at 48 kHz):
+    // beginClear puts every state back at once, and from then on each process call first
+    // zeroes the stretches of line that its block writes and reads, plus a share of the
+    // rest (clearSharePerFrame samples of each store per frame), until nothing of the old
+    // sound is left. The reverb takes its input and sounds from the very first block, and
+    // every output is the one a full reset would have given. Audio thread; nothing
+    // allocates.
+    static constexpr std::size_t clearSharePerFrame = 64;
     void beginClear() noexcept;
-    void continueClear (std::size_t maxSamples) noexcept;
     bool isClearing() const noexcept { return clearing; }
 
     void process (const float* inLeft, const float* inRight, float predelay, float size, float decay,
@@ -130,11 +133,18 @@ private:
     int maxBlock = 16384;
     std::vector<float> gains, modulation;
 
-    // The sample stores in clearing order: the 16 lines, then the two pre-delays.
+    // The sample stores: the 16 lines, then the two pre-delays.
     static constexpr int numStores = 2 * ReverbNetwork::numLines + 2;
     float* storeData (int i) noexcept;
     std::size_t storeLength (int i) noexcept;
+
+    // While clearing, store i holds only what a full reset would have left in it below
+    // cleanLow[i] (zeroed, or written since) and from cleanHigh[i] on (zeroed); written
+    // counts the samples processed since beginClear (the write position of every store).
+    void clearForBlock (int n, float predelay, float size, float modDepth) noexcept;
+    void zeroStore (int i, std::size_t from, std::size_t to) noexcept;
     bool clearing = false;
-    int clearStore = 0;
-    std::size_t clearOffset = 0;
+    std::size_t written = 0;
+    std::array<std::size_t, numStores> cleanLow {}, cleanHigh {};
+    float sampleRate = 48000.0f;
 };

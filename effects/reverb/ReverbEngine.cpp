@@ -40,16 +40,6 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
     if (n <= 0 || n > dry.getNumSamples() || n > core.getMaxBlock())
         return;
 
-    if (core.isClearing())
-    {
-        core.continueClear (clearSamplesPerFrame * static_cast<std::size_t> (n));
-        if (outLeft != inLeft)
-            std::copy (inLeft, inLeft + n, outLeft);
-        if (outRight != inRight)
-            std::copy (inRight, inRight + n, outRight);
-        return;
-    }
-
     float* dryLeft = dry.getWritePointer (0);
     float* dryRight = dry.getWritePointer (1);
     float* wetLeft = wet.getWritePointer (0);

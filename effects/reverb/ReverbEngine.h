@@ -27,11 +27,10 @@ public:
     void prepare (int maxSamples);
     void reset() noexcept;
 
-    // Audio thread: the reset after a patch load or a transport stop, spread over the
-    // next blocks (at most clearSamplesPerFrame samples of line per processed frame, about
-    // 9 ms of audio at any rate). Until it is done the reverb adds nothing; then it starts
-    // from silence, exactly as after reset.
-    static constexpr std::size_t clearSamplesPerFrame = 2048;
+    // Audio thread: the reset after a patch load or a transport stop. Its states go back
+    // at once and the old sound is zeroed over the next blocks, a little ahead of where
+    // the reverb writes and reads (ReverbCore::beginClear), so it keeps taking input and
+    // sounds exactly as after reset from the first block on.
     void clearGradually() noexcept { core.beginClear(); }
     bool isClearing() const noexcept { return core.isClearing(); }
 

@@ -43,7 +43,8 @@ public:
     // streams and control: the pair's two voices. control[v] points at the control word
     // of the first sub-block of the segment. active: bit v = voice v is processed.
     // offset: both pointers are first moved back by this many samples (the carried
-    // samples before the block start). head: samples of the sub-block left over from the
+    // samples before the block start for a block's first segment; minus the segment's
+    // start in the block for a later one). head: samples of the sub-block left over from the
     // previous call; length: samples of the segment after the head.
     virtual void process (const FilterVoiceStream* streams, const std::uint32_t* const* control, int active,
                           int offset, int head, int length, int type) noexcept = 0;

@@ -143,8 +143,10 @@ void DualFilterBank::process (const std::uint64_t* active, int carry, int total)
 
         if (segment.endSubBlock == INT_MAX)
             break;
+        // The next segment starts where this one ended: its pointers move on past the
+        // samples just filtered (an offset below zero reaches into the block).
         start = segment.endSubBlock;
-        offset = 0;
+        offset -= head + length;
         head = 0;
     }
 }

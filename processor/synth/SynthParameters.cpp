@@ -75,11 +75,14 @@ ParameterValue ZentrovaSynth::eventValueOf (const ZentrovaParameter& p) noexcept
     // The bend as a signed 16-bit number, centred: the parameter's range runs from -16384
     // to 16382, so its middle (the wheel at rest) is -1, which would put every note a
     // fraction of a semitone low (the oscillators' pitch steps are 1/32 semitone, taken
-    // downward). Shifted by one, rest gives exactly 0 and the two ends +-16383.
+    // downward). Shifted by one, rest gives exactly 0 and the two ends +-16383. The top
+    // then goes out as 16384, which the engine turns into exactly the full range up; 16383
+    // would fall just short of it and the pitch steps would take it a whole 1/32 semitone
+    // lower. (The bottom needs no such help: taken downward it lands on the full range.)
     if (p.getIndex() == P::PitchBend)
     {
-        const long bend = std::lround (realValue (p, value.f)) + 1;
-        return ParameterValue (static_cast<int> (std::clamp (bend, -16383L, 16383L)) & 0xFFFF);
+        const long bend = std::clamp (std::lround (realValue (p, value.f)) + 1, -16383L, 16383L);
+        return ParameterValue (static_cast<int> (bend == 16383 ? 16384 : bend) & 0xFFFF);
     }
 
     if (p.getIndex() == P::ModWheelInput)

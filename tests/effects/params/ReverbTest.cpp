@@ -287,42 +287,78 @@ TEST (Reverb, VectorNetworkIsBitIdenticalToTheReference)
     EXPECT_EQ (a, b);
 }
 
-TEST (Reverb, AGradualClearEndsExactlyWhereAFullResetStartsAndTakesOnlyItsShareOfABlock)
+// A gradual clear sounds exactly as a full reset from its first block on: an impulse 0, 4
+// or 8 ms after it gets the very tail it gets after the reset, while the old sound is
+// still being zeroed, also when the size and the pre-delay jump up or down 10 ms in and
+// the blocks come in odd lengths. The clear ends well within a second.
+TEST (Reverb, AfterAGradualClearEveryBlockSoundsAsAfterAFullReset)
 {
-    // Two reverbs full of the same noise tail: one is reset at once, the other clears in
-    // pieces over the next 64-sample blocks, adding nothing meanwhile.
-    ReverbRig reset, gradual;
-    for (auto* rig : { &reset, &gradual })
+    struct Case
     {
-        rig->reverb.size = 2.0f;
-        rig->reverb.decay = 0.98f;
-        rig->reverb.modDepth = 0.5f;
-        rig->reverb.modFreq = 2.0f;
-        rig->reverb.predelay = 0.05f;
-        rig->reverb.mix = 0.5f;
-        rig->run (zen::test::stereoNoise (24000, 5));
-    }
-    reset.reverb.reset();
-    gradual.reverb.clearGradually();
+        const char* name;
+        int impulseAt;                   // samples after the reset
+        float size, predelay;            // from the reset on
+        float laterSize, laterPredelay;  // from 10 ms on
+        std::vector<int> blocks;         // repeated
+    };
+    const Case cases[] = {
+        { "impulse at once", 0, 1.0f, 0.02f, 1.0f, 0.02f, { 64 } },
+        { "impulse after 4 ms", 192, 1.0f, 0.02f, 1.0f, 0.02f, { 64 } },
+        { "impulse after 8 ms", 384, 1.0f, 0.02f, 1.0f, 0.02f, { 64 } },
+        { "size and pre-delay jump up", 192, 0.0f, 0.0f, 2.0f, 0.5f, { 64 } },
+        { "size and pre-delay jump down", 600, 2.0f, 0.5f, 0.0f, 0.0f, { 64 } },
+        { "odd blocks", 100, 0.5f, 0.01f, 2.0f, 0.9f, { 1, 37, 256, 5, 511 } },
+    };
 
-    constexpr int n = 64;
-    int blocks = 0;
-    std::vector<float> left (n, 0.25f), right (n, -0.25f);
-    while (gradual.reverb.isClearing())
+    for (const auto& c : cases)
     {
-        gradual.reverb.process (left.data(), right.data(), left.data(), right.data(), n);
-        ASSERT_EQ (left, std::vector<float> (n, 0.25f)) << "the input passes while clearing";
-        ASSERT_LT (++blocks, 1000);
+        // Two reverbs full of the same noise tail; one is reset at once, the other clears
+        // gradually.
+        ReverbRig reset, gradual;
+        for (auto* rig : { &reset, &gradual })
+        {
+            rig->reverb.size = 2.0f;
+            rig->reverb.decay = 0.98f;
+            rig->reverb.modDepth = 1.0f;
+            rig->reverb.modFreq = 2.0f;
+            rig->reverb.predelay = 1.0f;
+            rig->reverb.mix = 0.5f;
+            rig->run (zen::test::stereoNoise (48000, 5));
+            rig->reverb.size = c.size;
+            rig->reverb.predelay = c.predelay;
+        }
+        reset.reverb.reset();
+        gradual.reverb.clearGradually();
+
+        std::vector<float> input (48000, 0.0f);
+        input[static_cast<size_t> (c.impulseAt)] = 1.0f;
+        std::vector<float> resetOut[2] = { input, input }, gradualOut[2] = { input, input };
+        int clearedAt = -1;
+        for (size_t done = 0, k = 0; done < input.size(); ++k)
+        {
+            const int n = static_cast<int> (std::min<size_t> (static_cast<size_t> (c.blocks[k % c.blocks.size()]), input.size() - done));
+            if (done >= 480)
+            {
+                for (auto* rig : { &reset, &gradual })
+                {
+                    rig->reverb.size = c.laterSize;
+                    rig->reverb.predelay = c.laterPredelay;
+                }
+            }
+            reset.reverb.process (resetOut[0].data() + done, resetOut[1].data() + done,
+                                  resetOut[0].data() + done, resetOut[1].data() + done, n);
+            gradual.reverb.process (gradualOut[0].data() + done, gradualOut[1].data() + done,
+                                    gradualOut[0].data() + done, gradualOut[1].data() + done, n);
+            done += static_cast<size_t> (n);
+            if (clearedAt < 0 && ! gradual.reverb.isClearing())
+                clearedAt = static_cast<int> (done);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < input.size(); ++i)
+                ASSERT_EQ (gradualOut[ch][i], resetOut[ch][i]) << c.name << ", channel " << ch << ", sample " << i;
+        EXPECT_GT (std::abs (resetOut[0][static_cast<size_t> (c.impulseAt) + 24000]), 0.0f) << c.name << ": the tail rings";
+        EXPECT_GT (clearedAt, 0) << c.name;
+        EXPECT_LT (clearedAt, 24000) << c.name;
     }
-
-    // 16 lines of a second and two pre-delays, at most clearSamplesPerFrame per frame.
-    const size_t stored = 16 * 48002 + 2 * 48001;
-    EXPECT_EQ (blocks, static_cast<int> ((stored + ReverbEngine::clearSamplesPerFrame * n - 1) / (ReverbEngine::clearSamplesPerFrame * n)));
-
-    // From here both play an impulse identically: no sample of the old tail is left.
-    auto input = impulse (48000);
-    const auto [resetLeft, resetRight] = reset.run (input);
-    const auto [gradualLeft, gradualRight] = gradual.run (input);
-    EXPECT_EQ (gradualLeft, resetLeft);
-    EXPECT_EQ (gradualRight, resetRight);
 }

@@ -94,23 +94,26 @@ TEST (DualFilterBank, TypeChangesBuildTheSegmentList)
     }
 }
 
-// The bank's output equals what one filter gives when it is called segment by segment
-// by hand: a type change at sub-block 2 of 4 splits the block into two calls of 128
-// samples; a carry puts a head in front of the first call only; a carry beyond the block
-// makes one head-only call.
-TEST (DualFilterBank, SegmentsSplitTheCallsAsOneFilterWouldSeeThem)
+// The bank's output equals one filter run a sample at a time, each sample with the type in
+// force at its sub-block (the carried head with the block's first type) and the control
+// word of its sub-block: type changes inside a block (bypass included) switch the type at
+// their sub-block and nowhere else, with or without a carried head; a carry beyond the
+// block makes one head-only call.
+TEST (DualFilterBank, SegmentsFilterEachSampleOnceWithTheTypeOfItsSubBlock)
 {
     struct Case
     {
         const char* name;
         int carry, total;
-        std::vector<std::pair<int, int>> changes;
+        std::vector<std::pair<int, int>> changes;   // {type, sub-block}
         int subBlocks;
     };
     const Case cases[] = {
         { "one segment", 0, 256, {}, 4 },
         { "type change at sub-block 2 of 4", 0, 256, { { 5, 2 } }, 4 },
-        { "carry 40", 40, 256, { { 5, 2 } }, 4 },
+        { "carry 40 and a change at sub-block 2", 40, 256, { { 5, 2 } }, 4 },
+        { "three types with a bypass between", 40, 256, { { 9, 1 }, { 2, 3 } }, 4 },
+        { "a change at sub-block 0 takes the head too", 40, 256, { { 7, 0 }, { 1, 3 } }, 4 },
         { "carry beyond the block", 62, 30, {}, 0 },
     };
 
@@ -135,27 +138,30 @@ TEST (DualFilterBank, SegmentsSplitTheCallsAsOneFilterWouldSeeThem)
                 bank.changeFilterType (type, subBlock);
             bank.closeTypeSegments (c.subBlocks);
 
-            // The same calls by hand on a fresh filter.
+            // The reference: a fresh filter, called once per sample.
+            const auto typeAt = [&c] (int subBlock)
+            {
+                int type = 0;
+                for (auto [changed, at] : c.changes)
+                    if (at <= subBlock)
+                        type = changed;
+                return type;
+            };
             DualFilterStandard reference;
             reference.setCoefficientTable (bank.coefficientTable());
             std::vector<float> expected (64 * (maxSubBlocks + 1), 99.0f);
             float* out6 = expected.data() + 64;
-            FilterVoiceStream streams[2] = { { t.input (6), out6 }, { t.input (7), nullptr } };
-            const int rest = std::max (0, c.total - c.carry);
-            if (c.changes.empty())
+            const FilterVoiceStream streams[2] = { { t.input (6), out6 }, { t.input (7), nullptr } };
+            const auto oneSample = [&] (int position, int subBlock, bool startsSubBlock)
             {
-                const std::uint32_t* control[2] = { bank.controlWords (6), bank.controlWords (7) };
-                reference.process (streams, control, 1, c.carry, std::min (c.carry, c.total), rest, 0);
-            }
-            else
-            {
-                const std::uint32_t* first[2] = { bank.controlWords (6), bank.controlWords (7) };
-                const std::uint32_t* second[2] = { bank.controlWords (6) + 2, bank.controlWords (7) + 2 };
-                const int firstLength = std::min (128, rest);
-                reference.process (streams, first, 1, c.carry, c.carry, firstLength, 0);
+                const std::uint32_t* control[2] = { bank.controlWords (6) + subBlock, bank.controlWords (7) + subBlock };
+                reference.process (streams, control, 1, -position, startsSubBlock ? 0 : 1, startsSubBlock ? 1 : 0, typeAt (subBlock));
                 reference.activity = ~1;
-                reference.process (streams, second, 1, 0, 0, rest - firstLength, 5);
-            }
+            };
+            for (int i = -c.carry; i < std::min (0, c.total - c.carry); ++i)
+                oneSample (i, 0, false);
+            for (int i = 0; i < c.total - c.carry; ++i)
+                oneSample (i, i / 64, i % 64 == 0);
 
             std::uint64_t active[2] = {};
             setActive (active, 6);

@@ -159,6 +159,73 @@ TEST (ProcessorSound, Oscillator2AtItsDefaultsPlaysTheKeysPitch)
     EXPECT_NEAR (zen::test::centsBetween (frequencies[0], 440.0), 0.0, 0.05) << frequencies[0] << " Hz";
 }
 
+// The wheel's ends bend A4 by exactly the bend range, whole tone or octave, up and down
+// (the bend glides there over a few hundred samples first).
+TEST (ProcessorSound, TheWheelsEndsBendByTheWholeRange)
+{
+    constexpr int n = 256;
+    struct Case
+    {
+        int wheel, semitones;
+    };
+    for (const auto& c : { Case { 16383, 2 }, Case { 16383, 12 }, Case { 0, -2 }, Case { 0, -12 } })
+    {
+        auto processor = initialPatchProcessor (n);
+        for (const char* effect : { "ChorusState", "DelayState", "ReverbState" })
+            setPlainValue (*processor, effect, 0.0f);
+        setPlainValue (*processor, c.semitones > 0 ? "BendRangeUp" : "BendRangeDown", static_cast<float> (std::abs (c.semitones)));
+        render (*processor, n, 4, {});
+
+        auto midi = noteOn (69);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, c.wheel), 0);
+        render (*processor, n, 30, midi);
+        std::vector<float> left;
+        render (*processor, n, 75, {}, &left);
+
+        const double expected = 440.0 * std::pow (2.0, c.semitones / 12.0);
+        const double played = zen::test::zeroCrossingFrequency (left.data(), static_cast<int> (left.size()), 48000.0);
+        EXPECT_NEAR (zen::test::centsBetween (played, expected), 0.0, 0.05)
+            << "wheel " << c.wheel << ", " << c.semitones << " semitones: " << played << " Hz";
+    }
+}
+
+// A note 0, 4 or 8 ms after a patch change has cleared the reverb (at the end of the
+// first block after it) gets the same reverb tail as without the change: the clear takes
+// the new input from its first sample on.
+TEST (ProcessorSound, ANoteRightAfterAPatchChangeGetsItsWholeReverbTail)
+{
+    constexpr int n = 64;
+    const auto tailEnergy = [] (bool patchChange, int noteAt)
+    {
+        auto processor = initialPatchProcessor (n);
+        auto patch = processor->parameters.initPatch.createCopy();
+        auto values = patch.getChildWithName ("parameter_data");
+        // A short blip into a long, full reverb.
+        for (auto [id, value] : { std::pair { "ChorusState", 0.0 }, { "DelayState", 0.0 }, { "ReverbState", 1.0 },
+                                  { "ReverbMix", 1.0 }, { "ReverbDecay", 0.8 }, { "ReverbSize", 1.0 },
+                                  { "AmpDecay", 0.05 }, { "AmpSustain", 0.0 } })
+            values.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+        processor->patchManager.applyPatch (patch.createCopy());
+        render (*processor, n, 750, {});
+
+        if (patchChange)
+            processor->patchManager.applyPatch (patch.createCopy());
+        render (*processor, n, 1 + noteAt / n, {});
+        std::vector<float> left;
+        render (*processor, n, 750, noteOn (69), &left);
+
+        double energy = 0.0;
+        for (size_t i = 14400; i < left.size(); ++i)   // from 0.3 s on, after the blip itself
+            energy += static_cast<double> (left[i]) * left[i];
+        return energy;
+    };
+
+    const double reference = tailEnergy (false, 0);
+    ASSERT_GT (reference, 1.0e-3);
+    for (int noteAt : { 0, 192, 384 })
+        EXPECT_NEAR (tailEnergy (true, noteAt) / reference, 1.0, 0.02) << "note " << noteAt << " samples after the clear";
+}
+
 // A fresh instance plays its patch from the first block: the filter knobs start where the
 // patch has them, not at 0 sweeping up, so a bounce that starts at once sounds as one that
 // starts a second later.

@@ -84,7 +84,7 @@ TEST (SynthMidi, PitchBendAndModWheelGoThroughTheirParameters)
 
     for (const auto& c : { Case { 0x00, 0x40, 0.5f, 0 },        // centre: no bend at all
                            Case { 0x01, 0x40, 0.5f + 16386.0f / 268435456.0f, 2 },
-                           Case { 0x7F, 0x7F, 1.0f, 16383 },
+                           Case { 0x7F, 0x7F, 1.0f, 16384 },   // the top: the full range up
                            Case { 0x00, 0x00, 0.0f, 0xC001 },     // -16383
                            Case { 0x01, 0x00, 0.0f, 0xC001 } })
     {
