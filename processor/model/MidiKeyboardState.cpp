@@ -2,6 +2,7 @@
 
 #include "processor/model/ThreadRole.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -151,7 +152,7 @@ void MidiKeyboardState::injectScreenNotes (juce::MidiBuffer& buffer, int startSa
         return;
 
     const auto first = takenNotes[firstKept].time;
-    const auto span = static_cast<std::int32_t> (takenNotes[count - 1].time - first);
+    const auto span = std::max (0, static_cast<int> (static_cast<std::int32_t> (takenNotes[count - 1].time - first)));
     const double scale = numSamples / static_cast<double> (span + 1);
 
     for (auto i = firstKept; i < count; ++i)
