@@ -5,7 +5,7 @@
 //
 // The note events only queue in keyboardState (message thread); the processor's block
 // path moves them into the next block's MIDI buffer, where the synth plays them like any
-// other note. The keyboard state takes its own lock, so the events cross threads safely.
+// other note. The keyboard state hands them over without a lock.
 // Every event uses MIDI channel 1 and velocity 0.5 (64); a note-off always goes to the
 // note its note-on used, even when `note` changed since.
 

@@ -5,10 +5,6 @@
 
 namespace
 {
-// Screen notes wait here between blocks; room for a few hundred of them means the block
-// path never grows the queue.
-constexpr int pendingScreenNoteBytes = 4096;
-
 // Room for the MIDI of one piece of a host block longer than the prepared size.
 constexpr int pieceMidiBytes = 16384;
 }
@@ -67,8 +63,6 @@ void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const auto rate = static_cast<float> (sampleRate);
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
-    keyboardState.reservePendingEvents (pendingScreenNoteBytes);
-    patchManager.audition.keyboardState.reservePendingEvents (pendingScreenNoteBytes);
     pieceMidi.ensureSize (pieceMidiBytes);
 }
 

@@ -91,6 +91,14 @@ ParameterValue ZentrovaSynth::eventValueOf (const ZentrovaParameter& p) noexcept
     return value;
 }
 
+// Host automation arrives here on the audio thread through the framework parameter, which
+// holds its own listener lock (and the parameter tree's adapter its own) while it tells
+// its listeners. Those two locks are the framework's and stay: a host's automation cannot
+// bypass them. The message thread takes a parameter's locks only to add or remove a
+// listener (an editor opening or closing) or while it changes that same parameter itself
+// (an edit, a patch load), and then only for its listeners' calls, which post to a queue,
+// store an atomic or update a display. What this listener adds takes no lock: the row
+// comes from the thread's role.
 void ZentrovaSynth::parameterValueChanged (int parameterIndex, float)
 {
     if (parameterIndex < 0 || parameterIndex >= static_cast<int> (byHostIndex.size()))

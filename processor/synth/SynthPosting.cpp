@@ -7,13 +7,16 @@
 #include "processor/synth/RoutingTable.h"
 #include "engine/tempo/TempoMath.h"
 #include "processor/model/parameters/LogParameters.h"
+#include "processor/model/ThreadRole.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 
 #include <cstdint>
 
 ControlCueType ZentrovaSynth::rowForCallingThread() const noexcept
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // The thread's role, not the message manager's answer: that one takes a lock, and
+    // host automation reaches this on the audio thread.
+    if (tessel::ThreadRole::isMessageThread())
         return MessageThreadRow;
 
     if (blockThread.load() == juce::Thread::getCurrentThreadId())

@@ -4,6 +4,7 @@
 #include "processor/model/midicc/MidiCCManager.h"
 #include "processor/model/parameterset/ParameterSet.h"
 #include "processor/model/settings/SettingsIds.h"
+#include "processor/model/ThreadRole.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
 
 #include <algorithm>
@@ -49,6 +50,10 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
         macro = std::make_unique<Zen_MacroParameter> (parameterTree, macroManager);
 
     standalone = juce::JUCEApplicationBase::createInstance != nullptr;
+
+    // Built on the message thread: asking once lets a block that runs on this thread too
+    // (an offline render) recognise it without asking again.
+    tessel::ThreadRole::isMessageThread();
 
     voice = new EngineVoice (parameterTree, macroManager);
     engine = engineCoreOf (voice);
@@ -154,6 +159,7 @@ void ZentrovaSynth::prepareToPlay (float sampleRate, int maximumBlockSize)
 //==============================================================================
 void ZentrovaSynth::setPlayHead (juce::AudioPlayHead* playHead) noexcept
 {
+    tessel::ThreadRole::noteAudioThread();
     blockThread.store (juce::Thread::getCurrentThreadId());
 
     const bool wasPlaying = tempo.isPlaying();

@@ -33,7 +33,13 @@
 // closed the same way once no patch is loading; markers are never repeated otherwise.
 //
 // Never on the audio thread: allocation, file access, value trees, locks other than the
-// framework synthesiser's own (taken by its block rendering).
+// framework synthesiser's own. That one stays because the framework's block rendering
+// takes it around every render and offers no way round it; it never waits, because no
+// other thread takes it while audio runs: the processor reads the voice once at
+// construction, the sample rate is set only while the host has stopped processing, and
+// the framework's note, sound and voice calls are not used. Rows are chosen by the
+// calling thread's role (ThreadRole), not by asking the message manager, whose answer
+// takes a lock.
 //
 // The implementation is split by responsibility: ZentrovaSynth.cpp (construction,
 // preparation, block start, rendering, patch notifications), SynthMidi.cpp (the MIDI
@@ -148,6 +154,9 @@ public:
     Zen_TempoAndSync& getTempo() noexcept { return tempo; }
     Zen_MacroParameter& getMacro (int i) noexcept { return *macros[static_cast<std::size_t> (i)]; }
     EngineVoice* getEngineVoice() const noexcept { return voice; }
+
+    // The framework's render lock, the one lock a block takes (see the note above).
+    const juce::CriticalSection& getRenderLock() const noexcept { return lock; }
 
     // Host samples rendered so far, modulo 32.
     int getSubBlockPhase() const noexcept { return subBlockPhase.load(); }

@@ -7,6 +7,7 @@
 #include "testkit/AllocationHooks.h"
 
 #include <atomic>
+#include <pthread.h>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -160,5 +161,43 @@ void detail::noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
+}
+
+// ---------------------------------------------------------------------------
+// Lock counting: pthread_mutex_lock is replaced for the test binaries and forwards to the
+// C library's own entry point.
+
+namespace
+{
+    thread_local LockCounter* activeLockCounter = nullptr;
+}
+
+LockCounter::LockCounter() : outer (activeLockCounter) { activeLockCounter = this; }
+LockCounter::~LockCounter() { activeLockCounter = outer; }
+
+void LockCounter::note (const void* mutex) noexcept
+{
+    ++total;
+    for (int i = 0; i < numSeen; ++i)
+        if (seen[static_cast<std::size_t> (i)] == mutex)
+            return;
+    if (numSeen < static_cast<int> (seen.size()))
+        seen[static_cast<std::size_t> (numSeen++)] = mutex;
+    else
+        missed = true;
+}
+}
+
+extern "C"
+{
+// The C library exports its implementation under a second, versioned name as well.
+int zenRealPthreadMutexLock (pthread_mutex_t*) noexcept;
+__asm__ (".symver zenRealPthreadMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+
+int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+{
+    if (auto* counter = zen::test::activeLockCounter)
+        counter->note (mutex);
+    return zenRealPthreadMutexLock (mutex);
 }
 }

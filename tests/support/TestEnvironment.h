@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <functional>
 
 namespace zen::test
@@ -57,5 +58,39 @@ namespace zen::test
     private:
         long start;
         bool wasCounting;
+    };
+
+    // Counts the mutex locks (pthread_mutex_lock, which the framework's critical sections
+    // and std::mutex end in) taken by the current thread while an instance lives, and
+    // remembers which mutexes they were (the first 64 distinct ones; complete() says
+    // whether there were more). Recording neither allocates nor locks, so an instance may
+    // live on an audio thread.
+    class LockCounter
+    {
+    public:
+        LockCounter();
+        ~LockCounter();
+
+        long count() const noexcept { return total; }
+        int distinctMutexes() const noexcept { return numSeen; }
+        const void* mutex (int i) const noexcept { return seen[static_cast<std::size_t> (i)]; }
+        bool complete() const noexcept { return ! missed; }
+        bool locked (const void* m) const noexcept
+        {
+            for (int i = 0; i < numSeen; ++i)
+                if (seen[static_cast<std::size_t> (i)] == m)
+                    return true;
+            return false;
+        }
+
+        // Called by the replaced pthread_mutex_lock.
+        void note (const void* mutex) noexcept;
+
+    private:
+        LockCounter* outer;
+        long total = 0;
+        std::array<const void*, 64> seen {};
+        int numSeen = 0;
+        bool missed = false;
     };
 }

@@ -1,6 +1,7 @@
 #include "processor/model/listeners/AsyncAudioParameterListener.h"
 
 #include "processor/model/Numbers.h"
+#include "processor/model/ThreadRole.h"
 #include "processor/model/parameters/ParameterText.h"
 #include "processor/model/parameters/ProcessorParameterBase.h"
 
@@ -45,7 +46,7 @@ void AsyncAudioParameterListener::parameterValueChanged (int, float normalisedVa
 
     storeValue (normalisedValue);
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (tessel::ThreadRole::isMessageThread())   // lock-free on the audio thread
         handleAsyncUpdate();
     else
         requestMessageThreadWork();

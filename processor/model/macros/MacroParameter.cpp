@@ -3,6 +3,7 @@
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/parameters/MacroProcessorParameter.h"
 #include "processor/model/parameters/ZentrovaParameter.h"
+#include "processor/model/ThreadRole.h"
 
 #include <cmath>
 
@@ -13,7 +14,7 @@ const juce::Identifier amountProperty ("amount");
 
 bool isMessageThread()
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    return tessel::ThreadRole::isMessageThread();   // lock-free on the audio thread
 }
 }
 

@@ -1,4 +1,5 @@
 #include "processor/model/parameters/ZentrovaParameter.h"
+#include "processor/model/ThreadRole.h"
 
 #include <thread>
 
@@ -250,9 +251,9 @@ ZentrovaParameter::ScopedRangeRead::~ScopedRangeRead()
 
 void ZentrovaParameter::refreshDisplay()
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    // Without a message manager nobody else could apply it. The role check is lock-free on
+    // the audio thread, where host automation changes dependent parameters.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || tessel::ThreadRole::isMessageThread())
     {
         applyDisplayChange();
         return;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
+
 namespace
 {
 juce::uint32 fakeNow = 0;
@@ -174,9 +177,8 @@ TEST_F (KeyboardState, OutOfRangeNotesAndChannelsAreIgnored)
     EXPECT_EQ (contents (block)[0].status, 0x9f);
 }
 
-TEST_F (KeyboardState, BlockPassAllocatesNothingOnceReserved)
+TEST_F (KeyboardState, BlockPassAllocatesNothing)
 {
-    state.reservePendingEvents (1024);
     juce::MidiBuffer block;
     block.ensureSize (1024);
     state.noteOn (1, 60, 1.0f);
@@ -187,4 +189,64 @@ TEST_F (KeyboardState, BlockPassAllocatesNothingOnceReserved)
     state.processNextMidiBuffer (block, 0, 64, true);
     EXPECT_EQ (counter.count(), 0);
     EXPECT_EQ (contents (block).size(), 2u);
+}
+
+TEST_F (KeyboardState, KeysChangedByABlockOnTheAudioThreadReachListenersOnTheMessageThreadInOrder)
+{
+    struct ThreadChecker : Recorder
+    {
+        bool allOnMessageThread = true;
+        void handleNoteOn (tessel::MidiKeyboardState* s, int ch, int note, float v) override
+        {
+            allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            Recorder::handleNoteOn (s, ch, note, v);
+        }
+    } checker;
+    state.addListener (&checker);
+
+    const auto runBlockOnAnotherThread = [this] (juce::MidiBuffer& block)
+    {
+        std::thread audio ([&] { state.processNextMidiBuffer (block, 0, 64, true); });
+        audio.join();
+    };
+
+    juce::MidiBuffer block;
+    block.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    block.addEvent (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 100), 1);
+    block.addEvent (juce::MidiMessage::noteOff (1, 60), 2);
+    runBlockOnAnotherThread (block);
+    EXPECT_TRUE (recorder.calls.empty()) << "nothing is called on the audio thread";
+
+    // A screen note afterwards is heard after the block's changes.
+    state.noteOn (3, 62, 1.0f);
+    EXPECT_EQ (recorder.calls, (std::vector<std::string> { "on 1:60", "on 2:61", "off 1:60", "on 3:62" }));
+    EXPECT_TRUE (checker.allOnMessageThread);
+
+    // More changes than the hand-over holds: the listeners still end with the true keys.
+    struct KeyView : tessel::MidiKeyboardState::Listener
+    {
+        std::array<bool, 128> down {};
+        void handleNoteOn (tessel::MidiKeyboardState*, int, int note, float) override { down[(size_t) note] = true; }
+        void handleNoteOff (tessel::MidiKeyboardState*, int, int note, float) override { down[(size_t) note] = false; }
+    } view;
+    state.addListener (&view);
+
+    juce::MidiBuffer flood;
+    for (int i = 0; i < 700; ++i)
+    {
+        flood.addEvent (juce::MidiMessage::noteOn (4, i % 128, (juce::uint8) 90), i);
+        flood.addEvent (juce::MidiMessage::noteOff (4, i % 128), i);
+    }
+    flood.addEvent (juce::MidiMessage::noteOn (4, 70, (juce::uint8) 90), 800);
+    runBlockOnAnotherThread (flood);
+    EXPECT_TRUE (zen::test::pumpUntil ([&]
+    {
+        for (int note = 0; note < 128; ++note)
+            if (view.down[(size_t) note] != state.isNoteOn (4, note))
+                return false;
+        return true;
+    }));
+    EXPECT_TRUE (view.down[70]);
+    state.removeListener (&view);
+    state.removeListener (&checker);
 }
