@@ -2,6 +2,7 @@
 
 #include "processor/model/settings/Settings.h"
 #include "tests/support/Programs.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/Spectrum.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -180,6 +181,29 @@ TEST (ZenRender, BadCommandLinesFailWithOneLine)
     }
     EXPECT_FALSE (juce::File (out).exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// A FIFO or an endless device given as the patch used to block the tool or grow it
+// without bound; each is refused at once.
+TEST (ZenRender, PatchThatIsAFifoOrADeviceIsRefusedAtOnce)
+{
+    const auto folder = scratch ("special-patches");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto fifo = folder.getChildFile ("x.xml");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const auto link = folder.getChildFile ("urandom.xml");
+    ASSERT_TRUE (juce::File ("/dev/urandom").createSymbolicLink (link, true));
+    const auto out = scratch ("special.wav").getFullPathName();
+
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (20));
+    for (const auto& patch : { fifo, juce::File ("/dev/zero"), link })
+    {
+        const auto run = runTool ({ "--patch", patch.getFullPathName(), "-o", out });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_EQ (run.output, "zen-render: not a patch file: " + patch.getFullPathName() + " (not a regular file)");
+    }
+    EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the tool waited on the FIFO";
+    EXPECT_FALSE (juce::File (out).exists());
 }
 
 // Rendering reads the user's home but never writes into it, and its own temporary folder
