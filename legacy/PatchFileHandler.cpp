@@ -2,6 +2,7 @@
 
 #include "legacy/ByteOrder.h"
 #include "legacy/Version1Patch.h"
+#include "platform/RegularFileReader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,7 +48,7 @@ namespace tessel::legacy
 
         // An opaque chunk runs from chunkStart to the end of the file. The 32-bit chunk-size
         // field just before it is skipped unread: old products wrote it inconsistently, and
-        // the read is bounded by the file's length anyway. The buffer receives the chunk and
+        // the read is bounded by the file's length and the largest usable chunk anyway. The buffer receives the chunk and
         // one zero byte.
         int readOpaqueChunk (juce::InputStream& stream, PatchDataBuffer& buffer, std::uint64_t chunkStart, int result)
         {
@@ -61,7 +62,9 @@ namespace tessel::legacy
             if (skip > sizeof (skipped) || ! readExactly (stream, skipped, skip) || ! readExactly (stream, sizeField, 4))
                 return LegacyPayload::damaged;
 
-            const std::uint64_t chunkBytes = std::uint64_t (total) - chunkStart;
+            // Only the start of a longer chunk can ever be used (see maxCompressedTextBytes).
+            const std::uint64_t chunkBytes = std::min<std::uint64_t> (std::uint64_t (total) - chunkStart,
+                                                                      PatchFileHandler::maxCompressedTextBytes);
 
             if (! buffer.allocate (chunkBytes + 1))
                 return LegacyPayload::damaged;
@@ -110,7 +113,7 @@ namespace tessel::legacy
             return LegacyPayload::version1Bank;
 
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (juce::CharPointer_UTF8 (path.c_str())));
-        juce::FileInputStream in (file);
+        platform::RegularFileInputStream in (file, maxFileBytes);
         if (! in.openedOk())
         {
             static const char nothing = 0;

@@ -1,5 +1,6 @@
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
 
 #include <atomic>
 #include <cerrno>
@@ -314,11 +315,15 @@ bool copyToTrash (const juce::File& file, juce::String* failureReason)
     if (file.isDirectory())
         return fail (failureReason, "Not a file: " + file.getFullPathName());
 
-    return putInTrash (file, failureReason, [&file] (const juce::File& destination)
+    // Only what the program itself overwrites is copied: patches, tables, mapping files.
+    constexpr juce::int64 maxCopyBytes = 256 * 1024 * 1024;
+    juce::MemoryBlock content;
+    if (juce::String reason; ! readRegularFile (file, maxCopyBytes, content, &reason))
+        return fail (failureReason, "Cannot copy " + file.getFullPathName() + " to the trash: " + reason);
+
+    return putInTrash (file, failureReason, [&content] (const juce::File& destination)
     {
-        juce::MemoryBlock content;
-        return file.loadFileAsData (content)
-            && replaceFileWithData (destination, content.getData(), content.getSize());
+        return replaceFileWithData (destination, content.getData(), content.getSize());
     });
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -31,11 +32,13 @@ namespace
     // Reads "XDG_<NAME>_DIR" from the user-dirs file, as the desktop tools write it.
     juce::File userDirFromConfig (const juce::String& key, const char* fallbackBelowHome)
     {
+        // A few lines; far more than the desktop tools ever write.
+        constexpr juce::int64 maxConfigBytes = 64 * 1024;
         const auto config = xdgFolder ("XDG_CONFIG_HOME", ".config").getChildFile ("user-dirs.dirs");
-        if (config.existsAsFile())
+        if (juce::MemoryBlock content; readRegularFile (config, maxConfigBytes, content))
         {
             juce::StringArray lines;
-            config.readLines (lines);
+            lines.addLines (content.toString());
             for (auto line : lines)
             {
                 line = line.trim();

@@ -141,6 +141,9 @@ void LineSource::resetToRamp()
 
 void LineSource::addPoint (float x, float y, float power)
 {
+    if (points.getNumChildren() >= maxPoints)
+        return;
+
     juce::ValueTree point (TableIDs::point);
     point.setProperty (TableIDs::x, (double) x, nullptr);
     point.setProperty (TableIDs::y, (double) y, nullptr);

@@ -101,6 +101,12 @@ public:
     void resetToDefault();
     // Points (0, 0.5), (0, 1), (1, 0), (1, 0.5): a rising ramp.
     void resetToRamp();
+    // The most points one line source takes from the editor: one at every rendered sample
+    // and the two ends, so a shape can bend at each of its 256 samples. The bound keeps the
+    // largest patch a user can make, and so the patch file cap, small.
+    static constexpr int maxPoints = 256 + 2;
+
+    // Appends a point; ignored once the source holds maxPoints.
     void addPoint (float x, float y, float power);
     // Takes the properties (position) and points of a stored "LineSource" tree, sorts the
     // points by x and renders once.

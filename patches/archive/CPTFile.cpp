@@ -2,6 +2,7 @@
 
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
 
 #include <cstring>
 #include <iostream>
@@ -44,7 +45,7 @@ namespace
 CPTFile::CPTFile (const juce::File& archive)
     : archivePath (archive.getFullPathName()), archiveFile (archive)
 {
-    file.reset (std::fopen (archivePath.toRawUTF8(), "rb"));
+    file.reset (platform::openRegularStdioFile (archive, maxArchiveBytes));
     if (file == nullptr || ! isRegularFile (file.get(), fileSize))
         throw Exception (cpt::textCannotOpen, cpt::archiveSource, cpt::lineArchiveOpen, cpt::codeCannotOpen);
 

@@ -1,4 +1,5 @@
 #include "patches/archive/CPTFileInput.h"
+#include "platform/RegularFileReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,7 @@ CPTFileInput::CPTFileInput (const juce::String& path, uint64_t offset, uint32_t 
                             const cipher::Key& entryKey, bool isEnciphered)
     : archivePath (path), entryOffset (offset), entrySize (size), key (entryKey), enciphered (isEnciphered)
 {
-    file.reset (std::fopen (archivePath.toRawUTF8(), "rb"));
+    file.reset (platform::openRegularStdioFile (juce::File (archivePath), maxArchiveBytes));
     if (file == nullptr)
         throw Exception (cpt::textCannotOpen, cpt::streamSource, cpt::lineStreamOpen, cpt::codeCannotOpen);
 }

@@ -10,6 +10,10 @@
 
 namespace tessel::tsl
 {
+    // Entries are placed by 32-bit offsets and sizes, so no archive reaches past 8 GB;
+    // anything larger (or anything but a regular file) is not opened.
+    constexpr std::int64_t maxArchiveBytes = std::int64_t (2) * 0xFFFFFFFFLL;
+
     class CPTFileInput : public Input
     {
     public:

@@ -42,8 +42,8 @@ bool writePatchXmlKeepingOldInTrash (const juce::ValueTree& patch, const juce::F
                                             [&file] { return platform::copyToTrash (file); });
 }
 
-std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file)
+std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason)
 {
-    return tessel::parseUntrustedXmlFile (file);
+    return tessel::parseUntrustedXmlFile (file, maxPatchFileBytes, failureReason);
 }
 }

@@ -5,6 +5,8 @@
 // UTF-8). Every write goes to a temporary sibling that is renamed over the target, so
 // a crash never leaves half a patch; a failed write returns false.
 
+#include "engine/tables/KeySources.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -24,6 +26,29 @@ namespace tessel::upb
     // the old file cannot be trashed it stays in place and false is returned.
     bool writePatchXmlKeepingOldInTrash (const juce::ValueTree& patch, const juce::File& file);
 
-    // The parsed file, or nothing when it is missing, a folder, unreadable or not XML.
-    std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file);
+    // The largest patch file read, derived from the largest patch a user can make: every
+    // table full (256 key sources, one at each position) and every line source full
+    // (LineSource::maxPoints points), each number in its longest text, as this writer
+    // lays it out (two-space indents, CR LF):
+    //  - a key frame: "      <WaveSource position="255" data="…"/>" with 2,732 characters
+    //    of Base64 data: 2,776 bytes;
+    //  - a line source: its opening and closing lines, 56 bytes, and per point
+    //    "        <Point x="…" y="…" power="…"/>" with numbers of at most 22 characters
+    //    (x and y lie in 0..1: "0." and 20 decimals) and 23 (the curvature's sign): 104 bytes;
+    //  - everything else (about 200 parameters, four macros of at most 128 targets, the
+    //    chord memory, metadata texts, the table elements) is under 150 KB: 1 MB is allowed.
+    // Two wavetables and two LFO tables: 2 × 256 × 2,776 + 2 × 256 × (56 + 258 × 104)
+    // + 1 MB = 15.5 MB. The cap adds a quarter for margin. A larger file is refused unread,
+    // so no file costs more to load than the largest patch.
+    inline constexpr juce::int64 largestWaveSourceBytes = 2776;
+    inline constexpr juce::int64 largestPointBytes = 104;
+    inline constexpr juce::int64 largestLineSourceBytes = 56 + largestPointBytes * LineSource::maxPoints;
+    inline constexpr juce::int64 largestPatchBytes = 2 * 256 * largestWaveSourceBytes
+                                                   + 2 * 256 * largestLineSourceBytes + 1024 * 1024;
+    inline constexpr juce::int64 maxPatchFileBytes = largestPatchBytes + largestPatchBytes / 4;
+
+    // The parsed file, or nothing (with the reason when asked) when it is missing, a
+    // folder, not a regular file, larger than maxPatchFileBytes, unreadable or not XML.
+    // A FIFO or a device is refused without waiting on it.
+    std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason = nullptr);
 }

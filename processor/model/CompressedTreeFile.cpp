@@ -1,5 +1,6 @@
 #include "processor/model/CompressedTreeFile.h"
 #include "platform/FileOperations.h"
+#include "platform/RegularFileReader.h"
 
 #include <cstring>
 
@@ -184,16 +185,11 @@ namespace
         }
     };
 
-    // Far above any tree the product writes; a "zip bomb" stops here.
-    constexpr juce::int64 maxTreeBytes = 256 * 1024 * 1024;
 }
 
 juce::ValueTree loadGzippedValueTree (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return {};
-
-    juce::FileInputStream fileStream (file);
+    platform::RegularFileInputStream fileStream (file, maxCompressedTreeFileBytes);
     if (! fileStream.openedOk())
         return {};
 

@@ -1,4 +1,5 @@
 #include "processor/model/UntrustedXml.h"
+#include "platform/RegularFileReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -260,14 +261,16 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t nu
     return juce::parseXML (juce::String::createStringFromData (checked.text.data(), static_cast<int> (checked.text.size())));
 }
 
-std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes)
+std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes,
+                                                         juce::String* failureReason)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxBytes)
+    juce::MemoryBlock data;
+    if (! platform::readRegularFile (file, maxBytes, data, failureReason))
         return nullptr;
 
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-        return nullptr;
-    return parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize());
+    auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize());
+    if (xml == nullptr && failureReason != nullptr)
+        *failureReason = "not readable XML";
+    return xml;
 }
 }

@@ -50,7 +50,8 @@ namespace tessel
     // nullptr for text that is not valid UTF-8 or that the check above refuses.
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes);
 
-    // Reads and parses a file; files above maxBytes are refused.
-    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file,
-                                                             juce::int64 maxBytes = 64 * 1024 * 1024);
+    // Reads and parses a regular file of at most maxBytes (see platform/RegularFileReader.h);
+    // nullptr, with a reason when asked, for anything else or text that is refused.
+    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes,
+                                                             juce::String* failureReason = nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "editor/frontpanel/sections/PanelControls.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "platform/RegularFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -278,20 +279,22 @@ void WavetableComponent::changeListenerCallback (juce::ChangeBroadcaster* source
 
 juce::AudioBuffer<float> WavetableComponent::readAudioFile (const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
+    // Regular files only (a FIFO dropped here never blocks the editor); a RIFF file is at
+    // most 4 GB, and only its start is read.
+    constexpr juce::int64 maxAudioFileBytes = 0xFFFFFFFFLL + 8;
+    auto stream = std::make_unique<tessel::platform::RegularFileInputStream> (file, maxAudioFileBytes);
+    if (! stream->openedOk())
         return {};
+    juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr || reader->lengthInSamples < importSamples || reader->numChannels < 1)
         return {};
-    // Only the samples the key frames take, whatever the file's length.
-    juce::AudioBuffer<float> buffer ((int) juce::jmax (2u, reader->numChannels), importSamples);
-    buffer.clear();
-    if (! reader->read (&buffer, 0, importSamples, 0, true, reader->numChannels > 1))
-        return {};
+    // Only the samples the key frames take, whatever the file's length, and only the first
+    // channel, whatever number of channels the header claims.
     juce::AudioBuffer<float> first (1, importSamples);
-    first.copyFrom (0, 0, buffer, 0, 0, importSamples);
+    first.clear();
+    if (! reader->read (&first, 0, importSamples, 0, true, false))
+        return {};
     return first;
 }
 

@@ -3,6 +3,7 @@
 #include "legacy/PatchFileHandler.h"
 #include "legacy/Version1Patch.h"
 #include "legacy/XmlObjects.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 #include "testkit/LegacyFixtures.h"
 
@@ -189,6 +190,51 @@ TEST (LegacyReaders, PathsWithoutAReadableFile)
         const auto missing = fixtureFile (std::string ("missing") + extension);
         EXPECT_EQ (handler.readFile (missing.getFullPathName().toStdString(), buffer), -1);
     }
+}
+
+// A valid header followed by a gigabyte of hole used to be read whole into memory; only
+// the start of a chunk can ever be used, so a larger file is refused unread and the read
+// of a chunk stops where its usable part ends. FIFOs and devices are never waited on.
+TEST (LegacyReaders, HugeFilesFifosAndDevicesAreNeverReadWhole)
+{
+    const auto sized = [] (const std::string& name, const Bytes& bytes, juce::int64 size)
+    {
+        const auto file = fixtureFile (name);
+        EXPECT_TRUE (writeFile (file, bytes));
+        EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) size), 0);
+        return file.getFullPathName().toStdString();
+    };
+    const auto fxp = fxpWithChunk ({ {}, patchChunk() });
+    const auto fxb = fxbWithChunk ({ {}, patchChunk() });
+    constexpr juce::int64 gigabyte = juce::int64 (1) << 30;
+
+    PatchFileHandler handler;
+    for (const auto& path : { sized ("hole.fxp", fxp, gigabyte), sized ("hole.fxb", fxb, gigabyte),
+                              sized ("over.fxp", fxp, PatchFileHandler::maxFileBytes + 1) })
+    {
+        SCOPED_TRACE (path);
+        PatchDataBuffer buffer;
+        EXPECT_EQ (handler.readFile (path, buffer), -1);
+        EXPECT_EQ (buffer.size(), 0u);
+    }
+
+    // At the cap the file is read, its chunk only as far as it can be used, and the patch
+    // text comes out whole.
+    PatchDataBuffer buffer;
+    ASSERT_EQ (handler.readFile (sized ("cap.fxp", fxp, PatchFileHandler::maxFileBytes), buffer), 3);
+    EXPECT_EQ (buffer.size(), PatchFileHandler::maxCompressedTextBytes + 1);
+    PatchDataBuffer original;
+    ASSERT_EQ (readBytes ("original.fxp", fxp, original), 3);
+    EXPECT_EQ (buffer.inflateToString (xml::maxTextBytes), original.inflateToString (xml::maxTextBytes));
+
+    const auto fifo = fixtureFile ("fifo.fxp");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const auto zero = fixtureFile ("zero.fxb");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    for (const auto& file : { fifo, zero })
+        EXPECT_EQ (handler.readFile (file.getFullPathName().toStdString(), buffer), -1) << file.getFullPathName();
+    EXPECT_FALSE (watchdog.hadToFreeAReader());
 }
 
 TEST (LegacyReaders, FirstVersionProgramsAreClampedIntoTheBankImage)

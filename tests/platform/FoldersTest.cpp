@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,13 @@ TEST (Folders, DocumentsAndDesktopFromUserDirs)
     ASSERT_TRUE (config.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\nXDG_DESKTOP_DIR=\"/srv/desk\"\n"));
     EXPECT_EQ (documentsFolder(), home().getChildFile ("Papers"));
     EXPECT_EQ (desktopFolder(), juce::File ("/srv/desk"));
+    config.deleteFile();
+
+    // A FIFO in its place used to block every folder lookup; it counts as no file.
+    ASSERT_TRUE (zen::test::makeFifo (config));
+    const zen::test::FifoWatchdog watchdog ({ config }, std::chrono::seconds (10));
+    EXPECT_EQ (documentsFolder(), home().getChildFile ("Documents"));
+    EXPECT_FALSE (watchdog.hadToFreeAReader());
     config.deleteFile();
 }
 

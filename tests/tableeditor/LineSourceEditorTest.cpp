@@ -156,6 +156,21 @@ TEST_F (LineEditor, DoubleClicksAddAndRemovePoints)
         ASSERT_FLOAT_EQ (source.getShape()[i], 0.5f) << i;   // a straight line
 }
 
+// A shape takes at most one point per rendered sample and its two ends; the largest
+// patch, and so the patch file cap, rests on that bound.
+TEST_F (LineEditor, DoubleClicksAddNoPointBeyondTheLimit)
+{
+    source.getState().removeAllChildren (nullptr);
+    for (int i = 0; i < LineSource::maxPoints; ++i)
+        source.addPoint ((float) i / (float) (LineSource::maxPoints - 1), 0.5f, 0.0f);
+    editor.setLineSource (&source);
+    ASSERT_EQ (editor.getNumPoints(), LineSource::maxPoints);
+
+    editor.mouseDoubleClick (zen::test::mouseAt (editor, { W / 2.0f + step / 3.0f, H / 8.0f }));
+    EXPECT_EQ (editor.getNumPoints(), LineSource::maxPoints);
+    EXPECT_EQ (source.getState().getNumChildren(), LineSource::maxPoints);
+}
+
 TEST_F (LineEditor, EditsReachTheTableThatOwnsTheShape)
 {
     LFOTable table;

@@ -4,6 +4,7 @@
 
 #include "tableeditor/files/TableFiles.h"
 #include "tests/tableeditor/TableEditorTestSupport.h"
+#include "tests/support/SpecialFiles.h"
 #include "processor/model/CompressedTreeFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -119,6 +120,16 @@ TEST_F (TableEditorOnInstrument, ADroppedWavFileBecomesNineKeyFrames)
 
     osc1().filesDropped ({ writeWav (folder.getChildFile ("short.wav"), 2303, 1).getFullPathName() }, 0, 0);
     osc1().filesDropped ({ folder.getChildFile ("missing.wav").getFullPathName() }, 0, 0);
+    {
+        // A FIFO used to block the editor until some program wrote into it.
+        const auto fifo = folder.getChildFile ("fifo.wav");
+        fifo.deleteFile();
+        ASSERT_TRUE (zen::test::makeFifo (fifo));
+        const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+        osc1().filesDropped ({ fifo.getFullPathName(), "/dev/zero" }, 0, 0);
+        osc1().filesDropped ({ "/dev/zero" }, 0, 0);
+        EXPECT_FALSE (watchdog.hadToFreeAReader());
+    }
     EXPECT_TRUE (table.getState().isEquivalentTo (unchanged));
 
     for (int length : { 2304, 200000 })

@@ -2,6 +2,7 @@
 
 #include "processor/model/settings/Settings.h"
 #include "tests/support/Programs.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/Spectrum.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -180,6 +181,39 @@ TEST (ZenRender, BadCommandLinesFailWithOneLine)
     }
     EXPECT_FALSE (juce::File (out).exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// A FIFO or an endless device given as the patch used to block the tool or grow it
+// without bound; each is refused at once. A FIFO in place of the user's settings is
+// passed over.
+TEST (ZenRender, FifosAndDevicesAreRefusedAtOnce)
+{
+    zen::test::isolateHome();
+    const juce::File settings (tessel::settings::getUserSettingsFile());
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (zen::test::makeFifo (settings));
+
+    const auto folder = scratch ("special-patches");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto fifo = folder.getChildFile ("x.xml");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const auto link = folder.getChildFile ("urandom.xml");
+    ASSERT_TRUE (juce::File ("/dev/urandom").createSymbolicLink (link, true));
+    const auto out = scratch ("special.wav");
+
+    const zen::test::FifoWatchdog watchdog ({ fifo, settings }, std::chrono::seconds (20));
+    for (const auto& patch : { fifo, juce::File ("/dev/zero"), link })
+    {
+        const auto run = runTool ({ "--patch", patch.getFullPathName(), "-o", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_EQ (run.output, "zen-render: not a patch file: " + patch.getFullPathName() + " (not a regular file)");
+    }
+    EXPECT_FALSE (out.exists());
+
+    const auto run = runTool ({ "--notes", "60", "--seconds", "0.1", "-o", out.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the tool waited on a FIFO";
+    settings.deleteFile();
 }
 
 // Rendering reads the user's home but never writes into it, and its own temporary folder

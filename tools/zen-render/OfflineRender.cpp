@@ -224,10 +224,13 @@ bool renderToFile (const Options& options, std::string& error, Written& written)
             error = "no such patch file: " + file.getFullPathName().toStdString();
             return false;
         }
-        const auto xml = tessel::upb::readPatchXml (file);
+        // Regular files within the patch cap only: a FIFO or a device is refused at once.
+        juce::String reason;
+        const auto xml = tessel::upb::readPatchXml (file, &reason);
         if (xml == nullptr || ! xml->hasTagName ("patch"))
         {
-            error = "not a patch file: " + file.getFullPathName().toStdString();
+            error = "not a patch file: " + file.getFullPathName().toStdString()
+                  + (xml == nullptr && reason.isNotEmpty() ? " (" + reason.toStdString() + ")" : std::string());
             return false;
         }
         patch = juce::ValueTree::fromXml (*xml);

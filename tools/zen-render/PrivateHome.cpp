@@ -1,5 +1,7 @@
 #include "tools/zen-render/PrivateHome.h"
 
+#include "platform/RegularFileReader.h"
+#include "processor/model/CompressedTreeFile.h"
 #include "processor/model/settings/Settings.h"
 
 #include <cstdlib>
@@ -44,11 +46,12 @@ PrivateHome::PrivateHome()
     ::unsetenv ("XDG_DOCUMENTS_DIR");
     ::unsetenv ("XDG_DESKTOP_DIR");
 
-    if (userSettings.existsAsFile())
+    // A regular file within the settings reader's cap only: a FIFO there never blocks.
+    if (juce::MemoryBlock content; tessel::platform::readRegularFile (userSettings, tessel::maxCompressedTreeFileBytes, content))
     {
         const juce::File copy (tessel::settings::getUserSettingsFile());
         copy.getParentDirectory().createDirectory();
-        userSettings.copyFileTo (copy);
+        copy.replaceWithData (content.getData(), content.getSize());
     }
 }
 

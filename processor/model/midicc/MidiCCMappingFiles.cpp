@@ -5,6 +5,7 @@
 
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
 #include "processor/model/CompressedTreeFile.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace
 bool moveIntoPlace (const juce::File& source, const juce::File& target)
 {
     juce::MemoryBlock content;
-    if (! source.loadFileAsData (content))
+    if (! tessel::platform::readRegularFile (source, tessel::maxCompressedTreeFileBytes, content))
         return false;
 
     const bool placed = tessel::platform::replaceFileAtomically (target,

@@ -1,6 +1,7 @@
 #include "patches/archive/CPTFile.h"
 #include "platform/Folders.h"
 #include "tests/patches/archive/ArchiveTestSupport.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,13 @@ TEST (CPTFile, HeaderValidationThrowsThePinnedErrors)
         EXPECT_EQ (error->sourceFile, "modules/TS_Shared_Lib/CPT/tslCPTFile");
     }
 
-    for (const auto& missing : { scratchFolder().getChildFile ("none.cpt5"), scratchFolder() })
+    // A FIFO in the archive's place used to block the opening for ever.
+    const auto fifo = scratchFolder().getChildFile ("fifo.cpt5");
+    fifo.deleteFile();
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+
+    for (const auto& missing : { scratchFolder().getChildFile ("none.cpt5"), scratchFolder(), fifo, juce::File ("/dev/zero") })
     {
         const auto error = openError (missing);
         ASSERT_TRUE (error.has_value());
@@ -210,6 +217,7 @@ TEST (CPTFile, HeaderValidationThrowsThePinnedErrors)
         EXPECT_EQ (error->line, 27);
         EXPECT_EQ (error->code, -69999);
     }
+    EXPECT_FALSE (watchdog.hadToFreeAReader());
 }
 
 TEST (CPTFile, TruncatedAndAbsurdArchivesAreRefused)

@@ -1,5 +1,6 @@
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "processor/model/CompressedTreeFile.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,23 @@ TEST_F (ScanFixture, RebuildSortsFilesIntoEntriesAndTheThreeLists)
     ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, {}));
     EXPECT_TRUE (library.getLegacyFiles().empty());
     EXPECT_EQ (library.getLibraryTree().getNumChildren(), 2);
+}
+
+// A FIFO named like a patch blocked the scan for ever, and a link to an endless device
+// filled memory; both are passed over like any file that is not a patch.
+TEST_F (ScanFixture, FifosAndDevicesInAPatchFolderAreNeverWaitedOn)
+{
+    writePatch (userFolder, makePatch ("Mine", "User"), "b-mine.xml");
+    const auto fifo = userFolder.getChildFile ("a-fifo.xml");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    for (const auto* device : zen::test::endlessDevices)
+        ASSERT_TRUE (juce::File (device).createSymbolicLink (userFolder.getChildFile (juce::String ("c-") + (device + 5) + ".xml"), true));
+
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (20));
+    ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, productLegacyTest));
+    EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the scan waited on the FIFO";
+    EXPECT_EQ (entryNames (library.getLibraryTree()), juce::StringArray ({ "Mine" }));
+    EXPECT_TRUE (library.getInvalidFiles().empty());
 }
 
 TEST_F (ScanFixture, LinkedFoldersAreScannedButALinkBackIntoTheScanIsNot)

@@ -1,4 +1,5 @@
 #include "processor/model/CompressedTreeFile.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,22 @@ TEST (CompressedTreeFile, InvalidInputsGiveAnInvalidTree)
 
     EXPECT_FALSE (saveGzippedValueTree (sampleTree (1), folder)) << "a folder is never overwritten";
     EXPECT_TRUE (folder.isDirectory());
+}
+
+// Tables, collections, mapping files and settings are all read here: a FIFO in their
+// place used to block the reader for ever.
+TEST (CompressedTreeFile, FifosAndDevicesGiveAnInvalidTreeAtOnce)
+{
+    const auto folder = treeScratch();
+    const auto fifo = folder.getChildFile ("Pad.tswv");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const auto link = folder.getChildFile ("Sweep.tsln");
+    ASSERT_TRUE (juce::File ("/dev/urandom").createSymbolicLink (link, true));
+
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    for (const auto& file : { fifo, link, juce::File ("/dev/zero") })
+        EXPECT_FALSE (loadGzippedValueTree (file).isValid()) << file.getFullPathName();
+    EXPECT_FALSE (watchdog.hadToFreeAReader());
 }
 
 TEST (CompressedTreeFile, HostileCountsAreRefusedWithoutHugeAllocations)

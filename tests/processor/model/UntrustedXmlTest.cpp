@@ -63,10 +63,11 @@ TEST (UntrustedXml, FilesAreBoundedAndMissingOnesGiveNothing)
     folder.createDirectory();
     const auto file = folder.getChildFile ("big.xml");
     ASSERT_TRUE (file.replaceWithText ("<patch>" + juce::String::repeatedString ("<x/>", 1000) + "</patch>"));
-    EXPECT_NE (tessel::parseUntrustedXmlFile (file), nullptr);
+    constexpr juce::int64 cap = 1 << 20;
+    EXPECT_NE (tessel::parseUntrustedXmlFile (file, cap), nullptr);
     EXPECT_EQ (tessel::parseUntrustedXmlFile (file, 100), nullptr);
-    EXPECT_EQ (tessel::parseUntrustedXmlFile (folder.getChildFile ("missing.xml")), nullptr);
-    EXPECT_EQ (tessel::parseUntrustedXmlFile (folder), nullptr);
+    EXPECT_EQ (tessel::parseUntrustedXmlFile (folder.getChildFile ("missing.xml"), cap), nullptr);
+    EXPECT_EQ (tessel::parseUntrustedXmlFile (folder, cap), nullptr);
 }
 
 TEST (UntrustedXml, HostileNestingAndEntitiesNeverReachTheParser)

@@ -1,0 +1,101 @@
+#include "engine/tables/LFOTable.h"
+#include "engine/tables/Wavetable.h"
+#include "patches/patchfile/PatchFile.h"
+#include "tests/support/SpecialFiles.h"
+#include "tests/support/TestEnvironment.h"
+#include "testkit/LargestPatch.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessel::upb;
+
+namespace
+{
+juce::File patchFileScratch (const juce::String& name)
+{
+    auto folder = zen::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::ValueTree initPatchTree()
+{
+    const auto xml = juce::parseXML (juce::File (ZEN_SOURCE_DIR "/resources/Init.xml"));
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+// A patch file of exactly `size` bytes: a small patch padded with spaces before its end.
+bool writePaddedPatch (const juce::File& file, juce::int64 size)
+{
+    const juce::String head ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<patch>");
+    const juce::String tail ("</patch>\n");
+    const auto padding = size - head.length() - tail.length();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.truncate().wasOk() || ! out.writeText (head, false, false, nullptr))
+        return false;
+    juce::HeapBlock<char> spaces ((size_t) padding);
+    std::memset (spaces.get(), ' ', (size_t) padding);
+    return out.write (spaces.get(), (size_t) padding) && out.writeText (tail, false, false, nullptr);
+}
+}
+
+// The cap comes from the largest patch a user can make: that patch stays within the
+// derivation, loads whole and every table takes its part; a file one byte over the cap
+// is refused unread.
+TEST (PatchFile, LargestPatchLoadsAndAFileOverTheCapIsRefused)
+{
+    const auto base = initPatchTree();
+    ASSERT_TRUE (base.isValid());
+    const auto largest = zen::largestpatch::largestPatch (base);
+    const auto file = patchFileScratch ("largest").getChildFile ("Largest.xml");
+    ASSERT_TRUE (writePatchXml (largest, file));
+    EXPECT_LE (file.getSize(), largestPatchBytes);
+    EXPECT_GE (file.getSize(), largestPatchBytes * 8 / 10) << "the derivation is close to the real largest patch";
+
+    juce::String reason;
+    const auto xml = readPatchXml (file, &reason);
+    ASSERT_NE (xml, nullptr) << reason;
+    const auto tables = juce::ValueTree::fromXml (*xml).getChildWithName ("wavetable_data");
+    ASSERT_EQ (tables.getNumChildren(), 4);
+
+    Wavetable wavetable;
+    LFOTable lfoTable;
+    EXPECT_TRUE (wavetable.setState (tables.getChild (1)));
+    EXPECT_EQ (wavetable.getNumSources(), 256);
+    EXPECT_TRUE (lfoTable.setState (tables.getChild (3)));
+    EXPECT_EQ (lfoTable.getNumSources(), 256);
+    EXPECT_EQ (lfoTable.getSource (255)->getState().getNumChildren(), LineSource::maxPoints);
+
+    const auto atCap = patchFileScratch ("cap").getChildFile ("AtCap.xml");
+    ASSERT_TRUE (writePaddedPatch (atCap, maxPatchFileBytes));
+    EXPECT_NE (readPatchXml (atCap), nullptr);
+
+    const auto overCap = patchFileScratch ("cap").getChildFile ("OverCap.xml");
+    ASSERT_TRUE (writePaddedPatch (overCap, maxPatchFileBytes + 1));
+    EXPECT_EQ (readPatchXml (overCap, &reason), nullptr);
+    EXPECT_TRUE (reason.startsWith ("larger than")) << reason;
+}
+
+TEST (PatchFile, FifosAndDevicesAreRefusedWithoutWaiting)
+{
+    const auto folder = patchFileScratch ("special");
+    const auto fifo = folder.getChildFile ("x.xml");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    juce::Array<juce::File> files { fifo };
+    for (const auto* device : zen::test::endlessDevices)
+    {
+        const auto link = folder.getChildFile (juce::File (device).getFileName() + ".xml");
+        ASSERT_TRUE (juce::File (device).createSymbolicLink (link, true));
+        files.add (link);
+        files.add (juce::File (device));
+    }
+
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    for (const auto& file : files)
+    {
+        juce::String reason;
+        EXPECT_EQ (readPatchXml (file, &reason), nullptr) << file.getFullPathName();
+        EXPECT_EQ (reason, "not a regular file") << file.getFullPathName();
+    }
+    EXPECT_FALSE (watchdog.hadToFreeAReader());
+}
