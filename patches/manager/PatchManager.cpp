@@ -14,7 +14,6 @@
 
 #include <cstdio>
 
-
 namespace tessel::upb
 {
 namespace
