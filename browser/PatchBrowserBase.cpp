@@ -234,6 +234,16 @@ void PatchBrowserBase::doQuickSave()
 void PatchBrowserBase::doSaveAs()
 {
     const auto location = saveLocation();
+
+    // The default user folder is made when it is missing (a fresh install has none yet);
+    // a folder the user chose is never made, so a drive that is not mounted stays refused.
+    if (juce::File::isAbsolutePath (location))
+        if (const auto made = patchManager.createUserPatchFolderIfMissing (juce::File (location)); made.failed())
+        {
+            warn (made.getErrorMessage() + ".");
+            return;
+        }
+
     if (location.isEmpty() || ! juce::File::isAbsolutePath (location) || ! juce::File (location).exists())
     {
         warn ("Invalid save location!");

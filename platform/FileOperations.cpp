@@ -1,6 +1,7 @@
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/RegularFileReader.h"
+#include "platform/UnfinishedWrites.h"
 
 #include <atomic>
 #include <cerrno>
@@ -105,10 +106,13 @@ namespace
 
     // ".<name>.<process>.<n>.tmp": hidden, and telling which process wrote it, so a later
     // start can tell a crash's leftover from another instance's write in progress.
+    // The sibling is recorded before it exists, so a crash at any moment leaves it listed.
     juce::File temporarySiblingOf (const juce::File& target)
     {
-        return target.getSiblingFile ("." + target.getFileName() + "." + juce::String (static_cast<int> (::getpid()))
-                                      + "." + juce::String (temporaryCounter.fetch_add (1)) + ".tmp");
+        auto temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::String (static_cast<int> (::getpid()))
+                                                + "." + juce::String (temporaryCounter.fetch_add (1)) + ".tmp");
+        recordTemporaryFile (temporary);
+        return temporary;
     }
 
     // Writes every byte, syncs (when asked) and closes; any short write or failed sync or

@@ -80,6 +80,7 @@ juce::File userDataFolder()   { return xdgFolder ("XDG_CONFIG_HOME", ".config");
 juce::File commonDataFolder() { return xdgFolder ("XDG_DATA_HOME", ".local/share"); }
 juce::File documentsFolder()  { return userDirFromConfig ("XDG_DOCUMENTS_DIR", "Documents"); }
 juce::File desktopFolder()    { return userDirFromConfig ("XDG_DESKTOP_DIR", "Desktop"); }
+juce::File cacheFolder()      { return xdgFolder ("XDG_CACHE_HOME", ".cache"); }
 
 juce::File privateTempFolder()
 {
@@ -87,10 +88,27 @@ juce::File privateTempFolder()
     if (juce::File::isAbsolutePath (runtime) && isWritableFolder (juce::File (runtime)))
         return createPrivate (juce::File (runtime).getChildFile (productName));
 
-    return createPrivate (xdgFolder ("XDG_CACHE_HOME", ".cache")
+    return createPrivate (cacheFolder()
                               .getChildFile (companyName)
                               .getChildFile (productName)
                               .getChildFile ("tmp"));
+}
+
+juce::Result createFolderIfMissing (const juce::File& folder)
+{
+    if (folder.getFullPathName().isEmpty())
+        return juce::Result::fail ("No folder was given.");
+    if (folder.isDirectory())
+        return juce::Result::ok();
+
+    const auto created = folder.createDirectory();
+    if (folder.isDirectory())
+        return juce::Result::ok();
+
+    const auto reason = created.failed() ? created.getErrorMessage()
+                                         : juce::String (folder.exists() ? "A file has that name." : "");
+    return juce::Result::fail ("Could not create the folder " + folder.getFullPathName()
+                               + (reason.isNotEmpty() ? ": " + reason : juce::String()));
 }
 
 juce::File productUserDataFolder()   { return userDataFolder().getChildFile (companyName).getChildFile (productName); }

@@ -20,6 +20,7 @@ namespace tessel::platform
     juce::File commonDataFolder();
     juce::File documentsFolder();
     juce::File desktopFolder();
+    juce::File cacheFolder();     // $XDG_CACHE_HOME, default ~/.cache
 
     // "$XDG_RUNTIME_DIR/Zentrova3" when that variable names a writable folder, else
     // "$XDG_CACHE_HOME/Tessel/Zentrova3/tmp" (default ~/.cache/...). Created with mode
@@ -38,4 +39,9 @@ namespace tessel::platform
     // carries for an install that lacks the data folder. The empty file when the code does
     // not run from a bundle (the standalone program, tools, tests).
     juce::File bundleResourcesFolder();
+
+    // Makes a folder the program writes into, with its missing parents. Succeeds at once
+    // when the folder is there; a failure's message names the folder and the reason, as a
+    // musician reads it ("Could not create the folder /x/y: Permission denied").
+    juce::Result createFolderIfMissing (const juce::File& folder);
 }

@@ -181,6 +181,12 @@ void ImportExportMenu::importFinished()
         showImportStatus (importStatus, {}, {});
         return;
     }
+    if (importStatus == MDL_Manager::importFolderNotCreated)
+    {
+        const auto* folders = library->getScanFolders();
+        showImportStatus (importStatus, {}, folders != nullptr && folders->size() >= 2 ? (*folders)[1].getFullPathName() : juce::String());
+        return;
+    }
 
     const auto file = juce::File (importPath);
     const auto collection = tessel::loadGzippedValueTree (file);
@@ -233,6 +239,7 @@ juce::String ImportExportMenu::importStatusMessage (int status, const juce::Stri
                        + "\nTo avoid overwriting patches, please rename or remove the existing collection and try importing again.";
         case 5: return "Please select a collection from the list.";
         case 6: return "There was a problem importing the file.\nPlease try again and contact support if the problem persists.";
+        case 7: return "Could not create the User Directory " + name + ".\nPlease add a valid User Directory location and re-attempt the import.";
         default: return {};
     }
 }

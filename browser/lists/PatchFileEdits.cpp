@@ -38,7 +38,9 @@ juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath
 {
     const juce::File target (newPath);
     const auto newName = target.getFileNameWithoutExtension();
-    if (newName.trim().isEmpty() || ! MDL_Manager::isValidFileName (newName) || ! juce::File::isAbsolutePath (newPath))
+    if (newName.trim().isEmpty())
+        return emptyPatchNameWarning;
+    if (! MDL_Manager::isValidFileName (newName) || ! juce::File::isAbsolutePath (newPath))
         return "Use of invalid character detected in patch name. Please edit your patch name.";
 
     auto& library = *manager.library;
@@ -50,14 +52,23 @@ juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath
         return "A patch with name '" + newName + "' already exists in the Collection '" + collection
                + "'.\nPlease choose another name";
 
+    // Where the patch manager writes it, which is the target for every safe name. Another
+    // file there (a patch of another collection) is never replaced.
+    const auto written = MDL_Manager::getPatchFileFor (target.getParentDirectory(), newName);
+    if (written.exists() && written != juce::File (currentPath))
+        return PatchManager::fileInTheWayWarning (written);
+
     if (! manager.renamePatch (probe, target.getParentDirectory().getFullPathName(), currentPath))
         return "Could not rename the patch '" + entry[ids::name].toString() + "'.";
 
     if (entry.isValid())
     {
+        // One entry for one file: a stale entry of that path goes.
+        for (auto other = library.findEntryByPath (written.getFullPathName());
+             other.isValid() && other != entry; other = library.findEntryByPath (written.getFullPathName()))
+            library.getLibraryTree().removeChild (other, nullptr);
+
         entry.setProperty (ids::name, newName, nullptr);
-        // Where the patch manager wrote it, which is the target for every safe name.
-        const auto written = MDL_Manager::getPatchFileFor (target.getParentDirectory(), newName);
         entry.setProperty (ids::path, written.getFullPathName(), nullptr);
         library.saveLibrary();
     }

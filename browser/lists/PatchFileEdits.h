@@ -24,11 +24,16 @@ PatchFileEdit editPatchFileMetadata (const MDL_Manager& library, const juce::Str
 // with the entry unchanged, when the file could not be read or written.
 bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool favourite);
 
+// What a rename with an empty (or blank) name shows.
+inline const char* const emptyPatchNameWarning = "The patch name is empty. Please enter a name for the patch.";
+
 // Renames the patch file at currentPath to newPath (same folder, the new name and
 // ".xml"), after checking the name: the result is empty on success, else the warning to
-// show ("Use of invalid character detected in patch name. Please edit your patch name."
-// or "A patch with name '...' already exists in the Collection '...'.\nPlease choose
-// another name"). On success the library entry takes the new name and path and the
-// library file is saved; on failure nothing has changed.
+// show (emptyPatchNameWarning, "Use of invalid character detected in patch name. Please
+// edit your patch name.", "A patch with name '...' already exists in the Collection
+// '...'.\nPlease choose another name", or PatchManager::fileInTheWayWarning when another
+// file, such as a patch of another collection, has the new name). On success the library
+// entry takes the new name and path and the library file is saved; on failure nothing has
+// changed.
 juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath, const juce::String& currentPath);
 }

@@ -1,4 +1,5 @@
 #include "browser/lists/PatchLibrary_PatchList.h"
+#include "browser/lists/PatchFileEdits.h"
 
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "gui/alerts/AlertManager.h"
@@ -194,7 +195,8 @@ void PatchLibrary_PatchList::renameItem (const juce::ValueTree& item, const juce
     if (newName.trim().isEmpty() || ! MDL_Manager::isValidFileName (newName))
     {
         if (alerts)
-            alerts->showAlert ("WARNING", invalidNameWarning, {}, { "Close" });
+            alerts->showAlert ("WARNING", newName.trim().isEmpty() ? juce::String (emptyPatchNameWarning) : invalidNameWarning,
+                               {}, { "Close" });
         return;
     }
     renamePatchAction (renamedPath (currentPath, newName), currentPath);

@@ -11,6 +11,7 @@
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
+#include "platform/Folders.h"
 #include "processor/model/CompressedTreeFile.h"
 
 #include <algorithm>
@@ -233,6 +234,10 @@ bool MDL_Manager::addPatchFile (const juce::String& path)
     auto entry = readMetadataFromPatch (patch, path);
     if (undoManager != nullptr)
         undoManager->clearUndoHistory();
+
+    // One entry for one file: an entry already at the path described what was there before.
+    for (auto old = findEntryByPath (path); old.isValid(); old = findEntryByPath (path))
+        libraryTree.removeChild (old, nullptr);
     libraryTree.appendChild (entry, nullptr);
     listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
     setSelected (entry[ids::path].toString(), true);
@@ -328,6 +333,9 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
             return refuse (importCollectionExists);
 
     const auto destination = scanFolders != nullptr && scanFolders->size() >= 2 ? (*scanFolders)[1] : juce::File();
+    if (destination.getFullPathName().isNotEmpty() && ! destination.exists() && destination == defaultUserFolder
+        && platform::createFolderIfMissing (destination).failed())
+        return refuse (importFolderNotCreated);
     if (destination.getFullPathName().isEmpty() || ! destination.isDirectory())
         return refuse (importNoUserFolder);
 

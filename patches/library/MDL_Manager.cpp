@@ -7,6 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <set>
+
 namespace tessel::upb
 {
 MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo)
@@ -61,6 +63,7 @@ void MDL_Manager::loadLibrary()
         libraryTree.appendChild (entry, nullptr);
 
     int removedCount = 0;
+    std::set<juce::String> paths, repeatedPaths;
     for (auto& entry : entries)
     {
         const auto path = entry[ids::path].toString();
@@ -69,6 +72,26 @@ void MDL_Manager::loadLibrary()
             libraryTree.removeChild (entry, nullptr);
             ++removedCount;
         }
+        else if (! paths.insert (fileFromPath (path).getFullPathName()).second)
+        {
+            repeatedPaths.insert (fileFromPath (path).getFullPathName());
+        }
+    }
+
+    // A library that lists one file twice (written by an older rename that replaced
+    // another patch's file) keeps one entry, read again from the file itself: the other
+    // would load a patch it does not describe.
+    for (const auto& path : repeatedPaths)
+    {
+        for (auto entry = findEntryByPath (path); entry.isValid(); entry = findEntryByPath (path))
+            libraryTree.removeChild (entry, nullptr);
+        ++removedCount;
+
+        const auto xml = readPatchFile (juce::File (path));
+        const auto patch = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+        if (patch.getChildWithName (ids::metadata).isValid() && ! isPatchInvalid (patch, juce::File (path))
+            && isOwnInstrument (patch.getChildWithName (ids::metadata)))
+            libraryTree.appendChild (readMetadataFromPatch (patch, path), nullptr);
     }
 
     if (removedCount > 0)

@@ -55,7 +55,8 @@ namespace tessel::upb
             importUnreadable = 2,
             importNoUserFolder = 3,
             importCollectionExists = 4,
-            importWriteFailed = 6     // some patches could not be written
+            importWriteFailed = 6,    // some patches could not be written
+            importFolderNotCreated = 7   // the default user folder was missing and could not be made
         };
 
         MDL_Manager (const juce::File& libraryFile, juce::UndoManager* undoManager);
@@ -78,6 +79,10 @@ namespace tessel::upb
         void setWatchedFolder (const juce::File& folder) { watchedFolder = folder; }
         bool watchedFolderChanged() const;
 
+        // The instrument's own user patch folder: an import into it makes it when it is
+        // missing (any other destination must exist).
+        void setDefaultUserFolder (const juce::File& folder) { defaultUserFolder = folder; }
+
         // Patterns separated by ";" ("*.xml" unless the owner widens it).
         void setFilePattern (const juce::String& pattern) { filePattern = pattern; }
         const juce::String& getFilePattern() const { return filePattern; }
@@ -90,8 +95,9 @@ namespace tessel::upb
         // Writes the library file (entries without "selected"); false when it failed.
         virtual bool saveLibrary();
 
-        // Replaces the entries with the library file's, drops entries whose file is gone
-        // and, when any was dropped, saves once.
+        // Replaces the entries with the library file's, drops entries whose file is gone,
+        // keeps one entry per file (read again from the file when the stored library
+        // listed it twice) and, when anything was dropped, saves once.
         virtual void loadLibrary();
 
         // Rebuilds the library from every file of the scan folders that matches the file
@@ -114,8 +120,9 @@ namespace tessel::upb
         bool removePatchEntry (const juce::String& path, bool notify, bool moveToTrash);
         bool removeCollection (const juce::String& collectionName);
 
-        // Writes the valid, new patches of a collection file into the second scan folder.
-        // The counts are incremented; the result is an ImportStatus.
+        // Writes the valid, new patches of a collection file into the second scan folder
+        // (made first when it is the default user folder). The counts are incremented; the
+        // result is an ImportStatus.
         virtual int importCollectionFile (ScanProgress* progress, const juce::File& collectionFile,
                                           int& imported, int& invalid, int& duplicates);
 
@@ -167,6 +174,7 @@ namespace tessel::upb
         const juce::Array<juce::File>* scanFolders = nullptr;
         juce::String filePattern;
         juce::File watchedFolder;
+        juce::File defaultUserFolder;
         juce::ValueTree libraryTree;
         juce::ListenerList<Listener> listeners;
         juce::File libraryFile;

@@ -7,12 +7,12 @@
 #include "patches/patchfile/PatchTree.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
+#include "platform/UnfinishedWrites.h"
 #include "processor/model/CompressedTreeFile.h"
 #include "processor/model/macros/MacroManager.h"
 #include "processor/model/parameters/ZentrovaParameter.h"
 
-#include <mutex>
-#include <set>
+#include <cstdio>
 
 namespace tessel::upb
 {
@@ -24,24 +24,6 @@ namespace
     }
 
     const juce::Identifier valueProperty { "value" };
-
-    // A crash in the middle of a write leaves a hidden temporary sibling behind; the first
-    // manager of a process removes those of the folders the product writes into (once per
-    // folder, so later instances do not walk the folders again).
-    void removeLeftoversOfCrashedWrites (const juce::Array<juce::File>& patchFolders)
-    {
-        static std::mutex lock;
-        static std::set<juce::String> cleaned;
-
-        juce::Array<juce::File> folders { platform::productUserDataFolder(), platform::productCommonDataFolder(),
-                                          platform::productDocumentsFolder() };
-        folders.addArray (patchFolders);
-
-        const std::lock_guard<std::mutex> guard (lock);
-        for (const auto& folder : folders)
-            if (cleaned.insert (folder.getFullPathName()).second)
-                platform::removeLeftoverTemporaries (folder, true);
-    }
 }
 
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile)
@@ -71,7 +53,15 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 
     library->setScanFolders (&directories);
     library->setWatchedFolder (getFactoryPatchFolder());
-    removeLeftoversOfCrashedWrites (directories);
+    library->setDefaultUserFolder (getUserPatchFolder());
+
+    // A crash in the middle of a write leaves its temporary sibling behind; the writes
+    // recorded them, so no folder is searched for them.
+    platform::removeTemporariesOfEndedWrites();
+
+    // A new user saves and imports at once: the default user folder is made now, so the
+    // folder manager and the save dialog show it as there.
+    createDefaultUserPatchFolder();
 
     // A stored library is used unless the factory patches changed since it was built (a
     // library written before they were installed would otherwise stay empty).
@@ -323,6 +313,21 @@ juce::File PatchManager::getFactoryPatchFolder()
 juce::File PatchManager::getUserPatchFolder()
 {
     return platform::productDocumentsFolder().getChildFile ("User Patches");
+}
+
+juce::Result PatchManager::createUserPatchFolderIfMissing (const juce::File& folder)
+{
+    if (folder == juce::File() || folder != getUserPatchFolder())
+        return juce::Result::ok();
+    return platform::createFolderIfMissing (folder);
+}
+
+void PatchManager::createDefaultUserPatchFolder()
+{
+    if (directories.size() < 2)
+        return;
+    if (const auto made = createUserPatchFolderIfMissing (directories[1]); made.failed())
+        std::fprintf (stderr, "Zentrova3: %s\n", made.getErrorMessage().toRawUTF8());
 }
 
 juce::String PatchManager::getInitPatchFile()

@@ -82,6 +82,11 @@ public:
     virtual juce::File getFactoryPatchFolder();     // <common data>/Tessel/Zentrova3/Patches
     virtual juce::File getUserPatchFolder();        // <documents>/Tessel/Zentrova3/User Patches
     virtual juce::String getInitPatchFile();        // the factory folder's "Init.xml"
+    // The default user patch folder is the instrument's own: it is made when missing, at
+    // start and again whenever a save is about to write there. Any other folder is the
+    // user's choice (a drive that is not mounted, say) and is never made here. Fails, with
+    // a message naming the folder, only when the default folder could not be made.
+    juce::Result createUserPatchFolderIfMissing (const juce::File& folder);
     // Collection names in their display order; none here.
     virtual juce::StringArray getCollectionOrder();
 
@@ -119,8 +124,11 @@ public:
     void setCurrentPatch (const juce::ValueTree& patch);
 
     // Writes the patch file under the metadata's new "name" and deletes the old file once
-    // the new one is written. Returns false (after a warning) when the write failed; the
-    // patch then stays where it was. The library and listeners are left to the caller.
+    // the new one is written. A file already at the new name that is not the patch's own
+    // is another patch: the rename is refused (fileInTheWayWarning) and nothing changes.
+    // Returns false (after a warning) when the write failed or was refused; the patch then
+    // stays where it was. The library and listeners are left to the caller.
+    static juce::String fileInTheWayWarning (const juce::File& target);
     bool renamePatch (const juce::ValueTree& metadata, const juce::String& folderPath, const juce::String& oldFilePath);
     // Writes a copy of the entry's file with the entry's "collection" into the folder; the
     // old file stays. Returns false (after a warning) when the write failed.
@@ -185,6 +193,8 @@ public:
 
 protected:
     bool isUndoingOrRedoing() const;
+    // At start: the user position of the folder list, when it is the default folder.
+    void createDefaultUserPatchFolder();
     // Tells every listener, most recently added first, after cancelling a pending update.
     template <typename Callback>
     void notifyListeners (Callback&& callback)

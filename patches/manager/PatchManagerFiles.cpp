@@ -40,7 +40,16 @@ namespace
             warning = "Could not " + what + ".\nThe folder \"" + folderPath + "\" cannot be used.";
         return target;
     }
+}
 
+juce::String PatchManager::fileInTheWayWarning (const juce::File& target)
+{
+    return "Could not rename the patch.\nA file named '" + target.getFileName() + "' is already in "
+           + target.getParentDirectory().getFullPathName() + ".\nPlease choose another name";
+}
+
+namespace
+{
     juce::String writeFailedWarning (const juce::String& what, const juce::File& target)
     {
         return "Could not " + what + ".\nThe file " + target.getFullPathName() + " could not be written.";
@@ -124,9 +133,16 @@ bool PatchManager::renamePatch (const juce::ValueTree& metadata, const juce::Str
         return false;
     }
 
+    // A rename never replaces a file it did not come from: that file is another patch.
+    const bool sameFile = target == oldFile;
+    if (! sameFile && target.exists())
+    {
+        notifyWarning (fileInTheWayWarning (target));
+        return false;
+    }
+
     patch.getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::name, newName, nullptr);
 
-    const bool sameFile = target == oldFile;
     const bool written = sameFile ? library->writePatchFile (patch, target)
                                   : writePatchXmlKeepingOldInTrash (patch, target);
     if (! written)

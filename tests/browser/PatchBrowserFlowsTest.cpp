@@ -2,10 +2,14 @@
 // refusal with its exact text, the quick-save confirmation, save-as through the chosen
 // file, selections kept across a save, metadata edits reaching file, library and lists.
 
+#include "processor/model/CompressedTreeFile.h"
 #include "tests/browser/support/FlowBrowser.h"
 #include "tests/browser/support/LibraryHome.h"
+#include "tests/browser/support/PopupRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -205,6 +209,65 @@ TEST_F (BrowserFlows, MetadataEditsReachFileLibraryAndLists)
     browser->setPatchFavState (false, home.library().findEntryByPath (home.pathOf ("Pluck")));
     EXPECT_EQ (lastAlert(), "ERROR|Could not load patch file. Please contact support.");
     EXPECT_EQ (home.folder.getChildFile ("Pluck.xml").loadFileAsString(), "garbage");
+}
+
+TEST_F (BrowserFlows, RenameFromThePatchListNeverReplacesAnotherPatch)
+{
+    zen::test::browser::PopupRecorder menus;
+    auto& list = browser->view.getPatchList();
+    const auto renameFromTheMenu = [&] (const juce::String& name, const juce::String& newName) {
+        list.showPopup (list.getItems().indexOf (list.findItemByPath (home.pathOf (name))));
+        menus.choose ("Rename Patch");
+        auto* box = dynamic_cast<tessel::gui::AlertWithTextbox*> (zen::test::browser::newestAlert (alerts()));
+        ASSERT_NE (box, nullptr);
+        box->textEditor.setText (newName);
+        pressAlertButton (alerts(), "Confirm");
+    };
+    const auto entriesPerPath = [&] {
+        std::map<juce::String, int> counts;
+        for (const auto& entry : home.library().getLibraryTree())
+            ++counts[entry["path"].toString()];
+        for (const auto& entry : tessel::loadGzippedValueTree (home.library().getLibraryFile()))
+            counts[entry["path"].toString() + " (saved)"] += 1;
+        return counts;
+    };
+    const auto trash = tessel::platform::commonDataFolder().getChildFile ("Trash/files");
+    load ("Sub Bass");
+
+    // "Pluck" is a patch of another collection in the same folder.
+    struct Case
+    {
+        const char* what;
+        const char* newName;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "another collection's file", "Pluck",
+          "WARNING|" + PatchManager::fileInTheWayWarning (home.folder.getChildFile ("Pluck.xml")) },
+        { "an empty name", "", "WARNING|The patch name is empty. Please enter a name for the patch." },
+        { "a blank name", "   ", "WARNING|The patch name is empty. Please enter a name for the patch." },
+        { "a slash", "a/b", "WARNING|Use of invalid character detected in patch name. Please edit your patch name." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        renameFromTheMenu ("Sub Bass", c.newName);
+        EXPECT_EQ (lastAlert(), c.expected);
+        closeAlerts();
+        EXPECT_EQ (fileMetadata ("Pluck")["collection"].toString(), "Other");
+        EXPECT_EQ (fileMetadata ("Sub Bass")["name"].toString(), "Sub Bass");
+        EXPECT_FALSE (trash.exists() && trash.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0);
+        for (const auto& [path, count] : entriesPerPath())
+            EXPECT_EQ (count, 1) << path;
+    }
+
+    // A free name renames the file and its entry.
+    renameFromTheMenu ("Sub Bass", "Deep Bass");
+    EXPECT_TRUE (alerts().getAlerts().isEmpty()) << lastAlert();
+    EXPECT_FALSE (home.folder.getChildFile ("Sub Bass.xml").exists());
+    EXPECT_EQ (fileMetadata ("Deep Bass")["name"].toString(), "Deep Bass");
+    EXPECT_EQ (home.library().findEntryByPath (home.pathOf ("Deep Bass"))["name"].toString(), "Deep Bass");
+    EXPECT_EQ (home.library().getLibraryTree().getNumChildren(), 3);
 }
 
 TEST_F (BrowserFlows, CollectionRenameRunsOnTheWorkerAndSelectsTheNewName)

@@ -4,6 +4,9 @@
 // editor's scale and the browser font size, and what a new browser shows of the current
 // patch (the details and macro names) and keeps of the last one (the save form).
 
+#include "browser/widgets/LibraryViewPieces.h"
+#include "processor/model/CompressedTreeFile.h"
+#include "tests/browser/support/AlertAnswers.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/ListClicks.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -95,6 +98,139 @@ TEST (ZenPatchBrowser, OkAndHideStopsAskingAlsoInTheNextEditor)
     again.doQuickSave();
     EXPECT_TRUE (again.getAlertManager().getAlerts().isEmpty());
     EXPECT_TRUE (home.folder.getChildFile ("Keys.xml").existsAsFile());
+}
+
+// The save chooser the browser opens, answered as a user would: the file it proposes.
+struct ProposedSaveFile
+{
+    ProposedSaveFile()
+    {
+        tessel::upb::setFileChooserFactory ([this] (const juce::String& title, const juce::File& start, const juce::String& pattern) {
+            proposed = start;
+            return std::make_unique<juce::FileChooser> (title, start, pattern, false);
+        });
+    }
+    ~ProposedSaveFile() { tessel::upb::setFileChooserFactory ({}); }
+
+    // Closes the chooser's window, then saves into the proposed file as its "Save" would.
+    void accept (tessel::upb::PatchBrowserBase& browser)
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        zen::test::pumpFor (20);
+        if (proposed != juce::File())
+            browser.saveAsChosenFile (proposed);
+    }
+
+    juce::File proposed;
+};
+
+juce::File collectionFileWith (const juce::String& collection, const juce::String& patchName)
+{
+    juce::ValueTree root ("TESSEL_COLLECTION");
+    root.setProperty ("name", collection, nullptr).setProperty ("instrument", "Zentrova3", nullptr);
+    root.appendChild (zen::test::library::makePatch (patchName, collection), nullptr);
+    const auto file = zen::test::library::scratch ("collections").getChildFile (collection + ".zen3Col");
+    EXPECT_TRUE (tessel::saveGzippedValueTree (root, file));
+    return file;
+}
+
+void importThroughTheBrowser (tessel::upb::PatchBrowserBase& browser, tessel::upb::ImportExportMenu& panel, const juce::File& file)
+{
+    panel.importFrom (file);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] {
+        for (auto* alert : browser.getAlertManager().getAlerts())
+            if (alert->title == "IMPORTING...")
+                return false;
+        return true;
+    }, 10000));
+}
+
+TEST (ZenPatchBrowser, AFreshInstallSavesAndImportsAtOnce)
+{
+    zen::test::isolateHome();
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& alerts = browser.getAlertManager();
+    auto& manager = host.processor->patchManager;
+    const auto userFolder = manager.getUserPatchFolder();
+    ProposedSaveFile chooser;
+
+    // The folder manager lists the user folder as there, not as missing.
+    EXPECT_FALSE (tessel::upb::DirectoryMenu_List::isMissing (manager.directories[1]));
+
+    browser.showSaveMenu();
+    browser.getSaveMenu().nameBar.setText ("First", true);
+    zen::test::pumpFor (30);
+    browser.getBottomBar().saveButton.triggerClick();
+    zen::test::pumpFor (20);
+    EXPECT_EQ (zen::test::browser::alertText (alerts), "") << "no warning before the chooser";
+    EXPECT_EQ (chooser.proposed.getFullPathName(), userFolder.getChildFile ("First").getFullPathName());
+    chooser.accept (browser);
+    EXPECT_TRUE (userFolder.getChildFile ("First.xml").existsAsFile());
+    EXPECT_TRUE (manager.library->findEntryByPath (userFolder.getChildFile ("First.xml").getFullPathName()).isValid());
+    EXPECT_EQ (manager.getCurrentPatchPath(), userFolder.getChildFile ("First.xml").getFullPathName());
+
+    importThroughTheBrowser (browser, browser.getCollectionMenu(), collectionFileWith ("Shared", "Gift"));
+    EXPECT_EQ (zen::test::browser::alertText (alerts), "SUCCESS|Imported 1 patches.\n");
+    EXPECT_TRUE (userFolder.getChildFile ("Gift.xml").existsAsFile());
+}
+
+TEST (ZenPatchBrowser, TheUserFolderIsMadeAgainWhenNeededOrNamedWhenItCannotBe)
+{
+    zen::test::isolateHome();
+    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& alerts = browser.getAlertManager();
+    auto& manager = host.processor->patchManager;
+    const auto userFolder = manager.getUserPatchFolder();
+    const auto productFolder = tessel::platform::productDocumentsFolder();
+    ProposedSaveFile chooser;
+    browser.showSaveMenu();
+
+    struct Case
+    {
+        const char* what;
+        bool blocked;          // a file stands where the product's documents folder goes
+        juce::String saveAlert, importAlert;
+    };
+    const juce::String cannot = "Could not create the folder " + userFolder.getFullPathName();
+    const Case cases[] = {
+        { "removed while the program runs", false, "", "SUCCESS|Imported 1 patches.\n" },
+        { "cannot be made", true, "WARNING|" + cannot, "ERROR|Could not create the User Directory " + userFolder.getFullPathName()
+                                                       + ".\nPlease add a valid User Directory location and re-attempt the import." },
+    };
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ++round;
+        const auto takeTheFolderAway = [&] {
+            ASSERT_TRUE (productFolder.deleteRecursively());
+            if (c.blocked)
+            {
+                ASSERT_TRUE (productFolder.replaceWithText ("in the way"));
+            }
+        };
+
+        takeTheFolderAway();
+        chooser.proposed = juce::File();
+        browser.getSaveMenu().nameBar.setText ("Saved " + juce::String (round), true);
+        zen::test::pumpFor (30);
+        browser.getBottomBar().saveButton.triggerClick();
+        zen::test::pumpFor (20);
+        EXPECT_TRUE (zen::test::browser::alertText (alerts).startsWith (c.saveAlert)) << zen::test::browser::alertText (alerts);
+        chooser.accept (browser);
+        EXPECT_EQ (userFolder.getChildFile ("Saved " + juce::String (round) + ".xml").existsAsFile(), ! c.blocked);
+        zen::test::browser::dismissAll (alerts);
+
+        takeTheFolderAway();
+        importThroughTheBrowser (browser, browser.getCollectionMenu(), collectionFileWith ("Set " + juce::String (round), "Gift " + juce::String (round)));
+        EXPECT_EQ (zen::test::browser::alertText (alerts), c.importAlert);
+        zen::test::browser::dismissAll (alerts);
+    }
+    productFolder.deleteFile();
 }
 
 TEST (ZenPatchBrowser, EveryMenuTakesItsItemHeightFromTheEditorScaleAndTheFontSize)

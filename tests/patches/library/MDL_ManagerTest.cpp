@@ -89,6 +89,30 @@ TEST_F (LibraryFixture, LoadDropsMissingPathsAndSavesOnce)
     EXPECT_EQ (library.getLibraryFile().loadFileAsString(), "garbage");
 }
 
+TEST_F (LibraryFixture, AStoredLibraryListingOneFileTwiceKeepsTheEntryOfWhatIsInIt)
+{
+    // What an older rename left: Beta's patch, renamed "Alpha", written over Alpha.xml,
+    // and the old Alpha entry still pointing there.
+    fill ({ "Alpha", "Beta" });
+    auto moved = entry ("Beta");
+    writePatch (folders[1], makePatch ("Alpha", "Other"), "Alpha.xml");
+    folders[1].getChildFile ("Beta.xml").deleteFile();
+    moved.setProperty (ids::path, pathOf ("Alpha"), nullptr).setProperty (ids::name, "Alpha", nullptr)
+         .setProperty (ids::collection, "Other", nullptr);
+    ASSERT_TRUE (library.saveLibrary());
+    library.saves = 0;
+
+    library.loadLibrary();
+    ASSERT_EQ (library.getLibraryTree().getNumChildren(), 1);
+    EXPECT_EQ (entry ("Alpha")[ids::collection].toString(), "Other");
+    EXPECT_EQ (library.saves, 1);
+    EXPECT_EQ (tessel::loadGzippedValueTree (library.getLibraryFile()).getNumChildren(), 1);
+
+    // A saved patch read back over its own path replaces its entry, never doubles it.
+    ASSERT_TRUE (library.addPatchFile (pathOf ("Alpha")));
+    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 1);
+}
+
 TEST_F (LibraryFixture, SavedLibraryNeverHoldsSelected)
 {
     fill ({ "A", "B" });

@@ -192,17 +192,28 @@ TEST_F (Manager, RenamingWritesTheNewFileBeforeTheOldOneGoes)
     EXPECT_TRUE (host.manager.renamePatch (saveForm ("Current"), folder.getFullPathName(), host.current.getFullPathName()));
     EXPECT_TRUE (host.current.existsAsFile());
 
-    // Onto another patch's name: that patch goes to the trash, the renamed one takes its place.
-    EXPECT_TRUE (host.manager.renamePatch (saveForm ("Other"), folder.getFullPathName(), host.current.getFullPathName()));
+    // Onto another patch's file: refused with a word, both patches stay as they were.
+    EXPECT_FALSE (host.manager.renamePatch (saveForm ("Other"), folder.getFullPathName(), host.current.getFullPathName()));
+    EXPECT_EQ (host.listener.warnings, juce::StringArray (tessel::upb::PatchManager::fileInTheWayWarning (other)));
+    EXPECT_TRUE (host.current.existsAsFile());
+    EXPECT_NEAR (storedValue (readPatch (other), "FilterFreq"), 111.0, 0.01);
+    EXPECT_NEAR (storedValue (readPatch (host.current), "FilterFreq"), 500.0, 0.01);
+    EXPECT_FALSE (trashFiles().exists() && trashFiles().getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0);
+    host.listener.events.clear();
+
+    // To a free name: the new file is written, then the old one goes.
+    ASSERT_TRUE (host.manager.renamePatch (saveForm ("Renamed"), folder.getFullPathName(), host.current.getFullPathName()));
     EXPECT_FALSE (host.current.exists());
-    const auto renamed = readPatch (other);
-    EXPECT_EQ (renamed.getChildWithName (ids::metadata)[ids::name].toString(), "Other");
+    const auto renamed = readPatch (folder.getChildFile ("Renamed.xml"));
+    EXPECT_EQ (renamed.getChildWithName (ids::metadata)[ids::name].toString(), "Renamed");
     EXPECT_NEAR (storedValue (renamed, "FilterFreq"), 500.0, 0.01);
-    EXPECT_NEAR (storedValue (readPatch (trashFiles().getChildFile ("Other.xml")), "FilterFreq"), 111.0, 0.01);
 
     // A write that fails leaves the patch where it was, and says so.
-    ASSERT_TRUE (folder.getChildFile ("Blocked.xml").createDirectory());
-    EXPECT_FALSE (host.manager.renamePatch (saveForm ("Blocked"), folder.getFullPathName(), other.getFullPathName()));
+    {
+        zen::test::FileSizeLimit fullDisk (16);
+        EXPECT_FALSE (host.manager.renamePatch (saveForm ("Blocked"), folder.getFullPathName(), other.getFullPathName()));
+    }
+    EXPECT_FALSE (folder.getChildFile ("Blocked.xml").exists());
     EXPECT_TRUE (other.existsAsFile());
     EXPECT_EQ (host.listener.events, juce::StringArray ({ "warning" }));
 

@@ -2,6 +2,7 @@
 // applied, locked groups, chords, the engine's tables, and legacy files.
 
 #include "tests/patches/manager/ManagerTestSupport.h"
+#include "tests/support/CrashedWrites.h"
 
 #include <cmath>
 
@@ -238,9 +239,12 @@ TEST_F (Manager, TheFirstLibraryListsLegacyFilesAndSkipsHostilePatches)
     ASSERT_TRUE (entity.replaceWithText ("<!DOCTYPE patch [<!ENTITY a \"&a;\">]>"
                                          "<patch><metadata name=\"&a;\"/><parameter_data/></patch>"));
 
-    // A write that a crash interrupted.
-    const auto leftover = folder.getChildFile (".Mine.xml." + juce::String (zen::test::idOfAnEndedProcess()) + ".0.tmp");
-    ASSERT_TRUE (leftover.replaceWithText ("<pat"));
+    // A write that a crash interrupted goes at the next start; a file that only looks like
+    // one (nobody recorded it) is the user's and stays.
+    const auto leftover = zen::test::crashDuringAtomicWrite (mine).temporary;
+    ASSERT_TRUE (leftover.existsAsFile());
+    const auto lookAlike = folder.getChildFile (".Notes.xml." + juce::String (zen::test::idOfAnEndedProcess()) + ".0.tmp");
+    ASSERT_TRUE (lookAlike.replaceWithText ("mine"));
 
     ManagerHost host;   // no library file yet: the first one is built here
     EXPECT_EQ (host.manager.library->getLegacyFiles().size(), 1u);
@@ -248,4 +252,5 @@ TEST_F (Manager, TheFirstLibraryListsLegacyFilesAndSkipsHostilePatches)
     EXPECT_FALSE (host.manager.library->findEntryByPath (nested.getFullPathName()).isValid());
     EXPECT_FALSE (host.manager.library->findEntryByPath (entity.getFullPathName()).isValid());
     EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (lookAlike.existsAsFile());
 }
