@@ -1,12 +1,17 @@
 // The main window: where it opens, what it stores, and how it resizes around the editor.
 // Runs under Xvfb (one 1920 x 1080 screen).
 
+#include "editor/frontpanel/Zen_KeyboardComponent.h"
+#include "editor/header/Zen_PluginHeaderComponent.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
 #include "testkit/FakeAudioDevice.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace
 {
@@ -26,6 +31,55 @@ std::unique_ptr<StandaloneFilterWindow> makeWindow (juce::PropertySet* settings)
                                                             windowFakeDevices());
     window->onQuit = [] {};
     return window;
+}
+
+// Input as the X server delivers it to a window of this process: the framework's own
+// handling (the window coming to the front and taking the focus, the focus events that
+// follow) runs as it does for a user.
+void sendToWindow (juce::Component& window, XEvent event, long mask)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    event.xany.window = (Window) window.getPeer()->getNativeHandle();
+    XSendEvent (display, event.xany.window, True, mask, &event);
+    XCloseDisplay (display);
+}
+
+void pressEscapeIn (juce::Component& window)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XEvent event {};
+    event.xkey.type = KeyPress;
+    event.xkey.keycode = XKeysymToKeycode (display, XK_Escape);
+    event.xkey.same_screen = True;
+    XCloseDisplay (display);
+    sendToWindow (window, event, KeyPressMask);
+    event.xkey.type = KeyRelease;
+    sendToWindow (window, event, KeyReleaseMask);
+}
+
+void pressLeftButtonIn (juce::Component& window, juce::Point<int> positionInWindow, bool down)
+{
+    XEvent event {};
+    event.xbutton.type = down ? ButtonPress : ButtonRelease;
+    event.xbutton.x = positionInWindow.x;
+    event.xbutton.y = positionInWindow.y;
+    event.xbutton.state = down ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    sendToWindow (window, event, down ? ButtonPressMask : ButtonReleaseMask);
+}
+
+template <typename Type>
+Type* findIn (juce::Component& parent)
+{
+    if (auto* found = dynamic_cast<Type*> (&parent))
+        return found;
+    for (auto* child : parent.getChildren())
+        if (auto* found = findIn<Type> (*child))
+            return found;
+    return nullptr;
 }
 
 juce::Rectangle<int> userArea()
@@ -167,4 +221,53 @@ TEST (StandaloneFilterWindow, OffersTheDevicePageThroughTheShell)
     ASSERT_NE (page, nullptr);
     EXPECT_NE (page->getMidiChannelBox(), nullptr);
 }
+
+TEST (StandaloneFilterWindow, AKeyClickedRightAfterTheSettingsDialogClosesWithEscapeSoundsWhileHeld)
+{
+    auto window = makeWindow (nullptr);
+    window->setVisible (true);
+    auto* device = dynamic_cast<zen::test::FakeAudioIODevice*> (
+        window->getStandaloneHolder()->getDeviceManager().getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    auto* editor = window->getMainContentComponent()->getEditor();
+    auto* header = findIn<Zen_PluginHeaderComponent> (*editor);
+    auto* keyboard = findIn<Zen_KeyboardComponent> (*editor);
+    ASSERT_TRUE (header != nullptr && keyboard != nullptr);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); }));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE (device->render (256));
+
+    header->getSettingsButton().triggerClick();
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing(); }));
+    auto* dialog = header->getSettingsWindow();
+    pressEscapeIn (*dialog);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+
+    // The press as the X server delivers it; the focus events of the window's activation
+    // arrive while the key is held.
+    const auto onKey = window->getLocalPoint (
+        keyboard, keyboard->getRectangleForKey (60).getCentre().withY (0.8f * (float) keyboard->getHeight()).toInt());
+    pressLeftButtonIn (*window, onKey, true);
+    zen::test::pumpFor (300);
+
+    EXPECT_TRUE (keyboard->isNoteDrawnDown (60));
+    float loudest = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE (device->render (256));
+        loudest = juce::jmax (loudest, device->getOutputs().getMagnitude (0, 256));
+    }
+    EXPECT_GT (loudest, 0.001f) << "the held key is silent";
+
+    // Letting go ends the note.
+    pressLeftButtonIn (*window, onKey, false);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] {
+        device->render (256);
+        return ! keyboard->isNoteDrawnDown (60);
+    }));
 }
+}
+
+// Later test files of the same build unit use the framework's KeyPress.
+#undef KeyPress
+#undef KeyRelease
