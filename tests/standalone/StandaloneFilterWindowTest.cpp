@@ -1,5 +1,5 @@
 // The main window: where it opens, what it stores, and how it resizes around the editor.
-// Runs under Xvfb (one 1920 x 1080 screen).
+// Runs under Xvfb; the expected places follow the screen the tests run on.
 
 #include "editor/frontpanel/Zen_KeyboardComponent.h"
 #include "editor/header/Zen_PluginHeaderComponent.h"
@@ -126,9 +126,13 @@ TEST (StandaloneFilterWindow, PlacesItselfFromTheStoredPosition)
 
 TEST (StandaloneFilterWindow, ShowsTheEditorAndStoresStateAndPosition)
 {
+    // A stored place where the whole window fits on this screen.
+    const auto size = makeWindow (nullptr)->getBounds().getBottomRight() - makeWindow (nullptr)->getPosition();
+    const juce::Point<int> offset (juce::jmin (150, juce::jmax (0, userArea().getWidth() - size.x) / 2),
+                                   juce::jmin (90, juce::jmax (0, userArea().getHeight() - size.y) / 2));
     juce::PropertySet settings;
-    settings.setValue (keys::windowX, 150);
-    settings.setValue (keys::windowY, 90);
+    settings.setValue (keys::windowX, userArea().getX() + offset.x);
+    settings.setValue (keys::windowY, userArea().getY() + offset.y);
     {
         auto window = makeWindow (&settings);
         auto* content = window->getMainContentComponent();
@@ -137,7 +141,7 @@ TEST (StandaloneFilterWindow, ShowsTheEditorAndStoresStateAndPosition)
         EXPECT_EQ (content->getBounds().getWidth(), content->getEditor()->getWidth());
         EXPECT_EQ (content->getHeight(), content->getEditor()->getHeight());   // no notice for an instrument
         EXPECT_FALSE (content->isNoticeShowing());
-        EXPECT_EQ (window->getPosition(), userArea().getPosition() + juce::Point<int> (150, 90));
+        EXPECT_EQ (window->getPosition(), userArea().getPosition() + offset);
         EXPECT_TRUE (window->isOnDesktop());
 
         window->closeButtonPressed();
@@ -167,6 +171,72 @@ TEST (StandaloneFilterWindow, ExitLeavesEveryKeyInTheFileOnDisk)
     for (const auto* key : { keys::audioSetup, keys::shouldMuteInput, keys::filterState, keys::windowX, keys::windowY })
         EXPECT_TRUE (reread.containsKey (key)) << key;
     EXPECT_TRUE (reread.getFile().getFullPathName().endsWith ("/Tessel/Zentrova3/Zentrova3.settings"));
+}
+
+TEST (StandaloneFilterWindow, OpensWithItsWholeFrameInsideTheUserArea)
+{
+    const auto area = userArea();
+    {
+        // First start: centred, frame included.
+        auto window = makeWindow (nullptr);
+        ASSERT_TRUE (window->isResizable());
+        const auto bounds = window->getBounds();
+        EXPECT_LE (std::abs (bounds.getCentreX() - area.getCentreX()), 1) << bounds.toString();
+        EXPECT_LE (std::abs (bounds.getCentreY() - area.getCentreY()), 1) << bounds.toString();
+    }
+
+    // Restored from a place next to the bottom right corner: pulled in with its frame.
+    juce::PropertySet settings;
+    settings.setValue (keys::windowX, area.getRight() - 10);
+    settings.setValue (keys::windowY, area.getBottom() - 10);
+    auto window = makeWindow (&settings);
+    const auto bounds = window->getBounds();
+    EXPECT_EQ (bounds.getRight(), juce::jmax (area.getRight(), area.getX() + bounds.getWidth())) << bounds.toString();
+    EXPECT_EQ (bounds.getBottom(), juce::jmax (area.getBottom(), area.getY() + bounds.getHeight())) << bounds.toString();
+}
+
+TEST (StandaloneFilterWindow, GrowingPastTheScreenStopsAtTheUserAreaKeepingTheEditorsProportions)
+{
+    const auto area = userArea();
+    auto window = makeWindow (nullptr);
+    auto* editor = window->getMainContentComponent()->getEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setResizable (true, false);
+    editor->setResizeLimits (200, 100, 8000, 4000);
+    editor->getConstrainer()->setFixedAspectRatio (2.0);
+    editor->setSize (400, 200);
+    window->setResizable (true, false);
+    window->setTopLeftPosition (area.getCentre() - juce::Point<int> (window->getWidth(), window->getHeight()) / 2);
+
+    const auto start = window->getBounds();
+    const auto border = window->getMainContentComponent()->computeBorder();
+
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> requested;
+        bool top, left, bottom, right;
+    };
+    const Case cases[] = {
+        { "bottom right corner", start.withSize (start.getWidth() + 4000, start.getHeight() + 2000), false, false, true, true },
+        { "top left corner", start.withLeft (area.getX() - 4000).withTop (area.getY() - 2000), true, true, false, false },
+        { "right edge", start.withRight (area.getRight() + 4000), false, false, false, true },
+        { "bottom edge", start.withBottom (area.getBottom() + 3000), false, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        window->setBounds (start);
+        window->getConstrainer()->setBoundsForComponent (window.get(), c.requested, c.top, c.left, c.bottom, c.right);
+        const auto now = window->getBounds();
+        EXPECT_TRUE (area.contains (now)) << c.what << ": " << now.toString() << " in " << area.toString();
+        EXPECT_GT (now.getWidth(), start.getWidth()) << c.what;
+        const auto inner = border.subtractedFrom (now);
+        EXPECT_NEAR ((double) inner.getWidth() / inner.getHeight(), 2.0, 0.02) << c.what;
+        // The edges that were not dragged stay.
+        EXPECT_EQ (c.left ? now.getRight() : now.getX(), c.left ? start.getRight() : start.getX()) << c.what;
+        EXPECT_EQ (c.top ? now.getBottom() : now.getY(), c.top ? start.getBottom() : start.getY()) << c.what;
+    }
 }
 
 TEST (StandaloneFilterWindow, DraggingAnEdgeKeepsTheOppositeEdgeAfterTheEditorConstrainsTheSize)

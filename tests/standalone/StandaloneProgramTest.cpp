@@ -308,10 +308,10 @@ protected:
     juce::String programLog() const { return logs.getChildFile ("program.log").loadFileAsString(); }
 
     // Holds middle C of the on-screen keyboard with the pointer and listens on JACK until it
-    // sounds above the idle program's level.
-    void expectMiddleCSounds()
+    // sounds above the idle program's level. The meter stays in the graph until it is
+    // destroyed.
+    void expectMiddleCSounds (zen::test::JackPeakMeter& meter)
     {
-        zen::test::JackPeakMeter meter;
         ASSERT_TRUE (meter.isRunning()) << meter.error();
         ASSERT_TRUE (meter.listenTo ("Zentrova3:out_1", 1));
         ASSERT_TRUE (meter.listenTo ("Zentrova3:out_2", 2));
@@ -369,7 +369,8 @@ protected:
 
 TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButtonWritingItsSettings)
 {
-    expectMiddleCSounds();
+    zen::test::JackPeakMeter meter;
+    expectMiddleCSounds (meter);
 
     // Its window is on the screen; closing it ends the program.
     sendDeleteWindow (display, window);
@@ -398,14 +399,18 @@ protected:
 TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOnceTheServerRuns)
 {
     // The first start opened JACK's default devices (checked in SetUp) and plays.
-    expectMiddleCSounds();
-    sendDeleteWindow (display, window);
-    expectCleanQuitWithEverySetting();
+    {
+        zen::test::JackPeakMeter meter;
+        expectMiddleCSounds (meter);
+        sendDeleteWindow (display, window);
+        expectCleanQuitWithEverySetting();
+    }
 
     // The program that was playing when it quit plays again at the next start.
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
-    expectMiddleCSounds();
+    zen::test::JackPeakMeter meter;
+    expectMiddleCSounds (meter);
     sendDeleteWindow (display, window);
     expectCleanQuitWithEverySetting();
 }
