@@ -149,14 +149,20 @@ void sendDeleteWindow (Display* display, Window window)
     XFlush (display);
 }
 
+// The output of a short command. A JACK client can hang for good while another one joins
+// the graph: one that has not finished within 5 s is ended and counts as no answer (the
+// callers ask again).
 juce::String run (const juce::StringArray& command)
 {
     juce::ChildProcess child;
     if (! child.start (command))
         return {};
-    auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (5000);
-    return output;
+    if (! child.waitForProcessToFinish (5000))
+    {
+        child.kill();
+        return {};
+    }
+    return child.readAllProcessOutput();
 }
 
 bool waitFor (const std::function<bool()>& condition, int timeoutMs)
@@ -291,8 +297,10 @@ protected:
         ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("Zentrova3:out_1"); }, 30000))
             << "start " << starts << ": the program opened no JACK ports\n" << programLog();
         EXPECT_TRUE (listPorts().contains ("Zentrova3:out_2"));
-        const auto connections = run ({ "jack_lsp", "-c", "Zentrova3:out_1" });
-        EXPECT_TRUE (connections.contains ("system:playback_1")) << connections;
+        juce::String connections;
+        EXPECT_TRUE (waitFor ([&] { return (connections = run ({ "jack_lsp", "-c", "Zentrova3:out_1" })).contains ("system:playback_1"); },
+                              10000))
+            << connections;
         EXPECT_TRUE (app->isRunning());
 
         if (display == nullptr)
@@ -402,7 +410,7 @@ TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOn
     {
         zen::test::JackPeakMeter meter;
         expectMiddleCSounds (meter);
-        sendDeleteWindow (display, window);
+        app->signal (SIGINT);
         expectCleanQuitWithEverySetting();
     }
 
@@ -411,7 +419,7 @@ TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOn
     ASSERT_FALSE (HasFatalFailure());
     zen::test::JackPeakMeter meter;
     expectMiddleCSounds (meter);
-    sendDeleteWindow (display, window);
+    app->signal (SIGINT);
     expectCleanQuitWithEverySetting();
 }
 }
