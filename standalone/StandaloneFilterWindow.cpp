@@ -23,10 +23,12 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     decoratorConstrainer.setMainContentComponent (content.get());
     setContentOwned (content.release(), true);
 
-    setBoundsConstrained (placeWindow (settings, getWidth(), getHeight()));
-
+    // A resizable window has a wider frame: it is set before the window is placed, so the
+    // place is computed for the window's final size.
     if (auto* editor = holder->getProcessor()->getActiveEditor())
         setResizable (editor->isResizable(), false);
+
+    setBoundsConstrained (placeWindow (settings, getWidth(), getHeight()));
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
@@ -133,6 +135,59 @@ void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<
         bounds.setPosition (previousBounds.getRight() - bounds.getWidth(), bounds.getY());
     else if (isStretchingRight && ! isStretchingLeft)
         bounds.setPosition (previousBounds.getX(), bounds.getY());
+
+    if (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight)
+        keepDraggedEdgesInside (bounds, limits, isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
+}
+
+void StandaloneFilterWindow::DecoratorConstrainer::keepDraggedEdgesInside (juce::Rectangle<int>& bounds,
+                                                                           const juce::Rectangle<int>& limits,
+                                                                           bool isStretchingTop, bool isStretchingLeft,
+                                                                           bool isStretchingBottom,
+                                                                           bool isStretchingRight) const
+{
+    // The room from each edge that stays (the left and top one unless dragged) to the edge of
+    // the user area the window grows towards. A size past it shrinks back (both sides by the
+    // same factor when the editor keeps its proportions), so the title bar's buttons stay
+    // on the screen.
+    if (limits.isEmpty() || limits.contains (bounds))
+        return;
+
+    const auto roomX = isStretchingLeft && isStretchingRight ? limits.getWidth()
+                     : isStretchingLeft                      ? bounds.getRight() - limits.getX()
+                                                             : limits.getRight() - bounds.getX();
+    const auto roomY = isStretchingTop && isStretchingBottom ? limits.getHeight()
+                     : isStretchingTop                       ? bounds.getBottom() - limits.getY()
+                                                             : limits.getBottom() - bounds.getY();
+    if (bounds.getWidth() <= roomX && bounds.getHeight() <= roomY)
+        return;
+
+    const auto border = contentComponent != nullptr ? contentComponent->computeBorder() : juce::BorderSize<int>();
+    auto* editorConstrainer = contentComponent != nullptr ? contentComponent->getEditorConstrainer() : nullptr;
+    const auto inner = border.subtractedFrom (bounds);
+    const auto innerRoomX = juce::jmax (1, roomX - border.getLeftAndRight());
+    const auto innerRoomY = juce::jmax (1, roomY - border.getTopAndBottom());
+
+    auto width = juce::jmin (inner.getWidth(), innerRoomX);
+    auto height = juce::jmin (inner.getHeight(), innerRoomY);
+    if (editorConstrainer != nullptr && editorConstrainer->getFixedAspectRatio() > 0.0 && ! inner.isEmpty())
+    {
+        const auto scale = juce::jmin ((double) innerRoomX / inner.getWidth(), (double) innerRoomY / inner.getHeight(), 1.0);
+        width = (int) (inner.getWidth() * scale);
+        height = (int) (inner.getHeight() * scale);
+    }
+    if (editorConstrainer != nullptr)
+    {
+        width = juce::jmax (width, editorConstrainer->getMinimumWidth());
+        height = juce::jmax (height, editorConstrainer->getMinimumHeight());
+    }
+
+    const auto right = bounds.getRight(), bottom = bounds.getBottom();
+    bounds.setSize (width + border.getLeftAndRight(), height + border.getTopAndBottom());
+    if (isStretchingLeft && ! isStretchingRight)
+        bounds.setX (right - bounds.getWidth());
+    if (isStretchingTop && ! isStretchingBottom)
+        bounds.setY (bottom - bounds.getHeight());
 }
 
 //==============================================================================

@@ -50,7 +50,8 @@ public:
     class MainContentComponent;
 
     // Lets the editor's own constrainer decide the size, with the window's frame and the
-    // notice around it, and keeps the edges that are not being dragged where they were.
+    // notice around it, keeps the edges that are not being dragged where they were, and
+    // keeps the dragged ones inside the user area of the display.
     class DecoratorConstrainer : public juce::ComponentBoundsConstrainer
     {
     public:
@@ -61,6 +62,10 @@ public:
                           bool isStretchingBottom, bool isStretchingRight) override;
 
     private:
+        void keepDraggedEdgesInside (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& limits,
+                                     bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom,
+                                     bool isStretchingRight) const;
+
         MainContentComponent* contentComponent = nullptr;
     };
 

@@ -102,8 +102,41 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
 
     // A failure leaves no device open: the program runs silently and the settings page
     // shows the state, so the error text is not shown here.
-    deviceManager.initialise (enableAudioInput ? inputChannels : 0, outputChannels, savedState.get(), true,
-                              preferredDefaultDeviceName);
+    const auto inputsToOpen = enableAudioInput ? inputChannels : 0;
+    deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true, preferredDefaultDeviceName);
+
+    if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
+        openDefaultDevicesOfSavedType (inputsToOpen, outputChannels, *savedState);
+}
+
+void StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, int outputChannels,
+                                                            const juce::XmlElement& savedState)
+{
+    // A type chosen while it listed no device (a sound server that was not running yet) is
+    // stored without device names, and the device manager opens nothing for such a setup
+    // and reports no error. The type's default devices play instead, as choosing the type
+    // again would open them; the stored choice itself is left as the user made it.
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return;
+
+    const auto defaultName = [type] (bool isInput)
+    {
+        const auto names = type->getDeviceNames (isInput);
+        return names[juce::jlimit (0, juce::jmax (0, names.size() - 1), type->getDefaultDeviceIndex (isInput))];
+    };
+
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    if (outputChannels > 0)
+        setup.outputDeviceName = defaultName (false);
+    if (inputChannels > 0)
+        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultName (true) : setup.outputDeviceName;
+    if (setup.outputDeviceName.isEmpty() && setup.inputDeviceName.isEmpty())
+        return;
+
+    setup.sampleRate = savedState.getDoubleAttribute ("audioDeviceRate");
+    setup.bufferSize = savedState.getIntAttribute ("audioDeviceBufferSize");
+    deviceManager.setAudioDeviceSetup (setup, false);
 }
 
 void StandalonePluginHolder::restoreProcessorState()

@@ -102,6 +102,7 @@ private:
     void valueChanged (juce::Value&) override;
     void startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
     void restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+    void openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
     void restoreProcessorState();
     void storeDeviceState();
 

@@ -76,11 +76,20 @@ void MidiKeyboardComponent::setKeyPressBaseOctave (int octave)
 
 void MidiKeyboardComponent::resetAnyKeysInUse()
 {
+    releaseComputerKeys();
+    releasePointerKeys();
+}
+
+void MidiKeyboardComponent::releaseComputerKeys()
+{
     for (int note = 128; --note >= 0;)
         if (keysPressed[note])
             state.noteOff (midiChannel, note, 0.0f);
     keysPressed.clear();
+}
 
+void MidiKeyboardComponent::releasePointerKeys()
+{
     for (int i = mouseDownNotes.size(); --i >= 0;)
     {
         if (const auto note = mouseDownNotes.getUnchecked (i); note >= 0)
@@ -225,7 +234,14 @@ bool MidiKeyboardComponent::keyPressed (const juce::KeyPress& key)
 
 void MidiKeyboardComponent::focusLost (FocusChangeType)
 {
-    resetAnyKeysInUse();
+    // Keys held on the computer keyboard end here: their key-up goes to whatever has the
+    // focus now. A key held with the pointer stays down while a button is: its release
+    // comes back to this component wherever the focus went. (A window that becomes active
+    // hands the focus back to its previous holder just after the click that activated it,
+    // and that must not end the note the click started.)
+    releaseComputerKeys();
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        releasePointerKeys();
 }
 
 void MidiKeyboardComponent::colourChanged()

@@ -96,6 +96,8 @@ protected:
 private:
     void handlePendingWork() override { updateDrawnKeys(); }
     void keysNeedRedraw() noexcept;
+    void releaseComputerKeys();
+    void releasePointerKeys();
     void updateNoteUnderMouse (const juce::MouseEvent&, bool isDown);
 
     int midiChannel = 1, midiInChannelMask = 0xffff;

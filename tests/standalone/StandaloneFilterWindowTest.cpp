@@ -1,12 +1,17 @@
 // The main window: where it opens, what it stores, and how it resizes around the editor.
-// Runs under Xvfb (one 1920 x 1080 screen).
+// Runs under Xvfb; the expected places follow the screen the tests run on.
 
+#include "editor/frontpanel/Zen_KeyboardComponent.h"
+#include "editor/header/Zen_PluginHeaderComponent.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
 #include "testkit/FakeAudioDevice.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace
 {
@@ -26,6 +31,55 @@ std::unique_ptr<StandaloneFilterWindow> makeWindow (juce::PropertySet* settings)
                                                             windowFakeDevices());
     window->onQuit = [] {};
     return window;
+}
+
+// Input as the X server delivers it to a window of this process: the framework's own
+// handling (the window coming to the front and taking the focus, the focus events that
+// follow) runs as it does for a user.
+void sendToWindow (juce::Component& window, XEvent event, long mask)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    event.xany.window = (Window) window.getPeer()->getNativeHandle();
+    XSendEvent (display, event.xany.window, True, mask, &event);
+    XCloseDisplay (display);
+}
+
+void pressEscapeIn (juce::Component& window)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XEvent event {};
+    event.xkey.type = KeyPress;
+    event.xkey.keycode = XKeysymToKeycode (display, XK_Escape);
+    event.xkey.same_screen = True;
+    XCloseDisplay (display);
+    sendToWindow (window, event, KeyPressMask);
+    event.xkey.type = KeyRelease;
+    sendToWindow (window, event, KeyReleaseMask);
+}
+
+void pressLeftButtonIn (juce::Component& window, juce::Point<int> positionInWindow, bool down)
+{
+    XEvent event {};
+    event.xbutton.type = down ? ButtonPress : ButtonRelease;
+    event.xbutton.x = positionInWindow.x;
+    event.xbutton.y = positionInWindow.y;
+    event.xbutton.state = down ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    sendToWindow (window, event, down ? ButtonPressMask : ButtonReleaseMask);
+}
+
+template <typename Type>
+Type* findIn (juce::Component& parent)
+{
+    if (auto* found = dynamic_cast<Type*> (&parent))
+        return found;
+    for (auto* child : parent.getChildren())
+        if (auto* found = findIn<Type> (*child))
+            return found;
+    return nullptr;
 }
 
 juce::Rectangle<int> userArea()
@@ -72,9 +126,13 @@ TEST (StandaloneFilterWindow, PlacesItselfFromTheStoredPosition)
 
 TEST (StandaloneFilterWindow, ShowsTheEditorAndStoresStateAndPosition)
 {
+    // A stored place where the whole window fits on this screen.
+    const auto size = makeWindow (nullptr)->getBounds().getBottomRight() - makeWindow (nullptr)->getPosition();
+    const juce::Point<int> offset (juce::jmin (150, juce::jmax (0, userArea().getWidth() - size.x) / 2),
+                                   juce::jmin (90, juce::jmax (0, userArea().getHeight() - size.y) / 2));
     juce::PropertySet settings;
-    settings.setValue (keys::windowX, 150);
-    settings.setValue (keys::windowY, 90);
+    settings.setValue (keys::windowX, userArea().getX() + offset.x);
+    settings.setValue (keys::windowY, userArea().getY() + offset.y);
     {
         auto window = makeWindow (&settings);
         auto* content = window->getMainContentComponent();
@@ -83,7 +141,7 @@ TEST (StandaloneFilterWindow, ShowsTheEditorAndStoresStateAndPosition)
         EXPECT_EQ (content->getBounds().getWidth(), content->getEditor()->getWidth());
         EXPECT_EQ (content->getHeight(), content->getEditor()->getHeight());   // no notice for an instrument
         EXPECT_FALSE (content->isNoticeShowing());
-        EXPECT_EQ (window->getPosition(), userArea().getPosition() + juce::Point<int> (150, 90));
+        EXPECT_EQ (window->getPosition(), userArea().getPosition() + offset);
         EXPECT_TRUE (window->isOnDesktop());
 
         window->closeButtonPressed();
@@ -113,6 +171,72 @@ TEST (StandaloneFilterWindow, ExitLeavesEveryKeyInTheFileOnDisk)
     for (const auto* key : { keys::audioSetup, keys::shouldMuteInput, keys::filterState, keys::windowX, keys::windowY })
         EXPECT_TRUE (reread.containsKey (key)) << key;
     EXPECT_TRUE (reread.getFile().getFullPathName().endsWith ("/Tessel/Zentrova3/Zentrova3.settings"));
+}
+
+TEST (StandaloneFilterWindow, OpensWithItsWholeFrameInsideTheUserArea)
+{
+    const auto area = userArea();
+    {
+        // First start: centred, frame included.
+        auto window = makeWindow (nullptr);
+        ASSERT_TRUE (window->isResizable());
+        const auto bounds = window->getBounds();
+        EXPECT_LE (std::abs (bounds.getCentreX() - area.getCentreX()), 1) << bounds.toString();
+        EXPECT_LE (std::abs (bounds.getCentreY() - area.getCentreY()), 1) << bounds.toString();
+    }
+
+    // Restored from a place next to the bottom right corner: pulled in with its frame.
+    juce::PropertySet settings;
+    settings.setValue (keys::windowX, area.getRight() - 10);
+    settings.setValue (keys::windowY, area.getBottom() - 10);
+    auto window = makeWindow (&settings);
+    const auto bounds = window->getBounds();
+    EXPECT_EQ (bounds.getRight(), juce::jmax (area.getRight(), area.getX() + bounds.getWidth())) << bounds.toString();
+    EXPECT_EQ (bounds.getBottom(), juce::jmax (area.getBottom(), area.getY() + bounds.getHeight())) << bounds.toString();
+}
+
+TEST (StandaloneFilterWindow, GrowingPastTheScreenStopsAtTheUserAreaKeepingTheEditorsProportions)
+{
+    const auto area = userArea();
+    auto window = makeWindow (nullptr);
+    auto* editor = window->getMainContentComponent()->getEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setResizable (true, false);
+    editor->setResizeLimits (200, 100, 8000, 4000);
+    editor->getConstrainer()->setFixedAspectRatio (2.0);
+    editor->setSize (400, 200);
+    window->setResizable (true, false);
+    window->setTopLeftPosition (area.getCentre() - juce::Point<int> (window->getWidth(), window->getHeight()) / 2);
+
+    const auto start = window->getBounds();
+    const auto border = window->getMainContentComponent()->computeBorder();
+
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> requested;
+        bool top, left, bottom, right;
+    };
+    const Case cases[] = {
+        { "bottom right corner", start.withSize (start.getWidth() + 4000, start.getHeight() + 2000), false, false, true, true },
+        { "top left corner", start.withLeft (area.getX() - 4000).withTop (area.getY() - 2000), true, true, false, false },
+        { "right edge", start.withRight (area.getRight() + 4000), false, false, false, true },
+        { "bottom edge", start.withBottom (area.getBottom() + 3000), false, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        window->setBounds (start);
+        window->getConstrainer()->setBoundsForComponent (window.get(), c.requested, c.top, c.left, c.bottom, c.right);
+        const auto now = window->getBounds();
+        EXPECT_TRUE (area.contains (now)) << c.what << ": " << now.toString() << " in " << area.toString();
+        EXPECT_GT (now.getWidth(), start.getWidth()) << c.what;
+        const auto inner = border.subtractedFrom (now);
+        EXPECT_NEAR ((double) inner.getWidth() / inner.getHeight(), 2.0, 0.02) << c.what;
+        // The edges that were not dragged stay.
+        EXPECT_EQ (c.left ? now.getRight() : now.getX(), c.left ? start.getRight() : start.getX()) << c.what;
+        EXPECT_EQ (c.top ? now.getBottom() : now.getY(), c.top ? start.getBottom() : start.getY()) << c.what;
+    }
 }
 
 TEST (StandaloneFilterWindow, DraggingAnEdgeKeepsTheOppositeEdgeAfterTheEditorConstrainsTheSize)
@@ -167,4 +291,53 @@ TEST (StandaloneFilterWindow, OffersTheDevicePageThroughTheShell)
     ASSERT_NE (page, nullptr);
     EXPECT_NE (page->getMidiChannelBox(), nullptr);
 }
+
+TEST (StandaloneFilterWindow, AKeyClickedRightAfterTheSettingsDialogClosesWithEscapeSoundsWhileHeld)
+{
+    auto window = makeWindow (nullptr);
+    window->setVisible (true);
+    auto* device = dynamic_cast<zen::test::FakeAudioIODevice*> (
+        window->getStandaloneHolder()->getDeviceManager().getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    auto* editor = window->getMainContentComponent()->getEditor();
+    auto* header = findIn<Zen_PluginHeaderComponent> (*editor);
+    auto* keyboard = findIn<Zen_KeyboardComponent> (*editor);
+    ASSERT_TRUE (header != nullptr && keyboard != nullptr);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); }));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE (device->render (256));
+
+    header->getSettingsButton().triggerClick();
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing(); }));
+    auto* dialog = header->getSettingsWindow();
+    pressEscapeIn (*dialog);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+
+    // The press as the X server delivers it; the focus events of the window's activation
+    // arrive while the key is held.
+    const auto onKey = window->getLocalPoint (
+        keyboard, keyboard->getRectangleForKey (60).getCentre().withY (0.8f * (float) keyboard->getHeight()).toInt());
+    pressLeftButtonIn (*window, onKey, true);
+    zen::test::pumpFor (300);
+
+    EXPECT_TRUE (keyboard->isNoteDrawnDown (60));
+    float loudest = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE (device->render (256));
+        loudest = juce::jmax (loudest, device->getOutputs().getMagnitude (0, 256));
+    }
+    EXPECT_GT (loudest, 0.001f) << "the held key is silent";
+
+    // Letting go ends the note.
+    pressLeftButtonIn (*window, onKey, false);
+    ASSERT_TRUE (zen::test::pumpUntil ([&] {
+        device->render (256);
+        return ! keyboard->isNoteDrawnDown (60);
+    }));
 }
+}
+
+// Later test files of the same build unit use the framework's KeyPress.
+#undef KeyPress
+#undef KeyRelease

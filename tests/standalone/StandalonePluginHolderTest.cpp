@@ -274,6 +274,35 @@ TEST_F (StandaloneSettingsFile, AnAudioSetupThatIsNoDeviceSetupCountsAsMissing)
     }
 }
 
+TEST_F (StandaloneSettingsFile, ATypeStoredWithoutADeviceOpensItsDefaultDeviceAndKeepsTheChoice)
+{
+    // What the settings page stores when a type was chosen while it listed no device.
+    FakeDeviceOptions options;
+    options.outputNames = { "First", "Second" };
+    const juce::String chosenType (R"(<DEVICESETUP deviceType="Fake" audioOutputDeviceName="" )"
+                                   R"(audioInputDeviceName="" audioDeviceRate="48000.0"/>)");
+
+    juce::PropertySet settings;
+    settings.setValue (tessel::standalonekeys::audioSetup, chosenType);
+    {
+        StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices (options));
+        auto* device = holder.getDeviceManager().getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getName(), "First");
+        EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+        EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    }
+    auto stored = juce::parseXML (settings.getValue (tessel::standalonekeys::audioSetup));
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("deviceType"), "Fake");
+    EXPECT_EQ (stored->getStringAttribute ("audioOutputDeviceName"), "");
+
+    // With no device of the type at all, nothing opens and nothing fails.
+    options.outputNames = {};
+    StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices (options));
+    EXPECT_EQ (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
+}
+
 TEST_F (StandaloneSettingsFile, ProcessorStateRoundTripsAndBrokenStateIsIgnored)
 {
     juce::PropertySet settings;

@@ -149,14 +149,20 @@ void sendDeleteWindow (Display* display, Window window)
     XFlush (display);
 }
 
+// The output of a short command. A JACK client can hang for good while another one joins
+// the graph: one that has not finished within 5 s is ended and counts as no answer (the
+// callers ask again).
 juce::String run (const juce::StringArray& command)
 {
     juce::ChildProcess child;
     if (! child.start (command))
         return {};
-    auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (5000);
-    return output;
+    if (! child.waitForProcessToFinish (5000))
+    {
+        child.kill();
+        return {};
+    }
+    return child.readAllProcessOutput();
 }
 
 bool waitFor (const std::function<bool()>& condition, int timeoutMs)
@@ -231,6 +237,13 @@ WindowPoint middleCKey (int windowWidth, int windowHeight)
 class StandaloneProgram : public testing::Test
 {
 protected:
+    // The device choice in the settings file at the first start, as a musician saved it.
+    virtual juce::String savedDeviceSetup() const
+    {
+        return R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" )"
+               R"(audioDeviceRate="48000.0"/>)";
+    }
+
     void SetUp() override
     {
         zen::test::isolateHome();
@@ -253,27 +266,11 @@ protected:
         ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("system:playback_1"); }, 10000))
             << logs.getChildFile ("jackd.log").loadFileAsString();
 
-        // The program is told to use JACK, as a musician's saved choice would.
         juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
-        settings.setValue ("audioSetup", juce::String (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
-                                                       R"(audioInputDeviceName="system" audioDeviceRate="48000.0"/>)"));
+        settings.setValue ("audioSetup", savedDeviceSetup());
         ASSERT_TRUE (settings.save());
 
-        app = std::make_unique<Process> (std::vector<std::string> { program.getFullPathName().toStdString() },
-                                         logs.getChildFile ("program.log"));
-
-        // Its outputs appear in the JACK graph, wired to the server's playback ports.
-        ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("Zentrova3:out_1"); }, 30000)) << programLog();
-        EXPECT_TRUE (listPorts().contains ("Zentrova3:out_2"));
-        const auto connections = run ({ "jack_lsp", "-c", "Zentrova3:out_1" });
-        EXPECT_TRUE (connections.contains ("system:playback_1")) << connections;
-        EXPECT_TRUE (app->isRunning());
-
-        display = XOpenDisplay (nullptr);
-        ASSERT_NE (display, nullptr);
-        waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3", app->processId())) != 0; },
-                 10000);
-        ASSERT_NE (window, 0u) << "the program's window did not appear";
+        startProgram();
     }
 
     void TearDown() override
@@ -289,8 +286,71 @@ protected:
         unsetenv ("JACK_DEFAULT_SERVER");
     }
 
+    // Starts the program on the settings file as it is, and waits until its outputs appear
+    // in the JACK graph, wired to the server's playback ports, and its window is shown.
+    void startProgram()
+    {
+        ++starts;
+        app = std::make_unique<Process> (std::vector<std::string> { program.getFullPathName().toStdString() },
+                                         logs.getChildFile ("program.log"));
+
+        ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("Zentrova3:out_1"); }, 30000))
+            << "start " << starts << ": the program opened no JACK ports\n" << programLog();
+        EXPECT_TRUE (listPorts().contains ("Zentrova3:out_2"));
+        juce::String connections;
+        EXPECT_TRUE (waitFor ([&] { return (connections = run ({ "jack_lsp", "-c", "Zentrova3:out_1" })).contains ("system:playback_1"); },
+                              10000))
+            << connections;
+        EXPECT_TRUE (app->isRunning());
+
+        if (display == nullptr)
+            display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        window = 0;
+        waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3", app->processId())) != 0; },
+                 10000);
+        ASSERT_NE (window, 0u) << "the program's window did not appear";
+    }
+
     static juce::String listPorts() { return run ({ "jack_lsp" }); }
     juce::String programLog() const { return logs.getChildFile ("program.log").loadFileAsString(); }
+
+    // Holds middle C of the on-screen keyboard with the pointer and listens on JACK until it
+    // sounds above the idle program's level. The meter stays in the graph until it is
+    // destroyed.
+    void expectMiddleCSounds (zen::test::JackPeakMeter& meter)
+    {
+        ASSERT_TRUE (meter.isRunning()) << meter.error();
+        ASSERT_TRUE (meter.listenTo ("Zentrova3:out_1", 1));
+        ASSERT_TRUE (meter.listenTo ("Zentrova3:out_2", 2));
+
+        // Before the key: what the idle program puts out (nothing, or next to nothing).
+        ASSERT_TRUE (waitFor ([&] { return meter.getCycles() > 20; }, 5000)) << "the meter hears no JACK cycles";
+        juce::Thread::sleep (500);
+        const auto idlePeak = meter.getPeak();
+
+        XWindowAttributes attributes {};
+        ASSERT_NE (XGetWindowAttributes (display, window, &attributes), 0);
+        const auto key = middleCKey (attributes.width, attributes.height);
+
+        // On a busy machine the window can be on the screen before its editor takes clicks:
+        // a press that finds no keyboard yet is tried again.
+        meter.resetPeak();
+        const auto threshold = std::max (0.001f, 4.0f * idlePeak);
+        bool heard = false;
+        float heldPeak = 0.0f;
+        for (int attempt = 0; attempt < 5 && ! heard; ++attempt)
+        {
+            sendButton (display, window, key.x, key.y, true);
+            heard = waitFor ([&] { return meter.getPeak() > threshold; }, 2000);
+            heldPeak = meter.getPeak();
+            sendButton (display, window, key.x, key.y, false);
+        }
+        EXPECT_TRUE (heard) << "start " << starts << ", held key at " << key.x << "," << key.y << " of "
+                            << attributes.width << "x" << attributes.height << ": peak " << heldPeak << ", idle "
+                            << idlePeak << "\n"
+                            << programLog();
+    }
 
     // The program ends by itself with status 0 and has written every key of its settings.
     void expectCleanQuitWithEverySetting()
@@ -312,40 +372,13 @@ protected:
     std::unique_ptr<Process> server, app;
     Display* display = nullptr;
     Window window = 0;
+    int starts = 0;
 };
 
 TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButtonWritingItsSettings)
 {
     zen::test::JackPeakMeter meter;
-    ASSERT_TRUE (meter.isRunning()) << meter.error();
-    ASSERT_TRUE (meter.listenTo ("Zentrova3:out_1", 1));
-    ASSERT_TRUE (meter.listenTo ("Zentrova3:out_2", 2));
-
-    // Before the key: what the idle program puts out (nothing, or next to nothing).
-    ASSERT_TRUE (waitFor ([&] { return meter.getCycles() > 20; }, 5000)) << "the meter hears no JACK cycles";
-    juce::Thread::sleep (500);
-    const auto idlePeak = meter.getPeak();
-
-    XWindowAttributes attributes {};
-    ASSERT_NE (XGetWindowAttributes (display, window, &attributes), 0);
-    const auto key = middleCKey (attributes.width, attributes.height);
-
-    // On a busy machine the window can be on the screen before its editor takes clicks:
-    // a press that finds no keyboard yet is tried again.
-    meter.resetPeak();
-    const auto threshold = std::max (0.001f, 4.0f * idlePeak);
-    bool heard = false;
-    float heldPeak = 0.0f;
-    for (int attempt = 0; attempt < 5 && ! heard; ++attempt)
-    {
-        sendButton (display, window, key.x, key.y, true);
-        heard = waitFor ([&] { return meter.getPeak() > threshold; }, 2000);
-        heldPeak = meter.getPeak();
-        sendButton (display, window, key.x, key.y, false);
-    }
-    EXPECT_TRUE (heard) << "held key at " << key.x << "," << key.y << " of " << attributes.width << "x"
-                        << attributes.height << ": peak " << heldPeak << ", idle " << idlePeak << "\n"
-                        << programLog();
+    expectMiddleCSounds (meter);
 
     // Its window is on the screen; closing it ends the program.
     sendDeleteWindow (display, window);
@@ -356,6 +389,36 @@ TEST_F (StandaloneProgram, CtrlCQuitsAsTheCloseButtonDoesWritingEverySetting)
 {
     // Started from an empty home: only the device choice is in the file until the program
     // writes the rest.
+    app->signal (SIGINT);
+    expectCleanQuitWithEverySetting();
+}
+
+// JACK chosen on the settings page while its server was not running yet: the page listed
+// no JACK device, so the choice was stored as the type alone.
+class StandaloneProgramWithJackChosenWithoutADevice : public StandaloneProgram
+{
+protected:
+    juce::String savedDeviceSetup() const override
+    {
+        return R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)";
+    }
+};
+
+TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOnceTheServerRuns)
+{
+    // The first start opened JACK's default devices (checked in SetUp) and plays.
+    {
+        zen::test::JackPeakMeter meter;
+        expectMiddleCSounds (meter);
+        app->signal (SIGINT);
+        expectCleanQuitWithEverySetting();
+    }
+
+    // The program that was playing when it quit plays again at the next start.
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+    zen::test::JackPeakMeter meter;
+    expectMiddleCSounds (meter);
     app->signal (SIGINT);
     expectCleanQuitWithEverySetting();
 }

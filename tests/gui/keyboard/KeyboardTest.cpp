@@ -1,5 +1,6 @@
 // The on-screen keyboard: the computer-key map, notes and velocities from mouse positions,
-// several fingers on one key, and key images with their stand-ins.
+// several fingers on one key, what a focus change lets go of, and key images with their
+// stand-ins.
 
 #include "gui/keyboard/MidiKeyboardComponent.h"
 
@@ -125,6 +126,25 @@ TEST_F (Keyboard, TwoFingersOnOneKeySoundItOnceUntilBothLeave)
     EXPECT_EQ (recorder.events.size(), 1u);
     keyboard.updateNoteUnderMouse (onWhiteKey (64), false, 1);
     EXPECT_EQ (recorder.events, (std::vector<Event> { { true, 1, 64, 1.0f }, { false, 1, 64, 1.0f } }));
+}
+
+TEST_F (Keyboard, LosingTheFocusKeepsAKeyThePointerHoldsAndReleasesOneItNoLongerHolds)
+{
+    // A window that becomes active hands the focus elsewhere just after the click that
+    // activated it: the key under the held button keeps sounding until the button is up.
+    keyboard.setVelocity (1.0f, false);
+    keyboard.updateNoteUnderMouse (onWhiteKey (60), true, 0);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    keyboard.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_TRUE (state.isNoteOn (1, 60));
+    keyboard.updateNoteUnderMouse (onWhiteKey (60), false, 0);
+    EXPECT_FALSE (state.isNoteOn (1, 60));
+
+    // With no button down (its release went elsewhere), losing the focus lets go: no note stays stuck.
+    keyboard.updateNoteUnderMouse (onWhiteKey (62), true, 0);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    keyboard.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_FALSE (state.isNoteOn (1, 62));
 }
 
 TEST (ImageKeyboard, TwentyTwoWhiteKeysFillTheWidth)
