@@ -329,18 +329,19 @@ protected:
         juce::Thread::sleep (500);
         const auto idlePeak = meter.getPeak();
 
+        // On a busy machine the window can be on the screen before it has its editor's size
+        // or before its editor takes clicks: the key is found again on the window as it is
+        // now, and a press that finds no keyboard yet is tried again.
         XWindowAttributes attributes {};
-        ASSERT_NE (XGetWindowAttributes (display, window, &attributes), 0);
-        const auto key = middleCKey (attributes.width, attributes.height);
-
-        // On a busy machine the window can be on the screen before its editor takes clicks:
-        // a press that finds no keyboard yet is tried again.
+        WindowPoint key {};
         meter.resetPeak();
         const auto threshold = std::max (0.001f, 4.0f * idlePeak);
         bool heard = false;
         float heldPeak = 0.0f;
         for (int attempt = 0; attempt < 5 && ! heard; ++attempt)
         {
+            waitFor ([&] { return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.width > 400; }, 5000);
+            key = middleCKey (attributes.width, attributes.height);
             sendButton (display, window, key.x, key.y, true);
             heard = waitFor ([&] { return meter.getPeak() > threshold; }, 2000);
             heldPeak = meter.getPeak();
