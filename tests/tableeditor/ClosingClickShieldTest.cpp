@@ -8,6 +8,8 @@
 #include "tableeditor/files/TableFiles.h"
 #include "tests/tableeditor/TableEditorTestSupport.h"
 
+#include <optional>
+
 using namespace zen::test;
 
 namespace
@@ -37,7 +39,7 @@ struct TableEditorOnDesktop : TableEditorOnInstrument
     {
         pointer (at, true);
         pointer (at, false);
-        settle();
+        settle();   // the browser reports a pick through the message loop
     }
 
     // Saved wavetables enough to fill the browser's list down over the page's display.
@@ -86,16 +88,23 @@ TEST_F (TableEditorOnDesktop, APressContinuingTheDoubleClickThatClosedTheBrowser
     ASSERT_TRUE (row.has_value()) << "no row of the list lies over the key frame's editor";
     const auto at = *row;
 
+    // The row's table is loaded by a first click, so the double-click below only has to
+    // hide the browser: its presses and the third one follow each other at once.
     pointer (at, false);
     click (at);
-    click (at);   // the double-click loads the row's table and hides the browser
-    ASSERT_FALSE (e.browser.isVisible());
     ASSERT_TRUE (e.getCurrentName().startsWith ("Table"));
     const auto loaded = e.getCurrentTable()->getState().createCopy();
+    pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 100);
 
     const auto trembled = at + juce::Point<float> (2.0f, 1.0f);   // still the same click
-    pointer (trembled, false);
-    click (trembled);
+    for (auto p : { at, at, trembled })
+    {
+        pointer (p, false);
+        pointer (p, true);
+        pointer (p, false);
+    }
+    settle();
+    ASSERT_FALSE (e.browser.isVisible()) << "the double-click on the row closes the browser";
     EXPECT_TRUE (e.getCurrentTable()->getState().isEquivalentTo (loaded)) << "the third press edited the table";
 
     // Once the click is over, the key frame's editor takes presses again.
