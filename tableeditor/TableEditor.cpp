@@ -151,6 +151,8 @@ void TableEditor::initHeader()
     overlay->cornerSize = 0.0f;
     addChildComponent (*overlay);
     overlay->toBehind (pageButtons[0].get());
+    addAndMakeVisible (closingClickShield);
+    closingClickShield.toBehind (pageButtons[0].get());
 
     revertButton.onClick = [this] { revert(); };
     addAndMakeVisible (revertButton);
@@ -377,7 +379,10 @@ void TableEditor::componentVisibilityChanged (juce::Component& component)
         browserVisible = browser.isVisible();
     else if (&component == &saveMenu)
         saveMenuVisible = saveMenu.isVisible();
-    overlay->setVisible (browser.isVisible() || saveMenu.isVisible());
+    const bool panelOpen = browser.isVisible() || saveMenu.isVisible();
+    if (overlay->isVisible() && ! panelOpen)
+        closingClickShield.arm();
+    overlay->setVisible (panelOpen);
 }
 
 juce::ValueTree TableEditor::getGUIState()
@@ -419,6 +424,7 @@ void TableEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
     overlay->setBounds (0, 0, w, h);
+    closingClickShield.setBounds (overlay->getBounds());
     browser.setBounds (300, 200, juce::jmax (w - 600, 0), juce::jmax (h - 400, 0));
     saveMenu.setBounds (browser.getBounds());
     const juce::Rectangle<int> buttons[] = { { 238, 65, 168, 66 }, { 395, 65, 168, 66 }, { 554, 65, 168, 66 }, { 713, 65, 168, 66 } };

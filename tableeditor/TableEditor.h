@@ -9,13 +9,16 @@
 // Layout is in fixed design coordinates (2000 x 1140 for the skin's backgrounds); the
 // window scales the whole editor. Saving writes the file first and only then takes the
 // name into the table, so a failed write is reported and changes nothing; a file that
-// does not suit the current table is refused with the reason. Message thread only.
+// does not suit the current table is refused with the reason. The rest of a click that
+// closes the browser or the save form never reaches the page they covered
+// (ClosingClickShield). Message thread only.
 
 #include "gui/alerts/AlertManager.h"
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
 #include "gui/product/Zen_Button.h"
 #include "patches/manager/PatchManagerListener.h"
 #include "processor/plugin/InstrumentContext.h"
+#include "tableeditor/ClosingClickShield.h"
 #include "tableeditor/browser/TableBrowser.h"
 #include "tableeditor/files/SaveMenu.h"
 #include "tableeditor/pages/LFOTableComponent.h"
@@ -130,6 +133,7 @@ private:
     juce::ValueTree lastLoadedTree;
     juce::String currentName;
     std::unique_ptr<tessel::gui::TranslucentOverlay> overlay;
+    tessel::tables::ClosingClickShield closingClickShield;
     std::unique_ptr<juce::FileChooser> chooser;
     std::array<juce::Image, pageCount> copyImages;
     tessel::gui::AlertManager alerts { *this };

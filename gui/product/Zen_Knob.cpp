@@ -1,6 +1,7 @@
 #include "gui/product/Zen_Knob.h"
 
 #include "gui/attachments/Zen_Attachments.h"
+#include "gui/fonts/FontLookup.h"
 #include "gui/product/ControlFrames.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "gui/widgets/Fallback.h"
@@ -26,6 +27,7 @@ Zen_Knob::LF::LF()
     pointerStrip = skin.getImage ("3D/knobs/knob_pointer.png");
     frameWidth = knobStrip.getWidth();
     frameHeight = knobStrip.getHeight() / frameCount;
+    tessel::gui::installFontLookup();   // the framework base took the typeface lookup back
 }
 
 void Zen_Knob::LF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float proportion, float,

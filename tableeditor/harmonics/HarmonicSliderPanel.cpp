@@ -2,6 +2,7 @@
 
 #include "engine/tables/TableBase.h"
 #include "engine/tables/TableFFT.h"
+#include "gui/fonts/FontLookup.h"
 #include "gui/skin/ArchiveImageSource.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ HarmonicSliderLF::HarmonicSliderLF()
       greyed (ArchiveImageSource::shared().getImage ("Wavetable-3D/screen/harmonic-fader-greyed-out.png"))
 {
     frameHeight = blue.isValid() ? blue.getHeight() / numFrames : 0;
+    tessel::gui::installFontLookup();   // the framework base took the typeface lookup back
 }
 
 void HarmonicSliderLF::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float,

@@ -1,6 +1,7 @@
 #include "tableeditor/timeline/FramePositionSlider.h"
 
 #include "engine/tables/KeySources.h"
+#include "gui/fonts/FontLookup.h"
 #include "gui/skin/ArchiveImageSource.h"
 
 #include <algorithm>
@@ -76,7 +77,14 @@ juce::Image windowStrip()
 }
 
 //==============================================================================
-FramePositionSlider::LookAndFeel::LookAndFeel() : strip (windowStrip()) {}
+// A framework look-and-feel points the typeface lookup back at the framework when it is
+// built; these are built whenever the timeline gains a key frame, so each one hands the
+// interface's fonts back, or text drawn afterwards (the save form's fields) would fall
+// back to a face without descent and lose what hangs below the baseline.
+FramePositionSlider::LookAndFeel::LookAndFeel() : strip (windowStrip())
+{
+    tessel::gui::installFontLookup();
+}
 
 void FramePositionSlider::LookAndFeel::drawLinearSlider (juce::Graphics& g, int, int y, int, int, float sliderPos,
                                                          float, float, juce::Slider::SliderStyle style,
@@ -147,7 +155,10 @@ void FramePositionSlider::mouseDoubleClick (const juce::MouseEvent&)
 }
 
 //==============================================================================
-AddFrameSlider::LookAndFeel::LookAndFeel() : strip (windowStrip()) {}
+AddFrameSlider::LookAndFeel::LookAndFeel() : strip (windowStrip())
+{
+    tessel::gui::installFontLookup();
+}
 
 void AddFrameSlider::LookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float,
                                                     juce::Slider::SliderStyle style, juce::Slider& slider)
