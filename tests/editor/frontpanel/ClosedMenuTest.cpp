@@ -26,7 +26,11 @@ struct ClosedMenu : zen::test::EditorTest
     {
         EditorTest::SetUp();
         auto& editor = *host.editor;
-        editor.setTopLeftPosition (0, 0);
+        // The whole editor on this screen, so every display it opens a menu from is on it.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        const int width = std::min (editor.getWidth(), screen.getWidth());
+        editor.setSize (width, width * 1313 / 2600);
+        editor.setTopLeftPosition (screen.getPosition());
         editor.addToDesktop (0);
         editor.setVisible (true);
         editor.addAndMakeVisible (probe);
@@ -106,8 +110,9 @@ TEST_F (ClosedMenu, ChoosingAVelocityDestinationRepaintsWhereTheMenuWas)
     velocity.setValue (3.0, juce::sendNotificationSync);   // away from "Drive", so the choice shows
 
     openMenuOf (velocity, velocity.getMenuHotspot().getCentre());
-    auto* menu = openMenus().back();
+    juce::Component::SafePointer<juce::Component> menu (openMenus().back());
     pointAt (*menu, drive);
+    ASSERT_NE (menu, nullptr);
     const juce::RectangleList<int> covered (menu->getScreenBounds());
     ASSERT_FALSE (inEditor (covered).isEmpty()) << "the editor lies under the menu";
 
@@ -126,14 +131,15 @@ TEST_F (ClosedMenu, RemovingAMacroAssignmentRepaintsWhereBothMenusWere)
     auto& display = *panel().macroPanel.macros[0].display;
 
     openMenuOf (display, display.getLocalBounds().getCentre());
-    auto* menu = openMenus().back();
+    juce::Component::SafePointer<juce::Component> menu (openMenus().back());
     pointAt (*menu, 0);                                         // the assignment's sub-menu
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    ASSERT_NE (menu, nullptr);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));   // opens it on its first item, "Remove"
     ASSERT_TRUE (zen::test::pumpUntil ([] { return openMenus().size() == 2; }, 2000));
-    auto* subMenu = openMenus().back();
-    pointAt (*subMenu, 0);                                      // "Remove"
+    juce::Component::SafePointer<juce::Component> subMenu (openMenus().back());
     juce::RectangleList<int> covered (menu->getScreenBounds());
     covered.add (subMenu->getScreenBounds());
+    ASSERT_FALSE (inEditor (covered).isEmpty()) << "the editor lies under the menus";
 
     probe.repainted.clear();
     subMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
