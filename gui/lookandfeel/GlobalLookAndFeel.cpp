@@ -1,6 +1,7 @@
 #include "gui/lookandfeel/GlobalLookAndFeel.h"
 
 #include "gui/fonts/FontLookup.h"
+#include "gui/lookandfeel/MenuWindowRepaint.h"
 #include "gui/lookandfeel/Palette.h"
 #include "gui/lookandfeel/PopupMenuItemPainter.h"
 #include "gui/widgets/FocusCaret.h"
@@ -11,6 +12,12 @@ namespace tessel::gui
 juce::CaretComponent* GlobalLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
 {
     return new FocusCaret (keyFocusOwner);
+}
+
+void GlobalLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    LookAndFeel_V4::preparePopupMenuWindow (menuWindow);
+    repaintBehindWhenClosed (menuWindow);
 }
 
 GlobalLookAndFeel::GlobalLookAndFeel() : backgroundColour (palette::background)

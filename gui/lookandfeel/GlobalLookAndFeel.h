@@ -20,6 +20,9 @@ public:
     // A caret that blinks only while its text field has the keyboard focus.
     juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
+    // The windows under a menu are repainted where the menu was once it closes.
+    void preparePopupMenuWindow (juce::Component& menuWindow) override;
+
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

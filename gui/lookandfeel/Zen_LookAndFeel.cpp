@@ -1,9 +1,12 @@
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
 
 #include "gui/fonts/FontLookup.h"
+#include "gui/lookandfeel/MenuWindowRepaint.h"
 #include "gui/lookandfeel/Palette.h"
 #include "gui/lookandfeel/PopupMenuItemPainter.h"
+#include "gui/widgets/Display.h"
 #include "gui/widgets/FocusCaret.h"
+#include "gui/widgets/MacroDraggable.h"
 
 #include <cmath>
 
@@ -40,7 +43,11 @@ Zen_LookAndFeel::Zen_LookAndFeel()
 
 juce::MouseCursor Zen_LookAndFeel::getMouseCursorFor (juce::Component& component)
 {
-    if (dynamic_cast<juce::Button*> (&component) != nullptr)
+    // Everything that opens, steps or drags on a click: buttons, every display (choices,
+    // destinations, macro assignments) and the macro handles. Knobs keep their parent's.
+    if (dynamic_cast<juce::Button*> (&component) != nullptr
+        || dynamic_cast<tessel::gui::Display*> (&component) != nullptr
+        || dynamic_cast<tessel::gui::MacroDraggable*> (&component) != nullptr)
         return juce::MouseCursor::PointingHandCursor;
     return LookAndFeel_V4::getMouseCursorFor (component);
 }
@@ -49,6 +56,12 @@ void Zen_LookAndFeel::drawResizableWindowBorder (juce::Graphics& g, int, int, co
                                                  juce::ResizableWindow&)
 {
     g.fillAll (juce::Colour (palette::background));
+}
+
+void Zen_LookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    LookAndFeel_V4::preparePopupMenuWindow (menuWindow);
+    tessel::gui::repaintBehindWhenClosed (menuWindow);
 }
 
 void Zen_LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,

@@ -18,8 +18,8 @@ class Zen_LookAndFeel : public juce::LookAndFeel_V4,
 public:
     Zen_LookAndFeel();
 
-    // A pointing hand over buttons (and the value displays and macro handles); anything
-    // else shows its parent's cursor.
+    // A pointing hand over buttons, every display (choices, destinations, macro
+    // assignments) and the macro handles; anything else shows its parent's cursor.
     juce::MouseCursor getMouseCursorFor (juce::Component&) override;
 
     // A caret that blinks only while its text field has the keyboard focus.
@@ -27,6 +27,9 @@ public:
 
     void drawResizableWindowBorder (juce::Graphics&, int w, int h, const juce::BorderSize<int>&,
                                     juce::ResizableWindow&) override;
+
+    // The editor under a menu is repainted where the menu was once it closes.
+    void preparePopupMenuWindow (juce::Component& menuWindow) override;
 
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,

@@ -25,6 +25,10 @@ TooltipHandler::Tip::Tip()
     label.setJustificationType (juce::Justification::centred);
     // One click edits; an edit left by moving the focus elsewhere is kept.
     label.setEditable (true, false, false);
+    // The look-and-feel draws the tip's box and outline; the label only writes on it (its
+    // own background colour, the panel labels' dark grey, would cover them).
+    label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (label);
     lookAndFeelChanged();
 }

@@ -1,13 +1,21 @@
 // The front panel's look-and-feel: its colours, menu items, tooltip placement and tip
-// background, and the cursor rule.
+// background, and the cursor over each kind of control.
 
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
+#include "gui/product/Zen_Display.h"
+#include "gui/product/Zen_Knob.h"
+#include "gui/product/Zen_Slider.h"
+#include "gui/widgets/MacroDraggable.h"
+#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "testkit/ParameterLayoutHost.h"
+#include "tests/support/FrameStrips.h"
 #include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 using zen::test::argb;
 using zen::test::drawInto;
+using zen::test::numberedStrip;
 using zen::test::pixel;
 
 TEST (Zen_LookAndFeel, ColourTable)
@@ -111,17 +119,36 @@ TEST (Zen_LookAndFeel, TipBackgroundUsesTheDefaultLookAndFeelsTooltipColours)
     EXPECT_EQ (pixel (image, 50, 1), argb (0xff363333));
 }
 
-TEST (Zen_LookAndFeel, PointingHandOnlyOverButtons)
+TEST (Zen_LookAndFeel, PointingHandOverButtonsDisplaysAndMacroHandlesOnly)
 {
+    zen::ParameterLayoutHost host;
     Zen_LookAndFeel lookAndFeel;
-    juce::Component parent;
-    juce::TextButton button;
-    juce::Component knob;
-    parent.setMouseCursor (juce::MouseCursor::CrosshairCursor);
-    knob.setMouseCursor (juce::MouseCursor::ParentCursor);
-    parent.addAndMakeVisible (button);
-    parent.addAndMakeVisible (knob);
+    juce::Component panel;
+    panel.setLookAndFeel (&lookAndFeel);
+    panel.setMouseCursor (juce::MouseCursor::CrosshairCursor);
 
-    EXPECT_EQ (lookAndFeel.getMouseCursorFor (button), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
-    EXPECT_EQ (lookAndFeel.getMouseCursorFor (knob), juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+    juce::TextButton button;
+    Zen_Display choice (numberedStrip (85, 62, 9), "FilterType", host.state);
+    Zen_GUI_Helpers::Velocity_Dest_Display destination (host.state);
+    Zen_GUI_Helpers::Zen_Macro_Display macroDisplay (host.state, host.get<tessel::MacroProcessorParameter> ("macro1"),
+                                                     nullptr, numberedStrip (71, 27, 33));
+    tessel::gui::MacroDraggable macroHandle;
+    Zen_Knob knob ("FilterFreq", host.state);
+    juce::Component plain;
+    knob.setMouseCursor (juce::MouseCursor::ParentCursor);
+    plain.setMouseCursor (juce::MouseCursor::ParentCursor);
+
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor), parents (juce::MouseCursor::CrosshairCursor);
+    const std::pair<juce::Component*, const juce::MouseCursor*> cases[] = {
+        { &button, &hand }, { &choice, &hand }, { &destination, &hand }, { &macroDisplay, &hand },
+        { &macroHandle, &hand }, { &knob, &parents }, { &plain, &parents },
+    };
+    for (const auto& [control, expected] : cases)
+    {
+        panel.addAndMakeVisible (*control);
+        // What the framework asks when the mouse enters the control.
+        EXPECT_EQ (control->getLookAndFeel().getMouseCursorFor (*control), *expected)
+            << typeid (*control).name();
+    }
+    panel.setLookAndFeel (nullptr);
 }

@@ -9,6 +9,7 @@
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseClicks.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,25 @@ TEST_F (Tips, TipSitsBesideTheControlAndStaysInsideTheFrontPanel)
     EXPECT_TRUE (root.getLocalBounds().contains (tip().getBounds()));
     EXPECT_EQ (tip().getRight(), 1000);
     EXPECT_EQ (tip().getBottom(), 700);
+}
+
+TEST_F (Tips, TipShowsItsBoxAndOutlineUnderTheValueText)
+{
+    // As on the front panel: its look-and-feel is the default one, whose tooltip colours
+    // the box takes.
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    press (*freq);
+    const auto image = zen::test::paintComponent (tip());
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    const int w = image.getWidth(), h = image.getHeight();
+    ASSERT_GT (w, 20);
+    using zen::test::argb;
+    using zen::test::pixel;
+    EXPECT_EQ (pixel (image, w / 2, 0), argb (0xff808080)) << "outline";
+    EXPECT_EQ (pixel (image, 0, h / 2), argb (0xff808080)) << "outline";
+    EXPECT_EQ (pixel (image, 3, h / 2), argb (0xff363333)) << "box, left of the centred text";
+    EXPECT_EQ (pixel (image, w / 2, 3), argb (0xff363333)) << "box, above the text";
 }
 
 TEST_F (Tips, WidthIsTheTextWidthTimesOnePointTwoWithAMinimum)
