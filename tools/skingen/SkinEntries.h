@@ -29,6 +29,7 @@ void addKnobsAndWheels (Entries& entries);
 void addDisplays (Entries& entries, zen::ParameterLayoutHost& parameters);
 void addButtonsAndSwitches (Entries& entries, zen::ParameterLayoutHost& parameters);
 void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters);
+
 // A caption printed on the front panel's background: its text centred in its area (design
 // pixels); secondary captions (switches, wheels) are printed dimmer than the controls' own.
 struct PanelCaption

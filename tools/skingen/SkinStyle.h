@@ -29,10 +29,11 @@ juce::Font oswaldSemiBold (float height);
 juce::Font sintony (float height, bool bold = false);
 
 // Captions are drawn for the smallest size the editor opens at: the editor starts at 1560
-// pixels wide over the 2600-pixel design, so a caption whose capitals should be 7.2 pixels
-// tall there needs 12 design pixels. Every caption of the skin is at least this tall.
+// pixels wide over the 2600-pixel design, so capitals that should be 7.5 pixels tall there
+// (7 or more once smoothed onto the pixel grid) need 12.5 design pixels. Every caption of
+// the skin is at least this tall.
 constexpr float startSizeScale = 1560.0f / 2600.0f;
-constexpr float captionCapHeight = 7.2f / startSizeScale;
+constexpr float captionCapHeight = 7.5f / startSizeScale;
 
 // The font height at which the embedded typeface's capitals are capHeight tall.
 float oswaldHeightForCaps (float capHeight, bool bold = false);
