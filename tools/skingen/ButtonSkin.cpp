@@ -36,9 +36,9 @@ namespace
             face.removeFromLeft (lampRadius * 2.0f + 6.0f);
             const auto text = (on ? onText : offText).toUpperCase();
             if (on)
-                drawGlowText (g, text, oswald (std::min (17.0f, face.getHeight() * 0.62f)), face, colours::orange, 0.5f);
+                drawGlowText (g, text, oswald (captionHeight()), face, colours::orange, 0.5f);
             else
-                drawLabel (g, text, face, std::min (17.0f, face.getHeight() * 0.62f), colours::label);
+                drawLabel (g, text, face, captionHeight(), colours::label);
         };
     }
 
@@ -66,9 +66,9 @@ namespace
             drawButtonFace (g, r.reduced (1.0f), on, 3.0f);
             const auto area = r.reduced (2.0f).translated (0.0f, on ? 1.0f : 0.0f);
             if (on)
-                drawGlowText (g, text, oswald (13.0f, true), area, colours::orange, 0.8f);
+                drawGlowText (g, text, oswald (captionHeight (true), true), area, colours::orange, 0.8f);
             else
-                drawLabel (g, text, area, 13.0f, colours::dimLabel);
+                drawLabel (g, text, area, captionHeight(), colours::dimLabel);
         };
     }
 
@@ -86,16 +86,15 @@ namespace
                 const bool on = i == selected;
                 drawButtonFace (g, cell, on, 3.0f);
                 const auto text = texts[i].toUpperCase();
-                const float height = std::min (15.0f, cell.getHeight() * 0.6f);
                 const auto area = cell.reduced (2.0f, 1.0f).translated (0.0f, on ? 1.0f : 0.0f);
                 if (on)
                 {
                     g.setColour (colours::orange);
                     g.fillRect (cell.getX() + 4.0f, cell.getBottom() - 3.0f, cell.getWidth() - 8.0f, 1.5f);
-                    drawGlowText (g, text, oswald (height, true), area.withTrimmedBottom (2.0f), colours::orange, 0.6f);
+                    drawGlowText (g, text, oswald (captionHeight (true), true), area.withTrimmedBottom (2.0f), colours::orange, 0.6f);
                 }
                 else
-                    drawLabel (g, text, area.withTrimmedBottom (2.0f), height, colours::dimLabel);
+                    drawLabel (g, text, area.withTrimmedBottom (2.0f), captionHeight(), colours::dimLabel);
             }
         });
     }
@@ -171,7 +170,7 @@ namespace
             auto icon = area.removeFromLeft (area.getHeight());
             g.setColour (colours::orange);
             g.strokePath (pencilSymbol (icon.reduced (1.0f)), juce::PathStrokeType (1.3f));
-            drawLabel (g, text, area, 15.0f, down ? colours::label : colours::dimLabel);
+            drawLabel (g, text, area, captionHeight(), down ? colours::label : colours::dimLabel);
         };
     }
 
@@ -311,7 +310,7 @@ void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters)
                                  auto text = octaves[i].upToFirstOccurrenceOf (" ", false, false);
                                  if (! text.startsWithChar ('-') && text != "0")
                                      text = "+" + text;
-                                 drawLabel (g, text, { cx - cell * 0.5f, 20.0f, cell, 18.0f }, 15.0f,
+                                 drawLabel (g, text, { cx - cell * 0.5f, 20.0f, cell, 18.0f }, captionHeight(),
                                             i == selected ? colours::orange : colours::dimLabel);
                              }
                          }), octaves.size() });

@@ -66,7 +66,7 @@ namespace
             if (best < 0 || std::abs (i - upper.length() / 2) < std::abs (best - upper.length() / 2))
                 best = i;
         const auto first = upper.substring (0, best).trim(), second = upper.substring (best + 1).trim();
-        const float lineHeight = std::min (maxHeight * 0.82f, area.getHeight() * 0.46f);
+        const float lineHeight = std::max (captionHeight(), std::min (maxHeight * 0.82f, area.getHeight() * 0.46f));
         const auto font = oswald (lineHeight);
         auto top = area.withSizeKeepingCentre (area.getWidth(), lineHeight * 2.1f);
         drawGlowText (g, first, font, top.removeFromTop (top.getHeight() * 0.5f), colours::orange);
@@ -92,14 +92,14 @@ namespace
         switch (look)
         {
             case Look::text:
-                drawScreenText (g, text, inner, 21.0f);
+                drawScreenText (g, text, inner, std::max (21.0f, captionHeight()));
                 break;
 
             case Look::number:
             {
                 auto area = inner;
                 drawGlowText (g, text, oswald (26.0f, true), area.removeFromTop (inner.getHeight() * 0.68f), colours::orange);
-                drawGlowText (g, "SEMITONES", oswald (11.0f), area, colours::orange.withAlpha (0.75f), 0.5f);
+                drawGlowText (g, "SEMITONES", oswald (captionHeight()), area, colours::orange.withAlpha (0.75f), 0.5f);
                 break;
             }
 
@@ -114,7 +114,7 @@ namespace
                 auto area = inner;
                 drawGlowText (g, upper.upToFirstOccurrenceOf (" ", false, false), oswald (25.0f, true),
                               area.removeFromTop (inner.getHeight() * 0.62f), colours::orange);
-                drawGlowText (g, upper.fromFirstOccurrenceOf (" ", false, false), oswald (14.0f), area, colours::orange, 0.6f);
+                drawGlowText (g, upper.fromFirstOccurrenceOf (" ", false, false), oswald (captionHeight()), area, colours::orange, 0.6f);
                 break;
             }
 
@@ -123,13 +123,13 @@ namespace
             case Look::filter:
             {
                 auto area = inner;
-                auto caption = area.removeFromBottom (16.0f);
+                auto caption = area.removeFromBottom (20.0f);
                 const auto symbolArea = area.reduced (4.0f, 3.0f);
                 const auto symbol = look == Look::filter ? filterSymbol (text, symbolArea)
                                   : look == Look::wave  ? oscWaveSymbol (text, symbolArea)
                                                         : lfoWaveSymbol (text, symbolArea);
                 drawGlowStroke (g, symbol, colours::orange, 1.6f);
-                drawGlowText (g, text.toUpperCase(), oswald (14.0f), caption, colours::orange, 0.6f);
+                drawGlowText (g, text.toUpperCase(), oswald (captionHeight()), caption, colours::orange, 0.6f);
                 break;
             }
         }
@@ -178,7 +178,7 @@ void addDisplays (Entries& entries, zen::ParameterLayoutHost& parameters)
                          verticalStrip (71, 27, macroFrames, [] (juce::Graphics& g, int n) {
                              const auto glass = drawScreen (g, { 0.0f, 0.0f, 71.0f, 27.0f }, 4.0f);
                              const auto text = n == 1 ? juce::String ("1 LINK") : juce::String (n) + " LINKS";
-                             drawGlowText (g, text, oswald (15.0f), glass.reduced (3.0f, 1.0f),
+                             drawGlowText (g, text, oswald (captionHeight()), glass.reduced (3.0f, 1.0f),
                                            n == 0 ? colours::orange.withAlpha (0.45f) : colours::orange, n == 0 ? 0.2f : 1.0f);
                          }),
                          macroFrames });

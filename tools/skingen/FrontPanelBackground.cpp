@@ -140,8 +140,9 @@ namespace
     void drawHead (juce::Graphics& g, const Head& h)
     {
         const juce::Rectangle<float> band ((float) h.cx - 54.0f, (float) h.y, 108.0f, 30.0f);
-        drawLabel (g, h.text, band, 22.0f, colours::label);
-        const float textWidth = std::min (band.getWidth(), oswald (22.0f).getStringWidthFloat (h.text));
+        const float height = std::max (22.0f, captionHeight());
+        drawLabel (g, h.text, band, height, colours::label);
+        const float textWidth = std::min (band.getWidth(), oswald (height).getStringWidthFloat (h.text));
         g.setColour (colours::orange);
         g.fillRect (band.getCentreX() - textWidth * 0.5f, band.getBottom() - 1.0f, textWidth, 2.0f);
     }
@@ -166,8 +167,13 @@ namespace
             g.setColour (juce::Colours::black.withAlpha (0.5f));
             g.fillRoundedRectangle (cx - 45.0f, cy - 37.0f, 91.0f, 68.0f, 8.0f);
         }
-        if (*c.label != 0)
-        drawLabel (g, c.label, { cx - 55.0f, cy + 33.0f, 110.0f, 22.0f }, 18.0f, colours::label);
+    }
+
+    // A control's caption sits under it, narrower than the 110-pixel grid so that neighbours
+    // keep a gap.
+    juce::Rectangle<float> controlCaptionArea (const Control& c)
+    {
+        return { (float) c.cx - 52.0f, (float) c.cy + 33.0f, 104.0f, 22.0f };
     }
 
     void drawBrand (juce::Graphics& g)
@@ -182,12 +188,12 @@ namespace
             const auto turned = juce::Rectangle<float> (area.getHeight(), area.getWidth()).withCentre (area.getCentre());
             auto top = turned.withTrimmedBottom (turned.getHeight() * 0.35f);
             drawGlowText (g, "ZENTROVA3", oswald (58.0f, true), top, colours::orange, 0.4f);
-            drawLabel (g, "WAVETABLE SYNTHESIZER", turned.withTrimmedTop (turned.getHeight() * 0.62f), 17.0f, colours::dimLabel);
+            drawLabel (g, "WAVETABLE SYNTHESIZER", turned.withTrimmedTop (turned.getHeight() * 0.62f), captionHeight(), colours::dimLabel);
         }
         // The maker's mark in the empty corner of the envelope section.
         drawLabel (g, "TESSEL", { 1420.0f, 95.0f, 400.0f, 40.0f }, 30.0f, colours::dimLabel.withAlpha (0.6f),
                    juce::Justification::centredLeft);
-        drawLabel (g, "POLYPHONIC WAVETABLE SYNTHESIZER", { 1420.0f, 135.0f, 440.0f, 26.0f }, 18.0f,
+        drawLabel (g, "POLYPHONIC WAVETABLE SYNTHESIZER", { 1420.0f, 135.0f, 440.0f, 26.0f }, captionHeight(),
                    colours::dimLabel.withAlpha (0.6f), juce::Justification::centredLeft);
     }
 
@@ -199,7 +205,7 @@ namespace
         {
             juce::Graphics::ScopedSaveState state (g);
             g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, 1401.0f, y));
-            drawLabel (g, text, juce::Rectangle<float> (90.0f, 16.0f).withCentre ({ 1401.0f, y }), 15.0f, colours::orange);
+            drawLabel (g, text, juce::Rectangle<float> (90.0f, 16.0f).withCentre ({ 1401.0f, y }), captionHeight(), colours::orange);
         }
     }
 
@@ -216,6 +222,17 @@ namespace
             g.fillRect (0, y, area.getWidth(), 1);
         }
     }
+}
+
+std::vector<PanelCaption> frontPanelCaptions()
+{
+    std::vector<PanelCaption> all;
+    for (const auto& c : controls)
+        if (*c.label != 0)
+            all.push_back ({ c.label, controlCaptionArea (c), false });
+    for (const auto& c : captions)
+        all.push_back ({ c.text, { (float) c.cx - 60.0f, (float) c.y, 120.0f, 20.0f }, true });
+    return all;
 }
 
 void addFrontPanelBackground (Entries& entries)
@@ -236,8 +253,8 @@ void addFrontPanelBackground (Entries& entries)
         drawHead (g, h);
     for (const auto& c : controls)
         drawControl (g, c);
-    for (const auto& c : captions)
-        drawLabel (g, c.text, { (float) c.cx - 60.0f, (float) c.y, 120.0f, 20.0f }, 15.0f, colours::dimLabel);
+    for (const auto& c : frontPanelCaptions())
+        drawLabel (g, c.text, c.area, captionHeight(), c.secondary ? colours::dimLabel : colours::label);
 
     // Wheel wells and their centre marks.
     for (int x : { 65, 153 })

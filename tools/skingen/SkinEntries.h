@@ -29,6 +29,17 @@ void addKnobsAndWheels (Entries& entries);
 void addDisplays (Entries& entries, zen::ParameterLayoutHost& parameters);
 void addButtonsAndSwitches (Entries& entries, zen::ParameterLayoutHost& parameters);
 void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters);
+
+// A caption printed on the front panel's background: its text centred in its area (design
+// pixels); secondary captions (switches, wheels) are printed dimmer than the controls' own.
+struct PanelCaption
+{
+    juce::String text;
+    juce::Rectangle<float> area;
+    bool secondary = false;
+};
+
+std::vector<PanelCaption> frontPanelCaptions();
 void addFrontPanelBackground (Entries& entries);
 void addTableEditor (Entries& entries);
 

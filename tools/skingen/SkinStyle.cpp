@@ -57,6 +57,21 @@ juce::Font sintony (float height, bool bold)
     return juce::Font (typeface (bold ? "SintonyBold_ttf" : "SintonyRegular_ttf")).withHeight (height);
 }
 
+float oswaldHeightForCaps (float capHeight, bool bold)
+{
+    // The capitals' share of the font height, measured once on the glyph outlines.
+    static const auto capsPerHeight = [] (bool b) {
+        constexpr float probe = 100.0f;
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (oswald (probe, b), "H", 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.getBounds().getHeight() / probe;
+    };
+    static const float regular = capsPerHeight (false), heavy = capsPerHeight (true);
+    return capHeight / (bold ? heavy : regular);
+}
+
 juce::Image verticalStrip (int w, int h, int frameCount, const std::function<void (juce::Graphics&, int)>& paintFrame)
 {
     juce::Image strip (juce::Image::ARGB, w, h * frameCount, true);

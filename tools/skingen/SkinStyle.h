@@ -28,6 +28,19 @@ juce::Font oswald (float height, bool bold = false);
 juce::Font oswaldSemiBold (float height);
 juce::Font sintony (float height, bool bold = false);
 
+// Captions are drawn for the smallest size the editor opens at: the editor starts at 1560
+// pixels wide over the 2600-pixel design, so capitals that should be 7.5 pixels tall there
+// (7 or more once smoothed onto the pixel grid) need 12.5 design pixels. Every caption of
+// the skin is at least this tall.
+constexpr float startSizeScale = 1560.0f / 2600.0f;
+constexpr float captionCapHeight = 7.5f / startSizeScale;
+
+// The font height at which the embedded typeface's capitals are capHeight tall.
+float oswaldHeightForCaps (float capHeight, bool bold = false);
+
+// The height of caption text: capitals of captionCapHeight.
+inline float captionHeight (bool bold = false) { return oswaldHeightForCaps (captionCapHeight, bold); }
+
 // Lets go of the loaded typefaces (before the framework shuts down).
 void releaseFonts();
 
