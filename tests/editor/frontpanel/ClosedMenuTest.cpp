@@ -74,6 +74,25 @@ struct ClosedMenu : zen::test::EditorTest
         zen::test::pumpFor (300);
     }
 
+    // Opens the display's menu and points at its row. Another program on a shared display
+    // can take the focus, which closes a menu: then the menu is opened again.
+    juce::Component::SafePointer<juce::Component> openAndPointAt (juce::Component& display, juce::Point<int> at, int row)
+    {
+        juce::Component::SafePointer<juce::Component> menu;
+        for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            host.editor->toFront (true);
+            zen::test::pumpFor (100);
+            openMenuOf (display, at);
+            if (openMenus().empty())
+                continue;
+            menu = openMenus().back();
+            pointAt (*menu, row);
+        }
+        return menu;
+    }
+
     static int rowOf (juce::PopupMenu& menu, const juce::String& textStart)
     {
         int row = 0;
@@ -109,9 +128,7 @@ TEST_F (ClosedMenu, ChoosingAVelocityDestinationRepaintsWhereTheMenuWas)
     ASSERT_GE (drive, 0);
     velocity.setValue (3.0, juce::sendNotificationSync);   // away from "Drive", so the choice shows
 
-    openMenuOf (velocity, velocity.getMenuHotspot().getCentre());
-    juce::Component::SafePointer<juce::Component> menu (openMenus().back());
-    pointAt (*menu, drive);
+    auto menu = openAndPointAt (velocity, velocity.getMenuHotspot().getCentre(), drive);
     ASSERT_NE (menu, nullptr);
     const juce::RectangleList<int> covered (menu->getScreenBounds());
     ASSERT_FALSE (inEditor (covered).isEmpty()) << "the editor lies under the menu";
@@ -130,9 +147,7 @@ TEST_F (ClosedMenu, RemovingAMacroAssignmentRepaintsWhereBothMenusWere)
     macro.addMapping ("FilterFreq");
     auto& display = *panel().macroPanel.macros[0].display;
 
-    openMenuOf (display, display.getLocalBounds().getCentre());
-    juce::Component::SafePointer<juce::Component> menu (openMenus().back());
-    pointAt (*menu, 0);                                         // the assignment's sub-menu
+    auto menu = openAndPointAt (display, display.getLocalBounds().getCentre(), 0);   // the assignment's sub-menu
     ASSERT_NE (menu, nullptr);
     menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));   // opens it on its first item, "Remove"
     ASSERT_TRUE (zen::test::pumpUntil ([] { return openMenus().size() == 2; }, 2000));
