@@ -51,6 +51,8 @@ namespace
             { "bench/zen-bench", "zen-bench", { { { "--seconds" }, "--seconds needs a value" } }, true },
             { "bench/zen_standalone_bench", "zen_standalone_bench",
               { { { "--rounds", "x" }, "--rounds needs a whole number" }, { { "--blocks" }, "--blocks needs a value" } }, true },
+            { "bench/zen_micro_bench", "zen_micro_bench", { { { "filter" }, "unknown argument filter" } }, true },
+            { "bench/zen_ui_bench", "zen_ui_bench", { { { "--benchmark_filtre=x" }, "unknown argument" } }, true },
         };
     }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 
 namespace zen::render
@@ -186,10 +187,10 @@ namespace
         {
             if (secondsPerTimecodeTick > 0.0)
                 return static_cast<double> (tick) * secondsPerTimecodeTick;
-            Segment from { 0, 0.0, 500000 };
-            for (const auto& s : segments)
-                if (s.tick <= tick)
-                    from = s;
+            // The last tempo change at or before the tick (segments are in tick order).
+            const auto after = std::upper_bound (segments.begin(), segments.end(), tick,
+                                                 [] (std::uint64_t t, const Segment& s) { return t < s.tick; });
+            const Segment from = after == segments.begin() ? Segment { 0, 0.0, 500000 } : *std::prev (after);
             return from.seconds + secondsFor (tick - from.tick, from.tempo);
         }
 
