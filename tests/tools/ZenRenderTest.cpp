@@ -229,8 +229,8 @@ TEST (ZenRender, HelpExplainsTheOptions)
         const auto run = runTool ({ "--notes", "60", help }, juce::ChildProcess::wantStdOut);
         EXPECT_EQ (run.exitCode, 0) << help;
         EXPECT_TRUE (run.output.startsWith ("usage: zen-render")) << run.output;
-        for (const char* option : { "--midi", "--notes", "--velocity", "--hold", "--patch", "--seconds", "--rate", "--block",
-                                    "--mono", "-o OUT.wav" })
+        for (const char* option : { "--midi", "--notes", "--velocity", "--hold", "--patch", "--seconds", "--until-silent", "--rate",
+                                    "--block", "--mono", "-o OUT.wav" })
             EXPECT_TRUE (run.output.contains (option)) << option;
     }
 }

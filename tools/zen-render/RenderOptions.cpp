@@ -6,12 +6,12 @@
 
 namespace zen::render
 {
-#define ZEN_RENDER_USAGE "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [options] -o OUT.wav\n"
-
-const char* const usageText = ZEN_RENDER_USAGE "       zen-render --help\n";
+const char* const usageText =
+    "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [options] -o OUT.wav\n"
+    "       zen-render --help lists the options\n";
 
 const char* const helpText =
-    ZEN_RENDER_USAGE
+    "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [options] -o OUT.wav\n"
     "\n"
     "Plays MIDI through the instrument offline, as a host would, and writes a 32-bit float\n"
     "WAV file. It needs no audio device and no display.\n"

@@ -39,5 +39,5 @@ struct Options
 std::optional<Options> parseOptions (const std::vector<std::string>& arguments, std::string& error);
 
 extern const char* const helpText;
-extern const char* const usageText;   // the first lines of helpText
+extern const char* const usageText;   // shown after a bad command line
 }
