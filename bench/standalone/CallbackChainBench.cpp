@@ -10,6 +10,7 @@
 // (valgrind --tool=callgrind with a few blocks) do not move with the machine's load.
 
 #include "standalone/StandalonePluginHolder.h"
+#include "tools/common/CommandLine.h"
 #include "testkit/FakeAudioDevice.h"
 
 #include <algorithm>
@@ -154,14 +155,24 @@ Result measure (int blockSize, int rounds, int blocksPerRound)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: zen_standalone_bench [--rounds N] [--blocks N]   (N from 1 to 1000000)\n";
+    namespace cl = zen::commandline;
+    if (cl::asksForHelp (argc, argv))
+        return cl::showHelp (usage);
     int rounds = 21, blocks = 2000;
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; ++i)
     {
         const juce::String option (argv[i]);
-        if (option == "--rounds")
-            rounds = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
-        else if (option == "--blocks")
-            blocks = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
+        if (option != "--rounds" && option != "--blocks")
+            return cl::refuse ("zen_standalone_bench", "unknown argument " + option.toStdString(), usage);
+        if (i + 1 >= argc)
+            return cl::refuse ("zen_standalone_bench", option.toStdString() + " needs a value", usage);
+        const juce::String text (argv[++i]);
+        const int value = text.getIntValue();
+        if (text.isEmpty() || text.length() > 7 || ! text.containsOnly ("0123456789") || value < 1 || value > 1000000)
+            return cl::refuse ("zen_standalone_bench", option.toStdString() + " needs a whole number from 1 to 1000000, not \""
+                                                           + text.toStdString() + "\"", usage);
+        (option == "--rounds" ? rounds : blocks) = value;
     }
 
     juce::ScopedJuceInitialiser_GUI framework;

@@ -3,6 +3,7 @@
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/zen_ui_bench
 // This file holds the binary's main.
 
+#include "bench/BenchmarkCommandLine.h"
 #include "editor/header/HeaderComponent_LookAndFeel.h"
 #include "gui/alerts/AlertManager.h"
 #include "gui/lookandfeel/GlobalLookAndFeel.h"
@@ -113,12 +114,11 @@ BENCHMARK (openAlert)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
+    if (const int exitCode = zen::bench::readBenchmarkCommandLine (argc, argv, "zen_ui_bench"); exitCode >= 0)
+        return exitCode;
     // Real windows (the idle front panel) open on a bare virtual display too.
     zen::testkit::internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -217,7 +217,8 @@ int main (int argc, char** argv)
     const auto options = zen::bench::parseOptions (std::vector<std::string> (argv + 1, argv + argc), scenarios, error);
     if (! options)
     {
-        std::fprintf (stderr, "zen-bench: %s\n", error.c_str());
+        const auto help = zen::bench::helpText (scenarios);
+        std::fprintf (stderr, "zen-bench: %s\n%s", error.c_str(), help.substr (0, help.find ('\n') + 1).c_str());
         return 2;
     }
     if (options->help)

@@ -12,6 +12,8 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -387,6 +389,14 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
     // The host's window converts between its pixels and the view's, so a size may move by
     // a pixel on the way (and the view keeps its proportions).
     const auto near = [] (int actual, int expected) { return std::abs (actual - expected) <= 2; };
+    // The editor never grows past 97 % of the screen's free area: a size that does not fit
+    // shrinks, keeping its proportions, until it does.
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto onScreen = [userArea] (int w, int h)
+    {
+        const double scale = std::min ({ 1.0, 0.97 * userArea.getWidth() / w, 0.97 * userArea.getHeight() / h });
+        return std::pair { (int) std::lround (w * scale), (int) std::lround (h * scale) };
+    };
     for (int round = 0; round < 5; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
@@ -396,15 +406,17 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
         editor->setVisible (true);
         zen::test::pumpFor (50);
         // The first at the start size; each later one where the user left the last.
-        EXPECT_TRUE (near (editor->getWidth(), round == 0 ? 1560 : 1800)) << editor->getWidth();
-        EXPECT_TRUE (near (editor->getHeight(), round == 0 ? 787 : 909)) << editor->getHeight();
+        const auto [openW, openH] = round == 0 ? onScreen (1560, 787) : onScreen (1800, 909);
+        EXPECT_TRUE (near (editor->getWidth(), openW)) << editor->getWidth() << " on " << userArea.toString();
+        EXPECT_TRUE (near (editor->getHeight(), openH)) << editor->getHeight() << " on " << userArea.toString();
 
         for (const auto& [w, h] : { std::pair { 1300, 656 }, { 520, 262 }, { 1800, 909 } })
         {
             editor->setSize (w, h);
             zen::test::pumpFor (30);
-            EXPECT_TRUE (near (editor->getWidth(), w)) << editor->getWidth();
-            EXPECT_TRUE (near (editor->getHeight(), h)) << editor->getHeight();
+            const auto [expectedW, expectedH] = onScreen (w, h);
+            EXPECT_TRUE (near (editor->getWidth(), expectedW)) << w << " wide on " << userArea.toString() << ": " << editor->getWidth();
+            EXPECT_TRUE (near (editor->getHeight(), expectedH)) << h << " high on " << userArea.toString() << ": " << editor->getHeight();
         }
         render (2, true);
 

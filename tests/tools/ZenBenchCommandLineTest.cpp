@@ -54,6 +54,6 @@ TEST (ZenBenchCommandLine, BadCommandLinesSayWhatIsWrong)
         const auto line = c.arguments.joinIntoString (" ");
         EXPECT_EQ (run.exitCode, 2) << line;
         EXPECT_TRUE (run.output.startsWith (juce::String ("zen-bench: ") + c.message)) << line << "\n" << run.output;
-        EXPECT_EQ (run.output.indexOfChar ('\n'), -1) << run.output;
+        EXPECT_TRUE (run.output.fromFirstOccurrenceOf ("\n", false, false).startsWith ("usage: zen-bench")) << run.output;
     }
 }

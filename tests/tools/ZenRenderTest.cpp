@@ -46,6 +46,36 @@ namespace
     }
 
     juce::File scratch (const char* name) { return zen::test::isolatedRoot().getChildFile (name); }
+
+    // A standard MIDI file of the given track chunks' bodies, written byte by byte so the
+    // events keep exactly the order the test gives them.
+    juce::File writeMidiFile (const char* name, int format, int division, const std::vector<std::vector<int>>& tracks)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("MThd", 4);
+        out.writeIntBigEndian (6);
+        out.writeShortBigEndian ((short) format);
+        out.writeShortBigEndian ((short) tracks.size());
+        out.writeShortBigEndian ((short) division);
+        for (const auto& track : tracks)
+        {
+            out.write ("MTrk", 4);
+            out.writeIntBigEndian ((int) track.size());
+            for (int byte : track)
+                out.writeByte ((char) byte);
+        }
+        const auto file = scratch (name);
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
+
+    float peakOf (const juce::AudioBuffer<float>& audio, int start, int length)
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            peak = std::max (peak, audio.getMagnitude (c, start, length));
+        return peak;
+    }
 }
 
 // Without a patch the initial patch plays, and it is polyphonic.
@@ -105,6 +135,76 @@ TEST (ZenRender, MidiFileMonoAndLength)
     EXPECT_EQ (readWav (timed).audio.getNumSamples(), 60000);
 }
 
+// A note that starts and ends on one tick is over at once: the off that the file puts
+// after the on stays after it.
+TEST (ZenRender, NoteStartedAndEndedOnOneTickStops)
+{
+    // 480 ticks a quarter at 120 BPM: A4 on and off at 0.1 s, the track ends at 1.1 s.
+    const auto midi = writeMidiFile ("zero-length.mid", 0, 480,
+                                     { { 96, 0x90, 69, 100, 0, 0x80, 69, 0, 0x87, 0x40, 0xff, 0x2f, 0 } });
+    const auto out = scratch ("zero-length.wav");
+    const auto run = runTool ({ "--midi", midi.getFullPathName(), "--seconds", "2", "-o", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto wav = readWav (out);
+    ASSERT_EQ (wav.audio.getNumSamples(), 96000);
+    EXPECT_LT (peakOf (wav.audio, 48000, 48000), 1.0e-4f) << "the note still sounds a second later";
+}
+
+// Tempo changes in the first track time the notes of the others; running status and a
+// chunk of an unknown kind are read as the format allows.
+TEST (ZenRender, MidiFileTempoMapTimesTheNotes)
+{
+    // One second a quarter up to tick 480, then a quarter second: tick 720 is 1.125 s.
+    const auto midi = writeMidiFile ("tempo.mid", 1, 480,
+                                     { { 0, 0xff, 0x51, 3, 0x0f, 0x42, 0x40, 0x83, 0x60, 0xff, 0x51, 3, 0x03, 0xd0, 0x90, 0, 0xff, 0x2f, 0 },
+                                       { 0x85, 0x50, 0x90, 60, 100, 0, 64, 100, 0x81, 0x70, 60, 0, 0, 64, 0, 0, 0xff, 0x2f, 0 } });
+    const auto out = scratch ("tempo.wav");
+    const auto run = runTool ({ "--midi", midi.getFullPathName(), "--mono", "-o", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto wav = readWav (out);
+    EXPECT_EQ (wav.audio.getNumSamples(), 156000) << "the file's length (1.25 s) plus 2 s";
+
+    int onset = 0;
+    while (onset < wav.audio.getNumSamples() && std::abs (wav.audio.getSample (0, onset)) < 1.0e-4f)
+        ++onset;
+    EXPECT_NEAR (onset, 54000, 64);
+    EXPECT_LT (peakOf (wav.audio, 72000, 84000), 1.0e-4f) << "both notes end at 1.25 s";
+}
+
+// The phrase the run script plays where no window can open, on the first factory patch:
+// the file goes on until the patch's tail has died away.
+TEST (ZenRender, DemoPhraseEndsAfterItsTail)
+{
+    const juce::File script (ZEN_SOURCE_DIR "/tools/zen-render/demo/render-demo");
+    const auto out = scratch ("demo.wav");
+    const auto run = zen::test::runProgram (script, { tool.getFullPathName(), ZEN_SOURCE_DIR "/resources/patches",
+                                                      out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "First Light");
+
+    const auto wav = readWav (out);
+    const int last50ms = (int) (0.05 * wav.rate);
+    ASSERT_GT (wav.audio.getNumSamples(), 10 * last50ms);
+    EXPECT_GT (peakOf (wav.audio, 0, wav.audio.getNumSamples()), 0.03f);
+    EXPECT_LT (juce::Decibels::gainToDecibels (peakOf (wav.audio, wav.audio.getNumSamples() - last50ms, last50ms), -200.0f),
+               -90.0f);
+}
+
+// --until-silent: the file ends once a short note's release has faded, and a note held
+// to the end still ends within the longest tail.
+TEST (ZenRender, UntilSilentEndsWhenTheSoundHasFaded)
+{
+    const auto out = scratch ("short.wav");
+    const auto run = runTool ({ "--notes", "60", "--hold", "0.5", "--until-silent", "-o", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto wav = readWav (out);
+    // The initial patch releases in 0.1 s; then 0.2 s of silence ends the file.
+    EXPECT_GT (wav.audio.getNumSamples(), (int) (0.7 * 48000));
+    EXPECT_LT (wav.audio.getNumSamples(), (int) (1.5 * 48000));
+    EXPECT_GT (peakOf (wav.audio, 0, 24000), 0.01f);
+    EXPECT_LT (peakOf (wav.audio, wav.audio.getNumSamples() - 9600, 9600), 1.0e-5f);
+}
+
 TEST (ZenRender, PatchFileSetsTheSound)
 {
     const auto quiet = scratch ("quiet.xml");
@@ -130,15 +230,15 @@ TEST (ZenRender, HelpExplainsTheOptions)
         const auto run = runTool ({ "--notes", "60", help }, juce::ChildProcess::wantStdOut);
         EXPECT_EQ (run.exitCode, 0) << help;
         EXPECT_TRUE (run.output.startsWith ("usage: zen-render")) << run.output;
-        for (const char* option : { "--midi", "--notes", "--velocity", "--hold", "--patch", "--seconds", "--rate", "--block",
-                                    "--mono", "-o OUT.wav" })
+        for (const char* option : { "--midi", "--notes", "--velocity", "--hold", "--patch", "--seconds", "--until-silent", "--rate",
+                                    "--block", "--mono", "-o OUT.wav" })
             EXPECT_TRUE (run.output.contains (option)) << option;
     }
 }
 
-// Each bad command line or unusable file: one line naming what is wrong, exit 2 for the
-// command line, 1 for a file, and nothing written.
-TEST (ZenRender, BadCommandLinesFailWithOneLine)
+// Each bad command line or unusable file: a line naming what is wrong, exit 2 for the
+// command line (followed by the usage), 1 for a file (that line alone), and nothing written.
+TEST (ZenRender, BadCommandLinesSayWhatIsWrong)
 {
     const auto out = scratch ("never.wav").getFullPathName();
     const auto folder = scratch ("a-folder");
@@ -146,6 +246,8 @@ TEST (ZenRender, BadCommandLinesFailWithOneLine)
     const auto notAPatch = scratch ("not-a-patch.xml");
     ASSERT_TRUE (notAPatch.replaceWithText ("<settings/>"));
     const auto x = scratch ("x.mid").getFullPathName(), dir = folder.getFullPathName();
+    const auto truncated = writeMidiFile ("truncated.mid", 0, 480, { { 0, 0x90, 60, 100, 0x81 } }).getFullPathName();
+    const auto noStatus = writeMidiFile ("no-status.mid", 0, 480, { { 0, 60, 100, 0xff, 0x2f, 0 } }).getFullPathName();
 
     const struct
     {
@@ -163,6 +265,9 @@ TEST (ZenRender, BadCommandLinesFailWithOneLine)
         { { "--midi", "-o", out }, 2, "--midi needs a value: a MIDI file" },
         { { "--patch", "--mono", "-o", out }, 2, "--patch needs a value: a patch file" },
         { { "--midi", x, "--notes", "60", "-o", out }, 2, "--midi and --notes exclude each other" },
+        { { "--seconds", "4", "--until-silent", "-o", out }, 2, "--seconds and --until-silent exclude each other" },
+        { { "--midi", truncated, "-o", out }, 1, "not a readable MIDI file" },
+        { { "--midi", noStatus, "-o", out }, 1, "not a readable MIDI file" },
         { { "--midi", scratch ("missing.mid").getFullPathName(), "-o", out }, 1, "no such MIDI file" },
         { { "--midi", dir, "-o", out }, 1, "--midi names a folder, not a MIDI file" },
         { { "--patch", scratch ("missing.xml").getFullPathName(), "-o", out }, 1, "no such patch file" },
@@ -177,7 +282,11 @@ TEST (ZenRender, BadCommandLinesFailWithOneLine)
         const auto line = c.arguments.joinIntoString (" ");
         EXPECT_EQ (run.exitCode, c.exitCode) << line;
         EXPECT_TRUE (run.output.startsWith (juce::String ("zen-render: ") + c.message)) << line << "\n" << run.output;
-        EXPECT_EQ (run.output.indexOfChar ('\n'), -1) << run.output;
+        const auto rest = run.output.fromFirstOccurrenceOf ("\n", false, false);
+        if (c.exitCode == 2)
+            EXPECT_TRUE (rest.startsWith ("usage: zen-render")) << run.output;
+        else
+            EXPECT_EQ (rest, "") << run.output;
     }
     EXPECT_FALSE (juce::File (out).exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

@@ -4,17 +4,25 @@
 // Packs a folder into a data archive (entry names relative to the folder, "/" between
 // parts, a folder entry for every folder) or prints an archive's index, one line per
 // entry: path, tab, size in bytes, tab, "folder" or "file". Exit code 0 on success;
-// on any error one line on the standard error stream and exit code 1.
+// on any error one line on the standard error stream (followed by the usage when the
+// command line is wrong) and exit code 1. --help prints the usage.
 
 #include "patches/archive/CPTFile.h"
 #include "patches/archive/CptWriter.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdlib>
 #include <iostream>
 
 namespace
 {
-    constexpr const char* usage = "usage: cptpack pack FOLDER OUT.cpt5 [--encipher SEED] | cptpack list ARCHIVE";
+    constexpr const char* usage = "usage: cptpack pack FOLDER OUT.cpt5 [--encipher SEED]\n"
+                                  "       cptpack list ARCHIVE\n";
+
+    int misuse (const std::string& problem)
+    {
+        return zen::commandline::refuse ("cptpack", problem, usage, 1);
+    }
 
     int fail (const juce::String& message)
     {
@@ -42,7 +50,7 @@ namespace
     int pack (const juce::StringArray& args)
     {
         if (args.size() != 3 && ! (args.size() == 5 && args[3] == "--encipher"))
-            return fail (usage);
+            return misuse ("pack takes FOLDER OUT.cpt5 and an optional --encipher SEED");
 
         const auto folder = fileFromArgument (args[1]);
         const auto output = fileFromArgument (args[2]);
@@ -68,7 +76,7 @@ namespace
     int list (const juce::StringArray& args)
     {
         if (args.size() != 2)
-            return fail (usage);
+            return misuse ("list takes one ARCHIVE");
 
         try
         {
@@ -91,11 +99,13 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
     if (args.isEmpty())
-        return fail (usage);
+        return misuse ("no command given");
     if (args[0] == "pack")
         return pack (args);
     if (args[0] == "list")
         return list (args);
-    return fail (usage);
+    return misuse ("unknown command " + args[0].toStdString());
 }

@@ -8,6 +8,8 @@
 //
 //   filtertables > engine/filter/FilterTables.cpp
 
+#include "tools/common/CommandLine.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +115,12 @@ namespace
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: filtertables           prints the completed tables as C++ source\n"
+                                  "       filtertables --steps   prints the step between neighbouring entries\n";
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
+    if (argc > 2 || (argc == 2 && std::string_view (argv[1]) != "--steps"))
+        return zen::commandline::refuse ("filtertables", std::string ("unknown argument ") + argv[argc - 1], usage);
     if (argc > 1 && std::string_view (argv[1]) == "--steps")
     {
         // Diagnostics: the step between neighbours of both tables.

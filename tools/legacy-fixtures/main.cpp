@@ -5,6 +5,7 @@
 // starts with the byte that tells the fuzzer which reader the rest is for.
 
 #include "testkit/LegacyFixtures.h"
+#include "tools/common/CommandLine.h"
 
 #include <iostream>
 
@@ -52,12 +53,14 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const bool seeds = argc == 3 && std::string (argv[1]) == "--fuzz-seeds";
-    if (argc != 2 && ! seeds)
-    {
-        std::cerr << "usage: zen_legacy_fixtures [--fuzz-seeds] <folder>\n";
-        return 2;
-    }
+    constexpr const char* usage = "usage: zen_legacy_fixtures [--fuzz-seeds] FOLDER\n";
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
+    const bool seeds = argc >= 2 && std::string (argv[1]) == "--fuzz-seeds";
+    if (const char* option = zen::commandline::firstOption (argc - (seeds ? 1 : 0), argv + (seeds ? 1 : 0)))
+        return zen::commandline::refuse ("zen_legacy_fixtures", std::string ("unknown option ") + option, usage);
+    if (argc != (seeds ? 3 : 2))
+        return zen::commandline::refuse ("zen_legacy_fixtures", argc < (seeds ? 3 : 2) ? "no folder given" : "too many arguments", usage);
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
     for (auto& sample : samples())

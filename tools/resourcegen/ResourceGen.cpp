@@ -17,6 +17,8 @@
 // Plain C++17 without the framework, so it builds first and fast. The outputs are only
 // rewritten when their text changes, so an unchanged resource folder recompiles nothing.
 
+#include "../common/CommandLine.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -214,8 +216,13 @@ int fail (const std::string& message)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: resourcegen MANIFEST NAMESPACE HEADER SOURCE\n";
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
+    if (const char* option = zen::commandline::firstOption (argc, argv))
+        return zen::commandline::refuse ("resourcegen", std::string ("unknown option ") + option, usage);
     if (argc != 5)
-        return fail ("usage: resourcegen MANIFEST NAMESPACE HEADER SOURCE");
+        return zen::commandline::refuse ("resourcegen", "needs four arguments", usage);
 
     const std::filesystem::path manifestPath (argv[1]);
     const std::string ns (argv[2]);

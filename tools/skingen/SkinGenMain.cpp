@@ -3,14 +3,16 @@
 // skingen --list                 prints each entry: path, frames, frame width x height
 // skingen --entry NAME OUT.png    writes one entry as a PNG (to look at the JPEG backgrounds)
 //
-// Deterministic: the same sources draw the same files. Exit code 0 on success; on an
-// error one line on the standard error stream and exit code 1.
+// Deterministic: the same sources draw the same files. Exit code 0 on success; on a
+// failed write one line on the standard error stream and exit code 1; a bad command line
+// prints what is wrong and the usage, exits with 2 and writes nothing.
 
 #include "SkinEntries.h"
 #include "SkinPng.h"
 #include "SkinStyle.h"
 
 #include "testkit/ParameterLayoutHost.h"
+#include "tools/common/CommandLine.h"
 
 #include <iostream>
 
@@ -31,6 +33,32 @@ Entries allEntries (zen::ParameterLayoutHost& parameters)
 
 namespace
 {
+constexpr const char* usage =
+    "usage: skingen OUTPUT_FOLDER          draws every skin entry into the folder\n"
+    "       skingen --sheet SHEET.png      draws a contact sheet of all entries\n"
+    "       skingen --list                 prints each entry: path, frames, frame size\n"
+    "       skingen --entry NAME OUT.png   writes one entry as a PNG\n";
+
+// What is wrong with the command line, or nothing when it is one of the forms above.
+std::string commandLineProblem (const juce::StringArray& args)
+{
+    if (args.isEmpty())
+        return "no output folder given";
+    const auto& mode = args[0];
+    const int wanted = mode == "--sheet" ? 2 : mode == "--list" ? 1 : mode == "--entry" ? 3 : -1;
+    if (wanted < 0 && zen::commandline::looksLikeOption (mode.toStdString()))
+        return "unknown option " + mode.toStdString();
+    if (wanted < 0 && args.size() != 1)
+        return "too many arguments: give one output folder";
+    if (wanted > 0 && args.size() != wanted)
+        return mode.toStdString()
+             + (wanted == 1 ? " takes no other argument" : wanted == 2 ? " needs one file name" : " needs an entry name and a file name");
+    for (const auto& a : args)
+        if (a.isEmpty())
+            return "an empty argument";
+    return {};
+}
+
 int fail (const juce::String& message)
 {
     std::cerr << "skingen: " << message << std::endl;
@@ -97,13 +125,16 @@ juce::Image contactSheet (const skin::Entries& entries)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI gui;   // fonts and images need the framework's graphics setup
-    struct FontRelease { ~FontRelease() { skin::releaseFonts(); } } fontRelease;
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
-    if (args.isEmpty() || (args[0] == "--sheet" && args.size() != 2))
-        return fail ("usage: skingen OUTPUT_FOLDER | skingen --sheet SHEET.png | skingen --list");
+    if (const auto problem = commandLineProblem (args); ! problem.empty())
+        return zen::commandline::refuse ("skingen", problem, usage);
+
+    juce::ScopedJuceInitialiser_GUI gui;   // fonts and images need the framework's graphics setup
+    struct FontRelease { ~FontRelease() { skin::releaseFonts(); } } fontRelease;
 
     zen::ParameterLayoutHost parameters;
     const auto entries = skin::allEntries (parameters);

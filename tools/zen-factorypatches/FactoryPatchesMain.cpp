@@ -18,6 +18,7 @@
 #include "engine/tables/TableSet.h"
 #include "patches/patchfile/PatchFile.h"
 #include "processor/model/CompressedTreeFile.h"
+#include "tools/common/CommandLine.h"
 #include "tools/zen-factorypatches/FactoryBank.h"
 
 #include <iostream>
@@ -43,13 +44,15 @@ bool writeInitialTables (const juce::File& folder)
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI framework;
+    constexpr const char* usage = "usage: zen-factorypatches PATCH_FOLDER TABLE_FOLDER\n";
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
+    if (const char* option = zen::commandline::firstOption (argc, argv))
+        return zen::commandline::refuse ("zen-factorypatches", std::string ("unknown option ") + option, usage);
+    if (argc != 3)
+        return zen::commandline::refuse ("zen-factorypatches", "give a patch folder and a table folder", usage);
 
-    if (argc < 3)
-    {
-        std::cerr << "usage: zen-factorypatches <patch folder> <table folder>" << std::endl;
-        return 2;
-    }
+    const juce::ScopedJuceInitialiser_GUI framework;
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     const auto tableFolder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));

@@ -21,6 +21,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 #include "processor/model/tree/Zen_ValueTreeState.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 #include <iostream>
@@ -95,6 +96,14 @@ juce::ValueTree createInitPatch (juce::String& error)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: zen-initpatch [FILE]   writes the initial patch to FILE, or prints it\n";
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
+    if (const char* option = zen::commandline::firstOption (argc, argv))
+        return zen::commandline::refuse ("zen-initpatch", std::string ("unknown option ") + option, usage);
+    if (argc > 2)
+        return zen::commandline::refuse ("zen-initpatch", "too many arguments: give at most one file", usage);
+
     const juce::ScopedJuceInitialiser_GUI framework;
 
     juce::String error;

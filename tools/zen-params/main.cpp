@@ -10,6 +10,7 @@
 #include "processor/model/parameters/ParameterText.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "processor/model/parameterset/ParameterSet.h"
+#include "tools/common/CommandLine.h"
 
 #include <cxxabi.h>
 #include <cstdio>
@@ -54,8 +55,14 @@ namespace
     }
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: zen-params   prints the host parameters, one tab-separated line each\n";
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
+    if (argc > 1)
+        return zen::commandline::refuse ("zen-params", std::string ("takes no arguments, not \"") + argv[1] + "\"", usage);
+
     juce::ScopedJuceInitialiser_GUI framework;
     zen::ParameterLayoutHost host;
 

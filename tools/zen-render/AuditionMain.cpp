@@ -6,25 +6,58 @@
 //   zen-audition <patch folder> [threads]
 
 #include "patches/patchfile/PatchFile.h"
+#include "tools/common/CommandLine.h"
 #include "tools/zen-render/PatchAudition.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace
+{
+constexpr const char* usage =
+    "usage: zen-audition PATCH_FOLDER [THREADS]\n"
+    "\n"
+    "Plays every patch file (*.xml) of the folder with a phrase suited to its category and\n"
+    "prints one tab-separated line per patch: name, category, loudness in LUFS, peak in\n"
+    "dBFS, the nearest other patch and its distance; then the loudness range and the\n"
+    "closest pair. THREADS renders that many patches side by side (1 to 64, default 8).\n";
+}
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    namespace cl = zen::commandline;
+    if (cl::asksForHelp (argc, argv))
+        return cl::showHelp (usage);
+    if (const char* option = cl::firstOption (argc, argv))
+        return cl::refuse ("zen-audition", std::string ("unknown option ") + option, usage);
+    if (argc < 2 || argc > 3)
+        return cl::refuse ("zen-audition", argc < 2 ? "no patch folder given" : "too many arguments", usage);
+    int threads = 8;
+    if (argc == 3)
     {
-        std::fprintf (stderr, "usage: zen-audition <patch folder> [threads]\n");
-        return 2;
+        const juce::String text (argv[2]);
+        threads = text.getIntValue();
+        if (! text.containsOnly ("0123456789") || text.length() > 2 || threads < 1 || threads > 64)
+            return cl::refuse ("zen-audition", "THREADS is a whole number from 1 to 64, not \"" + std::string (argv[2]) + "\"", usage);
     }
     juce::ScopedJuceInitialiser_GUI framework;
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    if (! folder.isDirectory())
+    {
+        std::fprintf (stderr, "zen-audition: no such folder: %s\n", folder.getFullPathName().toRawUTF8());
+        return 1;
+    }
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
     files.sort();
+    if (files.isEmpty())
+    {
+        std::fprintf (stderr, "zen-audition: no patch files (*.xml) in %s\n", folder.getFullPathName().toRawUTF8());
+        return 1;
+    }
 
     std::vector<juce::ValueTree> patches;
     for (const auto& file : files)
@@ -39,7 +72,7 @@ int main (int argc, char** argv)
     }
 
     std::string error;
-    const auto results = zen::render::auditionPatches (patches, argc > 2 ? std::atoi (argv[2]) : 8, error);
+    const auto results = zen::render::auditionPatches (patches, threads, error);
     if (! error.empty())
         std::fprintf (stderr, "zen-audition: %s\n", error.c_str());
 
@@ -74,5 +107,5 @@ int main (int argc, char** argv)
         std::printf ("loudness %.2f .. %.2f LUFS (spread %.2f dB); closest pair %s / %s at %.2f dB\n", quietest, loudest,
                      loudest - quietest, patches[closestA].getChildWithName ("metadata")["name"].toString().toRawUTF8(),
                      patches[closestB].getChildWithName ("metadata")["name"].toString().toRawUTF8(), closest);
-    return 0;
+    return error.empty() ? 0 : 1;
 }

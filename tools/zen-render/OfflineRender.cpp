@@ -19,6 +19,10 @@ namespace
         zen::testkit::runMessagesFor (50);
     }
 
+    // --until-silent stops at this much after the last event even when the sound goes on
+    // (a drone, a held note).
+    constexpr double maxTailSeconds = 60.0;
+
     juce::File fileFromArgument (const std::string& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
@@ -86,46 +90,6 @@ std::vector<TimedMessage> chordSchedule (const std::vector<int>& keys, int veloc
     return messages;
 }
 
-bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, double& length, std::string& error)
-{
-    if (file.isDirectory())
-    {
-        error = "--midi names a folder, not a MIDI file: " + file.getFullPathName().toStdString();
-        return false;
-    }
-    if (! file.existsAsFile())
-    {
-        error = "no such MIDI file: " + file.getFullPathName().toStdString();
-        return false;
-    }
-
-    juce::FileInputStream stream (file);
-    juce::MidiFile midi;
-    if (! stream.openedOk() || ! midi.readFrom (stream))
-    {
-        error = "not a readable MIDI file: " + file.getFullPathName().toStdString();
-        return false;
-    }
-
-    midi.convertTimestampTicksToSeconds();
-    messages.clear();
-    length = 0.0;
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-    {
-        const auto* track = midi.getTrack (t);
-        for (int e = 0; e < track->getNumEvents(); ++e)
-        {
-            const auto& message = track->getEventPointer (e)->message;
-            length = std::max (length, message.getTimeStamp());
-            if (! message.isMetaEvent() && ! message.isSysEx())
-                messages.push_back ({ message.getTimeStamp(), message });
-        }
-    }
-    std::stable_sort (messages.begin(), messages.end(),
-                      [] (const TimedMessage& a, const TimedMessage& b) { return a.seconds < b.seconds; });
-    return true;
-}
-
 PatchPlayer::PatchPlayer (const juce::ValueTree& patch, double sampleRate, int blockSize, bool mono)
     : rate (sampleRate), block (blockSize), channels (mono ? 1 : 2)
 {
@@ -161,14 +125,18 @@ PatchPlayer::~PatchPlayer()
         processor->releaseResources();
 }
 
-juce::AudioBuffer<float> PatchPlayer::render (const std::vector<TimedMessage>& schedule, double seconds)
+juce::AudioBuffer<float> PatchPlayer::render (const std::vector<TimedMessage>& schedule, double seconds,
+                                              std::optional<double> untilSilentAfter)
 {
-    const auto total = static_cast<int> (std::llround (seconds * rate));
+    auto total = static_cast<int> (std::llround (seconds * rate));
     juce::AudioBuffer<float> audio (channels, total);
     audio.clear();
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
     size_t next = 0;
+    const auto quietFrom = untilSilentAfter ? std::llround (*untilSilentAfter * rate) : -1LL;
+    const auto quietNeeded = std::llround (silenceSeconds * rate);
+    long long quiet = 0;
 
     for (int start = 0; start < total; start += block)
     {
@@ -186,6 +154,18 @@ juce::AudioBuffer<float> PatchPlayer::render (const std::vector<TimedMessage>& s
         processor->processBlock (buffer, midi);
         for (int c = 0; c < channels; ++c)
             audio.copyFrom (c, start, buffer, c, 0, n);
+
+        if (quietFrom < 0)
+            continue;
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            peak = std::max (peak, buffer.getMagnitude (c, 0, n));
+        quiet = peak < silenceLevel ? quiet + n : 0;
+        if (quiet >= quietNeeded && start + n >= quietFrom + quietNeeded)
+        {
+            total = start + n;
+            audio.setSize (channels, total, true, false, false);
+        }
     }
     return audio;
 }
@@ -198,17 +178,22 @@ bool renderToFile (const Options& options, std::string& error, Written& written)
 
     std::vector<TimedMessage> schedule;
     double seconds = options.seconds.value_or (3.0);
+    double lastEvent = 0.0;
     if (! options.midiFile.empty())
     {
         double length = 0.0;
         if (! readMidiFile (fileFromArgument (options.midiFile), schedule, length, error))
             return false;
         seconds = options.seconds.value_or (length + 2.0);
+        lastEvent = length;
     }
     else
     {
         schedule = chordSchedule (options.notes, options.velocity, options.hold);
+        lastEvent = options.hold;
     }
+    if (options.untilSilent)
+        seconds = lastEvent + maxTailSeconds;
 
     juce::ValueTree patch;
     if (! options.patchFile.empty())
@@ -244,7 +229,7 @@ bool renderToFile (const Options& options, std::string& error, Written& written)
             error = player.error();
             return false;
         }
-        audio = player.render (schedule, seconds);
+        audio = player.render (schedule, seconds, options.untilSilent ? std::optional (lastEvent) : std::nullopt);
     }
 
     if (! writeWav (output, audio, options.rate, error))

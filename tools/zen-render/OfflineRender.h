@@ -14,6 +14,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,14 @@ public:
     // Empty when the player is ready, else one line.
     const std::string& error() const noexcept { return problem; }
 
-    // The schedule played from time 0 for the given length, block by block.
-    juce::AudioBuffer<float> render (const std::vector<TimedMessage>& schedule, double seconds);
+    // The schedule played from time 0 for the given length, block by block. With
+    // untilSilentAfter, the rendering ends sooner once the output, past that time, has
+    // stayed below silenceLevel for silenceSeconds; seconds is then the longest it runs.
+    juce::AudioBuffer<float> render (const std::vector<TimedMessage>& schedule, double seconds,
+                                     std::optional<double> untilSilentAfter = std::nullopt);
+
+    static constexpr float silenceLevel = 1.0e-5f;   // -100 dBFS
+    static constexpr double silenceSeconds = 0.2;
 
 private:
     std::unique_ptr<Zentrova3AudioProcessor> processor;

@@ -1,9 +1,10 @@
 // zen-render: renders MIDI through the processor offline into a WAV file (zen-render
 // --help, RenderOptions.cpp, explains the command line). It plays in a private home
 // (PrivateHome.h), so it never writes into the user's. On success it says on the
-// standard output what it wrote; errors print one line and exit with 1 (a failed
-// rendering) or 2 (a bad command line).
+// standard output what it wrote. A failed rendering prints one line and exits with 1; a
+// bad command line prints what is wrong and the usage, and exits with 2.
 
+#include "tools/common/CommandLine.h"
 #include "tools/zen-render/OfflineRender.h"
 #include "tools/zen-render/PrivateHome.h"
 
@@ -16,10 +17,7 @@ int main (int argc, char** argv)
     std::string error;
     const auto options = zen::render::parseOptions (std::vector<std::string> (argv + 1, argv + argc), error);
     if (! options)
-    {
-        std::fprintf (stderr, "zen-render: %s\n", error.c_str());
-        return 2;
-    }
+        return zen::commandline::refuse ("zen-render", error, zen::render::usageText);
     if (options->help)
     {
         std::fputs (zen::render::helpText, stdout);

@@ -6,6 +6,10 @@
 
 namespace zen::render
 {
+const char* const usageText =
+    "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [options] -o OUT.wav\n"
+    "       zen-render --help lists the options\n";
+
 const char* const helpText =
     "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [options] -o OUT.wav\n"
     "\n"
@@ -20,6 +24,9 @@ const char* const helpText =
     "  --patch FILE.xml  plays this patch file (default: the built-in initial patch)\n"
     "  --seconds S       the length of the file in seconds (default 3; with --midi the\n"
     "                    file's length plus 2 s, so the last notes can fade)\n"
+    "  --until-silent    renders on after the last note until the sound has died away\n"
+    "                    (below -100 dBFS for 0.2 s; at most 60 s more), instead of a\n"
+    "                    fixed length\n"
     "  --rate HZ         the sample rate, 8000 to 384000 (default 48000)\n"
     "  --block N         samples per processed block, 1 to 8192 (default 256)\n"
     "  --mono            one channel instead of two\n"
@@ -76,7 +83,7 @@ namespace
 
     bool isOption (const std::string& a)
     {
-        return takesAValue (a) || a == "--mono" || a == "--help" || a == "-h";
+        return takesAValue (a) || a == "--mono" || a == "--until-silent" || a == "--help" || a == "-h";
     }
 
     std::string valueHint (const std::string& a)
@@ -171,6 +178,8 @@ std::optional<Options> parseOptions (const std::vector<std::string>& args, std::
         }
         else if (a == "--mono")
             o.mono = true;
+        else if (a == "--until-silent")
+            o.untilSilent = true;
         else if (a == "-o")
             o.output = value;
         else if (a == "--help" || a == "-h")
@@ -187,6 +196,11 @@ std::optional<Options> parseOptions (const std::vector<std::string>& args, std::
     if (notesGiven && ! o.midiFile.empty())
     {
         error = "--midi and --notes exclude each other";
+        return std::nullopt;
+    }
+    if (o.untilSilent && o.seconds)
+    {
+        error = "--seconds and --until-silent exclude each other";
         return std::nullopt;
     }
     if (o.output.empty())

@@ -3,12 +3,14 @@
 //   zen-snapshot --what VIEW -o FILE.png [--size WxH] [--skin ARCHIVE]
 //   zen-snapshot --list
 //
-// Run it with a display (xvfb-run -a -s "-screen 0 1920x1080x24" ...). Errors print one
-// line and exit with 1 (the picture could not be made or written) or 2 (a bad command line).
+// Run it with a display (xvfb-run -a -s "-screen 0 1920x1080x24" ...). A picture that
+// could not be made or written prints one line and exits with 1; a bad command line prints
+// what is wrong and the usage, and exits with 2.
 
 #include "gui/skin/ArchiveImageSource.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
 #include "testkit/WindowAtoms.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdio>
 
@@ -16,7 +18,12 @@ namespace
 {
 constexpr const char* usage =
     "usage: zen-snapshot --what VIEW -o FILE.png [--size WxH] [--skin ARCHIVE]\n"
-    "       zen-snapshot --list";
+    "       zen-snapshot --list\n";
+
+int refuse (const juce::String& problem)
+{
+    return zen::commandline::refuse ("zen-snapshot", problem.toStdString(), usage);
+}
 
 int fail (int code, const juce::String& message)
 {
@@ -45,6 +52,8 @@ int main (int argc, char** argv)
 {
     // Views that open real windows (the standalone program's) need the window manager's
     // atoms, which a bare virtual display lacks; intern them before the framework connects.
+    if (zen::commandline::asksForHelp (argc, argv))
+        return zen::commandline::showHelp (usage);
     zen::testkit::internWindowManagerAtoms();
 
     tessel::snapshot::Request request;
@@ -53,8 +62,8 @@ int main (int argc, char** argv)
     {
         const juce::String argument (juce::CharPointer_UTF8 (argv[i]));
         const auto needsValue = argument == "--what" || argument == "-o" || argument == "--size" || argument == "--skin";
-        if (needsValue && i + 1 >= argc)
-            return fail (2, argument + " needs a value\n" + usage);
+        if (needsValue && (i + 1 >= argc || zen::commandline::looksLikeOption (argv[i + 1])))
+            return refuse (argument + " needs a value");
         const juce::String value = needsValue ? juce::String (juce::CharPointer_UTF8 (argv[++i])) : juce::String();
 
         if (argument == "--what")
@@ -65,20 +74,15 @@ int main (int argc, char** argv)
         {
             juce::Rectangle<int> size;
             if (! parseSize (value, size))
-                return fail (2, "--size wants WIDTHxHEIGHT between 16 and 16384, not \"" + value + "\"");
+                return refuse ("--size wants WIDTHxHEIGHT between 16 and 16384, not \"" + value + "\"");
             request.size = size;
         }
         else if (argument == "--skin")
             request.skin = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (argument == "--list")
             list = true;
-        else if (argument == "--help" || argument == "-h")
-        {
-            std::printf ("%s\n", usage);
-            return 0;
-        }
         else
-            return fail (2, "unknown argument \"" + argument + "\"\n" + usage);
+            return refuse ("unknown argument \"" + argument + "\"");
     }
 
     if (list)
@@ -87,7 +91,7 @@ int main (int argc, char** argv)
         return 0;
     }
     if (request.what.isEmpty() || request.output == juce::File())
-        return fail (2, usage);
+        return refuse ("give the view with --what VIEW and the file with -o FILE.png");
     const auto* target = tessel::snapshot::findTarget (request.what);
     if (target == nullptr)
     {

@@ -9,6 +9,7 @@
 // code is 1 when any sequence hung.
 
 #include "testkit/KeyboardStress.h"
+#include "tools/common/CommandLine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -54,22 +55,34 @@ int main (int argc, char** argv)
     int jobs = static_cast<int> (std::max (1u, std::thread::hardware_concurrency() / 2));
     int show = 0;
 
+    constexpr const char* usage = "usage: zen-stucknotes [--sequences N] [--seed S] [--jobs J] [--show K]\n";
+    namespace cl = zen::commandline;
+    if (cl::asksForHelp (argc, argv))
+        return cl::showHelp (usage);
     for (int i = 1; i < argc; ++i)
     {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp (argv[i], "--sequences") == 0 && hasValue)
-            sequences = std::atoll (argv[++i]);
-        else if (std::strcmp (argv[i], "--seed") == 0 && hasValue)
-            seed = static_cast<std::uint32_t> (std::strtoul (argv[++i], nullptr, 10));
-        else if (std::strcmp (argv[i], "--jobs") == 0 && hasValue)
-            jobs = std::max (1, std::atoi (argv[++i]));
-        else if (std::strcmp (argv[i], "--show") == 0 && hasValue)
-            show = std::max (0, std::atoi (argv[++i]));
+        const std::string option = argv[i];
+        const bool known = option == "--sequences" || option == "--seed" || option == "--jobs" || option == "--show";
+        if (! known)
+            return cl::refuse ("zen-stucknotes", "unknown argument " + option, usage);
+        if (i + 1 >= argc)
+            return cl::refuse ("zen-stucknotes", option + " needs a value", usage);
+        // A whole number from 0 to 4294967295, nothing else.
+        const std::string text = argv[++i];
+        char* end = nullptr;
+        const unsigned long long value = text.find_first_not_of ("0123456789") == std::string::npos && text.size() <= 10
+                                           ? std::strtoull (text.c_str(), &end, 10) : ~0ull;
+        if (value > 0xffffffffull || (option != "--seed" && option != "--show" && value == 0))
+            return cl::refuse ("zen-stucknotes", option + " needs a whole number" + (option == "--seed" || option == "--show" ? "" : " above 0")
+                                                     + ", not \"" + text + "\"", usage);
+        if (option == "--sequences")
+            sequences = static_cast<long long> (value);
+        else if (option == "--seed")
+            seed = static_cast<std::uint32_t> (value);
+        else if (option == "--jobs")
+            jobs = static_cast<int> (std::min (value, 256ull));
         else
-        {
-            std::fprintf (stderr, "usage: zen-stucknotes [--sequences N] [--seed S] [--jobs J] [--show K]\n");
-            return 2;
-        }
+            show = static_cast<int> (std::min (value, 1000000ull));
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
