@@ -39,7 +39,6 @@ public:
     ~MidiKeyboardComponent() override;
 
     void setVelocity (float velocity, bool useMousePositionForVelocity);
-    void setMidiChannel (int midiChannelNumber);
     int getMidiChannel() const noexcept { return midiChannel; }
     void setMidiChannelsToDisplay (int midiChannelMask);
     void setKeyPressForNote (const juce::KeyPress& key, int midiNoteOffsetFromC);
