@@ -2,16 +2,18 @@
 # so a new file in a subsystem's folder needs no change here.
 #
 #   zen_platform   platform/                         Linux folders, trash, reveal, atomic writes
-#   zen_model      processor/model/ (its own files   numbers, parameter indexes, real-time
-#                  and keys/)                        hand-offs, tree files, chord memory
+#   zen_model      model/ (its own files and keys/)  numbers, parameter indexes, real-time
+#                                                    hand-offs, tree files, chord memory
 #   zen_engine     engine/ effects/                  the voice engine and the effects
-#   zen_core       processor/ patches/ legacy/       the parameter model, the synth, the
-#                  (the rest)                        processor, patch storage, legacy import
+#   zen_core       processor/ patches/ legacy/ and   the parameter model, the synth, the
+#                  model/'s parameter folders        processor, patch storage, legacy import
 #   zen_ui         gui/ editor/ browser/ tableeditor/
 #
 # The first three build on the framework's non-GUI modules alone (zen_juce_base); a test
-# shows that building zen_engine compiles no GUI module. The core brings the GUI modules
-# only because the framework's processor module needs them.
+# shows that building zen_engine compiles no GUI module. The parameter classes in model/'s
+# folders below derive from the framework's processor classes, so they build into the
+# core, which brings the GUI modules only because the framework's processor module needs
+# them.
 
 # Platform.
 zen_glob_sources(ZEN_PLATFORM_SOURCES platform)
@@ -20,11 +22,11 @@ target_include_directories(zen_platform PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zen_platform PUBLIC zen_juce_base)
 zen_apply_flags(zen_platform)
 
-# The bottom of the processor model: what the engine may use.
+# The ground floor: what the engine may use.
 file(GLOB ZEN_MODEL_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/processor/model/*.cpp"
-    "${PROJECT_SOURCE_DIR}/processor/model/*.h")
-zen_glob_sources(ZEN_MODEL_KEYS_SOURCES processor/model/keys)
+    "${PROJECT_SOURCE_DIR}/model/*.cpp"
+    "${PROJECT_SOURCE_DIR}/model/*.h")
+zen_glob_sources(ZEN_MODEL_KEYS_SOURCES model/keys)
 add_library(zen_model STATIC ${ZEN_MODEL_SOURCES} ${ZEN_MODEL_KEYS_SOURCES})
 target_include_directories(zen_model PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zen_model PUBLIC zen_platform zen_juce_base)
@@ -47,8 +49,16 @@ zen_apply_flags(zen_engine)
 # Instrument core: parameter model, synth, processor, patch storage, legacy import.
 # No interface header is included from here; the editor is reached through one function
 # that the interface (or the test kit's stand-in) defines.
-zen_glob_sources(ZEN_CORE_SOURCES processor patches legacy)
-list(REMOVE_ITEM ZEN_CORE_SOURCES ${ZEN_MODEL_SOURCES} ${ZEN_MODEL_KEYS_SOURCES})
+set(ZEN_MODEL_PARAMETER_FOLDERS
+    model/engineparams model/listeners model/macros model/midicc model/parameters
+    model/parameterset model/settings model/tree)
+zen_glob_sources(ZEN_CORE_SOURCES processor patches legacy ${ZEN_MODEL_PARAMETER_FOLDERS})
+# A new folder in model/ goes to one of the two libraries above, never to neither.
+zen_glob_sources(_zen_model_all model)
+list(REMOVE_ITEM _zen_model_all ${ZEN_MODEL_SOURCES} ${ZEN_MODEL_KEYS_SOURCES} ${ZEN_CORE_SOURCES})
+if(_zen_model_all)
+    message(FATAL_ERROR "model/ files in no library (add their folder to zen_model or zen_core): ${_zen_model_all}")
+endif()
 add_library(zen_core STATIC ${ZEN_CORE_SOURCES})
 target_include_directories(zen_core PUBLIC ${PROJECT_SOURCE_DIR})
 find_library(ZEN_TINYXML_LIBRARY tinyxml REQUIRED)   # legacy patch files

@@ -1,7 +1,7 @@
 #include "effects/Effects.h"
 
 #include "effects/decimator/CHalfBandFilterStandard.h"
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterIndex.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "legacy/version2/ZentrovaState.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
-#include "processor/model/parameters/CurvedParameters.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/parameters/CurvedParameters.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <cmath>
 #include <map>

@@ -1,5 +1,5 @@
 #include "legacy/XmlObjects.h"
-#include "processor/model/UntrustedXml.h"
+#include "model/UntrustedXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <tinyxml.h>

@@ -22,7 +22,7 @@
 //  - at most maxMarkupOpenings "<" that do not begin a closing tag: an upper bound of the
 //    number of elements, and so of their depth, whatever the markup;
 //  - at most maxEqualsSigns "=": an upper bound of the number of attributes;
-//  - the shape every reader of outside XML accepts (processor/model/UntrustedXml.h):
+//  - the shape every reader of outside XML accepts (model/UntrustedXml.h):
 //    bounded nesting, no document type with definitions of its own.
 
 #include <cstddef>

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -150,11 +149,6 @@ namespace
             ::close (fd);
         }
     }
-
-    bool isProcessRunning (int pid)
-    {
-        return pid > 0 && (::kill (pid, 0) == 0 || errno == EPERM);
-    }
 }
 
 bool replaceFileAtomically (const juce::File& target,
@@ -209,29 +203,6 @@ bool replaceCacheFile (const juce::File& target, const void* data, size_t numByt
     std::fprintf (stderr, "Zentrova3: could not write %s: %s\n", target.getFullPathName().toRawUTF8(),
                   std::strerror (error));
     return false;
-}
-
-int removeLeftoverTemporaries (const juce::File& folder, bool recursive)
-{
-    if (! folder.isDirectory())
-        return 0;
-
-    int removed = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, ".*.tmp", juce::File::findFiles))
-    {
-        // ".<name>.<process>.<n>.tmp"
-        const auto stem = entry.getFile().getFileName().dropLastCharacters (4);
-        const auto counter = stem.fromLastOccurrenceOf (".", false, false);
-        const auto withProcess = stem.upToLastOccurrenceOf (".", false, false);
-        const auto process = withProcess.fromLastOccurrenceOf (".", false, false);
-        if (counter.isEmpty() || ! counter.containsOnly ("0123456789")
-            || process.isEmpty() || ! process.containsOnly ("0123456789") || ! withProcess.containsChar ('.')
-            || isProcessRunning (process.getIntValue()))
-            continue;
-        if (entry.getFile().deleteFile())
-            ++removed;
-    }
-    return removed;
 }
 
 bool replaceFileWithText (const juce::File& target, const juce::String& text)

@@ -20,10 +20,6 @@ namespace tessel::platform
                                 const std::function<bool (juce::OutputStream&)>& writer,
                                 const std::function<bool()>& beforeReplacing = {});
 
-    // Removes the temporary siblings that a crashed write left in a folder (those whose
-    // writing process no longer runs); returns how many.
-    int removeLeftoverTemporaries (const juce::File& folder, bool recursive);
-
     bool replaceFileWithText (const juce::File& target, const juce::String& text);
     bool replaceFileWithData (const juce::File& target, const void* data, size_t numBytes);
 

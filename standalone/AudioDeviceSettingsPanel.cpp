@@ -199,11 +199,6 @@ AudioDeviceSettingsPanel::~AudioDeviceSettingsPanel() { setup.manager->removeCha
 
 void AudioDeviceSettingsPanel::changeListenerCallback (juce::ChangeBroadcaster*) { refreshControls(); }
 
-juce::String AudioDeviceSettingsPanel::getCurrentDeviceTypeName() const
-{
-    return setup.manager->getCurrentAudioDeviceType();
-}
-
 int AudioDeviceSettingsPanel::findSelectedDeviceIndex (bool isInput) const
 {
     return type.getIndexOfDevice (setup.manager->getCurrentAudioDevice(), isInput);

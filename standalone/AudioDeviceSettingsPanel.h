@@ -112,7 +112,6 @@ private:
     void showCorrectDeviceName (juce::ComboBox*, bool isInput);
     void addNamesToDeviceBox (juce::ComboBox&, bool isInputs);
     int findSelectedDeviceIndex (bool isInput) const;
-    juce::String getCurrentDeviceTypeName() const;
     void showDeviceUIPanel();
     void resetDevice();
 

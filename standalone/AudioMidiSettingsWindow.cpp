@@ -1,6 +1,6 @@
 #include "standalone/AudioMidiSettingsWindow.h"
 
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "standalone/TickRows.h"
 

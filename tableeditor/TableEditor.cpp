@@ -4,7 +4,7 @@
 #include "gui/alerts/AlertComponents.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "patches/manager/Zen_PatchManager.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "tableeditor/files/TableFiles.h"
 
 using namespace tessel::tables;

@@ -20,9 +20,9 @@
 
 #include "engine/events/EventCodes.h"
 #include "engine/keyboard/KeyboardHandler.h"
-#include "processor/model/Numbers.h"
-#include "processor/model/ParameterIndex.h"
-#include "processor/model/keys/ChordMemory.h"
+#include "model/Numbers.h"
+#include "model/ParameterIndex.h"
+#include "model/keys/ChordMemory.h"
 
 #include <optional>
 #include <random>

@@ -4,9 +4,9 @@
 // tree does (host order, groups, macros), without anything else of the instrument. Tools,
 // tests and benchmarks that need real parameters but no engine use it.
 
-#include "processor/model/parameters/ZentrovaParameter.h"
-#include "processor/model/parameterset/ParameterSet.h"
-#include "processor/model/parameterset/TreeParameterAccess.h"
+#include "model/parameters/ZentrovaParameter.h"
+#include "model/parameterset/ParameterSet.h"
+#include "model/parameterset/TreeParameterAccess.h"
 
 #include <stdexcept>
 #include <string>

@@ -13,8 +13,8 @@
 #include "engine/keyboard/KeyboardHandler.h"
 #include "engine/voice/Voice.h"
 #include "patches/resources/EmbeddedResources.h"
-#include "processor/model/keys/ChordMemory.h"
-#include "processor/model/parameters/ZentrovaParameter.h"
+#include "model/keys/ChordMemory.h"
+#include "model/parameters/ZentrovaParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "effects/Effects.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -6,12 +6,12 @@
 
 #include "engine/events/EventCue.h"
 #include "processor/synth/ZentrovaSynth.h"
-#include "processor/model/ParameterIndex.h"
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/midicc/MidiCCManager.h"
+#include "model/ParameterIndex.h"
+#include "model/macros/MacroManager.h"
+#include "model/midicc/MidiCCManager.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/settings/Settings.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/settings/Settings.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/lfo/Lfo.h"
 #include "engine/tables/LFOTable.h"
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterIndex.h"
 
 #include <benchmark/benchmark.h>
 

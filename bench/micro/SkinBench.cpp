@@ -8,7 +8,7 @@
 #include "gui/skin/DeferredImage.h"
 #include "gui/skin/SkinImageDecoder.h"
 #include "platform/Folders.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 
 #include <cstring>

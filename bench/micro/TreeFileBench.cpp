@@ -1,6 +1,6 @@
 // Round trip of a settings-sized tree through the compressed tree file.
 
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 #include <benchmark/benchmark.h>
 

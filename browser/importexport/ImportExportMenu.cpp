@@ -4,7 +4,7 @@
 #include "gui/alerts/AlertManager.h"
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 namespace tessel::upb
 {

@@ -26,7 +26,7 @@
 #include "browser/widgets/LibraryViewPieces.h"
 #include "gui/SharedPointerHandle.h"
 #include "patches/manager/PatchManager.h"
-#include "processor/model/listeners/ValueTreeListener.h"
+#include "model/listeners/ValueTreeListener.h"
 
 #include <array>
 #include <vector>

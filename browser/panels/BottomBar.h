@@ -11,7 +11,7 @@
 // closed editor. Message thread.
 
 #include "browser/widgets/AuditionComponent.h"
-#include "processor/model/listeners/ValueTreeListener.h"
+#include "model/listeners/ValueTreeListener.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "editor/container/Zen_PluginGUIContainer.h"
 
 #include "patches/manager/Zen_PatchManager.h"
-#include "processor/model/midicc/MidiCCManager.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/midicc/MidiCCManager.h"
+#include "model/settings/SettingsIds.h"
 
 namespace ids = tessel::settings::ids;
 

@@ -1,7 +1,7 @@
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
 
 #include "editor/header/CurrentPatch.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 
 namespace ids = tessel::settings::ids;

@@ -1,6 +1,6 @@
 #include "editor/footer/CCLayoutPopupMenu.h"
 
-#include "processor/model/midicc/MidiCCManager.h"
+#include "model/midicc/MidiCCManager.h"
 
 namespace tessel::gui
 {

@@ -1,7 +1,7 @@
 #include "editor/footer/PluginFooterComponent.h"
 
 #include "patches/resources/EmbeddedResources.h"
-#include "processor/model/midicc/MidiCCManager.h"
+#include "model/midicc/MidiCCManager.h"
 
 namespace tessel::gui
 {

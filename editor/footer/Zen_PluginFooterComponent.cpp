@@ -2,7 +2,7 @@
 
 #include "gui/fonts/FontLookup.h"
 #include "patches/resources/EmbeddedResources.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "editor/footer/PluginFooterComponent.h"
 #include "gui/attachments/ParameterAttachments.h"
 #include "gui/widgets/MouseListener.h"
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 #include "processor/plugin/InstrumentContext.h"
 
 class Zen_PluginFooterComponent : public tessel::gui::PluginFooterComponent

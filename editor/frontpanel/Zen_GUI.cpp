@@ -4,9 +4,9 @@
 #include "gui/skin/ArchiveImageSource.h"
 #include "gui/slider/Slider.h"
 #include "patches/manager/Zen_PatchManager.h"
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/midicc/MidiCCManager.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/macros/MacroManager.h"
+#include "model/midicc/MidiCCManager.h"
+#include "model/settings/SettingsIds.h"
 
 namespace ids = tessel::settings::ids;
 

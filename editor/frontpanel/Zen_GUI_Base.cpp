@@ -2,7 +2,7 @@
 
 #include "gui/widgets/ImageButton.h"
 #include "gui/widgets/PopupDisplay.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 Zen_GUI_Base::Zen_GUI_Base (tessel::InstrumentContext& contextToUse, juce::Component* frontPanelToUse)
     : context (contextToUse),

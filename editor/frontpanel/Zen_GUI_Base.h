@@ -8,7 +8,7 @@
 // the component hierarchy, so a section placed anywhere inside the front panel still puts
 // its controls at fixed front-panel positions. Message thread only.
 
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "processor/plugin/InstrumentContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -10,7 +10,7 @@
 
 #include "gui/product/Zen_Button.h"
 #include "gui/product/Zen_Display.h"
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 #include "tableeditor/TableEditorWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -16,8 +16,8 @@
 #include "patches/manager/PatchManager.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/resources/EmbeddedResources.h"
-#include "processor/model/settings/SettingsIds.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/settings/SettingsIds.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "processor/plugin/InstrumentContext.h"
 
 namespace tessel::gui

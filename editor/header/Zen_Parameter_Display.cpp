@@ -2,7 +2,7 @@
 
 #include "editor/header/CurrentPatch.h"
 #include "patches/manager/Zen_PatchManager.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "patches/patchfile/PatchIds.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "editor/settings/PluginSettingsWindow.h"
 
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 
 namespace tessel::gui
 {

@@ -11,7 +11,7 @@
 // clearGradually between chunks.
 
 #include "effects/reverb/ReverbCore.h"
-#include "processor/model/ParameterAccess.h"
+#include "model/ParameterAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,6 +1,6 @@
 #include "engine/envelopes/AmpSection.h"
 
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterIndex.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Event codes of the engine that are not parameter indices. Parameter changes travel with
-// their parameter index as the code (processor/model/ParameterIndex.h); everything else
+// their parameter index as the code (model/ParameterIndex.h); everything else
 // that reaches the engine (notes, pressures, clock ticks, note-slot triggers, patch
 // markers) carries one of the codes below.
 //
@@ -10,7 +10,7 @@
 //    note; they go straight into the keyboard queue and never pass the router;
 //  - routed codes 0..822, which the synth's router sends to queues by its table.
 
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterIndex.h"
 
 namespace EventCode
 {

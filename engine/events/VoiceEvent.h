@@ -3,7 +3,7 @@
 // The unit of engine traffic: an event code, a 32-bit payload and a time. The unit of
 // the time depends on the queue (host samples or sub-block index); -1 means "no event".
 
-#include "processor/model/ParameterValue.h"
+#include "model/ParameterValue.h"
 
 struct VoiceEvent
 {

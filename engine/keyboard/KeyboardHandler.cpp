@@ -1,7 +1,7 @@
 #include "engine/keyboard/KeyboardHandler.h"
 
 #include "engine/events/EventCodes.h"
-#include "processor/model/keys/ChordMemory.h"
+#include "model/keys/ChordMemory.h"
 
 #include <algorithm>
 #include <iterator>

@@ -41,7 +41,7 @@
 #include "engine/events/EventCue.h"
 #include "engine/events/VoiceEvent.h"
 #include "engine/keyboard/NoteSlotStatus.h"
-#include "processor/model/keys/KeyboardDescriptor.h"
+#include "model/keys/KeyboardDescriptor.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 
 #include "engine/keyboard/KeyboardHandler.h"
 
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 
 namespace
 {

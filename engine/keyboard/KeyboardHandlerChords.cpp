@@ -16,7 +16,7 @@
 #include "engine/keyboard/KeyboardHandler.h"
 
 #include "engine/keyboard/ChordScales.h"
-#include "processor/model/keys/ChordMemory.h"
+#include "model/keys/ChordMemory.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "engine/lfo/Lfo.h"
 
 #include "engine/tables/LFOTable.h"
-#include "processor/model/ParameterIndex.h"
-#include "processor/model/Numbers.h"
+#include "model/ParameterIndex.h"
+#include "model/Numbers.h"
 
 #include <algorithm>
 #include <climits>

@@ -23,7 +23,7 @@
 
 #include "engine/lfo/LfoSettings.h"
 #include "engine/tables/WavetableOscillator.h"
-#include "processor/model/ParameterValue.h"
+#include "model/ParameterValue.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "engine/oscillators/CubicReaders.h"
 #include "engine/oscillators/CubicReadersWide.h"
 #include "engine/oscillators/NoiseRuns.h"
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "engine/events/EventCodes.h"
 #include "engine/lfo/LfoSettings.h"
 #include "engine/voice/VoiceSlot.h"
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

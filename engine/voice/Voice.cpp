@@ -4,8 +4,8 @@
 
 #include "engine/voice/Voice.h"
 
-#include "processor/model/ParameterAccess.h"
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterAccess.h"
+#include "model/ParameterIndex.h"
 
 #include <algorithm>
 #include <cmath>

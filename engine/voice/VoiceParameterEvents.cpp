@@ -4,7 +4,7 @@
 #include "engine/voice/Voice.h"
 
 #include "engine/events/EventCodes.h"
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterIndex.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/voice/VoiceSlot.h"
 
 #include "engine/voice/NoteControl.h"
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "gui/attachments/ParameterAttachments.h"
 
-#include "processor/model/parameters/ProcessorParameterBase.h"
+#include "model/parameters/ProcessorParameterBase.h"
 
 namespace tessel::gui
 {

@@ -1,6 +1,6 @@
 #include "gui/attachments/Zen_Attachments.h"
 
-#include "processor/model/parameters/ZentrovaParameter.h"
+#include "model/parameters/ZentrovaParameter.h"
 
 Zen_SliderAttachment::Zen_SliderAttachment (juce::RangedAudioParameter* parameterToUse, juce::Slider& sliderToUse,
                                             juce::UndoManager* undoManagerToUse)

@@ -37,15 +37,6 @@ void MidiKeyboardComponent::setVelocity (float v, bool useMousePosition)
     useMousePositionForVelocity = useMousePosition;
 }
 
-void MidiKeyboardComponent::setMidiChannel (int channel)
-{
-    if (midiChannel != channel)
-    {
-        resetAnyKeysInUse();
-        midiChannel = juce::jlimit (1, 16, channel);
-    }
-}
-
 void MidiKeyboardComponent::setMidiChannelsToDisplay (int mask)
 {
     midiInChannelMask = mask;

@@ -9,8 +9,8 @@
 // pass repaints the keys whose drawn state differs from the state's within one poll
 // (10 ms). With no notes changing, nothing runs. Everything else runs on the message thread.
 
-#include "processor/model/MessageThreadPoller.h"
-#include "processor/model/MidiKeyboardState.h"
+#include "model/MessageThreadPoller.h"
+#include "model/MidiKeyboardState.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -39,7 +39,6 @@ public:
     ~MidiKeyboardComponent() override;
 
     void setVelocity (float velocity, bool useMousePositionForVelocity);
-    void setMidiChannel (int midiChannelNumber);
     int getMidiChannel() const noexcept { return midiChannel; }
     void setMidiChannelsToDisplay (int midiChannelMask);
     void setKeyPressForNote (const juce::KeyPress& key, int midiNoteOffsetFromC);

@@ -1,6 +1,6 @@
 #include "gui/macros/Macro_Display.h"
 
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 
 namespace tessel::gui
 {

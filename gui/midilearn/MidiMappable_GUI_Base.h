@@ -12,7 +12,7 @@
 // The control's parameter identifier is its component name. Message thread only; the
 // manager must outlive the control.
 
-#include "processor/model/midicc/MidiCCManager.h"
+#include "model/midicc/MidiCCManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -21,7 +21,7 @@
 #include "gui/attachments/ParameterAttachments.h"
 #include "gui/midilearn/MidiMappable_GUI_Base.h"
 #include "gui/widgets/PopupDisplay.h"
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 
 class Zen_Display : public tessel::gui::PopupDisplay,
                     public tessel::gui::MidiMappable_GUI_Base

@@ -5,7 +5,7 @@
 #include "gui/product/ControlFrames.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "gui/widgets/Fallback.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 
 namespace
 {

@@ -361,14 +361,6 @@ juce::Image decodeImage (const void* data, size_t size)
     return {};
 }
 
-juce::Image decodeImageFile (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return {};
-    return decodeImage (bytes.getData(), bytes.getSize());
-}
-
 bool isIntact (const void* data, size_t size)
 {
     if (data == nullptr)

@@ -20,7 +20,6 @@ namespace tessel::skin
 {
     // PNG or JPEG bytes, recognised by their signature; the null image for anything else.
     juce::Image decodeImage (const void* data, size_t size);
-    juce::Image decodeImageFile (const juce::File& file);
 
     // Whether the bytes hold a whole PNG or JPEG file, checked without decoding: a PNG's
     // chunks all lie inside the data with matching checksums, from IHDR to IEND; a JPEG's

@@ -1,6 +1,6 @@
 #include "gui/slider/Slider.h"
 
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 
 #include <cfloat>
 

@@ -17,7 +17,7 @@
 // Message thread only.
 
 #include "gui/midilearn/MidiMappable_GUI_Base.h"
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

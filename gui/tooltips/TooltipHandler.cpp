@@ -1,8 +1,8 @@
 #include "gui/tooltips/TooltipHandler.h"
 
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/macros/MacroMappingAmounts.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/macros/MacroManager.h"
+#include "model/macros/MacroMappingAmounts.h"
+#include "model/parameters/MacroProcessorParameter.h"
 
 #include <cmath>
 

@@ -25,9 +25,9 @@
 #include "gui/tooltips/TipLookAndFeel.h"
 #include "gui/tooltips/TooltipClient.h"
 #include "patches/manager/PatchManagerListener.h"
-#include "processor/model/MessageThreadPoller.h"
-#include "processor/model/MpscFifo.h"
-#include "processor/model/RealtimeHandoff.h"
+#include "model/MessageThreadPoller.h"
+#include "model/MpscFifo.h"
+#include "model/RealtimeHandoff.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

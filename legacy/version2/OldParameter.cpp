@@ -1,7 +1,7 @@
 #include "legacy/version2/OldParameter.h"
 
 #include "legacy/LegacyNumbers.h"
-#include "processor/model/parameters/ParameterCurves.h"
+#include "model/parameters/ParameterCurves.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 // plain fields that the converter sets before each use.
 
 #include "legacy/version2/ParameterTable.h"
-#include "processor/model/parameters/ParameterCurves.h"
+#include "model/parameters/ParameterCurves.h"
 
 #include <juce_core/juce_core.h>
 

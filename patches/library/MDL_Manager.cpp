@@ -3,7 +3,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 #include "platform/FileOperations.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 #include <juce_events/juce_events.h>
 

@@ -9,7 +9,7 @@
 // Every event uses MIDI channel 1 and velocity 0.5 (64); a note-off always goes to the
 // note its note-on used, even when `note` changed since.
 
-#include "processor/model/MidiKeyboardState.h"
+#include "model/MidiKeyboardState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

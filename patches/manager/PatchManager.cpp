@@ -8,9 +8,9 @@
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/UnfinishedWrites.h"
-#include "processor/model/CompressedTreeFile.h"
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/parameters/ZentrovaParameter.h"
+#include "model/CompressedTreeFile.h"
+#include "model/macros/MacroManager.h"
+#include "model/parameters/ZentrovaParameter.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
-#include "processor/model/macros/MacroManager.h"
+#include "model/macros/MacroManager.h"
 
 namespace tessel::upb
 {

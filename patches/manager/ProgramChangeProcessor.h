@@ -16,7 +16,7 @@
 // to an assigned slot followed by one to an empty slot loads nothing, since the last one
 // decides.
 
-#include "processor/model/MessageThreadPoller.h"
+#include "model/MessageThreadPoller.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>

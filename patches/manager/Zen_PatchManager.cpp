@@ -5,8 +5,8 @@
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
-#include "processor/model/settings/Settings.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/settings/Settings.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 namespace
 {

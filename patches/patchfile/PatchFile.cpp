@@ -1,5 +1,5 @@
 #include "patches/patchfile/PatchFile.h"
-#include "processor/model/UntrustedXml.h"
+#include "model/UntrustedXml.h"
 #include "platform/FileOperations.h"
 
 #include <cstring>

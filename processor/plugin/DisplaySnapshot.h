@@ -7,7 +7,7 @@
 // Threads: the processor's block path publishes (no allocation, no lock, no wait); one
 // reader thread, the message thread, reads through DisplaySnapshotReader.
 
-#include "processor/model/RealtimeHandoff.h"
+#include "model/RealtimeHandoff.h"
 
 #include <array>
 #include <cstdint>

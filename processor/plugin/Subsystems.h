@@ -6,8 +6,8 @@
 #include "processor/synth/EngineVoice.h"
 #include "processor/synth/ZentrovaSynth.h"
 #include "patches/manager/Zen_PatchManager.h"
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/midicc/MidiCCManager.h"
+#include "model/macros/MacroManager.h"
+#include "model/midicc/MidiCCManager.h"
 
 namespace zen::plugin
 {

@@ -1,7 +1,7 @@
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 
 #include "patches/patchfile/PatchIds.h"
-#include "processor/model/settings/Settings.h"
+#include "model/settings/Settings.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 // states' locks and the framework synthesiser's own, and runs with denormals flushed. A
 // host block longer than the prepared size is processed as pieces of the prepared size.
 
-#include "processor/model/MidiKeyboardState.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/MidiKeyboardState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "processor/plugin/DisplaySnapshot.h"
 #include "processor/plugin/InstrumentContext.h"
 #include "processor/plugin/Subsystems.h"

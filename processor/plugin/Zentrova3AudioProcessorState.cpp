@@ -2,9 +2,9 @@
 
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 
-#include "processor/model/settings/HostStateBlock.h"
-#include "processor/model/settings/Settings.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/HostStateBlock.h"
+#include "model/settings/Settings.h"
+#include "model/settings/SettingsIds.h"
 
 namespace ids = tessel::settings::ids;
 

@@ -4,8 +4,8 @@
 #include "processor/synth/ZentrovaSynth.h"
 
 #include "engine/events/EventCodes.h"
-#include "processor/model/midicc/MidiCCManager.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/midicc/MidiCCManager.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "processor/synth/ZentrovaSynth.h"
 
 #include "engine/events/EventCodes.h"
-#include "processor/model/parameters/ChoiceParameters.h"
-#include "processor/model/parameters/CurvedParameters.h"
-#include "processor/model/parameters/FloatParameters.h"
-#include "processor/model/parameters/LogParameters.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/parameters/ChoiceParameters.h"
+#include "model/parameters/CurvedParameters.h"
+#include "model/parameters/FloatParameters.h"
+#include "model/parameters/LogParameters.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "engine/events/EventCodes.h"
 #include "processor/synth/RoutingTable.h"
 #include "engine/tempo/TempoMath.h"
-#include "processor/model/parameters/LogParameters.h"
-#include "processor/model/ThreadRole.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/parameters/LogParameters.h"
+#include "model/ThreadRole.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <cstdint>
 

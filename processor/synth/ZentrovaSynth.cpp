@@ -1,11 +1,11 @@
 #include "processor/synth/ZentrovaSynth.h"
 
 #include "engine/events/EventCodes.h"
-#include "processor/model/midicc/MidiCCManager.h"
-#include "processor/model/parameterset/ParameterSet.h"
-#include "processor/model/settings/SettingsIds.h"
-#include "processor/model/ThreadRole.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/midicc/MidiCCManager.h"
+#include "model/parameterset/ParameterSet.h"
+#include "model/settings/SettingsIds.h"
+#include "model/ThreadRole.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <algorithm>
 #include <new>

@@ -55,12 +55,12 @@
 #include "processor/synth/EngineVoice.h"
 #include "engine/tempo/TempoAndSync.h"
 #include "patches/manager/PatchManagerListener.h"
-#include "processor/model/parameters/ParameterDelivery.h"
-#include "processor/model/ParameterIndex.h"
-#include "processor/model/RealtimeHandoff.h"
-#include "processor/model/macros/MacroParameter.h"
-#include "processor/model/midicc/MidiCCManager.h"
-#include "processor/model/parameterset/TreeParameterAccess.h"
+#include "model/parameters/ParameterDelivery.h"
+#include "model/ParameterIndex.h"
+#include "model/RealtimeHandoff.h"
+#include "model/macros/MacroParameter.h"
+#include "model/midicc/MidiCCManager.h"
+#include "model/parameterset/TreeParameterAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #include "processor/synth/ZentrovaVoice.h"
 
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 ZentrovaVoice::ZentrovaVoice (Zen_ValueTreeState& parameterTree, tessel::MacroManager& macroManager)
     : Zen_AudioProcessorBase (48000.0f, &parameterTree, &macroManager),

@@ -12,8 +12,8 @@
 // engine runs on the audio thread.
 
 #include "engine/voice/Voice.h"
-#include "processor/model/engineparams/AudioProcessorBase.h"
-#include "processor/model/parameterset/TreeParameterAccess.h"
+#include "model/engineparams/AudioProcessorBase.h"
+#include "model/parameterset/TreeParameterAccess.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

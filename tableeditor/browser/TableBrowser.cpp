@@ -1,6 +1,6 @@
 #include "tableeditor/browser/TableBrowser.h"
 
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 namespace tessel::tables
 {

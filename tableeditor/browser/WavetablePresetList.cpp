@@ -1,7 +1,7 @@
 #include "tableeditor/browser/WavetablePresetList.h"
 
 #include "gui/fonts/FontLookup.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tableeditor/files/TableFiles.h"
 
 namespace tessel::tables

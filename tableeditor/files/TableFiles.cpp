@@ -4,7 +4,7 @@
 #include "engine/tables/TableIdentifiers.h"
 #include "engine/tables/TableTreeCheck.h"
 #include "platform/Folders.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 namespace tessel::tables
 {

@@ -9,7 +9,7 @@
 // The page never changes table data while drawing: the displayed frame is a copy, and
 // any rescaling for display happens in a further copy. Message thread only.
 
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 #include "tableeditor/timeline/GridComponent.h"
 #include "tableeditor/timeline/WavetableFrameTimeline.h"
 #include "tableeditor/visualiser/Visualiser.h"

@@ -1,6 +1,6 @@
 #include "tableeditor/pages/WavetableComponent.h"
 
-#include "editor/frontpanel/sections/PanelControls.h"
+#include "gui/product/ImageSwitch.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "platform/RegularFileReader.h"
 

@@ -1,6 +1,6 @@
 #include "tableeditor/visualiser/Visualiser.h"
 
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 #include <cmath>
 

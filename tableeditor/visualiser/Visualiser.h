@@ -12,7 +12,7 @@
 
 #include "engine/tables/LFOTable.h"
 #include "engine/tables/Wavetable.h"
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

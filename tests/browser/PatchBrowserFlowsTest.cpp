@@ -2,7 +2,7 @@
 // refusal with its exact text, the quick-save confirmation, save-as through the chosen
 // file, selections kept across a save, metadata edits reaching file, library and lists.
 
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tests/browser/support/FlowBrowser.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/PopupRecorder.h"

@@ -5,7 +5,7 @@
 // patch (the details and macro names) and keeps of the last one (the save form).
 
 #include "browser/widgets/LibraryViewPieces.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tests/browser/support/AlertAnswers.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/ListClicks.h"

@@ -4,7 +4,7 @@
 
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
 #include "editor/header/CurrentPatch.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "tests/support/TestEnvironment.h"
 

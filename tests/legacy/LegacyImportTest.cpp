@@ -3,7 +3,7 @@
 // processor's parameters and tables.
 
 #include "platform/Folders.h"
-#include "processor/model/parameters/LogParameters.h"
+#include "model/parameters/LogParameters.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 #include "testkit/LegacyFixtures.h"
 

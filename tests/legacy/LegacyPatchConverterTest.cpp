@@ -6,9 +6,9 @@
 #include "engine/tables/TableSet.h"
 #include "engine/tables/KeySources.h"
 #include "legacy/LegacyPatchConverter.h"
-#include "processor/model/parameters/LogParameters.h"
+#include "model/parameters/LogParameters.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "tests/support/TestEnvironment.h"
 #include "testkit/LegacyFixtures.h"
 

@@ -3,7 +3,7 @@
 
 #include "legacy/LegacyXml.h"
 #include "legacy/XmlObjects.h"
-#include "processor/model/UntrustedXml.h"
+#include "model/UntrustedXml.h"
 #include "tests/support/TestEnvironment.h"
 #include "testkit/LegacyFixtures.h"
 

@@ -182,29 +182,6 @@ TEST (AtomicWrite, AFullFileSystemIsAFailure)
     EXPECT_EQ (entries, 1);
 }
 
-TEST (AtomicWrite, LeftoversOfCrashedWritesAreRemovedAndNothingElse)
-{
-    const auto dead = juce::String (zen::test::idOfAnEndedProcess());
-    const auto alive = juce::String (static_cast<int> (::getpid()));
-
-    const auto folder = scratch ("leftovers");
-    const auto sub = folder.getChildFile ("Pads");
-    sub.createDirectory();
-    const std::pair<juce::File, bool> files[] = {
-        { folder.getChildFile (".Lead.xml." + dead + ".0.tmp"), true },
-        { sub.getChildFile (".Pad.xml." + dead + ".12.tmp"), true },
-        { folder.getChildFile (".Bass.xml." + alive + ".3.tmp"), false },   // a write in progress
-        { folder.getChildFile (".notes.tmp"), false },                       // the user's own
-        { folder.getChildFile ("Lead.xml"), false },
-    };
-    for (const auto& [file, _] : files)
-        ASSERT_TRUE (file.replaceWithText ("x"));
-
-    EXPECT_EQ (removeLeftoverTemporaries (folder, true), 2);
-    for (const auto& [file, removed] : files)
-        EXPECT_NE (file.exists(), removed) << file.getFullPathName();
-}
-
 TEST (Trash, ACopyGoesToTheTrashAndTheFileStays)
 {
     const auto file = scratch ("copy to trash").getChildFile ("Kept.xml");

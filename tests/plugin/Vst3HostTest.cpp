@@ -3,7 +3,7 @@
 
 #include "patches/archive/CPTFile.h"
 #include "patches/archive/CptWriter.h"
-#include "tests/processor/model/ParameterSetHost.h"
+#include "tests/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -5,7 +5,7 @@
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
 #include "editor/header/Zen_PluginHeaderComponent.h"
 #include "editor/settings/PluginSettingsDialogue.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "standalone/AudioMidiSettingsWindow.h"
 #include "standalone/StandaloneFilterWindow.h"

@@ -2,7 +2,7 @@
 // oscillator 1's wavetable; one of them gets a stamp in the editor between two blocks.
 // Until the stamp their outputs match sample for sample; the very next block differs.
 
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 #include "tests/tableeditor/TableEditorTestSupport.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "tableeditor/files/TableFiles.h"
 #include "tests/tableeditor/TableEditorTestSupport.h"
 #include "tests/support/SpecialFiles.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

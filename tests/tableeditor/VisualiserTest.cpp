@@ -2,7 +2,7 @@
 // with and without a position parameter, and which private table a file goes into.
 
 #include "engine/tables/Wavetable.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tableeditor/visualiser/Visualiser.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/Pixels.h"

@@ -1,6 +1,6 @@
 // zen-render, run as a program: what it writes and how it refuses a bad command line.
 
-#include "processor/model/settings/Settings.h"
+#include "model/settings/Settings.h"
 #include "tests/support/Programs.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/Spectrum.h"

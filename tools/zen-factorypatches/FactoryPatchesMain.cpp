@@ -17,7 +17,7 @@
 
 #include "engine/tables/TableSet.h"
 #include "patches/patchfile/PatchFile.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tools/common/CommandLine.h"
 #include "tools/zen-factorypatches/FactoryBank.h"
 

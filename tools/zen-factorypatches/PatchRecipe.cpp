@@ -2,11 +2,11 @@
 
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
-#include "processor/model/parameters/CurvedParameters.h"
+#include "model/parameters/CurvedParameters.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/parameterset/ParameterTables.h"
-#include "processor/model/parameterset/StoredValue.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/parameterset/ParameterTables.h"
+#include "model/parameterset/StoredValue.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <algorithm>
 

@@ -16,11 +16,11 @@
 
 #include "engine/tables/TableSet.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/parameterset/StoredValue.h"
+#include "model/parameterset/StoredValue.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "tools/common/CommandLine.h"
 
 #include <cstdio>

@@ -3,13 +3,13 @@
 // short name, class, range minimum, range maximum, default in the parameter's own units,
 // default text. Numbers in the C locale, shortest form.
 
-#include "processor/model/parameters/ChoiceParameters.h"
-#include "processor/model/parameters/CurvedParameters.h"
-#include "processor/model/parameters/LogParameters.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
-#include "processor/model/parameters/ParameterText.h"
+#include "model/parameters/ChoiceParameters.h"
+#include "model/parameters/CurvedParameters.h"
+#include "model/parameters/LogParameters.h"
+#include "model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/ParameterText.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/parameterset/ParameterSet.h"
+#include "model/parameterset/ParameterSet.h"
 #include "tools/common/CommandLine.h"
 
 #include <cxxabi.h>

@@ -1,8 +1,8 @@
 #include "tools/zen-render/PrivateHome.h"
 
 #include "platform/RegularFileReader.h"
-#include "processor/model/CompressedTreeFile.h"
-#include "processor/model/settings/Settings.h"
+#include "model/CompressedTreeFile.h"
+#include "model/settings/Settings.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "editor/frontpanel/sections/EffectsSections.h"
 
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 
 namespace ids = tessel::settings::ids;
 

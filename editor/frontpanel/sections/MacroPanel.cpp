@@ -1,8 +1,8 @@
 #include "editor/frontpanel/sections/MacroPanel.h"
 
 #include "patches/manager/Zen_PatchManager.h"
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/macros/MacroManager.h"
+#include "model/parameters/MacroProcessorParameter.h"
 
 namespace
 {

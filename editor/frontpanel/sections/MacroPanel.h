@@ -13,7 +13,7 @@
 #include "editor/frontpanel/sections/PanelControls.h"
 #include "gui/widgets/MacroDraggable.h"
 #include "patches/manager/PatchManagerListener.h"
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 
 class Zen_Macro_Panel : public Zen_GUI_Base,
                         public juce::Timer,

@@ -3,6 +3,7 @@
 // The front panel's named controls: each fixes the skin image (and for the destination
 // displays the destination list) of one of the product's controls and adds no behaviour.
 
+#include "gui/product/ImageSwitch.h"
 #include "gui/product/ModulationDestinations.h"
 #include "gui/product/Zen_Button.h"
 #include "gui/product/Zen_Display.h"
@@ -17,17 +18,6 @@ juce::Image skinImage (const juce::String& entry);
 
 namespace Zen_GUI_Helpers
 {
-// A switch from a skin entry; the section places it at its frame size.
-class Image_Switch : public Zen_Switch
-{
-public:
-    Image_Switch (const juce::String& image, const juce::String& id, ParameterTree& t) : Zen_Switch (skinImage (image), id, t) {}
-    // The frame size; without the skin's image, the size of the skin's switch frames, so
-    // the stand-in has room for its captions and still fits where the design puts it.
-    float getFrameWidth() const noexcept { return frameWidth > 0 ? (float) frameWidth : 96.0f; }
-    float getFrameHeight() const noexcept { return frameHeight > 0 ? (float) frameHeight : 28.0f; }
-};
-
 class Image_Display : public Zen_Display
 {
 public:
@@ -54,7 +44,6 @@ public:
         Name (const juce::String& id, ParameterTree& t) : Base (image, id, t) {}                         \
     };
 
-ZEN_PANEL_CONTROL (LFO_Source_Switch, Image_Switch, "3D/buttons/user_wave_lfo_button.png")
 ZEN_PANEL_CONTROL (Ring_Mod_Switch, Image_Switch, "3D/buttons/ringmod_button.png")
 ZEN_PANEL_CONTROL (Noise_Type_Switch, Image_Switch, "3D/buttons/noise_colour_button.png")
 ZEN_PANEL_CONTROL (Env_Source_Switch, Image_Switch, "3D/buttons/env_1_2_button.png")

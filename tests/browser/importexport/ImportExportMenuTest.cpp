@@ -2,7 +2,7 @@
 // another home, the error statuses of an import with their texts, and delete.
 
 #include "browser/importexport/ImportExportMenu.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tests/browser/support/LibraryHome.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-#include "processor/model/midicc/MidiCCManager.h"
+#include "model/midicc/MidiCCManager.h"
 
 using zen::test::EditorHost;
 using zen::test::EditorTest;

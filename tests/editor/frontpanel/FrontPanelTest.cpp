@@ -5,7 +5,7 @@
 #include "tests/editor/frontpanel/FrontPanelTestSupport.h"
 #include "gui/widgets/PopupDisplay.h"
 #include "gui/slider/Slider.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace ids = tessel::settings::ids;

@@ -2,7 +2,7 @@
 // the lock button follow the flag from wherever it changes, and the lock button stays
 // above the cover.
 
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "tests/editor/frontpanel/FrontPanelTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 // countdown that hides them again.
 
 #include "tests/editor/frontpanel/FrontPanelTestSupport.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "tests/support/MouseClicks.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -5,7 +5,7 @@
 
 #include "gui/midilearn/MidiMappable_GUI_Base.h"
 #include "gui/skin/ArchiveImageSource.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "tests/editor/frontpanel/FrontPanelTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

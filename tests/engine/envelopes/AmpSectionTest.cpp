@@ -1,5 +1,5 @@
 #include "engine/envelopes/AmpSection.h"
-#include "processor/model/ParameterIndex.h"
+#include "model/ParameterIndex.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/engine/keyboard/KeyboardRig.h"
 
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 
 #include <gtest/gtest.h>
 

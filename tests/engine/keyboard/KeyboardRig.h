@@ -15,7 +15,7 @@
 
 #include "engine/events/EventCodes.h"
 #include "engine/keyboard/KeyboardHandler.h"
-#include "processor/model/keys/ChordMemory.h"
+#include "model/keys/ChordMemory.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/lfo/Lfo.h"
 #include "engine/tables/LFOTable.h"
-#include "processor/model/Numbers.h"
-#include "processor/model/ParameterIndex.h"
+#include "model/Numbers.h"
+#include "model/ParameterIndex.h"
 
 #include "tests/support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "engine/oscillators/CubicReaders.h"
 #include "engine/oscillators/CubicReadersWide.h"
 #include "engine/oscillators/Oscillators.h"
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 #include "testkit/VoiceEngineRig.h"
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // their range.
 
 #include "gui/attachments/Zen_Attachments.h"
-#include "processor/model/parameters/CurvedParameters.h"
+#include "model/parameters/CurvedParameters.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseClicks.h"
 #include "tests/support/TestEnvironment.h"

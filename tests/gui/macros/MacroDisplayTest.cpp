@@ -3,7 +3,7 @@
 
 #include "gui/macros/Macro_Display.h"
 #include "gui/widgets/MacroDraggable.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseEvents.h"
 

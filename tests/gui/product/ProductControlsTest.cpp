@@ -8,7 +8,7 @@
 #include "gui/product/Zen_Slider.h"
 #include "gui/product/Zen_Switch.h"
 #include "platform/Folders.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/FrameStrips.h"
 #include "tests/support/MouseClicks.h"

@@ -4,7 +4,7 @@
 
 #include "gui/product/ModulationDestinations.h"
 #include "gui/product/Zen_Display.h"
-#include "processor/model/parameters/ZentrovaParameter.h"
+#include "model/parameters/ZentrovaParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/FrameStrips.h"
 #include "tests/support/MouseEvents.h"

@@ -3,7 +3,7 @@
 
 #include "gui/product/Zen_Knob.h"
 #include "gui/skin/ArchiveImageSource.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/FrameStrips.h"
 #include "tests/support/Pixels.h"

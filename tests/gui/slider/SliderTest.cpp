@@ -2,7 +2,7 @@
 // macro drop that creates a mapping, and the corona state shared through a tree.
 
 #include "gui/slider/Slider.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseEvents.h"
 

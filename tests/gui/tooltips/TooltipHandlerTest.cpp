@@ -4,8 +4,8 @@
 
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
 #include "gui/tooltips/TooltipHandler.h"
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/macros/MacroManager.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "tests/support/MouseClicks.h"

@@ -1,6 +1,6 @@
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "platform/Folders.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/patches/library/LibraryTestSupport.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>

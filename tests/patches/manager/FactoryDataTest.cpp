@@ -7,8 +7,8 @@
 
 #include "engine/tables/TableTreeCheck.h"
 #include "patches/library/MDL_Manager.h"
-#include "processor/model/CompressedTreeFile.h"
-#include "processor/model/parameters/CurvedParameters.h"
+#include "model/CompressedTreeFile.h"
+#include "model/parameters/CurvedParameters.h"
 
 #include <cmath>
 

@@ -10,10 +10,10 @@
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 #include "platform/Folders.h"
-#include "processor/model/macros/MacroManager.h"
+#include "model/macros/MacroManager.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/settings/Settings.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/settings/Settings.h"
+#include "model/tree/Zen_ValueTreeState.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

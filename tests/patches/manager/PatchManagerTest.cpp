@@ -5,7 +5,7 @@
 #include "tests/support/FactoryData.h"
 
 #include "patches/patchfile/BrowserState.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 
 using namespace zen::test::manager;
 

@@ -3,7 +3,7 @@
 
 #include "tests/patches/manager/ManagerTestSupport.h"
 
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 
 using namespace zen::test::manager;
 

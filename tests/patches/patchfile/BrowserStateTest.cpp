@@ -1,6 +1,6 @@
 #include "patches/patchfile/BrowserState.h"
 #include "patches/patchfile/PatchIds.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 
-#include "processor/model/CompressedTreeFile.h"
-#include "processor/model/settings/Settings.h"
+#include "model/CompressedTreeFile.h"
+#include "model/settings/Settings.h"
 
 #include <gtest/gtest.h>
 

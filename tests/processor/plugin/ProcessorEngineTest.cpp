@@ -4,8 +4,8 @@
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 
 #include "processor/synth/RoutingTable.h"
-#include "processor/model/parameters/CurvedParameters.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/CurvedParameters.h"
+#include "model/parameters/MacroProcessorParameter.h"
 
 #include <gtest/gtest.h>
 

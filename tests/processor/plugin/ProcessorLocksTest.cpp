@@ -8,7 +8,7 @@
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 #include "tests/support/AudioBlockThread.h"
 
-#include "processor/model/listeners/AsyncAudioParameterListener.h"
+#include "model/listeners/AsyncAudioParameterListener.h"
 
 #include <gtest/gtest.h>
 

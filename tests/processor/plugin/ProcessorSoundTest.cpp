@@ -3,7 +3,7 @@
 
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 #include "patches/patchfile/PatchFile.h"
-#include "processor/model/Numbers.h"
+#include "model/Numbers.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/Frequency.h"
 #include "tests/support/Spectrum.h"

@@ -4,8 +4,8 @@
 #include "effects/reverb/ReverbPresets.h"
 #include "patches/patchfile/PatchIds.h"
 #include "engine/events/EventCodes.h"
-#include "processor/model/CompressedTreeFile.h"
-#include "processor/model/settings/Settings.h"
+#include "model/CompressedTreeFile.h"
+#include "model/settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The synth's parameter listener and the rules by which parameters follow others.
 
-#include "processor/model/parameters/ChoiceParameters.h"
-#include "processor/model/parameters/CurvedParameters.h"
-#include "processor/model/parameters/FloatParameters.h"
-#include "processor/model/parameters/LogParameters.h"
+#include "model/parameters/ChoiceParameters.h"
+#include "model/parameters/CurvedParameters.h"
+#include "model/parameters/FloatParameters.h"
+#include "model/parameters/LogParameters.h"
 #include "tests/processor/synth/SynthRig.h"
 #include "tests/support/TestEnvironment.h"
 

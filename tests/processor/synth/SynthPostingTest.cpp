@@ -3,7 +3,7 @@
 
 #include "engine/events/EventCodes.h"
 #include "processor/synth/RoutingTable.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "tests/processor/synth/SynthRig.h"
 
 #include <gtest/gtest.h>

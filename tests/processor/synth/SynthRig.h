@@ -6,11 +6,11 @@
 
 #include "processor/synth/ZentrovaSynth.h"
 #include "patches/manager/PatchManager.h"
-#include "processor/model/macros/MacroManager.h"
-#include "processor/model/midicc/MidiCCManager.h"
+#include "model/macros/MacroManager.h"
+#include "model/midicc/MidiCCManager.h"
 #include "testkit/ParameterLayoutHost.h"
-#include "processor/model/settings/Settings.h"
-#include "processor/model/tree/Zen_ValueTreeState.h"
+#include "model/settings/Settings.h"
+#include "model/tree/Zen_ValueTreeState.h"
 
 #include <memory>
 #include <stdexcept>

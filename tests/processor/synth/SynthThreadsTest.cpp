@@ -2,7 +2,7 @@
 // thread's consumer. Meant to run clean under ThreadSanitizer (configure with
 // -DZEN_SANITIZE=thread); without it they check order and completeness.
 
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "tests/processor/synth/SynthRig.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/tables/LFOTable.h"
 #include "engine/tables/Wavetable.h"
-#include "processor/model/CompressedTreeFile.h"
+#include "model/CompressedTreeFile.h"
 #include "tableeditor/files/SaveMenu.h"
 #include "tableeditor/files/TableFiles.h"
 #include "tests/support/TestEnvironment.h"

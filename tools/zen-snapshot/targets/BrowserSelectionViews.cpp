@@ -14,7 +14,7 @@
 #include "browser/Zen_PatchBrowser.h"
 #include "editor/container/Zen_PluginGUIContainer.h"
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"

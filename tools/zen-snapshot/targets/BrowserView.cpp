@@ -3,7 +3,7 @@
 // details along the top, the five list columns with a category picked, the bottom bar.
 
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
-#include "processor/model/settings/SettingsIds.h"
+#include "model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"

@@ -1,0 +1,29 @@
+#pragma once
+
+// Switches drawn from a skin image, bound to a parameter: the front panel's and the table
+// editor's, which share the LFO source switch.
+
+#include "gui/product/Zen_Switch.h"
+#include "gui/skin/ArchiveImageSource.h"
+
+namespace Zen_GUI_Helpers
+{
+// A switch from a skin entry; the section places it at its frame size.
+class Image_Switch : public Zen_Switch
+{
+public:
+    Image_Switch (const juce::String& image, const juce::String& id, juce::AudioProcessorValueTreeState& t)
+        : Zen_Switch (tessel::ArchiveImageSource::shared().getImage (image), id, t) {}
+    // The frame size; without the skin's image, the size of the skin's switch frames, so
+    // the stand-in has room for its captions and still fits where the design puts it.
+    float getFrameWidth() const noexcept { return frameWidth > 0 ? (float) frameWidth : 96.0f; }
+    float getFrameHeight() const noexcept { return frameHeight > 0 ? (float) frameHeight : 28.0f; }
+};
+
+// Whether an oscillator's table position follows LFO 1 or LFO 2.
+struct LFO_Source_Switch : Image_Switch
+{
+    LFO_Source_Switch (const juce::String& id, juce::AudioProcessorValueTreeState& t)
+        : Image_Switch ("3D/buttons/user_wave_lfo_button.png", id, t) {}
+};
+}

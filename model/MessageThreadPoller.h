@@ -1,0 +1,96 @@
+#pragma once
+
+// MessageThreadPoller: carries work from any thread to the message thread without posting
+// a message.
+//
+// A change that arrives on the audio thread (host automation, a mapped controller) often
+// has a message-thread consequence: a parameter's display fields follow a dependants rule,
+// a widget's value must be redrawn. Posting a message from the audio thread takes the
+// message queue's lock and may allocate, so the audio thread only raises the client's own
+// atomic flag and the poller's; a message-thread timer takes the poller's flag and lets
+// every flagged client do its work. Raising the flags allocates nothing and takes no lock.
+//
+// Idle costs nothing: after a tenth of a second without work the timer stops and the
+// poller sleeps. The first request after that wakes it through an event counter that the
+// message loop watches (one non-blocking write of eight bytes: no lock, no allocation, no
+// message), and the message thread serves that request at once and polls again until the
+// work stops. Only the request that finds the poller asleep writes; the others only raise
+// the flags. Without a message loop to watch the counter, the timer never stops.
+//
+// One poller serves the whole process (clients share it through
+// juce::SharedResourcePointer). Clients register at construction and leave at destruction,
+// both on the message thread (or before any other thread can reach them); the registry's
+// lock is taken only there and by the timer, never on the audio thread.
+
+#include "model/RealtimeHandoff.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <vector>
+
+namespace tessel
+{
+class MessageThreadPoller : private juce::Timer
+{
+public:
+    // How often the message thread looks for pending work while there is some.
+    static constexpr int pollIntervalMs = 10;
+    // Polls without work after which the poller sleeps until the next request.
+    static constexpr int idlePollsBeforeSleep = 10;
+
+    class Client
+    {
+    public:
+        Client();
+        virtual ~Client();
+
+        // Any thread, allocation- and lock-free: handlePendingWork will run on the
+        // message thread within a poll interval; requests made meanwhile are coalesced.
+        void requestMessageThreadWork() noexcept;
+
+        // Drops a request that has not been served yet (message thread).
+        void cancelMessageThreadWork() noexcept { pending.take(); }
+
+    protected:
+        // Message thread.
+        virtual void handlePendingWork() = 0;
+
+    private:
+        friend class MessageThreadPoller;
+        tessel::AtomicFlag pending;
+        juce::SharedResourcePointer<MessageThreadPoller> poller;
+    };
+
+    MessageThreadPoller();
+    ~MessageThreadPoller() override;
+
+    // Whether the message thread is polling (false while the poller sleeps). Message thread.
+    bool isPolling() const noexcept { return isTimerRunning(); }
+
+private:
+    void add (Client& client);
+    void remove (Client& client);
+    void timerCallback() override;
+
+    // Any thread: raises the poller's flag and wakes a sleeping poller.
+    void requestPoll() noexcept;
+    // Message thread: serves every flagged client; false when nothing was pending.
+    bool serve();
+    void wakeUp();
+    void goToSleep();
+
+    juce::CriticalSection registryLock;
+    std::vector<Client*> registered;   // guarded by registryLock
+    std::vector<Client*> batch;        // message thread; entries of destroyed clients become null
+
+    // Sequentially consistent on purpose: a request stores anyPending, then reads awake; the
+    // poller going to sleep stores awake, then reads anyPending. One of them sees the other.
+    std::atomic<bool> anyPending { false };
+    std::atomic<bool> awake { true };
+    int wakeFd = -1;   // the event counter; -1 when the poller never sleeps
+    int idlePolls = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (MessageThreadPoller)
+};
+}

@@ -1,0 +1,52 @@
+#include "model/ThreadRole.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace tessel::ThreadRole
+{
+namespace
+{
+    struct ThreadFacts
+    {
+        bool runsAudio = false;
+        bool isMessage = false;
+    };
+
+    // Initial-exec: the plug-in is loaded at run time, and a dynamically allocated TLS
+    // block would be allocated on the audio thread at its first access.
+    thread_local ThreadFacts facts __attribute__ ((tls_model ("initial-exec")));
+
+    std::atomic<juce::Thread::ThreadID> lastMessageThread { nullptr };
+
+    bool askFramework() noexcept
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return false;
+
+        lastMessageThread.store (juce::Thread::getCurrentThreadId());
+        return true;
+    }
+}
+
+void noteAudioThread() noexcept
+{
+    if (facts.runsAudio)
+        return;
+
+    // Only the thread last confirmed as the message thread can be it; before any thread was
+    // confirmed, the framework is asked once.
+    const auto confirmed = lastMessageThread.load();
+    facts.isMessage = (confirmed == nullptr || confirmed == juce::Thread::getCurrentThreadId()) && askFramework();
+    facts.runsAudio = true;
+}
+
+bool isMessageThread() noexcept
+{
+    if (facts.runsAudio)
+        return facts.isMessage;
+
+    return askFramework();
+}
+}

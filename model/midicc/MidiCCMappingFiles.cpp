@@ -1,0 +1,116 @@
+// The mapping layouts of the MIDI-controller manager: ".tscc" files in the mapping folder,
+// each a compressed "MIDICC" tree stamped with the instrument's name.
+
+#include "model/midicc/MidiCCManager.h"
+
+#include "platform/FileOperations.h"
+#include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
+#include "model/CompressedTreeFile.h"
+
+#include <algorithm>
+
+namespace
+{
+// Puts the file at the target's place. The new content is written beside the target
+// first; a layout already there goes to the trash as a copy just before the new file is
+// renamed over it, so the folder never lacks it and a failure never costs the old one.
+// The imported file is then removed: an import moves the file.
+bool moveIntoPlace (const juce::File& source, const juce::File& target)
+{
+    juce::MemoryBlock content;
+    if (! tessel::platform::readRegularFile (source, tessel::maxCompressedTreeFileBytes, content))
+        return false;
+
+    const bool placed = tessel::platform::replaceFileAtomically (target,
+        [&content] (juce::OutputStream& out) { return content.isEmpty() || out.write (content.getData(), content.getSize()); },
+        [&target] { return ! target.exists() || tessel::platform::copyToTrash (target); });
+
+    if (placed)
+        source.deleteFile();
+    return placed;
+}
+}
+
+namespace tessel
+{
+juce::File MidiCCManager::getMidiMappingFolder() const
+{
+    return platform::productCommonDataFolder().getChildFile ("CC");
+}
+
+juce::ValueTree MidiCCManager::readMappingFile (const juce::File& file) const
+{
+    // Compared as the file system compares names, like the folder scan.
+    if (file.getFileExtension() != fileExtension)
+        return {};
+
+    auto tree = loadGzippedValueTree (file);
+    if (tree.isValid() && tree.getProperty ("instrument").toString() == instrumentName)
+        return tree;
+
+    return {};
+}
+
+juce::Result MidiCCManager::importMappingFile (const juce::File& file)
+{
+    if (! readMappingFile (file).isValid())
+        return juce::Result::fail ("Invalid mapping file.");
+
+    const auto folder = getMidiMappingFolder();
+    const auto target = folder.getChildFile (file.getFileName());
+    if (file != target && (folder.createDirectory().failed() || ! moveIntoPlace (file, target)))
+        return juce::Result::fail ("Failed to import file.");
+
+    rescanMappingLayouts();
+    return juce::Result::ok();
+}
+
+juce::Result MidiCCManager::exportMappingFile (const juce::File& file)
+{
+    const auto folderCreated = file.getParentDirectory().createDirectory();
+    if (folderCreated.failed())
+        return folderCreated;
+
+    state.setProperty ("name", file.getFileNameWithoutExtension(), nullptr);
+    state.setProperty ("instrument", instrumentName, nullptr);
+
+    if (! saveGzippedValueTree (state, file))
+        return juce::Result::fail ("Failed to save file.");
+
+    rescanMappingLayouts();
+    return juce::Result::ok();
+}
+
+void MidiCCManager::rescanMappingLayouts()
+{
+    layouts.removeAllProperties (nullptr);
+    layouts.removeAllChildren (nullptr);
+
+    auto files = getMidiMappingFolder().findChildFiles (juce::File::findFiles, false,
+                                                        juce::String ("*") + fileExtension);
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                      { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    for (const auto& file : files)
+    {
+        auto layout = readMappingFile (file);
+        if (layout.isValid())
+            layouts.appendChild (layout, nullptr);
+    }
+}
+
+void MidiCCManager::selectMappingLayout (int index)
+{
+    // An index outside the list selects nothing (rather than clearing every mapping).
+    const auto layout = layouts.getChild (index);
+    if (! layout.isValid())
+        return;
+
+    beginNewTransaction();
+    state.setProperty ("name", layout.getProperty ("name"), nullptr);
+    state.removeAllChildren (undoManager);
+    for (const auto& mapping : layout)
+        state.appendChild (mapping.createCopy(), undoManager);
+}
+}

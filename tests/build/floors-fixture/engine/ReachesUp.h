@@ -1,0 +1,3 @@
+// An engine file that reaches up into the interface.
+#pragma once
+#include "editor/SomePanel.h"

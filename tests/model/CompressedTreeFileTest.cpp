@@ -1,0 +1,251 @@
+#include "model/CompressedTreeFile.h"
+#include "tests/support/SpecialFiles.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using tessel::loadGzippedValueTree;
+using tessel::saveGzippedValueTree;
+
+namespace
+{
+juce::File treeScratch()
+{
+    auto folder = zen::test::isolatedRoot().getChildFile ("trees").getNonexistentChildFile ("t", {}, false);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::ValueTree sampleTree (int children)
+{
+    juce::ValueTree tree ("user");
+    tree.setProperty ("pluginWidth", 1200, nullptr)
+        .setProperty ("ratio", 0.25, nullptr)
+        .setProperty ("name", juce::String::fromUTF8 ("Ünïcode \"quoted\""), nullptr)
+        .setProperty ("flag", true, nullptr);
+    for (int i = 0; i < children; ++i)
+        tree.appendChild (juce::ValueTree ("child" + juce::String (i)).setProperty ("i", i, nullptr), nullptr);
+    return tree;
+}
+}
+
+TEST (CompressedTreeFile, SaveCreatesFolderChainAndRoundTrips)
+{
+    const auto file = treeScratch().getChildFile ("Tessel/Zentrova3/Data/data.tessel");
+    const auto tree = sampleTree (5);
+    ASSERT_TRUE (saveGzippedValueTree (tree, file));
+    const auto loaded = loadGzippedValueTree (file);
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_TRUE (loaded.isEquivalentTo (tree));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (loaded.getChild (i).getType().toString(), "child" + juce::String (i));
+}
+
+TEST (CompressedTreeFile, FileIsOneZlibStreamOfTheFrameworkTreeFormat)
+{
+    const auto file = treeScratch().getChildFile ("format.tessel");
+    const auto tree = sampleTree (2);
+    ASSERT_TRUE (saveGzippedValueTree (tree, file));
+
+    juce::MemoryBlock raw;
+    ASSERT_TRUE (file.loadFileAsData (raw));
+    const auto* bytes = static_cast<const juce::uint8*> (raw.getData());
+    EXPECT_EQ (bytes[0], 0x78);                                 // zlib header, deflate, 32K window
+    EXPECT_EQ (((bytes[0] << 8) | bytes[1]) % 31, 0);           // header check bits
+
+    juce::MemoryInputStream in (raw, false);
+    juce::GZIPDecompressorInputStream inflate (&in, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryBlock inflated;
+    inflate.readIntoMemoryBlock (inflated);
+
+    juce::MemoryOutputStream expected;
+    tree.writeToStream (expected);
+    EXPECT_EQ (inflated, expected.getMemoryBlock());
+
+    // Byte for byte the framework compressor's stream at its default level (zlib's 6).
+    juce::MemoryOutputStream zipped;
+    {
+        juce::GZIPCompressorOutputStream zip (zipped, -1);
+        zip.write (expected.getData(), expected.getDataSize());
+    }
+    EXPECT_EQ (raw, zipped.getMemoryBlock());
+    EXPECT_EQ (bytes[1], 0x9c);   // FLEVEL of the default level
+}
+
+TEST (CompressedTreeFile, ShorterTreeReplacesLongerFile)
+{
+    const auto file = treeScratch().getChildFile ("shrink.tessel");
+    ASSERT_TRUE (saveGzippedValueTree (sampleTree (2000), file));
+    const auto longSize = file.getSize();
+    const juce::ValueTree small ("small");
+    ASSERT_TRUE (saveGzippedValueTree (small, file));
+    EXPECT_LT (file.getSize(), longSize / 10);
+    EXPECT_TRUE (loadGzippedValueTree (file).isEquivalentTo (small));
+}
+
+TEST (CompressedTreeFile, InvalidInputsGiveAnInvalidTree)
+{
+    const auto folder = treeScratch();
+    const auto text = folder.getChildFile ("text.tessel");
+    const auto empty = folder.getChildFile ("empty.tessel");
+    const auto garbage = folder.getChildFile ("garbage.tessel");
+    ASSERT_TRUE (text.replaceWithText ("just some text, not a zlib stream"));
+    ASSERT_TRUE (empty.create().wasOk());
+    juce::MemoryBlock noise (4096);
+    juce::Random random (7);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    ASSERT_TRUE (garbage.replaceWithData (noise.getData(), noise.getSize()));
+
+    for (const auto& file : { juce::File(), folder, folder.getChildFile ("missing.tessel"), text, empty, garbage })
+        EXPECT_FALSE (loadGzippedValueTree (file).isValid()) << file.getFullPathName();
+
+    EXPECT_FALSE (saveGzippedValueTree (sampleTree (1), folder)) << "a folder is never overwritten";
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+// Tables, collections, mapping files and settings are all read here: a FIFO in their
+// place used to block the reader for ever.
+TEST (CompressedTreeFile, FifosAndDevicesGiveAnInvalidTreeAtOnce)
+{
+    const auto folder = treeScratch();
+    const auto fifo = folder.getChildFile ("Pad.tswv");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const auto link = folder.getChildFile ("Sweep.tsln");
+    ASSERT_TRUE (juce::File ("/dev/urandom").createSymbolicLink (link, true));
+
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    for (const auto& file : { fifo, link, juce::File ("/dev/zero") })
+        EXPECT_FALSE (loadGzippedValueTree (file).isValid()) << file.getFullPathName();
+    EXPECT_FALSE (watchdog.hadToFreeAReader());
+}
+
+TEST (CompressedTreeFile, HostileCountsAreRefusedWithoutHugeAllocations)
+{
+    // A valid zlib stream whose tree claims two billion children.
+    juce::MemoryOutputStream tree;
+    tree.writeString ("MD_LIB");
+    tree.writeCompressedInt (0);
+    tree.writeCompressedInt (0x7ffffff0);
+    tree.writeString ("Patch");
+
+    juce::MemoryOutputStream zipped;
+    {
+        juce::GZIPCompressorOutputStream zip (zipped);
+        zip.write (tree.getData(), tree.getDataSize());
+    }
+    const auto file = treeScratch().getChildFile ("hostile.tessel");
+    ASSERT_TRUE (file.replaceWithData (zipped.getData(), zipped.getDataSize()));
+    EXPECT_FALSE (loadGzippedValueTree (file).isValid());
+
+    // A binary property claiming a gigabyte.
+    juce::MemoryOutputStream binary;
+    binary.writeString ("Table");
+    binary.writeCompressedInt (1);
+    binary.writeString ("data");
+    binary.writeCompressedInt (1 << 30);
+    binary.writeByte (5);
+    juce::MemoryOutputStream zipped2;
+    {
+        juce::GZIPCompressorOutputStream zip (zipped2);
+        zip.write (binary.getData(), binary.getDataSize());
+    }
+    ASSERT_TRUE (file.replaceWithData (zipped2.getData(), zipped2.getDataSize()));
+    EXPECT_FALSE (loadGzippedValueTree (file).isValid());
+}
+
+namespace
+{
+// A tree stream, written byte by byte as a hostile or broken file would hold it.
+struct Stream
+{
+    juce::MemoryOutputStream out;
+    Stream& text (const char* s) { out.writeString (s); return *this; }
+    Stream& count (int n) { out.writeCompressedInt (n); return *this; }
+    Stream& bytes (std::initializer_list<int> values) { for (auto v : values) out.writeByte (static_cast<char> (v)); return *this; }
+};
+
+juce::File zippedFile (const juce::MemoryOutputStream& tree, const juce::String& name)
+{
+    juce::MemoryOutputStream zipped;
+    {
+        juce::GZIPCompressorOutputStream zip (zipped);
+        zip.write (tree.getData(), tree.getDataSize());
+    }
+    const auto file = treeScratch().getChildFile (name);
+    file.replaceWithData (zipped.getData(), zipped.getDataSize());
+    return file;
+}
+}
+
+TEST (CompressedTreeFile, ReadsEveryKindOfValueTheFrameworkWrites)
+{
+    juce::MemoryBlock binary;
+    binary.append ("\0\1\2", 3);
+    juce::ValueTree tree ("root");
+    tree.setProperty ("int", -7, nullptr)
+        .setProperty ("int64", static_cast<juce::int64> (1) << 40, nullptr)
+        .setProperty ("double", 0.1, nullptr)
+        .setProperty ("yes", true, nullptr)
+        .setProperty ("no", false, nullptr)
+        .setProperty ("text", juce::String::fromUTF8 ("Caf\xC3\xA9"), nullptr)
+        .setProperty ("empty", juce::String(), nullptr)
+        .setProperty ("binary", binary, nullptr)
+        .setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.5 } }, nullptr);
+    tree.appendChild (juce::ValueTree ("child").setProperty ("void", juce::var(), nullptr), nullptr);
+
+    const auto file = treeScratch().getChildFile ("kinds.tessel");
+    ASSERT_TRUE (saveGzippedValueTree (tree, file));
+    const auto loaded = loadGzippedValueTree (file);
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_TRUE (loaded.isEquivalentTo (tree));
+    EXPECT_TRUE (loaded["int64"].isInt64());
+    EXPECT_TRUE (loaded["binary"].isBinaryData());
+    EXPECT_EQ (loaded["array"].getArray()->getReference (2).getArray()->getReference (0), juce::var (3.5));
+}
+
+TEST (CompressedTreeFile, CraftedStreamsFailAtOnceWithBoundedMemory)
+{
+    // Each was read differently by the check and the framework's reader, or trusted a count:
+    // the array made the reader ask for gigabytes, the empty name shifted every later byte.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += std::string ("a\0\0\1", 4);
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases;
+    auto add = [&cases] (const char* what, Stream& s) { cases.emplace_back (what, s.out.getMemoryBlock()); };
+    Stream hugeArray, emptyName, negative, wrongSize, shortString, manyChildren;
+    add ("array of 2^31 values", hugeArray.text ("a").count (1).text ("b").count (6).bytes ({ 7 }).count (0x7fffffff).count (0));
+    add ("property without a name", emptyName.text ("a").count (2).text ("").count (5).bytes ({ 1, 1, 0, 0, 0 }).count (0));
+    add ("negative count", negative.text ("a").bytes ({ 0x81, 1 }).count (0));
+    add ("value longer than its kind", wrongSize.text ("a").count (1).text ("b").count (7).bytes ({ 1, 1, 0, 0, 0, 0, 0 }).count (0));
+    add ("string without its end", shortString.text ("a").count (1).text ("b").count (3).bytes ({ 5, 'x', 'y' }).count (0));
+    add ("2^31 children", manyChildren.text ("a").count (0).count (0x7fffffff).text ("b").count (0).count (0));
+    cases.emplace_back ("nested 10^5 deep", juce::MemoryBlock (deep.data(), deep.size()));
+
+    for (const auto& [what, bytes] : cases)
+    {
+        juce::MemoryOutputStream stream;
+        stream.write (bytes.getData(), bytes.getSize());
+        const auto file = zippedFile (stream, "crafted.tessel");
+        zen::test::AllocationCounter allocations;
+        EXPECT_FALSE (loadGzippedValueTree (file).isValid()) << what;
+        EXPECT_LT (allocations.count(), 1000) << what;
+    }
+}
+
+TEST (CompressedTreeFile, ASaveThatDoesNotFitIsReportedAndKeepsTheOldFile)
+{
+    const auto file = treeScratch().getChildFile ("UPB_md_lib.tessel");
+    const auto old = sampleTree (3);
+    ASSERT_TRUE (saveGzippedValueTree (old, file));
+
+    juce::MemoryBlock noise (64 * 1024);
+    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+    juce::ValueTree big ("MD_LIB");
+    big.setProperty ("noise", noise, nullptr);
+    {
+        zen::test::FileSizeLimit fullDisk (4096);
+        EXPECT_FALSE (saveGzippedValueTree (big, file));
+    }
+    EXPECT_TRUE (loadGzippedValueTree (file).isEquivalentTo (old));
+}
