@@ -5,7 +5,7 @@
 
 #include "tests/editor/EditorTestSupport.h"
 #include "editor/frontpanel/Zen_GUI.h"
-#include "processor/model/parameters/MacroProcessorParameter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "tests/support/MouseClicks.h"
 
 namespace
