@@ -13,6 +13,7 @@
 
 add_executable(zen_resourcegen ${PROJECT_SOURCE_DIR}/tools/resourcegen/ResourceGen.cpp)
 set_target_properties(zen_resourcegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools/resourcegen)
+target_include_directories(zen_resourcegen PRIVATE ${PROJECT_SOURCE_DIR})
 zen_apply_flags(zen_resourcegen)
 
 # The font packages that scripts/setup fetches, and the resource names their files are

@@ -17,7 +17,7 @@
 // Plain C++17 without the framework, so it builds first and fast. The outputs are only
 // rewritten when their text changes, so an unchanged resource folder recompiles nothing.
 
-#include "../common/CommandLine.h"
+#include "tools/common/CommandLine.h"
 
 #include <cstdint>
 #include <cstdio>
