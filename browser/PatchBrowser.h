@@ -13,6 +13,8 @@
 #include "browser/panels/MacroSection.h"
 #include "browser/programchange/ProgramChange_List.h"
 #include "patches/resources/EmbeddedResources.h"
+#include "browser/BrowserStateIds.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace tessel::upb
 {
@@ -32,8 +34,8 @@ public:
           collectionMenu (library, library->getLibraryFile().getFullPathName(), alerts)
     {
         auto& gui = *guiState;
-        const bool saveVisible = static_cast<bool> (gui["saveMenuVisible"]);
-        const bool directoryVisible = static_cast<bool> (gui["addCollectionVisible"]) && ! saveVisible;
+        const bool saveVisible = static_cast<bool> (gui[browserids::saveMenuVisible]);
+        const bool directoryVisible = static_cast<bool> (gui[browserids::addCollectionVisible]) && ! saveVisible;
 
         addAndMakeVisible (metadataDisplay);
         metadataDisplay.setOpaque (true);
@@ -83,7 +85,7 @@ public:
         if (const auto current = manager.getCurrentPatch(); current.isValid())
         {
             auto entry = MDL_Manager::readMetadataFromPatch (current, manager.getCurrentPatchPath());
-            entry.setProperty ("selected", true, nullptr);
+            entry.setProperty (ids::selected, true, nullptr);
             patchLibrary.getPatchList().patchSelectionChanged (entry);
             patchLibrary.getList (PatchLibrary::collectionColumn).patchSelectionChanged (entry);
             macroSection.patchSelectionChanged (entry);
@@ -105,7 +107,7 @@ public:
     void showSaveMenu() override
     {
         saveMenu.setVisible (true);
-        guiState->setProperty ("saveMenuVisible", true, nullptr);
+        guiState->setProperty (browserids::saveMenuVisible, true, nullptr);
         bottomBar.showSaveMenuLayout();
         directoryMenu.setVisible (false);
     }
@@ -113,10 +115,10 @@ public:
     void hideSaveMenu() override
     {
         saveMenu.setVisible (false);
-        guiState->setProperty ("saveMenuVisible", false, nullptr);
+        guiState->setProperty (browserids::saveMenuVisible, false, nullptr);
         bottomBar.showLibraryLayout();
         directoryMenu.setVisible (false);
-        guiState->setProperty ("addCollectionVisible", false, nullptr);
+        guiState->setProperty (browserids::addCollectionVisible, false, nullptr);
     }
 
     void openDirectoryMenu()
@@ -124,7 +126,7 @@ public:
         directoryMenu.setVisible (true);
         directoryMenu.toFront (false);
         directoryMenu.takeSnapshot();
-        guiState->setProperty ("addCollectionVisible", true, nullptr);
+        guiState->setProperty (browserids::addCollectionVisible, true, nullptr);
         bottomBar.showDirectoryMenuLayout();
         collectionMenu.refreshList();
     }
@@ -220,7 +222,7 @@ protected:
         bottomBar.programChangeButton.onClick = [this] {
             const bool show = ! patchLibrary.isProgramChangeVisible();
             patchLibrary.setProgramChangeVisible (show);
-            guiState->setProperty ("showProgChange", show, nullptr);
+            guiState->setProperty (browserids::showProgChange, show, nullptr);
         };
 
         patchLibrary.onCloseRequest = [this] { bottomBar.closeButton.triggerClick(); };

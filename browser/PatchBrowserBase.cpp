@@ -2,6 +2,7 @@
 
 #include "browser/lists/PatchFileEdits.h"
 #include "patches/patchfile/PatchIds.h"
+#include "browser/BrowserStateIds.h"
 
 namespace tessel::upb
 {
@@ -29,28 +30,28 @@ PatchBrowserBase::~PatchBrowserBase()
 juce::ValueTree PatchBrowserBase::createGuiState()
 {
     const auto zeroList = [] { return juce::var (juce::Array<juce::var> { 0 }); };
-    juce::ValueTree state ("GUIProperties");
-    state.setProperty ("addCollectionVisible", false, nullptr)
-         .setProperty ("saveMenuVisible", false, nullptr)
-         .setProperty ("searchBarText", juce::String(), nullptr)
-         .setProperty ("showProgChange", false, nullptr);
-    for (const char* key : { "colLBState", "catLBState", "typLBState", "timLBState" })
+    juce::ValueTree state (browserids::guiProperties);
+    state.setProperty (browserids::addCollectionVisible, false, nullptr)
+         .setProperty (browserids::saveMenuVisible, false, nullptr)
+         .setProperty (browserids::searchBarText, juce::String(), nullptr)
+         .setProperty (browserids::showProgChange, false, nullptr);
+    for (const auto& key : listids::tagListStates)
         state.setProperty (key, zeroList(), nullptr);
-    state.setProperty ("patchLBState", juce::var (juce::Array<juce::var> { -1 }), nullptr);
-    for (const char* key : { "colEditLBState", "catEditLBState", "typEditLBState", "timEditLBState" })
+    state.setProperty (listids::patchState, juce::var (juce::Array<juce::var> { -1 }), nullptr);
+    for (const auto& key : listids::editListStates)
         state.setProperty (key, zeroList(), nullptr);
 
-    juce::ValueTree initial ("IVT_State");
-    initial.setProperty ("name", "Untitled", nullptr)
-           .setProperty ("author", juce::String(), nullptr)
-           .setProperty ("collection", "User", nullptr)
-           .setProperty ("category", juce::String(), nullptr);
+    juce::ValueTree initial (browserids::saveFormState);
+    initial.setProperty (ids::name, "Untitled", nullptr)
+           .setProperty (ids::author, juce::String(), nullptr)
+           .setProperty (ids::collection, "User", nullptr)
+           .setProperty (ids::category, juce::String(), nullptr);
     for (int i = 0; i < 10; ++i)
-        initial.setProperty ("types" + juce::String (i), juce::String(), nullptr);
+        initial.setProperty (numberedId (ids::types.toString(), i), juce::String(), nullptr);
     for (int i = 0; i < 10; ++i)
-        initial.setProperty ("timbres" + juce::String (i), juce::String(), nullptr);
+        initial.setProperty (numberedId (ids::timbres.toString(), i), juce::String(), nullptr);
     for (int i = 1; i <= 4; ++i)
-        initial.setProperty ("macro_label" + juce::String (i), "Macro " + juce::String (i), nullptr);
+        initial.setProperty (numberedId (ids::macroLabelPrefix, i), "Macro " + juce::String (i), nullptr);
     state.appendChild (initial, nullptr);
     return state;
 }
@@ -67,7 +68,7 @@ juce::String PatchBrowserBase::existsInCollectionMessage (const juce::String& na
 
 bool PatchBrowserBase::isSaveMenuVisible() const
 {
-    return static_cast<bool> ((*guiState)["saveMenuVisible"]);
+    return static_cast<bool> ((*guiState)[browserids::saveMenuVisible]);
 }
 
 void PatchBrowserBase::showWarning (juce::String message)
@@ -94,8 +95,8 @@ bool PatchBrowserBase::loadInitPatch()
 
     resetSaveFormForInit();
     auto form = saveForm();
-    form.removeProperty ("alpha", nullptr);
-    form.setProperty ("favourite", "0", nullptr);
+    form.removeProperty (ids::alpha, nullptr);
+    form.setProperty (ids::favourite, "0", nullptr);
     for (auto column : { PatchLibrary::collectionColumn, PatchLibrary::categoryColumn, PatchLibrary::typesColumn,
                          PatchLibrary::timbresColumn })
         libraryView().getList (column).selectFirstRow();
@@ -105,22 +106,22 @@ bool PatchBrowserBase::loadInitPatch()
 
 void PatchBrowserBase::setPatchFavState (bool favourite, juce::ValueTree entry)
 {
-    editPatchMetadata (entry, [favourite] (juce::ValueTree& metadata) { metadata.setProperty ("favourite", favourite, nullptr); });
+    editPatchMetadata (entry, [favourite] (juce::ValueTree& metadata) { metadata.setProperty (ids::favourite, favourite, nullptr); });
 }
 
 void PatchBrowserBase::setPatchAlphaState (int alpha, juce::ValueTree entry)
 {
     editPatchMetadata (entry, [alpha] (juce::ValueTree& metadata) {
         if (alpha >= 0)
-            metadata.setProperty ("alpha", alpha, nullptr);
+            metadata.setProperty (ids::alpha, alpha, nullptr);
         else
-            metadata.removeProperty ("alpha", nullptr);
+            metadata.removeProperty (ids::alpha, nullptr);
     });
 }
 
 void PatchBrowserBase::editPatchMetadata (juce::ValueTree entry, std::function<void (juce::ValueTree&)> edit)
 {
-    const auto path = entry["path"].toString();
+    const auto path = entry[ids::path].toString();
     switch (editPatchFileMetadata (*library, path, edit))
     {
         case PatchFileEdit::noFile:
@@ -141,14 +142,14 @@ void PatchBrowserBase::editPatchMetadata (juce::ValueTree entry, std::function<v
 
     // The save form only when it shows this patch.
     auto form = saveForm();
-    if (form.isValid() && form["name"] == entry["name"] && form["collection"] == entry["collection"])
+    if (form.isValid() && form[ids::name] == entry[ids::name] && form[ids::collection] == entry[ids::collection])
         edit (form);
 
     if (auto item = libraryView().getPatchList().findItemByPath (path); item.isValid())
         edit (item);
 
     if (path == patchManager.getCurrentPatchPath())
-        if (auto metadata = patchManager.getCurrentPatch().getChildWithName ("metadata"); metadata.isValid())
+        if (auto metadata = patchManager.getCurrentPatch().getChildWithName (ids::metadata); metadata.isValid())
             edit (metadata);
 
     library->saveLibrary();
@@ -194,14 +195,14 @@ void PatchBrowserBase::doQuickSave()
     }
 
     const auto form = saveForm().createCopy();
-    if (const auto existing = library->findEntry (form); existing.isValid() && existing["path"].toString() != currentPath)
+    if (const auto existing = library->findEntry (form); existing.isValid() && existing[ids::path].toString() != currentPath)
     {
-        warn (existsInCollectionMessage (form["name"].toString(), form["collection"].toString()));
+        warn (existsInCollectionMessage (form[ids::name].toString(), form[ids::collection].toString()));
         return;
     }
 
     const auto currentName = patchManager.getCurrentPatchName();
-    const auto formName = form["name"].toString();
+    const auto formName = form[ids::name].toString();
     if (currentName != formName)
     {
         warn ("Could not overwrite file.\nThe current patch '" + currentName + "' does not match '"
@@ -211,8 +212,8 @@ void PatchBrowserBase::doQuickSave()
     }
 
     const auto folder = juce::File (currentPath).getParentDirectory().getFullPathName();
-    auto confirmation = browserState->getOrCreateChildWithName ("QsConfimationState", nullptr);
-    if (! confirmation.hasProperty ("state") || static_cast<bool> (confirmation["state"]))
+    auto confirmation = browserState->getOrCreateChildWithName (ids::qsConfirmationState, nullptr);
+    if (! confirmation.hasProperty (ids::state) || static_cast<bool> (confirmation[ids::state]))
     {
         juce::WeakReference<PatchBrowserBase> self (this);
         alerts->showAlert ("WARNING",
@@ -222,7 +223,7 @@ void PatchBrowserBase::doQuickSave()
                                if (self == nullptr || button == nullptr || button->getName() == "Cancel")
                                    return;
                                if (button->getName() == "OK & Hide")
-                                   confirmation.setProperty ("state", false, nullptr);
+                                   confirmation.setProperty (ids::state, false, nullptr);
                                self->savePatchToFile (folder, true);
                            },
                            { "OK", "OK & Hide", "Cancel" });
@@ -251,7 +252,7 @@ void PatchBrowserBase::doSaveAs()
     }
 
     const auto form = saveForm().createCopy();
-    const auto name = form["name"].toString();
+    const auto name = form[ids::name].toString();
     if (! MDL_Manager::isValidFileName (name))
     {
         warn ("Use of invalid character detected in patch name. Please edit your patch name.");
@@ -260,8 +261,8 @@ void PatchBrowserBase::doSaveAs()
 
     if (const auto existing = library->findEntry (form); existing.isValid())
     {
-        if (existing["path"].toString() != patchManager.getCurrentPatchPath())
-            warn (existsInCollectionMessage (name, form["collection"].toString()));
+        if (existing[ids::path].toString() != patchManager.getCurrentPatchPath())
+            warn (existsInCollectionMessage (name, form[ids::collection].toString()));
         else
             warn ("This patch already exists. To overwrite a patch, please " + modifierKeyName
                   + "-click on the save button/icon to Quick Save");
@@ -297,8 +298,8 @@ void PatchBrowserBase::saveAsChosenFile (const juce::File& chosen)
 
     auto form = saveForm();
     const auto baseName = chosen.getFileNameWithoutExtension();
-    if (form["name"].toString() != baseName)
-        form.setProperty ("name", baseName, nullptr);
+    if (form[ids::name].toString() != baseName)
+        form.setProperty (ids::name, baseName, nullptr);
     if (baseName.isEmpty())
         return;
 
@@ -309,9 +310,9 @@ void PatchBrowserBase::saveAsChosenFile (const juce::File& chosen)
         return;
     }
     const auto target = MDL_Manager::getPatchFileFor (folder, baseName);
-    if (const auto existing = library->findEntry (form); existing.isValid() && juce::File (existing["path"].toString()) != target)
+    if (const auto existing = library->findEntry (form); existing.isValid() && juce::File (existing[ids::path].toString()) != target)
     {
-        warn (existsInCollectionMessage (baseName, form["collection"].toString()));
+        warn (existsInCollectionMessage (baseName, form[ids::collection].toString()));
         return;
     }
 
@@ -354,7 +355,7 @@ void PatchBrowserBase::renamePatch (const juce::String& newPath, const juce::Str
                                                        .getFullPathName());
     libraryView().reloadLibrary();
     libraryView().updateListboxesAfterSave (saved);
-    library->setSelected (written.isValid() ? written["path"].toString() : newPath, true);
+    library->setSelected (written.isValid() ? written[ids::path].toString() : newPath, true);
 }
 
 void PatchBrowserBase::renameCollection (const juce::String& newName, const juce::String& oldName)
@@ -369,8 +370,8 @@ void PatchBrowserBase::renameCollection (const juce::String& newName, const juce
     auto job = std::make_shared<Job>();
     job->newName = newName;
     for (const auto& entry : library->getLibraryTree())
-        if (entry["collection"].toString() == oldName)
-            job->paths.add (entry["path"].toString());
+        if (entry[ids::collection].toString() == oldName)
+            job->paths.add (entry[ids::path].toString());
 
     auto saved = guiState->createCopy();
     const MDL_Manager* lib = library;
@@ -383,7 +384,7 @@ void PatchBrowserBase::renameCollection (const juce::String& newName, const juce
                 if (alert->threadShouldExit())
                     break;
                 const auto result = editPatchFileMetadata (*lib, job->paths[i], [&job] (juce::ValueTree& metadata) {
-                    metadata.setProperty ("collection", job->newName, nullptr);
+                    metadata.setProperty (ids::collection, job->newName, nullptr);
                 });
                 if (result == PatchFileEdit::done)
                     job->done.add (job->paths[i]);
@@ -398,7 +399,7 @@ void PatchBrowserBase::renameCollection (const juce::String& newName, const juce
             auto* lib = self->library;
             for (const auto& path : job->done)
                 if (auto entry = lib->findEntryByPath (path); entry.isValid())
-                    entry.setProperty ("collection", job->newName, nullptr);
+                    entry.setProperty (ids::collection, job->newName, nullptr);
             lib->saveLibrary();
             lib->loadLibrary();
 
@@ -408,7 +409,7 @@ void PatchBrowserBase::renameCollection (const juce::String& newName, const juce
             self->refreshSaveMenuLists();
             const int row = view.getList (PatchLibrary::collectionColumn).getItems().indexOf (
                 view.getList (PatchLibrary::collectionColumn).findItem (job->newName));
-            saved.setProperty ("colLBState", juce::var (juce::Array<juce::var> { row }), nullptr);
+            saved.setProperty (listids::collectionState, juce::var (juce::Array<juce::var> { row }), nullptr);
             view.updateListboxesAfterSave (saved);
             view.getPatchList().scrollToCurrentPatch();
             if (job->failed)

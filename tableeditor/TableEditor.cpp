@@ -5,14 +5,13 @@
 #include "gui/skin/ArchiveImageSource.h"
 #include "patches/manager/Zen_PatchManager.h"
 #include "model/tree/Zen_ValueTreeState.h"
+#include "engine/tables/TableIdentifiers.h"
 #include "tableeditor/files/TableFiles.h"
 
 using namespace tessel::tables;
 
 namespace
 {
-const juce::Identifier pageType ("TableEditorComponent"), gridXKey ("gridX"), gridYKey ("gridY");
-
 juce::Image tableSkin (const juce::String& name)
 {
     return tessel::ArchiveImageSource::shared().getImage ("Wavetable-3D/" + name);
@@ -275,9 +274,9 @@ bool TableEditor::writeTableFile (TableBase* table, const juce::File& file, cons
 
     // The table takes the name only once the file is safely written.
     auto state = table->getState();
-    state.setProperty ("name", name, nullptr);
-    state.setProperty ("category", "User", nullptr);
-    state.setProperty ("notes", notes, nullptr);
+    state.setProperty (TableIDs::name, name, nullptr);
+    state.setProperty (TableIDs::category, "User", nullptr);
+    state.setProperty (TableIDs::notes, notes, nullptr);
     if (! tessel::tables::writeTableFile (state, file))
     {
         warn ("Could not save the table to " + file.getFullPathName().quoted()
@@ -391,9 +390,9 @@ juce::ValueTree TableEditor::getGUIState()
     guiState.removeAllChildren (nullptr);
     for (auto* page : pages)
     {
-        juce::ValueTree child (pageType);
-        child.setProperty (gridXKey, page->getGridColumns(), nullptr);
-        child.setProperty (gridYKey, page->getGridRows(), nullptr);
+        juce::ValueTree child (stateids::page);
+        child.setProperty (stateids::gridX, page->getGridColumns(), nullptr);
+        child.setProperty (stateids::gridY, page->getGridRows(), nullptr);
         guiState.appendChild (child, nullptr);
     }
     return guiState;
@@ -406,8 +405,8 @@ void TableEditor::setGUIState (juce::ValueTree state)
     {
         const auto child = state.getChild (i);
         auto* page = pages[(size_t) i];
-        page->setGridColumns ((int) child[gridXKey]);
-        page->setGridRows ((int) child[gridYKey]);
+        page->setGridColumns ((int) child[stateids::gridX]);
+        page->setGridRows ((int) child[stateids::gridY]);
         page->updateGrid();
     }
 }

@@ -19,6 +19,7 @@
 #include "patches/manager/PatchManagerListener.h"
 #include "processor/plugin/InstrumentContext.h"
 #include "tableeditor/ClosingClickShield.h"
+#include "tableeditor/TableEditorStateIds.h"
 #include "tableeditor/browser/TableBrowser.h"
 #include "tableeditor/files/SaveMenu.h"
 #include "tableeditor/pages/LFOTableComponent.h"
@@ -120,7 +121,7 @@ private:
 
     tessel::InstrumentContext& context;
     juce::AudioProcessorValueTreeState& parameters;
-    juce::ValueTree guiState { "TableEditorGUIState" };
+    juce::ValueTree guiState { tessel::tables::stateids::guiState };
     tessel::tables::WavetablePanel_LF lookAndFeel;
     std::array<std::unique_ptr<tessel::tables::WavetableComponent>, 2> oscPages;
     std::array<std::unique_ptr<tessel::tables::LFOTableComponent>, 2> lfoPages;

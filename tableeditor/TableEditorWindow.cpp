@@ -1,13 +1,14 @@
 #include "tableeditor/TableEditorWindow.h"
 
 #include "gui/skin/ArchiveImageSource.h"
+#include "model/settings/SettingsIds.h"
 
 namespace
 {
 const char closeIcon[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="23" height="23" viewBox="0 0 23 23">
 <path d="M5 5 L18 18 M18 5 L5 18" stroke="#000000" stroke-width="3" stroke-linecap="round" fill="none"/></svg>)";
 
-const juce::Identifier widthKey ("tableEditorWidth"), heightKey ("tableEditorHeight");
+namespace settingsids = tessel::settings::ids;
 }
 
 //==============================================================================
@@ -106,7 +107,7 @@ TableEditorWindow::TableEditorWindow (tessel::InstrumentContext& context)
 
     userSettings = context.userSettings;
     const auto size = userSettings != nullptr
-                          ? initialSize ((*userSettings)[widthKey], (*userSettings)[heightKey], imageWidth, imageHeight)
+                          ? initialSize ((*userSettings)[settingsids::tableEditorWidth], (*userSettings)[settingsids::tableEditorHeight], imageWidth, imageHeight)
                           : initialSize ({}, {}, imageWidth, imageHeight);
 
     addAndMakeVisible (editor);
@@ -139,8 +140,8 @@ void TableEditorWindow::resized()
 {
     if (userSettings != nullptr)
     {
-        userSettings->setProperty (widthKey, getWidth(), nullptr);
-        userSettings->setProperty (heightKey, getHeight(), nullptr);
+        userSettings->setProperty (settingsids::tableEditorWidth, getWidth(), nullptr);
+        userSettings->setProperty (settingsids::tableEditorHeight, getHeight(), nullptr);
     }
 
     const double s = (double) getWidth() / (double) imageWidth;

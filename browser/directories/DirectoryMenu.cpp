@@ -1,4 +1,5 @@
 #include "browser/directories/DirectoryMenu.h"
+#include "browser/BrowserStateIds.h"
 #include "browser/lookandfeel/PixelRounding.h"
 
 #include "browser/panels/BottomBar.h"
@@ -23,8 +24,6 @@ namespace
     const juce::String resetQuestion {
         "This will reset the Factory and User Directory back to their default locations.\nDo you want to continue?"
     };
-    const juce::Identifier addCollectionVisible { "addCollectionVisible" };
-    const juce::Identifier saveMenuVisible { "saveMenuVisible" };
 
     // A chosen folder counts only when it has a last path component (a cancelled chooser
     // gives an empty path, a root has none).
@@ -111,10 +110,10 @@ void DirectoryMenu::hideMenu()
 {
     setVisible (false);
     if (guiState != nullptr)
-        guiState->setProperty (addCollectionVisible, false, nullptr);
+        guiState->setProperty (browserids::addCollectionVisible, false, nullptr);
     if (bottomBar != nullptr)
     {
-        if (guiState != nullptr && static_cast<bool> (guiState->getProperty (saveMenuVisible)))
+        if (guiState != nullptr && static_cast<bool> (guiState->getProperty (browserids::saveMenuVisible)))
             bottomBar->showSaveMenuLayout();
         else
             bottomBar->showLibraryLayout();

@@ -1,5 +1,6 @@
 #include "browser/importexport/ImportExportMenu.h"
 
+#include "browser/BrowserStateIds.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "gui/alerts/AlertManager.h"
 #include "patches/patchfile/PatchIds.h"
@@ -10,9 +11,6 @@ namespace tessel::upb
 {
 namespace
 {
-    const juce::Identifier exportItem { "ExportListItem" };
-    const juce::Identifier listDataKey { "ListData" };
-
     // The plug-in code as the 32-bit integer the build knows it by.
     constexpr int pluginCode = ('Z' << 24) | ('e' << 16) | ('n' << 8) | '3';
 }
@@ -33,14 +31,14 @@ void ImportExportMenu_List::updateFonts()
 void ImportExportMenu_List::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     if (browserLookAndFeel != nullptr && juce::isPositiveAndBelow (row, listData.getNumChildren()))
-        browserLookAndFeel->drawListRow (row, g, width, height, listData.getChild (row)[listDataKey].toString(),
+        browserLookAndFeel->drawListRow (row, g, width, height, listData.getChild (row)[listids::listData].toString(),
                                          rowIsSelected, false);
 }
 
 void ImportExportMenu_List::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
     if (onRowClicked && juce::isPositiveAndBelow (row, listData.getNumChildren()))
-        onRowClicked (listData.getChild (row)[listDataKey].toString());
+        onRowClicked (listData.getChild (row)[listids::listData].toString());
 }
 
 //==============================================================================
@@ -81,8 +79,8 @@ void ImportExportMenu::refreshList()
         for (const auto& entry : library->getLibraryTree())
         {
             const auto collection = entry[ids::collection].toString();
-            if (! listData.getChildWithProperty (listDataKey, collection).isValid())
-                listData.appendChild (juce::ValueTree (exportItem).setProperty (listDataKey, collection, nullptr), nullptr);
+            if (! listData.getChildWithProperty (listids::listData, collection).isValid())
+                listData.appendChild (juce::ValueTree (listids::exportItem).setProperty (listids::listData, collection, nullptr), nullptr);
         }
 
     list.updateFonts();
@@ -92,7 +90,7 @@ void ImportExportMenu::refreshList()
 
 bool ImportExportMenu::selectCollection (const juce::String& collectionName)
 {
-    const auto item = listData.getChildWithProperty (listDataKey, collectionName);
+    const auto item = listData.getChildWithProperty (listids::listData, collectionName);
     if (! item.isValid())
         return false;
     list.selectRow (listData.indexOf (item));
@@ -206,7 +204,7 @@ void ImportExportMenu::importFinished()
         return;
     }
 
-    importStatus = 0;
+    importStatus = MDL_Manager::importDone;
     if (onImportFinished)
         onImportFinished (imported, invalid, duplicates);
 }
@@ -232,14 +230,14 @@ juce::String ImportExportMenu::importStatusMessage (int status, const juce::Stri
 {
     switch (status)
     {
-        case 1: return "The imported file belongs to a different instrument: " + instrument;
-        case 2: return "The imported file is corrupted and cannot be read.";
-        case 3: return "Could not place the imported patches in User Directory.\nPlease add a valid User Directory location and re-attempt the import.";
-        case 4: return "A collection already exists with the name: " + name
+        case MDL_Manager::importOtherInstrument: return "The imported file belongs to a different instrument: " + instrument;
+        case MDL_Manager::importUnreadable: return "The imported file is corrupted and cannot be read.";
+        case MDL_Manager::importNoUserFolder: return "Could not place the imported patches in User Directory.\nPlease add a valid User Directory location and re-attempt the import.";
+        case MDL_Manager::importCollectionExists: return "A collection already exists with the name: " + name
                        + "\nTo avoid overwriting patches, please rename or remove the existing collection and try importing again.";
-        case 5: return "Please select a collection from the list.";
-        case 6: return "There was a problem importing the file.\nPlease try again and contact support if the problem persists.";
-        case 7: return "Could not create the User Directory " + name + ".\nPlease add a valid User Directory location and re-attempt the import.";
+        case statusNoSelection: return "Please select a collection from the list.";
+        case MDL_Manager::importWriteFailed: return "There was a problem importing the file.\nPlease try again and contact support if the problem persists.";
+        case MDL_Manager::importFolderNotCreated: return "Could not create the User Directory " + name + ".\nPlease add a valid User Directory location and re-attempt the import.";
         default: return {};
     }
 }

@@ -14,6 +14,7 @@
 // message thread), the three counts and the status; both are read after it has ended.
 // File choosers come from makeFileChooser. Message thread otherwise.
 
+#include "browser/BrowserStateIds.h"
 #include "browser/panels/ListHeader.h"
 #include "browser/widgets/LibraryViewPieces.h"
 #include "gui/SharedPointerHandle.h"
@@ -97,9 +98,9 @@ private:
 
     MDL_Manager* library;
     tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts;
-    int importStatus = 0;
+    int importStatus = MDL_Manager::importDone;
     juce::String importPath;
-    juce::ValueTree listData { "expVT" };
+    juce::ValueTree listData { listids::exportTree };
     juce::String exportName, selectedCollection;
     int imported = 0, invalid = 0, duplicates = 0;
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;

@@ -5,6 +5,7 @@
 #include "patches/patchfile/PatchIds.h"
 
 #include <cstring>
+#include "browser/BrowserStateIds.h"
 
 namespace tessel::upb
 {
@@ -34,10 +35,9 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>& folderList, PatchManager& m
       folders (folderList),
       patchList (gui, &manager, manager.library.get(), alerts)
 {
-    static const juce::Identifier treeTypes[] = { "Col_VT", "Cat_VT", "Type_VT", "Timbre_VT" };
-    static const juce::Identifier stateKeys[] = { "colLBState", "catLBState", "typLBState", "timLBState" };
     for (size_t i = 0; i < tagLists.size(); ++i)
-        tagLists[i] = std::make_unique<PatchLibrary_List> (treeTypes[i], gui, stateKeys[i], &manager, library, alerts);
+        tagLists[i] = std::make_unique<PatchLibrary_List> (listids::tagListTrees[i], gui, listids::tagListStates[i],
+                                                           &manager, library, alerts);
 
     sortButton.setName ("Sort Patches");
     refreshButton.setName ("Refresh Patches");
@@ -65,9 +65,9 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>& folderList, PatchManager& m
     patchHeader.setShowsSearchBar (true);
     patchHeader.textBar.addListener (this);
     if (guiState != nullptr)
-        patchHeader.textBar.setText ((*guiState)["searchBarText"].toString(), false);
+        patchHeader.textBar.setText ((*guiState)[browserids::searchBarText].toString(), false);
 
-    programChangeShown = guiState != nullptr && static_cast<bool> ((*guiState)["showProgChange"]);
+    programChangeShown = guiState != nullptr && static_cast<bool> ((*guiState)[browserids::showProgChange]);
     columnCount = programChangeShown ? 6.0f : 5.0f;
     programChangeHeader.setVisible (programChangeShown);
     programChangeList->setVisible (programChangeShown);

@@ -5,13 +5,13 @@
 #include "patches/patchfile/PatchIds.h"
 
 #include <vector>
+#include "browser/BrowserStateIds.h"
 
 namespace tessel::upb
 {
 namespace
 {
-    const juce::Identifier stageKeys[] = { "collection", "category", "types", "timbres" };
-    const juce::Identifier stateKeys[] = { "colLBState", "catLBState", "typLBState", "timLBState" };
+    const juce::Identifier stageKeys[] = { ids::collection, ids::category, ids::types, ids::timbres };
 
     // "types0", "types1", ... made once per key: identifiers are looked up in a global
     // pool, which would cost more than the filtering itself.
@@ -215,9 +215,9 @@ juce::Identifier PatchLibrary::getSearchField() const
 {
     switch (static_cast<int> (browserState->getChildWithName (ids::searchBarState)[ids::id]))
     {
-        case 2: return "author";
-        case 3: return "notes";
-        default: return "name";
+        case browserids::searchByAuthor: return ids::author;
+        case browserids::searchByNotes: return ids::notes;
+        default: return ids::name;
     }
 }
 
@@ -227,7 +227,7 @@ void PatchLibrary::textEditorTextChanged (juce::TextEditor& editor)
     searching = searchText.isNotEmpty();
     updatePatchList (! searchText.startsWith ("~"));
     if (guiState != nullptr)
-        guiState->setProperty ("searchBarText", searchText, nullptr);
+        guiState->setProperty (browserids::searchBarText, searchText, nullptr);
 }
 
 void PatchLibrary::setSearchText (const juce::String& text)
@@ -246,7 +246,7 @@ void PatchLibrary::restoreListSelections()
     {
         auto& list = *tagLists[i];
         list.deselectAllRows();
-        const auto* rows = guiState != nullptr ? (*guiState)[stateKeys[i]].getArray() : nullptr;
+        const auto* rows = guiState != nullptr ? (*guiState)[listids::tagListStates[i]].getArray() : nullptr;
         if (rows == nullptr || rows->isEmpty())
         {
             if (i == collectionColumn)
@@ -265,7 +265,7 @@ void PatchLibrary::restoreListSelections()
 void PatchLibrary::updateListboxesAfterSave (juce::ValueTree state)
 {
     for (size_t i = 0; i < tagLists.size(); ++i)
-        if (const auto* rows = state[stateKeys[i]].getArray())
+        if (const auto* rows = state[listids::tagListStates[i]].getArray())
             tagLists[i]->selectRows (*rows, false);
 }
 }

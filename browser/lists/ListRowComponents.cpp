@@ -4,6 +4,7 @@
 #include "browser/lists/PatchLibrary_PatchList.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "browser/widgets/GUI_Base.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace tessel::upb
 {
@@ -290,7 +291,7 @@ void ProgramChangeComponent_ListRowComponent::mouseDown (const juce::MouseEvent&
 void ProgramChangeComponent_ListRowComponent::mouseDrag (const juce::MouseEvent&)
 {
     const auto slot = list->getSlotTree().getChild (row);
-    const auto assigned = slot["assigned_patch"].toString();
+    const auto assigned = slot[ids::assignedPatch].toString();
     if (! slot.isValid() || assigned == "Empty")
         return;
     startDrag (*this, dragDescription, assigned);

@@ -4,6 +4,7 @@
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "gui/alerts/AlertManager.h"
 #include "patches/manager/PatchManager.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace tessel::upb
 {
@@ -234,7 +235,7 @@ void PatchLibrary_List::paintListBoxItem (int row, juce::Graphics& g, int width,
         return;
     const auto text = getItemText (items.getChild (row));
     const bool marked = isCollectionList() && isRowSelected (0) && currentEntry.isValid()
-                        && text == currentEntry["collection"].toString();
+                        && text == currentEntry[ids::collection].toString();
     browserLookAndFeel->drawListRow (row, g, width, height, text, rowIsSelected, marked);
 }
 
@@ -339,7 +340,7 @@ void PatchLibrary_List::resized()
 
 void PatchLibrary_List::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (! static_cast<bool> (entry["selected"]))
+    if (! static_cast<bool> (entry[ids::selected]))
         return;
     setCurrentEntry (entry);
     if (isCollectionList())

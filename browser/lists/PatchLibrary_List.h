@@ -15,6 +15,7 @@
 //
 // Message thread.
 
+#include "browser/BrowserStateIds.h"
 #include "browser/lists/SortRules.h"
 #include "browser/widgets/GUI_Base.h"
 #include "browser/widgets/TransformablePopup.h"
@@ -29,20 +30,6 @@ namespace tessel::gui { class AlertManager; }
 namespace tessel::upb
 {
 class PatchManager;
-
-namespace listids
-{
-    inline const juce::Identifier item { "PatchLibraryListItem" };
-    inline const juce::Identifier listData { "ListData" };
-    inline const juce::Identifier selected { "selected" };
-    inline const juce::Identifier colOrder { "colOrder" };
-    inline const juce::Identifier path { "path" };
-    inline const juce::Identifier favourite { "favourite" };
-    inline const juce::Identifier alpha { "alpha" };
-    inline const juce::Identifier multidrag { "multidrag" };
-    inline const juce::Identifier collectionState { "colLBState" };
-    inline const juce::Identifier collectionTree { "Col_VT" };
-}
 
 class PatchLibrary_List : public GUI_Base,
                           public juce::ListBox,

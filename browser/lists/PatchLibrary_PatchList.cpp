@@ -4,6 +4,7 @@
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "gui/alerts/AlertManager.h"
 #include "platform/FileOperations.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace tessel::upb
 {
@@ -15,7 +16,7 @@ const juce::String invalidNameWarning ("Use of invalid character detected in pat
 PatchLibrary_PatchList::PatchLibrary_PatchList (std::shared_ptr<juce::ValueTree>& guiPropertiesToUse,
                                                 PatchManager* patchManagerToUse, MDL_Manager* libraryToUse,
                                                 tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alertsToUse)
-    : PatchLibrary_List ("Patch_VT", guiPropertiesToUse, "patchLBState", patchManagerToUse, libraryToUse,
+    : PatchLibrary_List (listids::patchTree, guiPropertiesToUse, listids::patchState, patchManagerToUse, libraryToUse,
                          std::move (alertsToUse)),
       revealFile ([] (const juce::File& file) { return tessel::platform::revealInFileManager (file); })
 {
@@ -40,7 +41,7 @@ void PatchLibrary_PatchList::refreshList()
 
 bool PatchLibrary_PatchList::hasCurrentPatch() const
 {
-    return currentEntry["path"].toString().isNotEmpty();
+    return currentEntry[ids::path].toString().isNotEmpty();
 }
 
 juce::ValueTree PatchLibrary_PatchList::findItemByPath (const juce::String& path) const
@@ -57,7 +58,7 @@ void PatchLibrary_PatchList::selectPath (const juce::String& path)
 void PatchLibrary_PatchList::scrollToCurrentPatch()
 {
     const juce::ScopedValueSetter<bool> internal (internalSelection, true);
-    const int row = hasCurrentPatch() ? items.indexOf (findItemByPath (currentEntry["path"].toString())) : -1;
+    const int row = hasCurrentPatch() ? items.indexOf (findItemByPath (currentEntry[ids::path].toString())) : -1;
     if (row < 0)
     {
         // The list box keeps selected row numbers across a refill: left alone, whatever
@@ -81,7 +82,7 @@ void PatchLibrary_PatchList::selectNext (bool)
     int target = 0;
     if (hasCurrentPatch())
     {
-        const int index = items.indexOf (findItemByPath (currentEntry["path"].toString()));
+        const int index = items.indexOf (findItemByPath (currentEntry[ids::path].toString()));
         target = (index < 0 || index == count - 1) ? 0 : index + 1;
     }
     selectPath (getItemPath (items.getChild (target)));
@@ -95,7 +96,7 @@ void PatchLibrary_PatchList::selectPrevious (bool)
     int target = count - 1;
     if (hasCurrentPatch())
     {
-        const int index = items.indexOf (findItemByPath (currentEntry["path"].toString()));
+        const int index = items.indexOf (findItemByPath (currentEntry[ids::path].toString()));
         target = index <= 0 ? count - 1 : index - 1;
     }
     selectPath (getItemPath (items.getChild (target)));
@@ -132,9 +133,9 @@ void PatchLibrary_PatchList::setSortType (int type)
 juce::ValueTree PatchLibrary_PatchList::makePatchItem (const juce::ValueTree& entry, int alphaIndex)
 {
     juce::ValueTree item (listids::item);
-    item.setProperty (listids::listData, entry["name"], nullptr)
-        .setProperty (listids::path, entry["path"], nullptr)
-        .setProperty (listids::favourite, entry["favourite"], nullptr)
+    item.setProperty (listids::listData, entry[ids::name], nullptr)
+        .setProperty (listids::path, entry[ids::path], nullptr)
+        .setProperty (listids::favourite, entry[ids::favourite], nullptr)
         .setProperty (listids::multidrag, false, nullptr);
     if (alphaIndex >= 0)
         item.setProperty (listids::alpha, alphaIndex, nullptr);
@@ -242,7 +243,7 @@ void PatchLibrary_PatchList::initListPopup()
 
 juce::ValueTree PatchLibrary_PatchList::getMultiDragTree() const
 {
-    juce::ValueTree tree ("multidragVT");
+    juce::ValueTree tree (listids::multidragTree);
     for (const auto& item : items)
         if (static_cast<bool> (item[listids::multidrag]))
             tree.appendChild (item.createCopy(), nullptr);
@@ -403,7 +404,7 @@ void PatchLibrary_PatchList::valueTreePropertyChanged (juce::ValueTree& tree, co
 
 void PatchLibrary_PatchList::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (static_cast<bool> (entry["selected"]))
+    if (static_cast<bool> (entry[ids::selected]))
         setCurrentEntry (entry);
 }
 }

@@ -1,5 +1,7 @@
 #include "browser/lists/SortRules.h"
 
+#include "browser/BrowserStateIds.h"
+
 #include <cmath>
 #include <algorithm>
 #include <tuple>
@@ -10,10 +12,6 @@ namespace tessel::upb
 {
 namespace
 {
-const juce::Identifier listDataId ("ListData");
-const juce::Identifier favouriteId ("favourite");
-const juce::Identifier alphaId ("alpha");
-const juce::Identifier colOrderId ("colOrder");
 const juce::String allText ("ALL");
 
 // Element classes of a name key, in their order: a separator, a character that is neither
@@ -47,8 +45,8 @@ struct Key
 Key keyFor (const juce::ValueTree& item, SortRule rule)
 {
     Key key;
-    key.name = naturalNameKey (item[listDataId].toString());   // the key is case-free itself
-    const bool isAll = item[listDataId].toString() == allText;
+    key.name = naturalNameKey (item[listids::listData].toString());   // the key is case-free itself
+    const bool isAll = item[listids::listData].toString() == allText;
     double number = 0.0;
 
     switch (rule)
@@ -61,17 +59,17 @@ Key keyFor (const juce::ValueTree& item, SortRule rule)
             key.descendingName = true;
             break;
         case SortRule::favourites:
-            key.group = static_cast<bool> (item[favouriteId]) ? 0 : 1;
+            key.group = static_cast<bool> (item[listids::favourite]) ? 0 : 1;
             break;
         case SortRule::alpha:
-            key.group = readNumber (item[alphaId], number) ? 0 : 1;
+            key.group = readNumber (item[listids::alpha], number) ? 0 : 1;
             key.position = key.group == 0 ? number : 0.0;
             break;
         case SortRule::collections:
             if (item.getType().toString() == allText)
                 key.group = 0;
             else
-                key.group = readNumber (item[colOrderId], number) ? 1 : 2;
+                key.group = readNumber (item[listids::colOrder], number) ? 1 : 2;
             key.position = key.group == 1 ? number : 0.0;
             break;
     }
@@ -89,7 +87,7 @@ struct KeyedComparator
 
     const Key& find (const juce::ValueTree& item, Key& scratch) const
     {
-        if (const auto* address = item.getPropertyPointer (listDataId))
+        if (const auto* address = item.getPropertyPointer (listids::listData))
             if (const auto found = keys.find (address); found != keys.end())
                 return found->second;
         scratch = keyFor (item, rule);
@@ -206,7 +204,7 @@ void sortItems (juce::ValueTree& listTree, SortRule rule)
     const Key* previous = nullptr;
     for (const auto& child : listTree)
     {
-        const auto* address = child.getPropertyPointer (listDataId);
+        const auto* address = child.getPropertyPointer (listids::listData);
         if (address == nullptr)
         {
             inOrder = false;   // keyed at each comparison: let the tree's sort decide
@@ -226,7 +224,7 @@ void sortItems (juce::ValueTree& listTree, SortRule rule)
 void moveItemToTop (juce::ValueTree& listTree, const juce::String& listData)
 {
     for (int i = 0; i < listTree.getNumChildren(); ++i)
-        if (listTree.getChild (i)[listDataId].toString() == listData)
+        if (listTree.getChild (i)[listids::listData].toString() == listData)
         {
             if (i > 0)
                 listTree.moveChild (i, 0, nullptr);

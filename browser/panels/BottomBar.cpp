@@ -1,14 +1,10 @@
 #include "browser/panels/BottomBar.h"
 
+#include "browser/BrowserStateIds.h"
 #include "patches/manager/AuditionProcessor.h"
 
 namespace tessel::upb
 {
-namespace
-{
-    const juce::Identifier auditionModeActive { "auditionModeActive" };
-}
-
 BottomBar::BottomBar (AuditionProcessor* audition, bool programChange)
     : auditionControl (audition), withProgramChange (programChange)
 {
@@ -23,7 +19,7 @@ BottomBar::BottomBar (AuditionProcessor* audition, bool programChange)
 
     auditionControl.auditionButton.onClick = [this] {
         if (guiProperties != nullptr)
-            guiProperties->setProperty (auditionModeActive, auditionControl.auditionButton.getToggleState(), nullptr);
+            guiProperties->setProperty (browserids::auditionModeActive, auditionControl.auditionButton.getToggleState(), nullptr);
     };
     guiListener.onPropertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property) {
         guiPropertyChanged (tree, property);
@@ -46,7 +42,7 @@ void BottomBar::setGuiProperties (std::shared_ptr<juce::ValueTree>& properties)
 
 void BottomBar::guiPropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property != auditionModeActive || guiProperties == nullptr || tree != *guiProperties)
+    if (property != browserids::auditionModeActive || guiProperties == nullptr || tree != *guiProperties)
         return;
     const bool active = static_cast<bool> (tree[property]);
     if (auditionControl.audition != nullptr)

@@ -1,6 +1,7 @@
 #include "browser/panels/MacroSection.h"
 
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace tessel::upb
 {
@@ -55,7 +56,7 @@ void MacroSection::showMacroNames (const juce::ValueTree& entry)
     int i = 1;
     for (auto& knob : knobs)
     {
-        const auto text = entry["macro_label" + juce::String (i)].toString();
+        const auto text = entry[numberedId (ids::macroLabelPrefix, i)].toString();
         knob.caption.setText (text.isEmpty() ? "Macro " + juce::String (i) : text, juce::dontSendNotification);
         ++i;
     }
@@ -63,7 +64,7 @@ void MacroSection::showMacroNames (const juce::ValueTree& entry)
 
 void MacroSection::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (static_cast<bool> (entry["selected"]))
+    if (static_cast<bool> (entry[ids::selected]))
         showMacroNames (entry);
 }
 

@@ -1,6 +1,7 @@
 #include "browser/panels/MetadataDisplay.h"
 
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace tessel::upb
 {
@@ -39,7 +40,7 @@ MetadataDisplay::~MetadataDisplay()
 
 void MetadataDisplay::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (static_cast<bool> (entry["selected"]))
+    if (static_cast<bool> (entry[ids::selected]))
         showEntry (entry);
 }
 
@@ -60,8 +61,8 @@ void MetadataDisplay::libraryChanged (juce::ValueTree)
 juce::StringArray MetadataDisplay::tagsOf (const juce::ValueTree& entry)
 {
     juce::StringArray list;
-    list.add (entry["category"].toString());
-    list.add (entry["types"].toString());
+    list.add (entry[ids::category].toString());
+    list.add (entry[ids::types].toString());
     for (const char* name : { "types", "timbres" })
         for (int i = 0; i < 10; ++i)
             if (const juce::Identifier key (juce::String (name) + juce::String (i)); entry.hasProperty (key))
@@ -72,11 +73,11 @@ juce::StringArray MetadataDisplay::tagsOf (const juce::ValueTree& entry)
 void MetadataDisplay::showEntry (const juce::ValueTree& entry)
 {
     clear();
-    shownPath = entry["path"].toString();
-    nameValue.setText (entry["name"].toString(), juce::dontSendNotification);
-    authorValue.setText (entry["author"].toString(), juce::dontSendNotification);
-    setNotes (entry["notes"].toString());
-    expandedNotes.setText (entry["notes"].toString(), juce::dontSendNotification);
+    shownPath = entry[ids::path].toString();
+    nameValue.setText (entry[ids::name].toString(), juce::dontSendNotification);
+    authorValue.setText (entry[ids::author].toString(), juce::dontSendNotification);
+    setNotes (entry[ids::notes].toString());
+    expandedNotes.setText (entry[ids::notes].toString(), juce::dontSendNotification);
     setTags (tagsOf (entry));
     setNotesExpanded (notesValue.isMouseOver());
 }

@@ -14,11 +14,6 @@ using namespace savelistids;
 namespace
 {
     const juce::String invalidTagMessage { "Invalid tag name. Please do not use commas or exclusively whitespace characters" };
-    const juce::Identifier ivtState { "IVT_State" };
-    const juce::Identifier collectionState { "colEditLBState" };
-    const juce::Identifier categoryState { "catEditLBState" };
-    const juce::Identifier typesState { "typEditLBState" };
-    const juce::Identifier timbresState { "timEditLBState" };
 
     juce::Identifier numbered (const juce::String& prefix, int i) { return juce::Identifier (prefix + juce::String (i)); }
     juce::Identifier macroLabel (int i) { return juce::Identifier (ids::macroLabelPrefix + juce::String (i + 1)); }
@@ -41,10 +36,10 @@ SaveMenu::SaveMenu (std::shared_ptr<juce::ValueTree>& gui, PatchManager& manager
       patchManager (manager),
       library (manager.library.get()),
       guiState (gui),
-      collectionList (collections, manager, manager.library.get(), gui, collectionState),
-      categoryList (categories, manager, manager.library.get(), gui, categoryState),
-      typesList (savelistids::types, manager, manager.library.get(), gui, typesState),
-      timbresList (savelistids::timbres, manager, manager.library.get(), gui, timbresState),
+      collectionList (listids::editCollectionTree, manager, manager.library.get(), gui, listids::editCollectionState),
+      categoryList (listids::editCategoryTree, manager, manager.library.get(), gui, listids::editCategoryState),
+      typesList (listids::editTypesTree, manager, manager.library.get(), gui, listids::editTypesState),
+      timbresList (listids::editTimbresTree, manager, manager.library.get(), gui, listids::editTimbresState),
       refreshButton (icons::refreshArrows, std::strlen (icons::refreshArrows), "Refresh Patches"),
       folderButton (icons::folder, std::strlen (icons::folder), "Open Directory Menu"),
       chooserStartFolder ([] { return platform::desktopFolder(); })
@@ -115,7 +110,7 @@ SaveMenu::~SaveMenu()
 
     if (guiState != nullptr)
     {
-        auto saved = guiState->getChildWithName (ivtState);
+        auto saved = guiState->getChildWithName (browserids::saveFormState);
         if (saved.isValid())
             saved.copyPropertiesAndChildrenFrom (formTree, nullptr);
     }
@@ -130,16 +125,16 @@ void SaveMenu::restoreFromState()
 {
     refreshLists();
 
-    const auto saved = guiState != nullptr ? guiState->getChildWithName (ivtState) : juce::ValueTree();
+    const auto saved = guiState != nullptr ? guiState->getChildWithName (browserids::saveFormState) : juce::ValueTree();
     formTree.copyPropertiesAndChildrenFrom (saved.isValid() ? saved : juce::ValueTree (formTree.getType()), nullptr);
 
     for (auto* list : { &collectionList, &categoryList, &typesList, &timbresList })
         list->sortItems();
 
-    restoreListState (collectionList, collectionState, true);
-    restoreListState (categoryList, categoryState, true);
-    restoreListState (typesList, typesState, false);
-    restoreListState (timbresList, timbresState, false);
+    restoreListState (collectionList, listids::editCollectionState, true);
+    restoreListState (categoryList, listids::editCategoryState, true);
+    restoreListState (typesList, listids::editTypesState, false);
+    restoreListState (timbresList, listids::editTimbresState, false);
 
     // The form already holds these texts; a stored text longer than a limit stays whole.
     nameBar.setTextKeepingLength (saved[ids::name].toString());
@@ -219,8 +214,8 @@ void SaveMenu::addTag (AddNewComp& entry, SaveMenu_List& list)
 
     if (! list.findItem (text).isValid())
     {
-        juce::ValueTree tag (item);
-        tag.setProperty (listData, text, nullptr);
+        juce::ValueTree tag (listids::saveItem);
+        tag.setProperty (listids::listData, text, nullptr);
         list.itemTree.appendChild (tag, nullptr);
         list.sortItems();
         list.selectItem (list.itemTree.indexOf (tag), false);
@@ -343,8 +338,8 @@ void SaveMenu::writeTagsToForm (SaveMenu_List& list, const juce::String& prefix,
     juce::StringArray chosen;
     if (changedText != noTag)
         for (const auto& child : list.itemTree)
-            if (static_cast<bool> (child[selected]) && chosen.size() < maxSelectedTags)
-                chosen.add (child[listData].toString());
+            if (static_cast<bool> (child[listids::selected]) && chosen.size() < maxSelectedTags)
+                chosen.add (child[listids::listData].toString());
 
     for (int i = 0; i < 10; ++i)
         setFormProperty (numbered (prefix, i), chosen[i]);
@@ -352,28 +347,28 @@ void SaveMenu::writeTagsToForm (SaveMenu_List& list, const juce::String& prefix,
 
 void SaveMenu::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property)
 {
-    if (property != selected)
+    if (property != listids::selected)
         return;
 
-    const bool isSelected = changed[selected].toString().getIntValue() != 0;
-    const auto text = changed[listData].toString();
+    const bool isSelected = changed[listids::selected].toString().getIntValue() != 0;
+    const auto text = changed[listids::listData].toString();
     const auto listType = changed.getParent().getType();
 
-    if (listType == collections)
+    if (listType == listids::editCollectionTree)
     {
         if (isSelected)
             setFormProperty (ids::collection, text == noTag ? juce::String ("User") : text);
     }
-    else if (listType == categories)
+    else if (listType == listids::editCategoryTree)
     {
         if (isSelected)
             setFormProperty (ids::category, text == noTag ? juce::String() : text);
     }
-    else if (listType == savelistids::types)
+    else if (listType == listids::editTypesTree)
     {
         writeTagsToForm (typesList, ids::types.toString(), text);
     }
-    else if (listType == savelistids::timbres)
+    else if (listType == listids::editTimbresTree)
     {
         writeTagsToForm (timbresList, ids::timbres.toString(), text);
     }

@@ -112,7 +112,7 @@ public:
     PatchManager& patchManager;
     MDL_Manager* library;
     std::shared_ptr<juce::ValueTree>& guiState;
-    juce::ValueTree formTree { "IVT" };
+    juce::ValueTree formTree { browserids::saveForm };
 
     SaveMenu_List collectionList;
     ListHeader collectionHeader { "Collection" };

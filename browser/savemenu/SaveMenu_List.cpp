@@ -38,16 +38,16 @@ void SaveMenu_List::populate (const juce::ValueTree& entries, const juce::String
 {
     rememberSelection();
 
-    juce::ValueTree noTagItem (item);
-    noTagItem.setProperty (listData, noTag, nullptr);
+    juce::ValueTree noTagItem (listids::saveItem);
+    noTagItem.setProperty (listids::listData, noTag, nullptr);
     itemTree.addChild (noTagItem, 0, nullptr);
 
     auto addTag = [this] (const juce::var& value) {
         const auto text = value.toString();
         if (text.isEmpty() || findItem (text).isValid())
             return;
-        juce::ValueTree tag (item);
-        tag.setProperty (listData, text, nullptr);
+        juce::ValueTree tag (listids::saveItem);
+        tag.setProperty (listids::listData, text, nullptr);
         itemTree.appendChild (tag, nullptr);
     };
 
@@ -88,7 +88,7 @@ void SaveMenu_List::sortItems()
 
 void SaveMenu_List::sortByRule()
 {
-    if (itemTree.hasType (collections))
+    if (itemTree.hasType (listids::editCollectionTree))
     {
         applyTagOrder();
         tessel::upb::sortItems (itemTree, SortRule::collections);
@@ -107,9 +107,9 @@ void SaveMenu_List::applyTagOrder()
         return;
     for (auto child : itemTree)
     {
-        const int index = order.indexOf (child[listData].toString());
+        const int index = order.indexOf (child[listids::listData].toString());
         if (index >= 0)
-            child.setProperty (colOrder, index, nullptr);
+            child.setProperty (listids::colOrder, index, nullptr);
     }
 }
 
@@ -118,7 +118,7 @@ juce::StringArray SaveMenu_List::getSelectedTexts() const
     juce::StringArray texts;
     const auto rows = getSelectedRows();
     for (int i = 0; i < rows.size(); ++i)
-        texts.add (itemTree.getChild (rows[i])[listData].toString());
+        texts.add (itemTree.getChild (rows[i])[listids::listData].toString());
     return texts;
 }
 
@@ -147,15 +147,15 @@ void SaveMenu_List::selectItem (int row, bool deselectOthers)
 {
     selectRow (row, false, deselectOthers || ! multiSelect);
     auto found = itemTree.getChild (row);
-    if (found.isValid() && ! static_cast<bool> (found[savelistids::selected]))
-        found.setProperty (savelistids::selected, true, nullptr);
+    if (found.isValid() && ! static_cast<bool> (found[listids::selected]))
+        found.setProperty (listids::selected, true, nullptr);
 }
 
 void SaveMenu_List::deselectAll()
 {
     deselectAllRows();
     for (auto child : itemTree)
-        child.setProperty (savelistids::selected, false, nullptr);
+        child.setProperty (listids::selected, false, nullptr);
 }
 
 void SaveMenu_List::setMultiSelect (bool shouldSelectMany)
@@ -176,14 +176,14 @@ juce::var SaveMenu_List::selectedRowsAsVar() const
 
 void SaveMenu_List::setItemText (juce::ValueTree tag, const juce::var& value)
 {
-    if (tag[listData] != value)
-        tag.setProperty (listData, value, nullptr);
+    if (tag[listids::listData] != value)
+        tag.setProperty (listids::listData, value, nullptr);
 }
 
 juce::ValueTree SaveMenu_List::findItem (const juce::String& text) const
 {
     for (const auto& child : itemTree)
-        if (child[listData].toString() == text)
+        if (child[listids::listData].toString() == text)
             return child;
     return {};
 }
@@ -218,16 +218,16 @@ void SaveMenu_List::syncSelection (int lastRow)
         }
         for (int row = 0; row < itemTree.getNumChildren(); ++row)
             if (! isRowSelected (row))
-                itemTree.getChild (row).setProperty (savelistids::selected, false, nullptr);
+                itemTree.getChild (row).setProperty (listids::selected, false, nullptr);
         const auto rows = getSelectedRows();
         for (int i = 0; i < rows.size(); ++i)
-            itemTree.getChild (rows[i]).setProperty (savelistids::selected, true, nullptr);
+            itemTree.getChild (rows[i]).setProperty (listids::selected, true, nullptr);
         selectedNames = getSelectedTexts();
         return;
     }
 
     for (int row = 1; row < itemTree.getNumChildren(); ++row)
-        itemTree.getChild (row).setProperty (savelistids::selected, false, nullptr);
+        itemTree.getChild (row).setProperty (listids::selected, false, nullptr);
     if (itemTree.getNumChildren() > 0)
         selectItem (0, true);
 }
@@ -247,7 +247,7 @@ void SaveMenu_List::paintListBoxItem (int row, juce::Graphics& g, int width, int
 {
     if (browserLookAndFeel == nullptr)
         return;
-    const auto text = row == 0 ? noTag : itemTree.getChild (row)[listData].toString();
+    const auto text = row == 0 ? noTag : itemTree.getChild (row)[listids::listData].toString();
     browserLookAndFeel->drawListRow (row, g, width, height, text, rowIsSelected, false);
 }
 

@@ -14,6 +14,7 @@
 //
 // Message thread.
 
+#include "browser/BrowserStateIds.h"
 #include "browser/widgets/GUI_Base.h"
 #include "patches/library/MDL_Manager.h"
 
@@ -25,14 +26,6 @@ class PatchManager;
 
 namespace savelistids
 {
-    inline const juce::Identifier item { "SaveMenuListItem" };
-    inline const juce::Identifier listData { "ListData" };
-    inline const juce::Identifier selected { "selected" };
-    inline const juce::Identifier colOrder { "colOrder" };
-    inline const juce::Identifier collections { "Edit_Col_VT" };
-    inline const juce::Identifier categories { "Edit_Cat_VT" };
-    inline const juce::Identifier types { "Edit_Type_VT" };
-    inline const juce::Identifier timbres { "Edit_Timbre_VT" };
     inline const juce::String noTag { "NO TAG" };
     constexpr int maxSelectedTags = 10;
 }

@@ -1,5 +1,6 @@
 #include "browser/widgets/BrowserWidgets.h"
 
+#include "browser/BrowserStateIds.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 
 #include <cstring>
@@ -117,9 +118,9 @@ SearchBar::SearchBar()
     maxLength = 15;
     addAndMakeVisible (clearButton);
     addAndMakeVisible (optionsButton);
-    optionsPopup.menu.addItem (1, "Name");
-    optionsPopup.menu.addItem (2, "Author");
-    optionsPopup.menu.addItem (3, "Notes");
+    optionsPopup.menu.addItem (browserids::searchByName, "Name");
+    optionsPopup.menu.addItem (browserids::searchByAuthor, "Author");
+    optionsPopup.menu.addItem (browserids::searchByNotes, "Notes");
     optionsPopup.numberItems();
     optionsPopup.target = this;
 

@@ -1,4 +1,5 @@
 #include "browser/widgets/SaveMenuWidgets.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace tessel::upb
 {
@@ -29,8 +30,8 @@ juce::StringArray AutoFillComponent::collectSuggestions (const juce::ValueTree& 
     juce::StringArray found;
     for (const auto& entry : libraryTree)
     {
-        const juce::File file (entry["path"].toString());
-        const bool factory = entry["collection"].toString() != "User" && factoryFolder != juce::File()
+        const juce::File file (entry[ids::path].toString());
+        const bool factory = entry[ids::collection].toString() != "User" && factoryFolder != juce::File()
                              && file.isAChildOf (factoryFolder);
         if (factory)
             continue;

@@ -1,5 +1,6 @@
 #include "editor/footer/CCLayoutPopupMenu.h"
 
+#include "editor/EditorStateIds.h"
 #include "model/midicc/MidiCCManager.h"
 
 namespace tessel::gui
@@ -14,7 +15,7 @@ CCLayoutPopupMenu::~CCLayoutPopupMenu() { *self = nullptr; }
 bool CCLayoutPopupMenu::isSameLayout (const juce::ValueTree& layout, const juce::ValueTree& current)
 {
     const auto n = layout.getNumChildren();
-    if (n == 0 || n != current.getNumChildren() || layout["name"] != current["name"])
+    if (n == 0 || n != current.getNumChildren() || layout[editorids::ccLayoutName] != current[editorids::ccLayoutName])
         return false;
     for (int i = 0; i < n; ++i)
         if (! layout.getChild (i).isEquivalentTo (current.getChild (i)))
@@ -31,7 +32,7 @@ void CCLayoutPopupMenu::refresh()
     for (int i = 0; i < count; ++i)
     {
         const auto layout = layouts.getChild (i);
-        menu.addItem (i + 1, layout["name"].toString(), true, isSameLayout (layout, current));
+        menu.addItem (i + 1, layout[editorids::ccLayoutName].toString(), true, isSameLayout (layout, current));
     }
     if (count > 0)
         menu.addSeparator();

@@ -1,5 +1,6 @@
 #include "editor/footer/PluginFooterComponent.h"
 
+#include "editor/EditorStateIds.h"
 #include "patches/resources/EmbeddedResources.h"
 #include "model/midicc/MidiCCManager.h"
 
@@ -7,7 +8,6 @@ namespace tessel::gui
 {
 namespace
 {
-    const juce::Identifier learnId { "learn" };
     const juce::Colour light (0xffe8e2d8), white (0xffffffff);
 
     std::unique_ptr<DrawableButton> icon (const char* svg, int size, juce::Colour on, juce::Colour over, juce::Colour normal)
@@ -96,7 +96,7 @@ void PluginFooterComponent::setMidiCCManager (Zen_MidiCCManager* manager, AlertM
     ccButton.setClickingTogglesState (true);
     ccButton.setTooltip ("Assign CC");
     addAndMakeVisible (ccButton);
-    ccButton.setToggleState (ccState[learnId], juce::dontSendNotification);
+    ccButton.setToggleState (ccState[editorids::ccLearn], juce::dontSendNotification);
     clearButton.setButtonText ("Clear");
     clearButton.setTooltip ("Clear CC");
     loadButton.setButtonText ("Load");
@@ -105,7 +105,7 @@ void PluginFooterComponent::setMidiCCManager (Zen_MidiCCManager* manager, AlertM
     saveButton.setTooltip ("Save CC");
     for (auto* button : { &clearButton, &loadButton, &saveButton })
         addChildComponent (button);
-    valueTreePropertyChanged (ccState, learnId);
+    valueTreePropertyChanged (ccState, editorids::ccLearn);
 
     saveButton.onClick = [this] { saveClicked(); };
     loadButton.onClick = [this] { loadClicked(); };
@@ -118,7 +118,7 @@ void PluginFooterComponent::ccClicked()
     auto* undoManager = parameterTree.undoManager;
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
-    ccState.setProperty (learnId, ccButton.getToggleState(), undoManager);
+    ccState.setProperty (editorids::ccLearn, ccButton.getToggleState(), undoManager);
 }
 
 void PluginFooterComponent::clearClicked()
@@ -178,7 +178,7 @@ void PluginFooterComponent::loadClicked()
 
 void PluginFooterComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property != learnId)
+    if (property != editorids::ccLearn)
         return;
     const bool learning = tree[property];
     ccButton.setToggleState (learning, juce::dontSendNotification);

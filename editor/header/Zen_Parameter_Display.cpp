@@ -1,14 +1,10 @@
 #include "editor/header/Zen_Parameter_Display.h"
 
+#include "editor/EditorStateIds.h"
 #include "editor/header/CurrentPatch.h"
 #include "patches/manager/Zen_PatchManager.h"
 #include "model/tree/Zen_ValueTreeState.h"
 #include "patches/patchfile/PatchIds.h"
-
-namespace
-{
-const juce::Identifier parameterDisplayTimerLength { "parameterDisplayTimerLength" };
-}
 
 Zen_Parameter_Display::Zen_Parameter_Display (tessel::InstrumentContext& context)
     : Parameter_Display (context.parameters),
@@ -55,7 +51,7 @@ void Zen_Parameter_Display::patchChanged (tessel::upb::PatchManager&)
 
 void Zen_Parameter_Display::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == parameterDisplayTimerLength)
+    if (property == tessel::editorids::parameterDisplayTimerLength)
         messageTime = 1000 * (int) tree[property] + 2000;
 }
 

@@ -1,5 +1,6 @@
 #include "tableeditor/browser/TableBrowser.h"
 
+#include "engine/tables/TableIdentifiers.h"
 #include "model/CompressedTreeFile.h"
 
 namespace tessel::tables
@@ -136,7 +137,7 @@ void TableBrowser::updatePreview()
         return;
     visualiser.loadTableFile (path);
     const auto tree = tessel::loadGzippedValueTree (juce::File (path));
-    notesLabel.setText (tree["notes"].toString(), juce::dontSendNotification);
+    notesLabel.setText (tree[TableIDs::notes].toString(), juce::dontSendNotification);
 }
 
 void TableBrowser::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -2,15 +2,14 @@
 
 #include "gui/fonts/FontLookup.h"
 #include "model/CompressedTreeFile.h"
+#include "engine/tables/TableIdentifiers.h"
+#include "tableeditor/TableEditorStateIds.h"
 #include "tableeditor/files/TableFiles.h"
 
 namespace tessel::tables
 {
 namespace
 {
-const juce::Identifier presetType ("Preset"), categoryType ("Category");
-const juce::Identifier nameKey ("name"), categoryKey ("category"), pathKey ("path"), selectedKey ("selected");
-
 struct ByProperty
 {
     juce::Identifier key;
@@ -28,7 +27,7 @@ void sortChildren (juce::ValueTree& tree, const juce::Identifier& key)
 }
 
 WavetablePresetList::RowComponent::RowComponent (WavetablePresetList& owner, int rowIndex, juce::ValueTree rowNode)
-    : list (owner), index (rowIndex), node (std::move (rowNode)), text (node[nameKey].toString())
+    : list (owner), index (rowIndex), node (std::move (rowNode)), text (node[TableIDs::name].toString())
 {
 }
 
@@ -92,15 +91,15 @@ void WavetablePresetList::refresh()
             const auto tree = tessel::loadGzippedValueTree (file);
             if (! tree.isValid())
                 continue;
-            juce::ValueTree preset (presetType);
-            preset.setProperty (nameKey, tree[nameKey].toString(), nullptr);
-            preset.setProperty (pathKey, file.getFullPathName(), nullptr);
-            preset.setProperty (categoryKey, tree[categoryKey].toString(), nullptr);
-            preset.setProperty (selectedKey, false, nullptr);
+            juce::ValueTree preset (stateids::preset);
+            preset.setProperty (TableIDs::name, tree[TableIDs::name].toString(), nullptr);
+            preset.setProperty (stateids::path, file.getFullPathName(), nullptr);
+            preset.setProperty (TableIDs::category, tree[TableIDs::category].toString(), nullptr);
+            preset.setProperty (stateids::selected, false, nullptr);
             listTree.appendChild (preset, nullptr);
         }
     }
-    sortChildren (listTree, categoryKey);
+    sortChildren (listTree, TableIDs::category);
     groupPresets (listTree);
 
     selectedRow = nullptr;
@@ -125,35 +124,35 @@ void WavetablePresetList::groupPresets (juce::ValueTree& tree)
     juce::StringArray categories;
     for (const auto& child : tree)
     {
-        const auto category = child[categoryKey].toString();
+        const auto category = child[TableIDs::category].toString();
         if (category.isNotEmpty() && ! categories.contains (category))
             categories.add (category);
     }
 
     if (categories.size() <= 1)
     {
-        sortChildren (tree, nameKey);
+        sortChildren (tree, TableIDs::name);
         return;
     }
 
     for (const auto& category : categories)
     {
-        juce::ValueTree node (categoryType);
-        node.setProperty (nameKey, category, nullptr);
+        juce::ValueTree node (stateids::presetCategory);
+        node.setProperty (TableIDs::name, category, nullptr);
         tree.appendChild (node, nullptr);
     }
 
     for (int i = tree.getNumChildren() - 1; i >= 0; --i)
     {
         auto child = tree.getChild (i);
-        if (! child.hasType (presetType))
+        if (! child.hasType (stateids::preset))
             continue;
-        const auto category = child[categoryKey].toString();
+        const auto category = child[TableIDs::category].toString();
         if (category.isEmpty())
             continue;
         // Only category rows can take presets: a preset named like a category is no group.
         for (auto node : tree)
-            if (node.hasType (categoryType) && node[nameKey].toString() == category)
+            if (node.hasType (stateids::presetCategory) && node[TableIDs::name].toString() == category)
             {
                 node.appendChild (child.createCopy(), nullptr);
                 break;
@@ -162,7 +161,7 @@ void WavetablePresetList::groupPresets (juce::ValueTree& tree)
     }
 
     for (auto node : tree)
-        sortChildren (node, nameKey);
+        sortChildren (node, TableIDs::name);
 }
 
 void WavetablePresetList::resized()
@@ -178,7 +177,7 @@ void WavetablePresetList::resized()
 
 juce::String WavetablePresetList::getSelectedPath() const
 {
-    return selectedRow != nullptr ? selectedRow->getNode()[pathKey].toString() : juce::String();
+    return selectedRow != nullptr ? selectedRow->getNode()[stateids::path].toString() : juce::String();
 }
 
 void WavetablePresetList::select (RowComponent* row, bool notify)

@@ -10,6 +10,8 @@
 // the arrow keys, through selectNext) selects a preset; selectByName is silent.
 // Message thread only.
 
+#include "tableeditor/TableEditorStateIds.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tessel::tables
@@ -25,7 +27,7 @@ public:
     public:
         RowComponent (WavetablePresetList& list, int index, juce::ValueTree node);
 
-        bool isCategoryRow() const { return node.hasType ("Category"); }
+        bool isCategoryRow() const { return node.hasType (stateids::presetCategory); }
         int getIndex() const noexcept { return index; }
         const juce::ValueTree& getNode() const noexcept { return node; }
         const juce::String& getText() const noexcept { return text; }
@@ -71,7 +73,7 @@ private:
     void select (RowComponent* row, bool notify);
 
     juce::String pattern;
-    juce::ValueTree listTree { "WTPresets" };
+    juce::ValueTree listTree { stateids::presetList };
     juce::OwnedArray<RowComponent> rows;
     RowComponent* selectedRow = nullptr;
 

@@ -7,15 +7,15 @@ namespace tessel::tables
 {
 SaveMenu::SaveMenu()
 {
-    input.setProperty ("name", juce::String(), nullptr);
-    input.setProperty ("notes", juce::String(), nullptr);
+    input.setProperty (TableIDs::name, juce::String(), nullptr);
+    input.setProperty (TableIDs::notes, juce::String(), nullptr);
 
     nameBar.setPlaceholderText ("Add Name");
     nameBar.maxLength = maxTableNameLength;
-    nameBar.onTextChanged = [this] { input.setProperty ("name", nameBar.getText().removeCharacters ("/"), nullptr); };
+    nameBar.onTextChanged = [this] { input.setProperty (TableIDs::name, nameBar.getText().removeCharacters ("/"), nullptr); };
     notesBar.setPlaceholderText ("Add Notes");
     notesBar.maxLength = maxTableNotesLength;
-    notesBar.onTextChanged = [this] { input.setProperty ("notes", notesBar.getText(), nullptr); };
+    notesBar.onTextChanged = [this] { input.setProperty (TableIDs::notes, notesBar.getText(), nullptr); };
 
     for (juce::Component* c : { (juce::Component*) &nameHeader, (juce::Component*) &nameBar, (juce::Component*) &notesHeader,
                                 (juce::Component*) &notesBar, (juce::Component*) &saveButton, (juce::Component*) &cancelButton })

@@ -8,6 +8,8 @@
 
 #include "browser/panels/ListHeader.h"
 #include "browser/widgets/BrowserWidgets.h"
+#include "engine/tables/TableIdentifiers.h"
+#include "tableeditor/TableEditorStateIds.h"
 
 namespace tessel::tables
 {
@@ -18,8 +20,8 @@ public:
     SaveMenu();
 
     juce::ValueTree& getInput() noexcept { return input; }
-    juce::String getName() const { return input["name"].toString(); }
-    juce::String getNotes() const { return input["notes"].toString(); }
+    juce::String getName() const { return input[TableIDs::name].toString(); }
+    juce::String getNotes() const { return input[TableIDs::notes].toString(); }
 
     tessel::upb::ListHeader nameHeader { "Name" }, notesHeader { "Notes" };
     tessel::upb::TextBar nameBar, notesBar;
@@ -32,7 +34,7 @@ public:
     void resized() override;
 
 private:
-    juce::ValueTree input { "SaveMenuInput" };
+    juce::ValueTree input { stateids::saveInput };
     juce::Rectangle<int> band;
 };
 }

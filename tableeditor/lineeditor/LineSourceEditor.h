@@ -14,6 +14,7 @@
 // Message thread only.
 
 #include "engine/tables/KeySources.h"
+#include "engine/tables/TableIdentifiers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,8 +36,8 @@ public:
     ~LineSourcePoint() override;
 
     const juce::ValueTree& getPointTree() const noexcept { return point; }
-    double getX() const { return point.getProperty ("x"); }
-    double getY() const { return point.getProperty ("y"); }
+    double getX() const { return point.getProperty (TableIDs::x); }
+    double getY() const { return point.getProperty (TableIDs::y); }
 
     // Centres the circle on the point's location in the owner's size.
     void updatePosition();

@@ -4,10 +4,7 @@
 #include "model/macros/MacroManager.h"
 #include "model/parameters/MacroProcessorParameter.h"
 
-namespace
-{
-const juce::Identifier amountProperty ("amount");
-}
+namespace editorids = tessel::editorids;
 
 Zen_Macro_Panel::Zen_Macro_Panel (tessel::InstrumentContext& context, juce::Component* frontPanel)
     : Zen_GUI_Base (context, frontPanel)
@@ -38,7 +35,7 @@ Zen_Macro_Panel::Zen_Macro_Panel (tessel::InstrumentContext& context, juce::Comp
     }
 
     guiState.addListener (this);
-    guiState.setProperty (coronasAreVisible, 0, nullptr);
+    guiState.setProperty (editorids::coronasAreVisible, 0, nullptr);
 
     for (int i = 0; i < 4; ++i)
     {
@@ -96,13 +93,13 @@ void Zen_Macro_Panel::mouseDown (const juce::MouseEvent& e)
 
 void Zen_Macro_Panel::setVisibleCoronas (int which)
 {
-    guiState.setProperty (coronasAreVisible, which, nullptr);
+    guiState.setProperty (editorids::coronasAreVisible, which, nullptr);
 }
 
 void Zen_Macro_Panel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if ((property == coronasAreVisible && tree == guiState && static_cast<int> (tree[property]) != 0)
-        || property == amountProperty)
+    if ((property == editorids::coronasAreVisible && tree == guiState && static_cast<int> (tree[property]) != 0)
+        || property == editorids::mappingAmount)
         startTimer (hideAfterMs);
 }
 
@@ -111,7 +108,7 @@ void Zen_Macro_Panel::timerCallback()
     // The countdown is over: later ticks would find 0 and change nothing, so an idle
     // panel runs no timer. Any non-zero setting starts it again.
     stopTimer();
-    guiState.setPropertyExcludingListener (this, coronasAreVisible, 0, nullptr);
+    guiState.setPropertyExcludingListener (this, editorids::coronasAreVisible, 0, nullptr);
 }
 
 void Zen_Macro_Panel::patchChanged (tessel::upb::PatchManager&)

@@ -9,6 +9,7 @@
 // loading a patch or changing a mapping amount shows them all; they hide 10 s after the
 // last such event. Message thread only.
 
+#include "editor/EditorStateIds.h"
 #include "editor/frontpanel/Zen_GUI_Base.h"
 #include "editor/frontpanel/sections/PanelControls.h"
 #include "gui/widgets/MacroDraggable.h"
@@ -22,7 +23,6 @@ class Zen_Macro_Panel : public Zen_GUI_Base,
 {
 public:
     static constexpr int hideAfterMs = 10000;
-    static inline const juce::Identifier coronasAreVisible { "coronasAreVisible" };
 
     Zen_Macro_Panel (tessel::InstrumentContext&, juce::Component* frontPanel);
     ~Zen_Macro_Panel() override;
@@ -34,14 +34,14 @@ public:
     void patchChanged (tessel::upb::PatchManager&) override;
 
     juce::ValueTree& getGUIState() noexcept { return guiState; }
-    int getVisibleCoronas() const { return static_cast<int> (guiState[coronasAreVisible]); }
+    int getVisibleCoronas() const { return static_cast<int> (guiState[tessel::editorids::coronasAreVisible]); }
 
     // Knob centres of the four macros, in design pixels.
     static constexpr std::array<juce::Point<int>, 4> centres { { { 2174, 918 }, { 2393, 918 }, { 2174, 1059 }, { 2393, 1059 } } };
 
 private:
     // Declared ahead of the macros: their knobs and displays refer to it until they go.
-    juce::ValueTree guiState { "MacroGUIState" };
+    juce::ValueTree guiState { tessel::editorids::macroGuiState };
 
 public:
     struct Macro

@@ -326,7 +326,7 @@ TEST_F (Sections, EveryKnobShowsTheMacroPanelsCoronas)
     auto& knob = panel->envPanel.ampAttack;
     auto& state = panel->macroPanel.getGUIState();
     EXPECT_FALSE (knob.isCoronaVisible());
-    state.setProperty (Zen_Macro_Panel::coronasAreVisible, 5, nullptr);
+    state.setProperty (tessel::editorids::coronasAreVisible, 5, nullptr);
     EXPECT_TRUE (knob.isCoronaVisible());
 }
 }
