@@ -19,8 +19,9 @@ endif()
 #    it needs).
 #  - A program links all its sources anyway, so its batches span a whole top-level folder
 #    (tests/browser, tests/editor, ...).
-#  - A source that picks an instruction set with a pragma compiles alone: the pragma must
-#    not spill into its neighbours.
+#  - A source that picks an instruction set (ZEN_BEGIN_INSTRUCTION_SET of
+#    engine/isa/InstructionSet.h, or a target pragma of its own) compiles alone: the wider
+#    set must not spill into its neighbours.
 option(ZEN_UNITY_BUILD "Compile our targets' sources in batches" ON)
 set(ZEN_UNITY_BATCH_SIZE 10 CACHE STRING "At most this many sources per batch in a unity build")
 
@@ -37,7 +38,8 @@ function(_zen_unity_groups target)
         endif()
         set(pragmas "")
         if(EXISTS "${source}")   # generated sources are written at build time, without pragmas
-            file(STRINGS "${source}" pragmas REGEX "^[ \t]*#[ \t]*pragma[ \t]+(GCC[ \t]+target|clang[ \t]+attribute)")
+            file(STRINGS "${source}" pragmas
+                 REGEX "^[ \t]*(#[ \t]*pragma[ \t]+(GCC[ \t]+target|clang[ \t]+attribute)|ZEN_BEGIN_INSTRUCTION_SET[ \t]*\\()")
         endif()
         if(pragmas)
             set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -81,12 +81,13 @@ void StandaloneFilterWindow::closeButtonPressed()
         onQuit();
 }
 
-std::unique_ptr<gui::AudioSettingsPage> StandaloneFilterWindow::createAudioSettingsPage (juce::AudioProcessor& processor)
+std::unique_ptr<gui::AudioSettingsPage> StandaloneFilterWindow::createAudioSettingsPage()
 {
+    auto* processor = holder->getProcessor();
     const auto& channels = holder->getChannelConfiguration();
     const auto fromBus = [&] (bool isInput)
     {
-        if (auto* bus = processor.getBus (isInput, 0))
+        if (auto* bus = processor != nullptr ? processor->getBus (isInput, 0) : nullptr)
             return juce::jmax (0, bus->getDefaultLayout().size());
         if (channels.isEmpty())
             return 0;

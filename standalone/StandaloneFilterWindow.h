@@ -37,7 +37,7 @@ public:
 
     virtual StandalonePluginHolder* getStandaloneHolder() { return holder.get(); }
 
-    std::unique_ptr<gui::AudioSettingsPage> createAudioSettingsPage (juce::AudioProcessor&) override;
+    std::unique_ptr<gui::AudioSettingsPage> createAudioSettingsPage() override;
 
     // What the close button does after storing the processor's state: ends the program's
     // message loop. Tests replace it.

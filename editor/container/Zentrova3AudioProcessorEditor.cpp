@@ -8,7 +8,6 @@ namespace ids = tessel::settings::ids;
 
 Zentrova3AudioProcessorEditor::Zentrova3AudioProcessorEditor (Zentrova3AudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
       context (p.makeInstrumentContext()),
       container (std::make_unique<Zen_PluginGUIContainer> (context))
 {
@@ -25,7 +24,7 @@ Zentrova3AudioProcessorEditor::Zentrova3AudioProcessorEditor (Zentrova3AudioProc
     setResizeLimits ((int) (designWidth * 0.2f), (int) (designHeight * 0.2f), (int) (0.97 * userArea.getWidth()),
                      (int) (0.97 * userArea.getHeight()));
 
-    userSettings = processor.userSettings;
+    userSettings = context.userSettings;
     userSettings->addListener (this);
 
     auto w = (int) (*userSettings)[ids::pluginWidth];
@@ -37,13 +36,13 @@ Zentrova3AudioProcessorEditor::Zentrova3AudioProcessorEditor (Zentrova3AudioProc
     }
     setSize (w, h);
 
-    processor.perInstanceSettings.sendPropertyChangeMessage (ids::isBrowserVisible);
+    context.perInstanceSettings.sendPropertyChangeMessage (ids::isBrowserVisible);
     for (int i = 0; i < userSettings->getNumProperties(); ++i)
         userSettings->sendPropertyChangeMessage (userSettings->getPropertyName (i));
 
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX
-        && ! tessel::gui::currentPatchTree (processor.patchManager).isValid())
-        processor.patchManager.loadFirstAlphaPatch();
+    if (context.wrapperType == juce::AudioProcessor::wrapperType_AAX
+        && ! tessel::gui::currentPatchTree (context.patchManager).isValid())
+        context.patchManager.loadFirstAlphaPatch();
 
     constructed = true;
 }

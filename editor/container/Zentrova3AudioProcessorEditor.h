@@ -30,7 +30,6 @@ public:
     tessel::InstrumentContext& getContext() noexcept { return context; }
 
 private:
-    Zentrova3AudioProcessor& processor;
     const float designWidth = 2600.0f;
     const float designHeight = 1313.0f;
     tessel::InstrumentContext context;

@@ -170,7 +170,7 @@ void PluginFooterComponent::loadClicked()
 {
     if (ccMenu == nullptr)
         return;
-    auto* editor = parameterTree.processor.getActiveEditor();
+    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
     // Through every parent's position and transform, as the menu's target area.
     const auto area = loadButton.localAreaToGlobal (loadButton.getLocalBounds());
     ccMenu->show (editor, area, &loadButton.getLookAndFeel());

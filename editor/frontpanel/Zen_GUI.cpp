@@ -45,7 +45,7 @@ Zen_GUI::Zen_GUI (tessel::InstrumentContext& contextToUse)
       reverbPanel (contextToUse, this),
       macroPanel (contextToUse, this),
       performancePanel (contextToUse, this),
-      tooltipHandler (*this, contextToUse.parameters),
+      tooltipHandler (*this, contextToUse.parameters, contextToUse.hostParameters),
       userSettings (contextToUse.userSettings),
       perInstanceSettings (contextToUse.perInstanceSettings)
 {

@@ -14,8 +14,7 @@ std::unique_ptr<tessel::gui::PluginSettingsDialogue> Zen_PluginHeaderComponent::
 {
     using namespace tessel::gui;
     const auto rows = makePluginSettings();
-    auto dialogue = std::make_unique<PluginSettingsDialogue> (context.userSettings, rows, &context.parameters.processor,
-                                                              context.wrapperType);
+    auto dialogue = std::make_unique<PluginSettingsDialogue> (context.userSettings, rows, context.wrapperType);
     dialogue->setSize (600, 700);
     auto& window = dialogue->getSettingsWindow();
     const auto rowHeight = 24;

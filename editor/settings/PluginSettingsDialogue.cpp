@@ -72,9 +72,8 @@ void PluginSettingsDialogue::showManual()
 
 PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> userSettings,
                                                 const std::vector<PluginSettingsComponent::Setting>& rows,
-                                                juce::AudioProcessor* processor,
                                                 juce::AudioProcessor::WrapperType wrapperType)
-    : settingsWindow (std::move (userSettings), rows, processor, wrapperType),
+    : settingsWindow (std::move (userSettings), rows, wrapperType),
       standalone (wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
     setLookAndFeel (&lookAndFeel);

@@ -19,7 +19,7 @@ class PluginSettingsDialogue : public juce::Component
 {
 public:
     PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> userSettings,
-                            const std::vector<PluginSettingsComponent::Setting>& rows, juce::AudioProcessor* processor,
+                            const std::vector<PluginSettingsComponent::Setting>& rows,
                             juce::AudioProcessor::WrapperType wrapperType);
     ~PluginSettingsDialogue() override;
 

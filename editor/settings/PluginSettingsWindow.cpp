@@ -6,17 +6,17 @@ namespace tessel::gui
 {
 PluginSettingsWindow::PluginSettingsWindow (std::shared_ptr<juce::ValueTree> settings,
                                             const std::vector<PluginSettingsComponent::Setting>& rows,
-                                            juce::AudioProcessor* p, juce::AudioProcessor::WrapperType wrapperType)
-    : processor (p), settingsComponent (settings, rows), userSettings (std::move (settings))
+                                            juce::AudioProcessor::WrapperType wrapperType)
+    : settingsComponent (settings, rows), userSettings (std::move (settings))
 {
     addAndMakeVisible (settingsComponent);
 
-    if (wrapperType != juce::AudioProcessor::wrapperType_Standalone || processor == nullptr)
+    if (wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return;
     auto* shell = findStandaloneShell();
     if (shell == nullptr)
         return;
-    audioMidiSettings = shell->createAudioSettingsPage (*processor);
+    audioMidiSettings = shell->createAudioSettingsPage();
     if (audioMidiSettings == nullptr)
         return;
 

@@ -22,7 +22,7 @@ class PluginSettingsWindow : public juce::Component
 {
 public:
     PluginSettingsWindow (std::shared_ptr<juce::ValueTree> userSettings,
-                          const std::vector<PluginSettingsComponent::Setting>& rows, juce::AudioProcessor* processor,
+                          const std::vector<PluginSettingsComponent::Setting>& rows,
                           juce::AudioProcessor::WrapperType wrapperType);
     ~PluginSettingsWindow() override;
 
@@ -39,7 +39,6 @@ public:
     static StandaloneShell* findStandaloneShell();
 
 private:
-    juce::AudioProcessor* processor;
     PluginSettingsComponent settingsComponent;
     std::unique_ptr<AudioSettingsPage> audioMidiSettings;
     std::shared_ptr<juce::ComboBox> midiChannelBox;

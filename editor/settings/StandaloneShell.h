@@ -9,11 +9,6 @@
 
 #include <memory>
 
-namespace juce
-{
-class AudioProcessor;
-}
-
 namespace tessel::gui
 {
 /** The audio and MIDI device page the standalone program builds for the settings dialog. */
@@ -37,7 +32,7 @@ class StandaloneShell
 public:
     virtual ~StandaloneShell() = default;
 
-    /** Builds the device page for a settings dialog of this processor. */
-    virtual std::unique_ptr<AudioSettingsPage> createAudioSettingsPage (juce::AudioProcessor&) = 0;
+    /** Builds the device page for a settings dialog of the program's instrument. */
+    virtual std::unique_ptr<AudioSettingsPage> createAudioSettingsPage() = 0;
 };
 }

@@ -5,26 +5,19 @@
 
 #include "engine/filter/FilterKernelWide.h"
 
+#include "engine/isa/InstructionSet.h"
+
 #include <algorithm>
 #include <cstdint>
 
-#if defined (__clang__)
- #pragma clang attribute push (__attribute__ ((target ("avx"))), apply_to = function)
-#else
- #pragma GCC push_options
- #pragma GCC target ("avx")
-#endif
+ZEN_BEGIN_INSTRUCTION_SET ("avx")
 
 #define ZEN_FILTER_ISA wide
 #define ZEN_FILTER_BLOCK_IO
 #include "engine/filter/FilterKernel.h"
 #include "engine/filter/FilterKernelWideBody.h"
 
-#if defined (__clang__)
- #pragma clang attribute pop
-#else
- #pragma GCC pop_options
-#endif
+ZEN_END_INSTRUCTION_SET()
 
 namespace filterkernel
 {

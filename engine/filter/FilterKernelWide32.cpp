@@ -6,23 +6,16 @@
 
 #include "engine/filter/FilterKernelWide.h"
 
+#include "engine/isa/InstructionSet.h"
+
 #include <algorithm>
 #include <cstdint>
 
-#if defined (__clang__)
- #pragma clang attribute push (__attribute__ ((target ("avx,avx2,avx512f,avx512vl"))), apply_to = function)
-#else
- #pragma GCC push_options
- #pragma GCC target ("avx,avx2,avx512f,avx512vl")
-#endif
+ZEN_BEGIN_INSTRUCTION_SET ("avx,avx2,avx512f,avx512vl")
 
 #define ZEN_FILTER_ISA wide32
 #define ZEN_FILTER_BLOCK_IO
 #include "engine/filter/FilterKernel.h"
 #include "engine/filter/FilterKernelWideBody.h"
 
-#if defined (__clang__)
- #pragma clang attribute pop
-#else
- #pragma GCC pop_options
-#endif
+ZEN_END_INSTRUCTION_SET()

@@ -10,16 +10,12 @@
 
 #include "engine/oscillators/CubicReadersWide.h"
 
+#include "engine/isa/InstructionSet.h"
 #include "engine/oscillators/PinkSteps.h"
 
 #include <immintrin.h>
 
-#if defined (__clang__)
- #pragma clang attribute push (__attribute__ ((target ("avx,avx2"))), apply_to = function)
-#else
- #pragma GCC push_options
- #pragma GCC target ("avx,avx2")
-#endif
+ZEN_BEGIN_INSTRUCTION_SET ("avx,avx2")
 
 namespace
 {
@@ -143,8 +139,4 @@ void pulseWide (float* out, const float* table, std::uint32_t q, std::uint32_t s
 }
 }
 
-#if defined (__clang__)
- #pragma clang attribute pop
-#else
- #pragma GCC pop_options
-#endif
+ZEN_END_INSTRUCTION_SET()

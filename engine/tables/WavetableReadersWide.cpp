@@ -13,17 +13,13 @@
 
 #include "engine/tables/WavetableReadersWide.h"
 
+#include "engine/isa/InstructionSet.h"
 #include "engine/oscillators/CubicReadersWide.h"
 
 #include <cstdint>
 #include <immintrin.h>
 
-#if defined (__clang__)
- #pragma clang attribute push (__attribute__ ((target ("avx,avx2"))), apply_to = function)
-#else
- #pragma GCC push_options
- #pragma GCC target ("avx,avx2")
-#endif
+ZEN_BEGIN_INSTRUCTION_SET ("avx,avx2")
 
 namespace
 {
@@ -160,8 +156,4 @@ void renderEight (const float* base, const std::uint32_t* offsets, float* phases
 }
 }
 
-#if defined (__clang__)
- #pragma clang attribute pop
-#else
- #pragma GCC pop_options
-#endif
+ZEN_END_INSTRUCTION_SET()

@@ -1,8 +1,7 @@
 #include "gui/slider/Slider.h"
 
+#include "model/Numbers.h"
 #include "model/parameters/MacroProcessorParameter.h"
-
-#include <cfloat>
 
 namespace tessel::gui
 {
@@ -154,12 +153,9 @@ double Slider::snapValue (double attempted, juce::Slider::DragMode)
             hi = mid;
     }
     const float above = timebaseValues[lo], below = timebaseValues[lo - 1];
-    const auto near = [] (float a, float b) {
-        return std::abs (a - b) <= std::max (FLT_MIN, FLT_EPSILON * std::max (std::abs (a), std::abs (b)));
-    };
-    if (near (above, v))
+    if (tessel::approximatelyEqual (above, v))
         return above;
-    if (near (below, v))
+    if (tessel::approximatelyEqual (below, v))
         return below;
     return (v - below) < (above - v) ? below : above;   // a tie goes to the larger
 }
@@ -296,11 +292,7 @@ void Slider::itemDropped (const SourceDetails& details)
     startTimer (100);
     if (const int i = macroIDs.indexOf (details.description.toString()); i >= 0 && ! macroAssigned[(size_t) i])
     {
-        for (int other = 0; other < 4; ++other)
-            if (macroAssigned[(size_t) other])
-                removeFromMacro (macroIDs[other]);
-        if (auto* macro = asMacro (macroParameter (i)))
-            macro->addMapping (getName());
+        assignToMacro (macroIDs[i]);
         sliderListeners.call ([this] (Listener& l) { l.sliderMacroDropped (this); });
     }
     setCoronaVisible (true);

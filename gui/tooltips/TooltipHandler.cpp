@@ -82,7 +82,8 @@ void TooltipHandler::Tip::componentMovedOrResized (juce::Component&, bool, bool)
 }
 
 //==============================================================================
-TooltipHandler::TooltipHandler (juce::Component& rootComponent, juce::AudioProcessorValueTreeState& tree)
+TooltipHandler::TooltipHandler (juce::Component& rootComponent, juce::AudioProcessorValueTreeState& tree,
+                                const juce::Array<juce::AudioProcessorParameter*>& parameters)
     : root (&rootComponent),
       parameterTree (&tree),
       clientsByParameter (std::make_shared<const ClientMap>()),
@@ -109,7 +110,7 @@ TooltipHandler::TooltipHandler (juce::Component& rootComponent, juce::AudioProce
     constrainer.setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
     tip.label.onTextChange = [this] { applyTypedText (tip.label.getText()); };
 
-    for (auto* p : tree.processor.getParameters())
+    for (auto* p : parameters)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
         {
             tree.addParameterListener (ranged->getParameterID(), this);

@@ -84,7 +84,9 @@ public:
     static constexpr int macroTextStartupMs = 4000;
     static constexpr size_t queueSlots = 8192;
 
-    TooltipHandler (juce::Component& root, juce::AudioProcessorValueTreeState& parameterTree);
+    // Listens to every ranged parameter of `parameters` (the instance's host parameters).
+    TooltipHandler (juce::Component& root, juce::AudioProcessorValueTreeState& parameterTree,
+                    const juce::Array<juce::AudioProcessorParameter*>& parameters);
     ~TooltipHandler() override;
 
     // Registers every valid client below root (each child, then its own children), or

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the interface (editor, browser, table editor, standalone shell) may reach of one
-// instrument instance: its parameters and the managers around them, the settings trees
-// and the engine's tables. Interface code is handed this, never the processor's fields or
+// instrument instance: its parameters and the managers around them, the settings trees,
+// the engine's tables and the list of host parameters. Interface code is handed this, never the processor's fields or
 // the engine object, so interface pieces can be built and tested against a small
 // context of their own.
 //
@@ -39,6 +39,7 @@ struct InstrumentContext
     juce::ValueTree perInstanceSettings;
     TableSet* tables = nullptr;                // the engine's four tables, or none in a bare test context
     juce::AudioProcessor::WrapperType wrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    juce::Array<juce::AudioProcessorParameter*> hostParameters;   // every parameter a host sees, fixed once built
     DisplaySnapshotReader display {};          // the engine's live state, once per block
 };
 }

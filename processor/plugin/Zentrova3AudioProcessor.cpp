@@ -126,6 +126,7 @@ tessel::InstrumentContext Zentrova3AudioProcessor::makeInstrumentContext()
              perInstanceSettings,
              engine != nullptr ? &engine->tables : nullptr,
              wrapperType,
+             getParameters(),
              tessel::DisplaySnapshotReader (displayFeed) };
 }
 

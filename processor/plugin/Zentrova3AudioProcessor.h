@@ -5,8 +5,9 @@
 // It owns every long-lived object of the instrument, built in this order and destroyed in
 // the reverse one: user settings, per-instance settings, undo manager, parameter tree,
 // macro manager, MIDI-controller manager, synth, patch manager, on-screen keyboard state.
-// The editor and the other subsystems are handed the processor and reach these members
-// directly.
+// The engine's subsystems are handed the members they work with; the interface (editor,
+// browser, table editor) is handed an InstrumentContext made by makeInstrumentContext()
+// and never reaches these members past it.
 //
 // Threads: construction, destruction, state save and restore, and the editor run on the
 // message thread; processBlock (and prepareToPlay where a host calls it there) on the

@@ -5,7 +5,18 @@
 namespace tessel::tables
 {
 LFOTableComponent::LFOTableComponent (juce::AudioProcessorValueTreeState& parametersToUse)
-    : TableComponentBase (parametersToUse)
+    : TableComponentBase (parametersToUse),
+      frameEditors (*this, { [this] (SourceBase* source)
+                             {
+                                 auto e = std::make_unique<LineSourceEditor> (parameters);
+                                 e->setGridComponent (this);
+                                 e->setLineSource (source);
+                                 e->addChangeListener (this);
+                                 return e;
+                             },
+                             [this] (LineSourceEditor& e) { e.removeChangeListener (this); },
+                             [] (const LineSourceEditor& e)
+                             { return e.getLineSource() != nullptr ? e.getLineSource()->getPosition() : -1; } })
 {
     for (juce::Component* c : { (juce::Component*) &timeline.getPlusButton(), (juce::Component*) &timeline.getMinusButton(),
                                 (juce::Component*) &timeline.getAddFrameSlider() })
@@ -32,27 +43,13 @@ void LFOTableComponent::positionChanged (float value)
     currentPosition = p;
     refreshDisplayedFrame();
     if (viewMode == 0)
-    {
-        bool shown = false;
-        for (auto* e : frameEditors)
-        {
-            const bool here = e->getLineSource() != nullptr && e->getLineSource()->getPosition() == p;
-            e->setVisible (here);
-            shown = shown || here;
-        }
-        setGridShown (shown);
-    }
+        setGridShown (frameEditors.showOnly (p));
     timeline.setPosition (p);
     repaint();
 }
 
 void LFOTableComponent::clearFrameEditors()
 {
-    for (auto* e : frameEditors)
-    {
-        e->removeChangeListener (this);
-        removeChildComponent (e);
-    }
     frameEditors.clear();
     timeline.setTable (nullptr);
 }
@@ -62,18 +59,7 @@ void LFOTableComponent::updateFrameEditors()
     clearFrameEditors();
     if (table != nullptr)
     {
-        const auto area = displayArea.toNearestInt();
-        for (int i = 0; i < table->getNumSources(); ++i)
-        {
-            auto* source = table->getSource (i);
-            auto* e = frameEditors.add (new LineSourceEditor (parameters));
-            e->setGridComponent (this);
-            e->setBounds (area);
-            e->setLineSource (source);
-            e->addChangeListener (this);
-            addChildComponent (e);
-            e->setVisible (viewMode == 0 && source->getPosition() == currentPosition);
-        }
+        frameEditors.build (*table, displayArea.toNearestInt(), currentPosition, viewMode == 0);
         timeline.setTable (table);
         if (viewMode == 1)
             visualiser.showTable (table->getTableType(), table->getState());
@@ -85,14 +71,7 @@ void LFOTableComponent::updateFrameEditors()
 void LFOTableComponent::viewModeChanged (int mode)
 {
     viewMode = mode;
-    bool shown = false;
-    for (auto* e : frameEditors)
-    {
-        const bool here = mode == 0 && e->getLineSource() != nullptr && e->getLineSource()->getPosition() == currentPosition;
-        e->setVisible (here);
-        shown = shown || here;
-    }
-    setGridShown (shown);
+    setGridShown (frameEditors.showOnly (currentPosition, mode == 0));
     visualiser.setVisible (mode == 1);
     if (table != nullptr)
         visualiser.showTable (table->getTableType(), table->getState());

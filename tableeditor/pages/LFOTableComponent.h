@@ -7,6 +7,7 @@
 // audio-thread fields. Key shapes cannot be added or removed here. Message thread only.
 
 #include "tableeditor/lineeditor/LineSourceEditor.h"
+#include "tableeditor/pages/FrameEditorSet.h"
 #include "tableeditor/pages/TableComponentBase.h"
 
 #include <functional>
@@ -49,7 +50,7 @@ private:
     void rebuildPath();
     void updateTimer();
 
-    juce::OwnedArray<LineSourceEditor> frameEditors;
+    FrameEditorSet<LineSourceEditor> frameEditors;
     std::function<int()> positionSource;
     float shownPosition = -1.0f;
     juce::Path markerPath;

@@ -10,6 +10,15 @@ namespace tessel::tables
 {
 WavetableComponent::WavetableComponent (juce::AudioProcessorValueTreeState& parametersToUse)
     : TableComponentBase (parametersToUse),
+      frameEditors (*this, { [this] (SourceBase* source)
+                             {
+                                 auto e = std::make_unique<WaveSourceEditor> (dynamic_cast<WaveSource*> (source));
+                                 e->addMouseListener (this, false);
+                                 return e;
+                             },
+                             [this] (WaveSourceEditor& e) { e.removeMouseListener (this); },
+                             [] (const WaveSourceEditor& e)
+                             { return e.getSource() != nullptr ? e.getSource()->getPosition() : -1; } }),
       harmonics (parametersToUse),
       morphSwitch (std::make_unique<Zen_Switch_Non_CC> (
           tessel::ArchiveImageSource::shared().getImage ("Wavetable-3D/buttons/button-morph-mode.png"), 2))
@@ -80,30 +89,13 @@ void WavetableComponent::createControls()
     addKnob ("OscMix");
 }
 
-WaveSourceEditor* WavetableComponent::getVisibleFrameEditor() const
-{
-    for (auto* e : frameEditors)
-        if (e->isVisible())
-            return e;
-    return nullptr;
-}
-
 void WavetableComponent::positionChanged (float value)
 {
     const int p = juce::jlimit (0, 255, (int) value);
     currentPosition = p;
     refreshDisplayedFrame();
     if (viewMode == 0)
-    {
-        bool shown = false;
-        for (auto* e : frameEditors)
-        {
-            const bool here = e->getSource()->getPosition() == p;
-            e->setVisible (here);
-            shown = shown || here;
-        }
-        setGridShown (shown);
-    }
+        setGridShown (frameEditors.showOnly (p));
     else
     {
         visualiser.repaint();
@@ -114,11 +106,6 @@ void WavetableComponent::positionChanged (float value)
 
 void WavetableComponent::clearFrameEditors()
 {
-    for (auto* e : frameEditors)
-    {
-        e->removeMouseListener (this);
-        removeChildComponent (e);
-    }
     frameEditors.clear();
     timeline.setTable (nullptr);
 }
@@ -129,16 +116,7 @@ void WavetableComponent::updateFrameEditors()
     clearFrameEditors();
     if (table != nullptr)
     {
-        const auto area = displayArea.toNearestInt();
-        for (int i = 0; i < table->getNumSources(); ++i)
-        {
-            auto* source = dynamic_cast<WaveSource*> (table->getSource (i));
-            auto* e = frameEditors.add (new WaveSourceEditor (source));
-            e->addMouseListener (this, false);
-            e->setBounds (area);
-            addChildComponent (e);
-            e->setVisible (viewMode == 0 && source->getPosition() == currentPosition);
-        }
+        frameEditors.build (*table, displayArea.toNearestInt(), currentPosition, viewMode == 0);
         timeline.setTable (table);
         morphSwitch->setValue (table->getInterpolationType(), juce::sendNotificationAsync);
         positionChanged ((float) currentPosition);
@@ -169,14 +147,7 @@ void WavetableComponent::removeKeyFrame (int position)
 {
     if (table == nullptr)
         return;
-    for (int i = frameEditors.size(); --i >= 0;)
-        if (frameEditors[i]->getSource()->getPosition() == position)
-        {
-            frameEditors[i]->removeMouseListener (this);
-            removeChildComponent (frameEditors[i]);
-            frameEditors.remove (i);
-            break;
-        }
+    frameEditors.removeAt (position);
     table->removeSource (position);
     updateFrameEditors();
 }
@@ -192,24 +163,9 @@ void WavetableComponent::showTableInVisualiser()
 void WavetableComponent::viewModeChanged (int mode)
 {
     viewMode = mode;
+    setGridShown (frameEditors.showOnly (currentPosition, mode != 1));
     if (mode == 1)
-    {
-        for (auto* e : frameEditors)
-            e->setVisible (false);
-        setGridShown (false);
         showTableInVisualiser();   // now in 3D
-    }
-    else
-    {
-        bool shown = false;
-        for (auto* e : frameEditors)
-        {
-            const bool here = e->getSource()->getPosition() == currentPosition;
-            e->setVisible (here);
-            shown = shown || here;
-        }
-        setGridShown (shown);
-    }
     visualiser.setVisible (mode == 1);
     setRedraw();
     repaint();
@@ -347,9 +303,7 @@ void WavetableComponent::resized()
     harmonics.setBounds (fromEditor ({ 323, 898, 1386, 206 }));
     palette.setBounds (fromEditor ({ 1815, 334, 124, 645 }));
     morphSwitch->setBounds (fromEditor ({ 1815, 168, 124, 85 }));
-    const auto area = displayArea.toNearestInt();
-    for (auto* e : frameEditors)
-        e->setBounds (area);
+    frameEditors.setBounds (displayArea.toNearestInt());
 }
 
 void WavetableComponent::paint (juce::Graphics& g)

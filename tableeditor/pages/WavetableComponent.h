@@ -13,6 +13,7 @@
 #include "engine/tables/Wavetable.h"
 #include "tableeditor/harmonics/HarmonicSliderPanel.h"
 #include "tableeditor/harmonics/WaveshapePalette.h"
+#include "tableeditor/pages/FrameEditorSet.h"
 #include "tableeditor/pages/TableComponentBase.h"
 #include "tableeditor/pages/WaveSourceEditor.h"
 
@@ -51,7 +52,7 @@ public:
     int getNumFrameEditors() const noexcept { return frameEditors.size(); }
     WaveSourceEditor* getFrameEditor (int index) const noexcept { return frameEditors[index]; }
     // The frame editor shown at the current position, or null.
-    WaveSourceEditor* getVisibleFrameEditor() const;
+    WaveSourceEditor* getVisibleFrameEditor() const { return frameEditors.findVisible(); }
     HarmonicSliderPanel& getHarmonicPanel() noexcept { return harmonics; }
     WaveshapePalette& getPalette() noexcept { return palette; }
     Zen_Switch_Non_CC& getMorphSwitch() noexcept { return *morphSwitch; }
@@ -71,7 +72,7 @@ private:
     void showTableInVisualiser();
     Wavetable* wavetable() const noexcept { return static_cast<Wavetable*> (table); }
 
-    juce::OwnedArray<WaveSourceEditor> frameEditors;
+    FrameEditorSet<WaveSourceEditor> frameEditors;
     HarmonicSliderPanel harmonics;
     WaveshapePalette palette;
     std::unique_ptr<Zen_Switch_Non_CC> morphSwitch;

@@ -287,7 +287,7 @@ TEST (StandaloneFilterWindow, OffersTheDevicePageThroughTheShell)
 {
     auto window = makeWindow (nullptr);
     tessel::gui::StandaloneShell& shell = *window;
-    auto page = shell.createAudioSettingsPage (*window->getStandaloneHolder()->getProcessor());
+    auto page = shell.createAudioSettingsPage();
     ASSERT_NE (page, nullptr);
     EXPECT_NE (page->getMidiChannelBox(), nullptr);
 }

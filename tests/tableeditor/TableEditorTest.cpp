@@ -2,12 +2,16 @@
 // frames, the WAV import, revert, the save form's file round trip and its failures, files
 // that do not fit, the browser and save form sharing the overlay, and the LFO marker.
 
+#include "gui/product/Zen_Switch.h"
 #include "tableeditor/files/TableFiles.h"
 #include "tests/tableeditor/TableEditorTestSupport.h"
 #include "tests/support/SpecialFiles.h"
 #include "model/CompressedTreeFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace tessel::tables;
 using zen::test::TableEditorOnInstrument;
@@ -46,6 +50,61 @@ TEST_F (TableEditorOnInstrument, PageButtonsShowOnePageAndCopyTakesThePartnerTab
     editor().copyButton.onClick();
     EXPECT_EQ (tables().getTable (2)->getNumSources(), tables().getTable (3)->getNumSources());
     EXPECT_EQ (editor().getLfoPage (0).getNumFrameEditors(), tables().getTable (2)->getNumSources());
+}
+
+// Both kinds of page: in 2D only the editor of the key frame at the current position shows,
+// with the grid over it; between key frames and in 3D none does. A removed key frame takes
+// its editor with it.
+TEST_F (TableEditorOnInstrument, OnlyTheKeyFrameAtThePositionShowsItsEditor)
+{
+    tables().getTable (0)->addSource (100);
+    tables().getTable (2)->addSource (60);
+    osc1().updateFrameEditors();
+    editor().getLfoPage (0).updateFrameEditors();
+
+    const auto check = [] (auto& page, TableBase& table)
+    {
+        const auto shown = [&page]
+        {
+            std::vector<int> indices;
+            for (int i = 0; i < page.getNumFrameEditors(); ++i)
+                if (page.getFrameEditor (i)->isVisible())
+                    indices.push_back (i);
+            return indices;
+        };
+        ASSERT_EQ (page.getNumFrameEditors(), table.getNumSources());
+        std::vector<int> keyPositions;
+        for (int i = 0; i < table.getNumSources(); ++i)
+        {
+            keyPositions.push_back (table.getSource (i)->getPosition());
+            page.positionChanged ((float) keyPositions.back());
+            EXPECT_EQ (shown(), std::vector<int> { i }) << keyPositions.back();
+            EXPECT_TRUE (page.isGridShown());
+        }
+        int between = 1;
+        while (std::find (keyPositions.begin(), keyPositions.end(), between) != keyPositions.end())
+            ++between;
+        page.positionChanged ((float) between);
+        EXPECT_TRUE (shown().empty());
+        EXPECT_FALSE (page.isGridShown());
+
+        page.positionChanged ((float) keyPositions.back());
+        page.getViewSwitch().setValue (1.0, juce::sendNotificationSync);
+        EXPECT_TRUE (shown().empty());
+        EXPECT_FALSE (page.isGridShown());
+        page.getViewSwitch().setValue (0.0, juce::sendNotificationSync);
+        EXPECT_EQ (shown(), std::vector<int> { table.getNumSources() - 1 });
+        EXPECT_TRUE (page.isGridShown());
+    };
+    check (osc1(), *tables().getTable (0));
+    check (editor().getLfoPage (0), *tables().getTable (2));
+
+    const int keyFrames = tables().getTable (0)->getNumSources();
+    osc1().removeKeyFrame (100);
+    EXPECT_EQ (tables().getTable (0)->getNumSources(), keyFrames - 1);
+    ASSERT_EQ (osc1().getNumFrameEditors(), keyFrames - 1);
+    for (int i = 0; i < osc1().getNumFrameEditors(); ++i)
+        EXPECT_NE (osc1().getFrameEditor (i)->getSource()->getPosition(), 100);
 }
 
 TEST_F (TableEditorOnInstrument, AStampWritesTheCellAndMarksTheTableForTheEngine)

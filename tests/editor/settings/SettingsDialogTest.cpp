@@ -42,7 +42,7 @@ struct FakeShell : juce::Component, StandaloneShell
     };
 
     Page* lastPage = nullptr;
-    std::unique_ptr<AudioSettingsPage> createAudioSettingsPage (juce::AudioProcessor&) override
+    std::unique_ptr<AudioSettingsPage> createAudioSettingsPage() override
     {
         auto page = std::make_unique<Page>();
         lastPage = page.get();

@@ -51,7 +51,7 @@ struct Tips : testing::Test
         root.addAndMakeVisible (*volume);
         root.addToDesktop (0);
         root.setVisible (true);
-        handler = std::make_unique<TooltipHandler> (root, host.state);
+        handler = std::make_unique<TooltipHandler> (root, host.state, host.getParameters());
         handler->registerAllClients();
     }
 
