@@ -11,8 +11,7 @@
 // write each, so a change is seen (and reported) exactly once whichever thread makes it.
 // Screen notes travel to the audio thread through a single-producer single-consumer ring,
 // stamped with the millisecond clock; the block pass takes them all and keeps those at
-// most half a second older than the newest stamp (published before the note is queued,
-// so a taken note never looks newer than it). The ring holds more notes than anyone plays
+// most half a second older than the newest of them. The ring holds more notes than anyone plays
 // in half a second; should it fill while no blocks run, new notes are refused and counted.
 //
 // Listeners always run on the message thread, so adding and removing them needs no lock:
@@ -108,7 +107,6 @@ private:
     Clock clock = &juce::Time::getMillisecondCounter;
 
     SpscFifo<PendingNote, pendingNoteCapacity> pendingNotes;   // message -> audio
-    std::atomic<juce::uint32> newestStamp { 0 };
     std::array<PendingNote, pendingNoteCapacity> takenNotes;   // audio thread
 
     SpscFifo<KeyChange, keyChangeCapacity> keyChanges;   // audio -> message
