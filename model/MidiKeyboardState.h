@@ -52,13 +52,12 @@ public:
     ~MidiKeyboardState() override = default;
 
     // Message thread.
-    virtual void noteOn (int channel, int note, float velocity);
-    virtual void noteOff (int channel, int note, float velocity);
+    void noteOn (int channel, int note, float velocity);
+    void noteOff (int channel, int note, float velocity);
 
     // Audio thread.
-    virtual void processNextMidiEvent (const juce::MidiMessage& message);
-    virtual void processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
-                                        bool injectIndirectEvents);
+    void processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
+                                bool injectIndirectEvents);
 
     // Any thread.
     bool isNoteOn (int channel, int note) const noexcept;
@@ -73,10 +72,6 @@ public:
 
     // Screen notes refused because no block took the earlier ones.
     long getRefusedNoteCount() const noexcept { return pendingNotes.droppedCount(); }
-
-protected:
-    virtual void noteOnInternal (int channel, int note, float velocity);
-    virtual void noteOffInternal (int channel, int note, float velocity);
 
 private:
     static constexpr juce::uint32 pendingWindowMs = 500;
@@ -95,6 +90,9 @@ private:
         float velocity = 0.0f;
     };
 
+    void noteOnInternal (int channel, int note, float velocity);
+    void noteOffInternal (int channel, int note, float velocity);
+    void processNextMidiEvent (const juce::MidiMessage& message);
     void queueScreenNote (juce::uint8 status, int note, juce::uint8 velocity);
     void injectScreenNotes (juce::MidiBuffer& buffer, int startSample, int numSamples);
     void tellListeners (const KeyChange& change);
