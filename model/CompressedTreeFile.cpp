@@ -185,6 +185,29 @@ namespace
         }
     };
 
+    juce::ValueTree readGzippedValueTree (juce::InputStream& compressed)
+    {
+        juce::MemoryBlock content;
+        {
+            juce::GZIPDecompressorInputStream decompressor (&compressed, false,
+                                                            juce::GZIPDecompressorInputStream::zlibFormat);
+            juce::MemoryOutputStream out (content, false);
+            char buffer[16384];
+            for (;;)
+            {
+                const auto numRead = decompressor.read (buffer, sizeof (buffer));
+                if (numRead <= 0)
+                    break;
+                out.write (buffer, static_cast<size_t> (numRead));
+                if (out.getDataSize() > static_cast<size_t> (maxTreeBytes))
+                    return {};
+            }
+        }
+
+        if (content.isEmpty())
+            return {};
+        return TreeReader (static_cast<const juce::uint8*> (content.getData()), content.getSize()).readRoot();
+    }
 }
 
 juce::ValueTree loadGzippedValueTree (const juce::File& file)
@@ -192,27 +215,13 @@ juce::ValueTree loadGzippedValueTree (const juce::File& file)
     platform::RegularFileInputStream fileStream (file, maxCompressedTreeFileBytes);
     if (! fileStream.openedOk())
         return {};
+    return readGzippedValueTree (fileStream);
+}
 
-    juce::MemoryBlock content;
-    {
-        juce::GZIPDecompressorInputStream decompressor (&fileStream, false,
-                                                        juce::GZIPDecompressorInputStream::zlibFormat);
-        juce::MemoryOutputStream out (content, false);
-        char buffer[16384];
-        for (;;)
-        {
-            const auto numRead = decompressor.read (buffer, sizeof (buffer));
-            if (numRead <= 0)
-                break;
-            out.write (buffer, static_cast<size_t> (numRead));
-            if (out.getDataSize() > static_cast<size_t> (maxTreeBytes))
-                return {};
-        }
-    }
-
-    if (content.isEmpty())
-        return {};
-    return TreeReader (static_cast<const juce::uint8*> (content.getData()), content.getSize()).readRoot();
+juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent)
+{
+    juce::MemoryInputStream stream (fileContent, false);
+    return readGzippedValueTree (stream);
 }
 
 bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file)

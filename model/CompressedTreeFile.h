@@ -20,6 +20,10 @@ namespace tessel
     // unreadable, not a zlib stream, not a tree). Never blocks on a FIFO; never throws.
     juce::ValueTree loadGzippedValueTree (const juce::File& file);
 
+    // The same for a file's whole content already in memory (a file read once to be both
+    // checked and copied).
+    juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent);
+
     // Writes the tree, creating missing parent folders. The file is replaced atomically:
     // a failure leaves the previous file untouched and returns false.
     bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file);

@@ -2,7 +2,6 @@
 
 #include "model/ThreadRole.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -32,9 +31,6 @@ void MidiKeyboardState::queueScreenNote (juce::uint8 status, int note, juce::uin
     pending.bytes[0] = status;
     pending.bytes[1] = static_cast<juce::uint8> (note);
     pending.bytes[2] = velocity;
-
-    // The stamp first: a block that takes the note then reads a stamp at least as new.
-    newestStamp.store (pending.time);
     pendingNotes.push (pending);
 }
 
@@ -139,21 +135,20 @@ void MidiKeyboardState::injectScreenNotes (juce::MidiBuffer& buffer, int startSa
     while (count < takenNotes.size() && pendingNotes.pop (takenNotes[count]))
         ++count;
 
-    // Read after taking: at least as new as every note taken (see queueScreenNote). The
-    // differences are unsigned, so the clock's wrap after 49.7 days changes nothing.
-    const auto newest = newestStamp.load();
-
-    // Notes more than half a second older than the newest are stale; the rest are spread
-    // over the block from the oldest kept one on.
-    std::size_t firstKept = 0;
-    while (firstKept < count && newest - takenNotes[firstKept].time > pendingWindowMs)
-        ++firstKept;
-    if (firstKept == count)
+    if (count == 0)
         return;
 
+    // One thread queues the notes, in the clock's order: the last one taken is the newest.
+    // Notes more than half a second older than it are stale; the rest are spread over the
+    // block from the oldest kept one on. The differences are unsigned, so the clock's wrap
+    // after 49.7 days changes nothing.
+    const auto newest = takenNotes[count - 1].time;
+    std::size_t firstKept = 0;
+    while (newest - takenNotes[firstKept].time > pendingWindowMs)
+        ++firstKept;
+
     const auto first = takenNotes[firstKept].time;
-    const auto span = std::max (0, static_cast<int> (static_cast<std::int32_t> (takenNotes[count - 1].time - first)));
-    const double scale = numSamples / static_cast<double> (span + 1);
+    const double scale = numSamples / static_cast<double> (newest - first + 1);   // at most 501 ms
 
     for (auto i = firstKept; i < count; ++i)
     {

@@ -11,8 +11,7 @@
 // write each, so a change is seen (and reported) exactly once whichever thread makes it.
 // Screen notes travel to the audio thread through a single-producer single-consumer ring,
 // stamped with the millisecond clock; the block pass takes them all and keeps those at
-// most half a second older than the newest stamp (published before the note is queued,
-// so a taken note never looks newer than it). The ring holds more notes than anyone plays
+// most half a second older than the newest of them. The ring holds more notes than anyone plays
 // in half a second; should it fill while no blocks run, new notes are refused and counted.
 //
 // Listeners always run on the message thread, so adding and removing them needs no lock:
@@ -53,13 +52,12 @@ public:
     ~MidiKeyboardState() override = default;
 
     // Message thread.
-    virtual void noteOn (int channel, int note, float velocity);
-    virtual void noteOff (int channel, int note, float velocity);
+    void noteOn (int channel, int note, float velocity);
+    void noteOff (int channel, int note, float velocity);
 
     // Audio thread.
-    virtual void processNextMidiEvent (const juce::MidiMessage& message);
-    virtual void processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
-                                        bool injectIndirectEvents);
+    void processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
+                                bool injectIndirectEvents);
 
     // Any thread.
     bool isNoteOn (int channel, int note) const noexcept;
@@ -74,10 +72,6 @@ public:
 
     // Screen notes refused because no block took the earlier ones.
     long getRefusedNoteCount() const noexcept { return pendingNotes.droppedCount(); }
-
-protected:
-    virtual void noteOnInternal (int channel, int note, float velocity);
-    virtual void noteOffInternal (int channel, int note, float velocity);
 
 private:
     static constexpr juce::uint32 pendingWindowMs = 500;
@@ -96,6 +90,9 @@ private:
         float velocity = 0.0f;
     };
 
+    void noteOnInternal (int channel, int note, float velocity);
+    void noteOffInternal (int channel, int note, float velocity);
+    void processNextMidiEvent (const juce::MidiMessage& message);
     void queueScreenNote (juce::uint8 status, int note, juce::uint8 velocity);
     void injectScreenNotes (juce::MidiBuffer& buffer, int startSample, int numSamples);
     void tellListeners (const KeyChange& change);
@@ -108,7 +105,6 @@ private:
     Clock clock = &juce::Time::getMillisecondCounter;
 
     SpscFifo<PendingNote, pendingNoteCapacity> pendingNotes;   // message -> audio
-    std::atomic<juce::uint32> newestStamp { 0 };
     std::array<PendingNote, pendingNoteCapacity> takenNotes;   // audio thread
 
     SpscFifo<KeyChange, keyChangeCapacity> keyChanges;   // audio -> message

@@ -11,11 +11,6 @@ namespace
 {
 const juce::Identifier idProperty ("id");
 const juce::Identifier amountProperty ("amount");
-
-bool isMessageThread()
-{
-    return tessel::ThreadRole::isMessageThread();   // lock-free on the audio thread
-}
 }
 
 namespace tessel
@@ -36,7 +31,7 @@ void MacroParameter::parameterValueChanged (int, float newValue)
     pendingTarget.store (macroValueAt (newValue));
     pendingFlag.store (true);
 
-    if (isMessageThread())
+    if (ThreadRole::isMessageThread())
     {
         if (messageThreadNotifier)
             messageThreadNotifier();
@@ -178,7 +173,7 @@ void Zen_MacroParameter::parameterValueChanged (int, float newValue)
     pendingTarget.store (macroValueAt (newValue));
     pendingFlag.store (true);
 
-    const auto& notifier = isMessageThread() ? messageThreadNotifier : audioThreadNotifier;
+    const auto& notifier = tessel::ThreadRole::isMessageThread() ? messageThreadNotifier : audioThreadNotifier;
     if (notifier)
         notifier();
 }

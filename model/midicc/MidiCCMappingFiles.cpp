@@ -12,16 +12,18 @@
 
 namespace
 {
-// Puts the file at the target's place. The new content is written beside the target
-// first; a layout already there goes to the trash as a copy just before the new file is
-// renamed over it, so the folder never lacks it and a failure never costs the old one.
-// The imported file is then removed: an import moves the file.
-bool moveIntoPlace (const juce::File& source, const juce::File& target)
+// The tree when it is a mapping layout of this instrument, else an invalid tree.
+juce::ValueTree ownLayout (const juce::ValueTree& tree)
 {
-    juce::MemoryBlock content;
-    if (! tessel::platform::readRegularFile (source, tessel::maxCompressedTreeFileBytes, content))
-        return false;
+    return tree.getProperty ("instrument").toString() == tessel::MidiCCManager::instrumentName ? tree : juce::ValueTree();
+}
 
+// Puts the source file's content, read once, at the target's place. The content is
+// written beside the target first; a layout already there goes to the trash as a copy just
+// before the new file is renamed over it, so the folder never lacks it and a failure never
+// costs the old one. The imported file is then removed: an import moves the file.
+bool moveIntoPlace (const juce::MemoryBlock& content, const juce::File& source, const juce::File& target)
+{
     const bool placed = tessel::platform::replaceFileAtomically (target,
         [&content] (juce::OutputStream& out) { return content.isEmpty() || out.write (content.getData(), content.getSize()); },
         [&target] { return ! target.exists() || tessel::platform::copyToTrash (target); });
@@ -45,21 +47,21 @@ juce::ValueTree MidiCCManager::readMappingFile (const juce::File& file) const
     if (file.getFileExtension() != fileExtension)
         return {};
 
-    auto tree = loadGzippedValueTree (file);
-    if (tree.isValid() && tree.getProperty ("instrument").toString() == instrumentName)
-        return tree;
-
-    return {};
+    return ownLayout (loadGzippedValueTree (file));
 }
 
 juce::Result MidiCCManager::importMappingFile (const juce::File& file)
 {
-    if (! readMappingFile (file).isValid())
+    // Read once: the content checked here is the content stored.
+    juce::MemoryBlock content;
+    if (file.getFileExtension() != fileExtension
+        || ! platform::readRegularFile (file, maxCompressedTreeFileBytes, content)
+        || ! ownLayout (loadGzippedValueTree (content)).isValid())
         return juce::Result::fail ("Invalid mapping file.");
 
     const auto folder = getMidiMappingFolder();
     const auto target = folder.getChildFile (file.getFileName());
-    if (file != target && (folder.createDirectory().failed() || ! moveIntoPlace (file, target)))
+    if (file != target && (folder.createDirectory().failed() || ! moveIntoPlace (content, file, target)))
         return juce::Result::fail ("Failed to import file.");
 
     rescanMappingLayouts();
