@@ -41,7 +41,7 @@ namespace
 
 juce::File unfinishedWritesFolder()
 {
-    return cacheFolder().getChildFile ("Tessel").getChildFile ("Zentrova3").getChildFile ("writes");
+    return productCacheFolder().getChildFile ("writes");
 }
 
 void recordTemporaryFile (const juce::File& temporary)
@@ -50,8 +50,7 @@ void recordTemporaryFile (const juce::File& temporary)
     const std::lock_guard<std::mutex> guard (lock);
 
     const auto folder = unfinishedWritesFolder();
-    if (! folder.isDirectory())
-        folder.createDirectory();
+    createFolderIfMissing (folder);
 
     const auto record = folder.getChildFile (juce::String (static_cast<int> (::getpid())) + ".list");
     const int fd = ::open (record.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
