@@ -1,5 +1,6 @@
 #include "platform/UnfinishedWrites.h"
 #include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,9 @@ namespace tessel::platform
 {
 namespace
 {
+    // A line per write: far more than one session ever makes.
+    constexpr juce::int64 maxRecordBytes = 64 * 1024 * 1024;
+
     bool writerIsRunning (int pid)
     {
         return pid > 0 && (::kill (pid, 0) == 0 || errno == EPERM);
@@ -73,8 +77,11 @@ int removeTemporariesOfEndedWrites()
         if (process.isEmpty() || ! process.containsOnly ("0123456789") || writerIsRunning (process.getIntValue()))
             continue;
 
+        // Our own file, but in a folder anyone of the user's programs can write into: read
+        // like any outside file, so a FIFO or a device in its place never holds up the start.
         juce::StringArray paths;
-        record.readLines (paths);
+        if (juce::MemoryBlock content; readRegularFile (record, maxRecordBytes, content))
+            paths.addLines (content.toString());
         for (const auto& path : paths)
         {
             if (! juce::File::isAbsolutePath (path))
