@@ -84,6 +84,15 @@ namespace
     }
 }
 
+juce::ValueTree MDL_Manager::readEntryFromFile (const juce::File& file) const
+{
+    const auto patch = readPatchTree (*this, file);
+    const auto metadata = patch.getChildWithName (ids::metadata);
+    if (! metadata.isValid() || isPatchInvalid (patch, file) || ! isOwnInstrument (metadata))
+        return {};
+    return readMetadataFromPatch (patch, file.getFullPathName());
+}
+
 juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder) const
 {
     juce::StringArray patterns;

@@ -87,11 +87,8 @@ void MDL_Manager::loadLibrary()
             libraryTree.removeChild (entry, nullptr);
         ++removedCount;
 
-        const auto xml = readPatchFile (juce::File (path));
-        const auto patch = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-        if (patch.getChildWithName (ids::metadata).isValid() && ! isPatchInvalid (patch, juce::File (path))
-            && isOwnInstrument (patch.getChildWithName (ids::metadata)))
-            libraryTree.appendChild (readMetadataFromPatch (patch, path), nullptr);
+        if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
+            libraryTree.appendChild (entry, nullptr);
     }
 
     if (removedCount > 0)
