@@ -245,8 +245,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path)
         undoManager->clearUndoHistory();
 
     // One entry for one file: an entry already at the path described what was there before.
-    for (auto old = findEntryByPath (path); old.isValid(); old = findEntryByPath (path))
-        libraryTree.removeChild (old, nullptr);
+    removeEntriesByPath (path);
     libraryTree.appendChild (entry, nullptr);
     listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
     setSelected (entry[ids::path].toString(), true);
