@@ -88,10 +88,7 @@ juce::File privateTempFolder()
     if (juce::File::isAbsolutePath (runtime) && isWritableFolder (juce::File (runtime)))
         return createPrivate (juce::File (runtime).getChildFile (productName));
 
-    return createPrivate (cacheFolder()
-                              .getChildFile (companyName)
-                              .getChildFile (productName)
-                              .getChildFile ("tmp"));
+    return createPrivate (productCacheFolder().getChildFile ("tmp"));
 }
 
 juce::Result createFolderIfMissing (const juce::File& folder)
@@ -114,6 +111,7 @@ juce::Result createFolderIfMissing (const juce::File& folder)
 juce::File productUserDataFolder()   { return userDataFolder().getChildFile (companyName).getChildFile (productName); }
 juce::File productCommonDataFolder() { return commonDataFolder().getChildFile (companyName).getChildFile (productName); }
 juce::File productDocumentsFolder()  { return documentsFolder().getChildFile (companyName).getChildFile (productName); }
+juce::File productCacheFolder()      { return cacheFolder().getChildFile (companyName).getChildFile (productName); }
 
 namespace
 {

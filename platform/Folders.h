@@ -31,6 +31,7 @@ namespace tessel::platform
     juce::File productUserDataFolder();    // userDataFolder()/Tessel/Zentrova3
     juce::File productCommonDataFolder();  // commonDataFolder()/Tessel/Zentrova3
     juce::File productDocumentsFolder();   // documentsFolder()/Tessel/Zentrova3
+    juce::File productCacheFolder();       // cacheFolder()/Tessel/Zentrova3
 
     // The user's home folder as the environment gives it.
     juce::File homeFolder();

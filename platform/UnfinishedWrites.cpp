@@ -1,5 +1,6 @@
 #include "platform/UnfinishedWrites.h"
 #include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,9 @@ namespace tessel::platform
 {
 namespace
 {
+    // A line per write: far more than one session ever makes.
+    constexpr juce::int64 maxRecordBytes = 64 * 1024 * 1024;
+
     bool writerIsRunning (int pid)
     {
         return pid > 0 && (::kill (pid, 0) == 0 || errno == EPERM);
@@ -41,7 +45,7 @@ namespace
 
 juce::File unfinishedWritesFolder()
 {
-    return cacheFolder().getChildFile ("Tessel").getChildFile ("Zentrova3").getChildFile ("writes");
+    return productCacheFolder().getChildFile ("writes");
 }
 
 void recordTemporaryFile (const juce::File& temporary)
@@ -50,8 +54,7 @@ void recordTemporaryFile (const juce::File& temporary)
     const std::lock_guard<std::mutex> guard (lock);
 
     const auto folder = unfinishedWritesFolder();
-    if (! folder.isDirectory())
-        folder.createDirectory();
+    createFolderIfMissing (folder);
 
     const auto record = folder.getChildFile (juce::String (static_cast<int> (::getpid())) + ".list");
     const int fd = ::open (record.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -74,8 +77,11 @@ int removeTemporariesOfEndedWrites()
         if (process.isEmpty() || ! process.containsOnly ("0123456789") || writerIsRunning (process.getIntValue()))
             continue;
 
+        // Our own file, but in a folder anyone of the user's programs can write into: read
+        // like any outside file, so a FIFO or a device in its place never holds up the start.
         juce::StringArray paths;
-        record.readLines (paths);
+        if (juce::MemoryBlock content; readRegularFile (record, maxRecordBytes, content))
+            paths.addLines (content.toString());
         for (const auto& path : paths)
         {
             if (! juce::File::isAbsolutePath (path))

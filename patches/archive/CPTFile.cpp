@@ -32,10 +32,11 @@ namespace
         return text;
     }
 
-    bool isRegularFile (std::FILE* file, uint64_t& size)
+    // The size of the opened archive (a regular file: openRegularStdioFile checked it).
+    bool sizeOfOpenFile (std::FILE* file, uint64_t& size)
     {
         struct stat info {};
-        if (::fstat (::fileno (file), &info) != 0 || ! S_ISREG (info.st_mode))
+        if (::fstat (::fileno (file), &info) != 0)
             return false;
         size = static_cast<uint64_t> (info.st_size);
         return true;
@@ -46,7 +47,7 @@ CPTFile::CPTFile (const juce::File& archive)
     : archivePath (archive.getFullPathName()), archiveFile (archive)
 {
     file.reset (platform::openRegularStdioFile (archive, maxArchiveBytes));
-    if (file == nullptr || ! isRegularFile (file.get(), fileSize))
+    if (file == nullptr || ! sizeOfOpenFile (file.get(), fileSize))
         throw Exception (cpt::textCannotOpen, cpt::archiveSource, cpt::lineArchiveOpen, cpt::codeCannotOpen);
 
     // The header block is read before enciphering is switched on, so it stays plain.

@@ -84,6 +84,15 @@ namespace
     }
 }
 
+juce::ValueTree MDL_Manager::readEntryFromFile (const juce::File& file) const
+{
+    const auto patch = readPatchTree (*this, file);
+    const auto metadata = patch.getChildWithName (ids::metadata);
+    if (! metadata.isValid() || isPatchInvalid (patch, file) || ! isOwnInstrument (metadata))
+        return {};
+    return readMetadataFromPatch (patch, file.getFullPathName());
+}
+
 juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder) const
 {
     juce::StringArray patterns;
@@ -236,8 +245,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path)
         undoManager->clearUndoHistory();
 
     // One entry for one file: an entry already at the path described what was there before.
-    for (auto old = findEntryByPath (path); old.isValid(); old = findEntryByPath (path))
-        libraryTree.removeChild (old, nullptr);
+    removeEntriesByPath (path);
     libraryTree.appendChild (entry, nullptr);
     listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
     setSelected (entry[ids::path].toString(), true);

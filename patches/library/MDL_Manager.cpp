@@ -83,15 +83,11 @@ void MDL_Manager::loadLibrary()
     // would load a patch it does not describe.
     for (const auto& path : repeatedPaths)
     {
-        for (auto entry = findEntryByPath (path); entry.isValid(); entry = findEntryByPath (path))
-            libraryTree.removeChild (entry, nullptr);
+        removeEntriesByPath (path);
         ++removedCount;
 
-        const auto xml = readPatchFile (juce::File (path));
-        const auto patch = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-        if (patch.getChildWithName (ids::metadata).isValid() && ! isPatchInvalid (patch, juce::File (path))
-            && isOwnInstrument (patch.getChildWithName (ids::metadata)))
-            libraryTree.appendChild (readMetadataFromPatch (patch, path), nullptr);
+        if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
+            libraryTree.appendChild (entry, nullptr);
     }
 
     if (removedCount > 0)
@@ -116,6 +112,15 @@ juce::ValueTree MDL_Manager::findEntryByPath (const juce::String& path) const
         if (isSamePath (entry[ids::path].toString(), path))
             return entry;
     return {};
+}
+
+void MDL_Manager::removeEntriesByPath (const juce::String& path)
+{
+    if (path.isEmpty())
+        return;
+    for (int i = libraryTree.getNumChildren(); --i >= 0;)
+        if (isSamePath (libraryTree.getChild (i)[ids::path].toString(), path))
+            libraryTree.removeChild (i, nullptr);
 }
 
 void MDL_Manager::setSelected (const juce::String& path, bool notify)

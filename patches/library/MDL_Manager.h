@@ -167,6 +167,11 @@ namespace tessel::upb
         struct ScanResult;
         ScanResult scan (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy) const;
         juce::Array<juce::File> listPatchFiles (const juce::File& folder) const;
+        // The entry a scan makes for a patch file of this instrument that passes its
+        // checks; the invalid tree for any other file.
+        juce::ValueTree readEntryFromFile (const juce::File& file) const;
+        // Removes every entry whose file is at the path.
+        void removeEntriesByPath (const juce::String& path);
         void install (ScanResult& result);
         bool runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress);
 

@@ -3,6 +3,7 @@
 
 #include "platform/UnfinishedWrites.h"
 #include "tests/support/CrashedWrites.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,20 @@ TEST (UnfinishedWrites, OnlyTheRecordedTemporariesOfEndedProcessesGo)
     EXPECT_FALSE (records.getChildFile (dead + ".list").exists());
     EXPECT_FALSE (records.getChildFile (other + ".list").exists());
     EXPECT_TRUE (records.getChildFile (alive + ".list").existsAsFile());
+}
+
+// A FIFO where a record should be is passed over at once and goes like a record would.
+TEST (UnfinishedWrites, AFifoInPlaceOfARecordDoesNotHoldUpTheStart)
+{
+    using namespace tessel::platform;
+    zen::test::isolateHome();
+    const auto records = unfinishedWritesFolder();
+    ASSERT_TRUE (records.createDirectory());
+    const auto fifo = records.getChildFile (juce::String (zen::test::idOfAnEndedProcess()) + ".list");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    EXPECT_EQ (removeTemporariesOfEndedWrites(), 0);
+    EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the start waited on a FIFO";
+    EXPECT_FALSE (fifo.exists());
 }

@@ -325,6 +325,26 @@ TEST (ZenRender, FifosAndDevicesAreRefusedAtOnce)
     settings.deleteFile();
 }
 
+// A FIFO or an endless device given as the MIDI file is refused at once, unread.
+TEST (ZenRender, MidiFilesThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    const auto folder = scratch ("special-midi");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto fifo = folder.getChildFile ("x.mid");
+    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const auto out = scratch ("special-midi.wav");
+
+    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (20));
+    for (const auto& midi : { fifo, juce::File ("/dev/zero") })
+    {
+        const auto run = runTool ({ "--midi", midi.getFullPathName(), "-o", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_EQ (run.output, "zen-render: not a readable MIDI file: " + midi.getFullPathName() + " (not a regular file)");
+    }
+    EXPECT_FALSE (out.exists());
+    EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the tool waited on a FIFO";
+}
+
 // Rendering reads the user's home but never writes into it, and its own temporary folder
 // is gone when it ends.
 TEST (ZenRender, LeavesTheHomeAsItWas)

@@ -4,13 +4,16 @@
 // The file's own order is kept for events at the same time: a note that starts and ends
 // on one tick arrives as note-on then note-off, and the instrument plays it as a note that
 // ends at once. (The framework's reader puts note-offs first at equal times, which would
-// leave such a note sounding for ever.) Across tracks, equal times keep the track order.
+// leave such a note sounding for ever, and the file's order is gone by the time it
+// returns, so no later sort can restore it.) Across tracks, equal times keep the track
+// order.
 //
 // The file comes from outside: it must be a regular file of at most maxFileBytes, every
 // length is checked against the bytes that are there, and a malformed file is refused
 // with one line rather than read in part.
 
 #include "tools/zen-render/OfflineRender.h"
+#include "platform/RegularFileReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -235,17 +238,14 @@ bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, 
         error = "not a readable MIDI file: " + file.getFullPathName().toStdString();
         return false;
     };
-    if (file.getSize() > maxFileBytes)
-    {
-        error = "the MIDI file is larger than 64 MB: " + file.getFullPathName().toStdString();
-        return false;
-    }
 
+    // Regular files within the cap only: a FIFO or a device is refused at once.
     juce::MemoryBlock bytes;
+    if (juce::String reason; ! tessel::platform::readRegularFile (file, maxFileBytes, bytes, &reason))
     {
-        juce::FileInputStream stream (file);
-        if (! stream.openedOk() || stream.readIntoMemoryBlock (bytes, maxFileBytes + 1) > static_cast<size_t> (maxFileBytes))
-            return notReadable();
+        notReadable();
+        error += " (" + reason.toStdString() + ")";
+        return false;
     }
     ByteReader reader { static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize() };
 

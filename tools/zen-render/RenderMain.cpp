@@ -19,10 +19,7 @@ int main (int argc, char** argv)
     if (! options)
         return zen::commandline::refuse ("zen-render", error, zen::render::usageText);
     if (options->help)
-    {
-        std::fputs (zen::render::helpText, stdout);
-        return 0;
-    }
+        return zen::commandline::showHelp (zen::render::helpText);
 
     const zen::render::PrivateHome home;
     if (! home.isValid())
