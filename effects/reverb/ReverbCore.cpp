@@ -454,21 +454,14 @@ void ReverbCore::clearForBlock (int n, float predelay, float size, float modDept
             cleanLow[s] = ahead;
         }
 
-        // Behind: reads from before the reset wrap round to the store's end.
-        if (reach[s] > written)
-        {
-            const std::size_t from = std::max (cleanLow[s], length - std::min (length, reach[s] - written));
-            if (from < cleanHigh[s])
-            {
-                zeroStore (i, from, cleanHigh[s]);
-                cleanHigh[s] = from;
-            }
-        }
-
-        // And a share of what is left.
+        // Behind: reads from before the reset wrap round to the store's end; below them,
+        // a share of what is left.
         if (cleanHigh[s] > cleanLow[s])
         {
-            const std::size_t from = cleanHigh[s] - std::min (cleanHigh[s] - cleanLow[s], clearSharePerFrame * block);
+            std::size_t from = cleanHigh[s];
+            if (reach[s] > written)
+                from = std::max (cleanLow[s], std::min (from, length - std::min (length, reach[s] - written)));
+            from -= std::min (from - cleanLow[s], clearSharePerFrame * block);
             zeroStore (i, from, cleanHigh[s]);
             cleanHigh[s] = from;
         }
