@@ -3,8 +3,8 @@
 // The patch file cap is derived from this patch, so this is the worst load any file can
 // cause.
 
-#include "engine/tables/LFOTable.h"
-#include "engine/tables/Wavetable.h"
+#include "engine/tables/TableIdentifiers.h"
+#include "engine/tables/TableSet.h"
 #include "patches/patchfile/PatchFile.h"
 #include "testkit/LargestPatch.h"
 
@@ -27,18 +27,12 @@ namespace
 static void BM_LargestPatchLoad (benchmark::State& state)
 {
     const auto file = writeLargestPatch();
-    Wavetable wavetables[2];
-    LFOTable lfoTables[2];
+    TableSet tables;
     for (auto _ : state)
     {
         const auto xml = tessel::upb::readPatchXml (file);
-        const auto tables = juce::ValueTree::fromXml (*xml).getChildWithName ("wavetable_data");
-        for (int i = 0; i < 2; ++i)
-        {
-            wavetables[i].setState (tables.getChild (i));
-            lfoTables[i].setState (tables.getChild (2 + i));
-        }
-        benchmark::DoNotOptimize (tables);
+        const bool allTaken = tables.applyWavetableData (juce::ValueTree::fromXml (*xml).getChildWithName (TableIDs::wavetableData));
+        benchmark::DoNotOptimize (allTaken);
     }
     state.counters["file MB"] = (double) file.getSize() / (1024.0 * 1024.0);
     file.deleteFile();

@@ -63,6 +63,12 @@ float ReverbDelayLine::process (float input, float delaySeconds) noexcept
     return out;
 }
 
+std::size_t ReverbDelayLine::reach (float delaySeconds) const noexcept
+{
+    const float samples = std::ceil (delaySeconds * rate);
+    return static_cast<std::size_t> (std::clamp (samples, 0.0f, static_cast<float> (maxDelay))) + 3;
+}
+
 // ---------------------------------------------------------------------------------------
 
 void ReverbPreDelay::setSampleRate (float newRate)
@@ -80,9 +86,14 @@ void ReverbPreDelay::reset() noexcept
     resetState();
 }
 
+int ReverbPreDelay::delaySamples (float delaySeconds) const noexcept
+{
+    return std::clamp (static_cast<int> (delaySeconds * rate), 0, maxDelay);
+}
+
 void ReverbPreDelay::process (const float* input, float* output, int n, float delaySeconds) noexcept
 {
-    delay = std::clamp (static_cast<int> (delaySeconds * rate), 0, maxDelay);
+    const int delay = delaySamples (delaySeconds);
     float* const b = buffer.data();
     for (int i = 0; i < n; ++i)
     {
@@ -133,6 +144,15 @@ std::array<float, ReverbNetwork::numLines> ReverbNetwork::lineDelays (float size
         d[k] = (k % 2 == 0) ? base + offset : base - offset;
     }
     return d;
+}
+
+std::array<std::size_t, ReverbNetwork::numLines> ReverbNetwork::lineReach (float size, float offset, float depth) const noexcept
+{
+    const auto delays = lineDelays (size, offset);
+    std::array<std::size_t, numLines> reach {};
+    for (size_t k = 0; k < numLines; ++k)
+        reach[k] = lines[k].reach (delays[k] + depth);
+    return reach;
 }
 
 void ReverbNetwork::updateTone (float damping) noexcept
@@ -343,7 +363,6 @@ ReverbCore::ReverbCore()
 
 void ReverbCore::setSampleRate (float rate)
 {
-    sampleRate = rate;
     left.setSampleRate (rate);
     right.setSampleRate (rate);
     preDelayLeft.setSampleRate (rate);
@@ -408,29 +427,16 @@ void ReverbCore::zeroStore (int i, std::size_t from, std::size_t to) noexcept
 
 void ReverbCore::clearForBlock (int n, float predelay, float size, float modDepth) noexcept
 {
-    // How far behind the write position each store reads in this block. A line reads
-    // its four neighbours around (delay + modulation) x rate, clamped to its capacity:
-    // two samples before the rounded-down position at most, one more for rounding. A
-    // pre-delay reads exactly its whole-sample delay back.
-    const auto maxLineDelay = static_cast<std::size_t> (sampleRate);
+    // How far behind the write position each store reads in this block, as the stores
+    // themselves work it out.
     const float depth = std::abs (modDepth * 0.001f);
-    const auto lineReach = [&] (float seconds)
-    {
-        const float samples = std::ceil ((seconds + depth) * sampleRate);
-        const std::size_t d = samples < static_cast<float> (maxLineDelay) ? static_cast<std::size_t> (std::max (samples, 0.0f))
-                                                                           : maxLineDelay;
-        return d + 3;
-    };
+    const auto leftReach = left.lineReach (size, -ReverbNetwork::channelOffset, depth);
+    const auto rightReach = right.lineReach (size, ReverbNetwork::channelOffset, depth);
     std::array<std::size_t, numStores> reach {};
-    const auto leftDelays = left.lineDelays (size, -0.0005f);
-    const auto rightDelays = right.lineDelays (size, 0.0005f);
-    for (size_t k = 0; k < ReverbNetwork::numLines; ++k)
-    {
-        reach[k] = lineReach (leftDelays[k]);
-        reach[k + ReverbNetwork::numLines] = lineReach (rightDelays[k]);
-    }
-    const auto preDelay = static_cast<std::size_t> (std::clamp (static_cast<int> (predelay * sampleRate), 0, static_cast<int> (sampleRate)));
-    reach[numStores - 2] = reach[numStores - 1] = preDelay;
+    std::copy (leftReach.begin(), leftReach.end(), reach.begin());
+    std::copy (rightReach.begin(), rightReach.end(), reach.begin() + ReverbNetwork::numLines);
+    reach[numStores - 2] = preDelayLeft.reach (predelay);
+    reach[numStores - 1] = preDelayRight.reach (predelay);
 
     const auto block = static_cast<std::size_t> (n);
     bool done = true;
@@ -448,21 +454,14 @@ void ReverbCore::clearForBlock (int n, float predelay, float size, float modDept
             cleanLow[s] = ahead;
         }
 
-        // Behind: reads from before the reset wrap round to the store's end.
-        if (reach[s] > written)
-        {
-            const std::size_t from = std::max (cleanLow[s], length - std::min (length, reach[s] - written));
-            if (from < cleanHigh[s])
-            {
-                zeroStore (i, from, cleanHigh[s]);
-                cleanHigh[s] = from;
-            }
-        }
-
-        // And a share of what is left.
+        // Behind: reads from before the reset wrap round to the store's end; below them,
+        // a share of what is left.
         if (cleanHigh[s] > cleanLow[s])
         {
-            const std::size_t from = cleanHigh[s] - std::min (cleanHigh[s] - cleanLow[s], clearSharePerFrame * block);
+            std::size_t from = cleanHigh[s];
+            if (reach[s] > written)
+                from = std::max (cleanLow[s], std::min (from, length - std::min (length, reach[s] - written)));
+            from -= std::min (from - cleanLow[s], clearSharePerFrame * block);
             zeroStore (i, from, cleanHigh[s]);
             cleanHigh[s] = from;
         }
@@ -509,6 +508,6 @@ void ReverbCore::process (const float* inLeft, const float* inRight, float prede
     for (int i = 0; i < n; ++i)
         modulation[static_cast<size_t> (i)] *= depth;
 
-    left.process (wetLeft, n, size, gains.data(), modulation.data(), damping, -0.0005f);
-    right.process (wetRight, n, size, gains.data(), modulation.data(), damping, 0.0005f);
+    left.process (wetLeft, n, size, gains.data(), modulation.data(), damping, -ReverbNetwork::channelOffset);
+    right.process (wetRight, n, size, gains.data(), modulation.data(), damping, ReverbNetwork::channelOffset);
 }

@@ -25,6 +25,10 @@ public:
 
     // Writes the input, then reads `delaySeconds` behind it (clamped to 0..1 s).
     float process (float input, float delaySeconds) noexcept;
+    // How many samples behind the write position process reads at most for delays up to
+    // `delaySeconds`: the four neighbours around the clamped read position, one more for
+    // rounding.
+    std::size_t reach (float delaySeconds) const noexcept;
 
 private:
     std::vector<float> buffer;
@@ -47,13 +51,16 @@ public:
     float* data() noexcept { return buffer.data(); }
     std::size_t length() const noexcept { return buffer.size(); }
     void process (const float* input, float* output, int n, float delaySeconds) noexcept;
+    // How many samples behind the write position process reads: exactly its delay.
+    std::size_t reach (float delaySeconds) const noexcept { return static_cast<std::size_t> (delaySamples (delaySeconds)); }
 
 private:
+    int delaySamples (float delaySeconds) const noexcept;
+
     std::vector<float> buffer;
     int size = 0;
     int writeIndex = 0;
     float rate = 48000.0f;
-    int delay = 0;
     int maxDelay = 0;
 };
 
@@ -65,6 +72,8 @@ public:
     static constexpr std::array<float, numLines> lineFactors { 0.007f, 0.011f, 0.013f, 0.017f,
                                                                0.019f, 0.023f, 0.029f, 0.031f };
     static constexpr float outputGain = 0.35f;
+    // The offset of the right network's lines; the left network's is its negative.
+    static constexpr float channelOffset = 0.0005f;
 
     void setSampleRate (float rate);
     void reset() noexcept;
@@ -75,6 +84,8 @@ public:
     // Line k's delay in seconds without modulation: even lines are longer by the offset,
     // odd lines shorter.
     std::array<float, numLines> lineDelays (float size, float offset) const noexcept;
+    // Each line's reach (ReverbDelayLine::reach) with its modulation up to `depth` seconds.
+    std::array<std::size_t, numLines> lineReach (float size, float offset, float depth) const noexcept;
 
     // In place on x; g and m are per-sample gains and modulation (seconds). Runs the eight
     // lines side by side in SSE2 registers; the result is bit-identical to
@@ -146,5 +157,4 @@ private:
     bool clearing = false;
     std::size_t written = 0;
     std::array<std::size_t, numStores> cleanLow {}, cleanHigh {};
-    float sampleRate = 48000.0f;
 };
