@@ -29,6 +29,7 @@ StandalonePluginHolder::~StandalonePluginHolder()
 {
     destroyProcessor();
     storeDeviceState();
+    deviceManager.removeChangeListener (this);
     deviceManager.removeMidiInputDeviceCallback ({}, &player);
     deviceManager.removeAudioCallback (&maxSizeEnforcer);
 }
@@ -73,10 +74,17 @@ void StandalonePluginHolder::detachFromPlayer() { player.setProcessor (nullptr);
 
 void StandalonePluginHolder::valueChanged (juce::Value& value) { muteInput = (bool) value.getValue(); }
 
+void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        startupDeviceError = {};
+}
+
 void StandalonePluginHolder::startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
 {
     deviceManager.addAudioCallback (&maxSizeEnforcer);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
+    deviceManager.addChangeListener (this);
     restoreDeviceState (enableAudioInput, preferredDefaultDeviceName);
     restoreProcessorState();
     attachToPlayer();
@@ -101,15 +109,20 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
         outputChannels = 1;
 
     // A failure leaves no device open: the program runs silently and the settings page
-    // shows the state, so the error text is not shown here.
+    // shows why, so the error text is kept for it rather than shown here.
     const auto inputsToOpen = enableAudioInput ? inputChannels : 0;
-    deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true, preferredDefaultDeviceName);
+    startupDeviceError = deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true,
+                                                   preferredDefaultDeviceName);
 
     if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
-        openDefaultDevicesOfSavedType (inputsToOpen, outputChannels, *savedState);
+        if (const auto error = openDefaultDevicesOfSavedType (inputsToOpen, outputChannels, *savedState); error.isNotEmpty())
+            startupDeviceError = error;
+
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        startupDeviceError = {};
 }
 
-void StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, int outputChannels,
+juce::String StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, int outputChannels,
                                                             const juce::XmlElement& savedState)
 {
     // A type chosen while it listed no device (a sound server that was not running yet) is
@@ -118,7 +131,7 @@ void StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, i
     // again would open them; the stored choice itself is left as the user made it.
     auto* type = deviceManager.getCurrentDeviceTypeObject();
     if (type == nullptr)
-        return;
+        return {};
 
     const auto defaultName = [type] (bool isInput)
     {
@@ -132,11 +145,11 @@ void StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, i
     if (inputChannels > 0)
         setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultName (true) : setup.outputDeviceName;
     if (setup.outputDeviceName.isEmpty() && setup.inputDeviceName.isEmpty())
-        return;
+        return {};
 
     setup.sampleRate = savedState.getDoubleAttribute ("audioDeviceRate");
     setup.bufferSize = savedState.getIntAttribute ("audioDeviceBufferSize");
-    deviceManager.setAudioDeviceSetup (setup, false);
+    return deviceManager.setAudioDeviceSetup (setup, false);
 }
 
 void StandalonePluginHolder::restoreProcessorState()
