@@ -242,12 +242,10 @@ void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& kno
     }
     else
     {
-        const auto defaultOf = [type] (const juce::StringArray& names, bool isInput)
-        { return names[juce::jmax (0, type->getDefaultDeviceIndex (isInput))]; };
         if (maxOutputChannels > 0 || ! type->hasSeparateInputsAndOutputs())
-            setup.outputDeviceName = defaultOf (outputs, false);
+            setup.outputDeviceName = StandalonePluginHolder::defaultDeviceName (*type, false);
         if (maxInputChannels > 0 && type->hasSeparateInputsAndOutputs())
-            setup.inputDeviceName = defaultOf (inputs, true);
+            setup.inputDeviceName = StandalonePluginHolder::defaultDeviceName (*type, true);
         if (! type->hasSeparateInputsAndOutputs())
             setup.inputDeviceName = setup.outputDeviceName;
     }

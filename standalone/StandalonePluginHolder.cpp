@@ -122,6 +122,12 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
         startupDeviceError = {};
 }
 
+juce::String StandalonePluginHolder::defaultDeviceName (const juce::AudioIODeviceType& type, bool isInput)
+{
+    const auto names = type.getDeviceNames (isInput);
+    return names[juce::jlimit (0, juce::jmax (0, names.size() - 1), type.getDefaultDeviceIndex (isInput))];
+}
+
 juce::String StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, int outputChannels,
                                                             const juce::XmlElement& savedState)
 {
@@ -133,17 +139,12 @@ juce::String StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputCha
     if (type == nullptr)
         return {};
 
-    const auto defaultName = [type] (bool isInput)
-    {
-        const auto names = type->getDeviceNames (isInput);
-        return names[juce::jlimit (0, juce::jmax (0, names.size() - 1), type->getDefaultDeviceIndex (isInput))];
-    };
-
     juce::AudioDeviceManager::AudioDeviceSetup setup;
     if (outputChannels > 0)
-        setup.outputDeviceName = defaultName (false);
+        setup.outputDeviceName = defaultDeviceName (*type, false);
     if (inputChannels > 0)
-        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultName (true) : setup.outputDeviceName;
+        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultDeviceName (*type, true)
+                                                                    : setup.outputDeviceName;
     if (setup.outputDeviceName.isEmpty() && setup.inputDeviceName.isEmpty())
         return {};
 

@@ -70,6 +70,9 @@ public:
     // asked for, and once any device has been open since.
     const juce::String& getStartupDeviceError() const noexcept { return startupDeviceError; }
 
+    // The device a type opens when none is named (empty when it lists none).
+    static juce::String defaultDeviceName (const juce::AudioIODeviceType&, bool isInput);
+
     // The callback the device manager calls (the enforcer in front of this holder).
     juce::AudioIODeviceCallback& getDeviceCallback() noexcept { return maxSizeEnforcer; }
 
