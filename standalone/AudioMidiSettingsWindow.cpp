@@ -131,7 +131,6 @@ AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceMan
 
     deviceManager.addChangeListener (this);
     refreshControls();
-    explainMissingDevice();
     startTimer (1000);
 }
 
@@ -201,11 +200,11 @@ void AudioDeviceSelectorComponent::showDeviceProblem (const juce::String& device
     setDeviceProblem ("Could not open " + device + ": " + oneLine (error));
 }
 
-void AudioDeviceSelectorComponent::explainMissingDevice()
+void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& knownError)
 {
-    // The start-up attempt (or the type change) told nobody why it failed, so the page asks
-    // for the same device once more and keeps the answer. Not as the user's choice: the
-    // stored device setup stays as it was.
+    // Without the error of the last attempt (a type change tells nobody why it failed) the
+    // page asks for the same device once more and keeps the answer. Not as the user's
+    // choice: the stored device setup stays as it was.
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
         setDeviceProblem ({});
@@ -243,12 +242,10 @@ void AudioDeviceSelectorComponent::explainMissingDevice()
     }
     else
     {
-        const auto defaultOf = [type] (const juce::StringArray& names, bool isInput)
-        { return names[juce::jmax (0, type->getDefaultDeviceIndex (isInput))]; };
         if (maxOutputChannels > 0 || ! type->hasSeparateInputsAndOutputs())
-            setup.outputDeviceName = defaultOf (outputs, false);
+            setup.outputDeviceName = StandalonePluginHolder::defaultDeviceName (*type, false);
         if (maxInputChannels > 0 && type->hasSeparateInputsAndOutputs())
-            setup.inputDeviceName = defaultOf (inputs, true);
+            setup.inputDeviceName = StandalonePluginHolder::defaultDeviceName (*type, true);
         if (! type->hasSeparateInputsAndOutputs())
             setup.inputDeviceName = setup.outputDeviceName;
     }
@@ -259,7 +256,7 @@ void AudioDeviceSelectorComponent::explainMissingDevice()
         return;
     }
 
-    const auto error = deviceManager.setAudioDeviceSetup (setup, false);
+    const auto error = knownError.isNotEmpty() ? knownError : deviceManager.setAudioDeviceSetup (setup, false);
     if (error.isNotEmpty())
         showDeviceProblem (setup.outputDeviceName.isNotEmpty() ? setup.outputDeviceName : setup.inputDeviceName, error);
     else
@@ -372,6 +369,7 @@ AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder
 
     setOpaque (true);
     addAndMakeVisible (deviceSelector);
+    deviceSelector.explainMissingDevice (owner.getStartupDeviceError());
 
     if (owner.getProcessorHasPotentialFeedbackLoop())
     {

@@ -10,8 +10,8 @@
 // sizes itself to its content and the page follows it, so a parent that lays out around
 // the page asks `getPreferredHeight` and hears the page grow in `childBoundsChanged`.
 // When no device is open the selector says which device could not be opened and why, in a
-// line under the device type; the page tries the device once when it opens to learn that
-// reason (the start-up attempt reported it to nobody).
+// line under the device type: the holder keeps the reason its start-up attempt gave, and
+// after a type change that opened nothing the page tries the device once more to learn it.
 
 #include "editor/settings/StandaloneShell.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
@@ -51,6 +51,9 @@ public:
     juce::String getDeviceProblem() const { return deviceProblem.getText(); }
     // The device panel reports a device it could not open with the chosen setup.
     void showDeviceProblem (const juce::String& deviceName, const juce::String& error);
+    // Says why no device is open: `knownError` is what the last attempt to open it reported
+    // (the holder's start-up one); without it the device is asked for once more.
+    void explainMissingDevice (const juce::String& knownError = {});
 
     std::shared_ptr<juce::ComboBox> getMidiChannelBox() const noexcept { return midiChannelBox; }
     void removeMidiChannelBox();
@@ -91,7 +94,6 @@ private:
     void timerCallback() override;
     void deviceTypeChanged();
     juce::String getShownTypeName();
-    void explainMissingDevice();
     void setDeviceProblem (const juce::String& text);
 
     juce::AudioDeviceManager& deviceManager;

@@ -29,6 +29,7 @@ StandalonePluginHolder::~StandalonePluginHolder()
 {
     destroyProcessor();
     storeDeviceState();
+    deviceManager.removeChangeListener (this);
     deviceManager.removeMidiInputDeviceCallback ({}, &player);
     deviceManager.removeAudioCallback (&maxSizeEnforcer);
 }
@@ -73,10 +74,17 @@ void StandalonePluginHolder::detachFromPlayer() { player.setProcessor (nullptr);
 
 void StandalonePluginHolder::valueChanged (juce::Value& value) { muteInput = (bool) value.getValue(); }
 
+void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        startupDeviceError = {};
+}
+
 void StandalonePluginHolder::startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
 {
     deviceManager.addAudioCallback (&maxSizeEnforcer);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
+    deviceManager.addChangeListener (this);
     restoreDeviceState (enableAudioInput, preferredDefaultDeviceName);
     restoreProcessorState();
     attachToPlayer();
@@ -101,15 +109,26 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
         outputChannels = 1;
 
     // A failure leaves no device open: the program runs silently and the settings page
-    // shows the state, so the error text is not shown here.
+    // shows why, so the error text is kept for it rather than shown here.
     const auto inputsToOpen = enableAudioInput ? inputChannels : 0;
-    deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true, preferredDefaultDeviceName);
+    startupDeviceError = deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true,
+                                                   preferredDefaultDeviceName);
 
     if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
-        openDefaultDevicesOfSavedType (inputsToOpen, outputChannels, *savedState);
+        if (const auto error = openDefaultDevicesOfSavedType (inputsToOpen, outputChannels, *savedState); error.isNotEmpty())
+            startupDeviceError = error;
+
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        startupDeviceError = {};
 }
 
-void StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, int outputChannels,
+juce::String StandalonePluginHolder::defaultDeviceName (const juce::AudioIODeviceType& type, bool isInput)
+{
+    const auto names = type.getDeviceNames (isInput);
+    return names[juce::jlimit (0, juce::jmax (0, names.size() - 1), type.getDefaultDeviceIndex (isInput))];
+}
+
+juce::String StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, int outputChannels,
                                                             const juce::XmlElement& savedState)
 {
     // A type chosen while it listed no device (a sound server that was not running yet) is
@@ -118,25 +137,20 @@ void StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputChannels, i
     // again would open them; the stored choice itself is left as the user made it.
     auto* type = deviceManager.getCurrentDeviceTypeObject();
     if (type == nullptr)
-        return;
-
-    const auto defaultName = [type] (bool isInput)
-    {
-        const auto names = type->getDeviceNames (isInput);
-        return names[juce::jlimit (0, juce::jmax (0, names.size() - 1), type->getDefaultDeviceIndex (isInput))];
-    };
+        return {};
 
     juce::AudioDeviceManager::AudioDeviceSetup setup;
     if (outputChannels > 0)
-        setup.outputDeviceName = defaultName (false);
+        setup.outputDeviceName = defaultDeviceName (*type, false);
     if (inputChannels > 0)
-        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultName (true) : setup.outputDeviceName;
+        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultDeviceName (*type, true)
+                                                                    : setup.outputDeviceName;
     if (setup.outputDeviceName.isEmpty() && setup.inputDeviceName.isEmpty())
-        return;
+        return {};
 
     setup.sampleRate = savedState.getDoubleAttribute ("audioDeviceRate");
     setup.bufferSize = savedState.getIntAttribute ("audioDeviceBufferSize");
-    deviceManager.setAudioDeviceSetup (setup, false);
+    return deviceManager.setAudioDeviceSetup (setup, false);
 }
 
 void StandalonePluginHolder::restoreProcessorState()

@@ -27,7 +27,8 @@
 namespace tessel
 {
 class StandalonePluginHolder : public juce::AudioIODeviceCallback,
-                               private juce::Value::Listener
+                               private juce::Value::Listener,
+                               private juce::ChangeListener
 {
 public:
     struct PluginInOuts
@@ -65,6 +66,12 @@ public:
     const juce::Array<PluginInOuts>& getChannelConfiguration() const noexcept { return channelConfiguration; }
     int getNumInputChannels() const;
     int getNumOutputChannels() const;
+    // Why the device asked for at start-up did not open; empty when it opened, when none was
+    // asked for, and once any device has been open since.
+    const juce::String& getStartupDeviceError() const noexcept { return startupDeviceError; }
+
+    // The device a type opens when none is named (empty when it lists none).
+    static juce::String defaultDeviceName (const juce::AudioIODeviceType&, bool isInput);
 
     // The callback the device manager calls (the enforcer in front of this holder).
     juce::AudioIODeviceCallback& getDeviceCallback() noexcept { return maxSizeEnforcer; }
@@ -100,9 +107,10 @@ public:
 
 private:
     void valueChanged (juce::Value&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
     void restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
-    void openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
+    juce::String openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
     void restoreProcessorState();
     void storeDeviceState();
 
@@ -114,6 +122,7 @@ private:
     bool processorHasPotentialFeedbackLoop = true;
     std::atomic<bool> muteInput { true };
     juce::Value shouldMuteInput;
+    juce::String startupDeviceError;
     juce::AudioBuffer<float> emptyBuffer;
     CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
 

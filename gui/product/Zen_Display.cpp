@@ -3,6 +3,7 @@
 #include "gui/product/ControlFrames.h"
 #include "gui/product/ModulationDestinations.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/widgets/Fallback.h"
 
 namespace
 {
@@ -203,12 +204,8 @@ void Zen_Display::paintWithoutStrip (juce::Graphics& g)
 
     const auto area = juce::Rectangle<float> (0.0f, 0.0f, w, h).reduced (0.06f * w, 0.05f * h);
     constexpr float squeeze = 0.85f;
-    auto fitted = font.withHeight (0.5f * h * fontScale);
-    float longestWord = 0.0f;
-    for (const auto& word : words)
-        longestWord = std::max (longestWord, fitted.getStringWidthFloat (word));
-    if (longestWord * squeeze > area.getWidth())
-        fitted.setHeight (fitted.getHeight() * area.getWidth() / (longestWord * squeeze) * 0.95f);
+    auto fitted = tessel::gui::fallback::fittedToWidest (font.withHeight (0.5f * h * fontScale), words,
+                                                          area.getWidth() / squeeze);
 
     juce::StringArray lines;
     for (const auto& word : words)

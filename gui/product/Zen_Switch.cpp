@@ -1,6 +1,7 @@
 #include "gui/product/Zen_Switch.h"
 
 #include "gui/product/ControlFrames.h"
+#include "gui/widgets/Fallback.h"
 
 namespace
 {
@@ -87,9 +88,11 @@ void Zen_Switch::paintWithoutStrip (juce::Graphics& g)
     // current position's caption alone across the whole switch (a click still moves
     // between positions). Never a cut or overlapping caption.
     const int current = getCurrentFrame();
+    const auto fitted = [] (const juce::StringArray& captions, float width, float largestHeight)
+    { return tessel::gui::fallback::fittedToWidest (juce::Font (largestHeight, juce::Font::bold), captions, width); };
     const float height = (float) getHeight(), gap = 2.0f;
     const float columnWidth = (float) getWidth() / (float) positions - 2.0f * gap;
-    const auto sideBySide = captionFont (names, columnWidth, 0.6f * height);
+    const auto sideBySide = fitted (names, columnWidth, 0.6f * height);
     if (sideBySide.getHeight() >= std::min (0.6f * height, minimumCaptionHeight) || positions == 1)
     {
         g.setFont (sideBySide);
@@ -103,19 +106,7 @@ void Zen_Switch::paintWithoutStrip (juce::Graphics& g)
         return;
     }
 
-    g.setFont (captionFont ({ names[current] }, (float) getWidth() - 2.0f * gap, 0.75f * height));
+    g.setFont (fitted ({ names[current] }, (float) getWidth() - 2.0f * gap, 0.75f * height));
     g.setColour (currentColour);
     g.drawText (names[current], getLocalBounds().toFloat().reduced (gap, 0.0f), juce::Justification::centred, false);
-}
-
-juce::Font Zen_Switch::captionFont (const juce::StringArray& captions, float width, float largestHeight)
-{
-    juce::Font font (largestHeight, juce::Font::bold);
-    float widest = 0.0f;
-    for (const auto& caption : captions)
-        widest = std::max (widest, font.getStringWidthFloat (caption));
-    // Widths grow with the height; the margin covers the rounding of glyph positions.
-    if (widest > width)
-        font.setHeight (std::max (1.0f, largestHeight * width / widest * 0.95f));
-    return font;
 }

@@ -40,8 +40,6 @@ protected:
 private:
     void setUpStrip (const juce::Image&);
     void paintWithoutStrip (juce::Graphics&);
-    // A bold font of at most the height in which every caption fits the width.
-    static juce::Font captionFont (const juce::StringArray& captions, float width, float largestHeight);
 
     static constexpr float minimumCaptionHeight = 7.0f;   // pixels
 };

@@ -42,6 +42,17 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion)
     g.drawLine ({ c, c.getPointOnCircumference (r * 0.7f, angle) }, 2.0f);
 }
 
+juce::Font fittedToWidest (juce::Font font, const juce::StringArray& texts, float width)
+{
+    float widest = 0.0f;
+    for (const auto& text : texts)
+        widest = std::max (widest, font.getStringWidthFloat (text));
+    // Widths grow with the height; the margin covers the rounding of glyph positions.
+    if (widest > width)
+        font.setHeight (std::max (1.0f, font.getHeight() * width / widest * 0.95f));
+    return font;
+}
+
 void drawKey (juce::Graphics& g, juce::Rectangle<float> area, bool black, bool down)
 {
     const auto colour = black ? juce::Colour (0xff1b1a1a) : juce::Colour (0xffece6dc);

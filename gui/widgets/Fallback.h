@@ -21,6 +21,9 @@ void drawButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::Str
 // A round knob with its value arc.
 void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion);
 
+// `font`, made smaller when the widest of `texts` is wider than `width`, so that it fits.
+juce::Font fittedToWidest (juce::Font font, const juce::StringArray& texts, float width);
+
 // A piano key.
 void drawKey (juce::Graphics& g, juce::Rectangle<float> area, bool black, bool down);
 }

@@ -249,6 +249,44 @@ TEST (AudioMidiSettingsWindow, SaysWhichDeviceCouldNotBeOpenedAndWhy)
     }
 }
 
+TEST (AudioMidiSettingsWindow, OpeningThePageAfterAFailedStartDoesNotTryTheDeviceAgain)
+{
+    struct CountingType : FakeAudioIODeviceType
+    {
+        using FakeAudioIODeviceType::FakeAudioIODeviceType;
+        juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
+        {
+            ++created;
+            return FakeAudioIODeviceType::createDevice (output, input);
+        }
+        int created = 0;
+    };
+
+    FakeDeviceOptions busy;
+    busy.openError = "Device or resource busy.";
+    CountingType* type = nullptr;
+    tessel::StandalonePluginHolder holder (nullptr, {}, {}, [&] (juce::AudioDeviceManager& manager)
+    {
+        auto counting = std::make_unique<CountingType> (busy);
+        type = counting.get();
+        manager.addAudioDeviceType (std::move (counting));
+    });
+    ASSERT_EQ (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
+    const auto triedAtStart = type->created;
+
+    AudioMidiSettingsWindow window (holder, holder.getDeviceManager(), 0, 2);
+    EXPECT_EQ (window.getDeviceSelector().getDeviceProblem(), "Could not open \"Fake Output\": Device or resource busy.");
+    EXPECT_EQ (type->created, triedAtStart);
+
+    // Once a device has opened, the start-up reason is old news for the next page.
+    type->options.openError = {};
+    auto setup = holder.getDeviceManager().getAudioDeviceSetup();
+    setup.outputDeviceName = "Fake Output";
+    ASSERT_EQ (holder.getDeviceManager().setAudioDeviceSetup (setup, true), "");
+    zen::test::pumpFor (20);
+    EXPECT_EQ (holder.getStartupDeviceError(), "");
+}
+
 TEST (AudioDeviceSettingsPanel, ChannelPairsSwitchWithinTheLimits)
 {
     const auto bits = [] (std::initializer_list<int> on)
