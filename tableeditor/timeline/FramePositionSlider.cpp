@@ -109,7 +109,7 @@ void FramePositionSlider::LookAndFeel::drawLinearSlider (juce::Graphics& g, int,
 FramePositionSlider::FramePositionSlider (SourceBase* keySource) : source (keySource)
 {
     setUpTimelineSlider (*this);
-    setLookAndFeel (lookAndFeel.get());
+    setLookAndFeel (&lookAndFeel.get());
     if (source != nullptr)
         setValue (source->getPosition(), juce::sendNotificationAsync);
     setBroughtToFrontOnMouseClick (true);
