@@ -7,6 +7,8 @@
 // browser-state children it keeps ("UPB_Props", "QsConfimationState" and the like) are
 // named with the patch files, in patches/patchfile/PatchIds.h.
 
+#include "patches/patchfile/PatchIds.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tessel::upb
@@ -38,13 +40,15 @@ namespace listids
     inline const juce::Identifier saveItem { "SaveMenuListItem" };
     inline const juce::Identifier exportItem { "ExportListItem" };
 
-    // Row properties.
+    // Row properties. A patch row carries its entry's "path", "favourite" and "alpha",
+    // and a metadata edit applies to the row under the entry's own keys, so those are the
+    // library's keys themselves, as is the selection flag.
     inline const juce::Identifier listData { "ListData" };
-    inline const juce::Identifier selected { "selected" };
+    inline const juce::Identifier& selected = ids::selected;
     inline const juce::Identifier colOrder { "colOrder" };
-    inline const juce::Identifier path { "path" };
-    inline const juce::Identifier favourite { "favourite" };
-    inline const juce::Identifier alpha { "alpha" };
+    inline const juce::Identifier& path = ids::path;
+    inline const juce::Identifier& favourite = ids::favourite;
+    inline const juce::Identifier& alpha = ids::alpha;
     inline const juce::Identifier multidrag { "multidrag" };
 
     // The library view's lists: their item trees and the GUI-state keys that keep their

@@ -255,7 +255,7 @@ void PatchBrowserBase::doSaveAs()
     const auto name = form[ids::name].toString();
     if (! MDL_Manager::isValidFileName (name))
     {
-        warn ("Use of invalid character detected in patch name. Please edit your patch name.");
+        warn (invalidPatchNameWarning);
         return;
     }
 
@@ -306,7 +306,7 @@ void PatchBrowserBase::saveAsChosenFile (const juce::File& chosen)
     // The chosen name is checked again: the chooser accepts any name.
     if (! MDL_Manager::isValidFileName (baseName))
     {
-        warn ("Use of invalid character detected in patch name. Please edit your patch name.");
+        warn (invalidPatchNameWarning);
         return;
     }
     const auto target = MDL_Manager::getPatchFileFor (folder, baseName);

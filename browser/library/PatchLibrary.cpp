@@ -1,11 +1,11 @@
 #include "browser/library/PatchLibrary.h"
 
+#include "browser/BrowserStateIds.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "gui/alerts/AlertManager.h"
 #include "patches/patchfile/PatchIds.h"
 
 #include <cstring>
-#include "browser/BrowserStateIds.h"
 
 namespace tessel::upb
 {

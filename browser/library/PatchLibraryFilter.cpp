@@ -2,10 +2,10 @@
 
 #include "browser/library/PatchLibrary.h"
 
+#include "browser/BrowserStateIds.h"
 #include "patches/patchfile/PatchIds.h"
 
 #include <vector>
-#include "browser/BrowserStateIds.h"
 
 namespace tessel::upb
 {

@@ -34,14 +34,23 @@ bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool f
     return true;
 }
 
+juce::String patchNameProblem (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return emptyPatchNameWarning;
+    if (! MDL_Manager::isValidFileName (name))
+        return invalidPatchNameWarning;
+    return {};
+}
+
 juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath, const juce::String& currentPath)
 {
     const juce::File target (newPath);
     const auto newName = target.getFileNameWithoutExtension();
-    if (newName.trim().isEmpty())
-        return emptyPatchNameWarning;
-    if (! MDL_Manager::isValidFileName (newName) || ! juce::File::isAbsolutePath (newPath))
-        return "Use of invalid character detected in patch name. Please edit your patch name.";
+    if (const auto problem = patchNameProblem (newName); problem.isNotEmpty())
+        return problem;
+    if (! juce::File::isAbsolutePath (newPath))
+        return invalidPatchNameWarning;
 
     auto& library = *manager.library;
     auto entry = library.findEntryByPath (currentPath);

@@ -26,14 +26,19 @@ bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool f
 
 // What a rename with an empty (or blank) name shows.
 inline const char* const emptyPatchNameWarning = "The patch name is empty. Please enter a name for the patch.";
+// What a save or a rename shows for a name that cannot be a patch file's name.
+inline const char* const invalidPatchNameWarning = "Use of invalid character detected in patch name. Please edit your patch name.";
+
+// The warning for a name typed for a patch (emptyPatchNameWarning or
+// invalidPatchNameWarning), or nothing when the name can be used.
+juce::String patchNameProblem (const juce::String& name);
 
 // Renames the patch file at currentPath to newPath (same folder, the new name and
 // ".xml"), after checking the name: the result is empty on success, else the warning to
-// show (emptyPatchNameWarning, "Use of invalid character detected in patch name. Please
-// edit your patch name.", "A patch with name '...' already exists in the Collection
-// '...'.\nPlease choose another name", or PatchManager::fileInTheWayWarning when another
-// file, such as a patch of another collection, has the new name). On success the library
-// entry takes the new name and path and the library file is saved; on failure nothing has
-// changed.
+// show (patchNameProblem's, invalidPatchNameWarning for a relative path, "A patch with
+// name '...' already exists in the Collection '...'.\nPlease choose another name", or
+// PatchManager::fileInTheWayWarning when another file, such as a patch of another
+// collection, has the new name). On success the library entry takes the new name and
+// path and the library file is saved; on failure nothing has changed.
 juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath, const juce::String& currentPath);
 }

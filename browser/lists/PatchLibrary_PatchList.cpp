@@ -8,10 +8,6 @@
 
 namespace tessel::upb
 {
-namespace
-{
-const juce::String invalidNameWarning ("Use of invalid character detected in patch name. Please edit your patch name.");
-}
 
 PatchLibrary_PatchList::PatchLibrary_PatchList (std::shared_ptr<juce::ValueTree>& guiPropertiesToUse,
                                                 PatchManager* patchManagerToUse, MDL_Manager* libraryToUse,
@@ -193,11 +189,11 @@ void PatchLibrary_PatchList::renameItem (const juce::ValueTree& item, const juce
     const auto currentPath = getItemPath (item);
     if (currentPath.isEmpty())
         return;
-    if (newName.trim().isEmpty() || ! MDL_Manager::isValidFileName (newName))
+    // Checked before the new path is built: a name with a separator would leave the folder.
+    if (const auto problem = patchNameProblem (newName); problem.isNotEmpty())
     {
         if (alerts)
-            alerts->showAlert ("WARNING", newName.trim().isEmpty() ? juce::String (emptyPatchNameWarning) : invalidNameWarning,
-                               {}, { "Close" });
+            alerts->showAlert ("WARNING", problem, {}, { "Close" });
         return;
     }
     renamePatchAction (renamedPath (currentPath, newName), currentPath);

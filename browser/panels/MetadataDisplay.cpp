@@ -63,9 +63,9 @@ juce::StringArray MetadataDisplay::tagsOf (const juce::ValueTree& entry)
     juce::StringArray list;
     list.add (entry[ids::category].toString());
     list.add (entry[ids::types].toString());
-    for (const char* name : { "types", "timbres" })
+    for (const auto& name : { ids::types, ids::timbres })
         for (int i = 0; i < 10; ++i)
-            if (const juce::Identifier key (juce::String (name) + juce::String (i)); entry.hasProperty (key))
+            if (const auto key = numberedId (name.toString(), i); entry.hasProperty (key))
                 list.add (entry[key].toString());
     return list;
 }

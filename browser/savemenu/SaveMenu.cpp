@@ -15,8 +15,8 @@ namespace
 {
     const juce::String invalidTagMessage { "Invalid tag name. Please do not use commas or exclusively whitespace characters" };
 
-    juce::Identifier numbered (const juce::String& prefix, int i) { return juce::Identifier (prefix + juce::String (i)); }
-    juce::Identifier macroLabel (int i) { return juce::Identifier (ids::macroLabelPrefix + juce::String (i + 1)); }
+    // The form's label key of the macro bar at index i ("macro_label1" for the first).
+    juce::Identifier macroLabel (int i) { return numberedId (ids::macroLabelPrefix, i + 1); }
 }
 
 SaveMenu::AddNewComp::AddNewComp() : addButton (icons::plusSign, std::strlen (icons::plusSign), "Add Tag")
@@ -294,8 +294,8 @@ void SaveMenu::loadMetadata (juce::ValueTree entry)
         formTree.setProperty (ids::alpha, entry[ids::alpha], nullptr);
     for (int i = 0; i < 10; ++i)
     {
-        formTree.setProperty (numbered (ids::types.toString(), i), entry[numbered (ids::types.toString(), i)], nullptr);
-        formTree.setProperty (numbered (ids::timbres.toString(), i), entry[numbered (ids::timbres.toString(), i)], nullptr);
+        formTree.setProperty (numberedId (ids::types.toString(), i), entry[numberedId (ids::types.toString(), i)], nullptr);
+        formTree.setProperty (numberedId (ids::timbres.toString(), i), entry[numberedId (ids::timbres.toString(), i)], nullptr);
     }
     for (int i = 0; i < 4; ++i)
         formTree.setProperty (macroLabel (i), entry[macroLabel (i)], nullptr);
@@ -311,7 +311,7 @@ void SaveMenu::loadMetadata (juce::ValueTree entry)
     auto selectNumbered = [&entry] (SaveMenu_List& list, const juce::String& prefix) {
         for (int i = 0; i < 10; ++i)
         {
-            const auto text = entry[numbered (prefix, i)].toString();
+            const auto text = entry[numberedId (prefix, i)].toString();
             const auto found = text.isNotEmpty() ? list.findItem (text) : juce::ValueTree();
             if (found.isValid())
                 list.selectItem (list.itemTree.indexOf (found), false);
@@ -342,7 +342,7 @@ void SaveMenu::writeTagsToForm (SaveMenu_List& list, const juce::String& prefix,
                 chosen.add (child[listids::listData].toString());
 
     for (int i = 0; i < 10; ++i)
-        setFormProperty (numbered (prefix, i), chosen[i]);
+        setFormProperty (numberedId (prefix, i), chosen[i]);
 }
 
 void SaveMenu::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property)

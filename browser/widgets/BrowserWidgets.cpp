@@ -69,7 +69,6 @@ void TextBar::updateFonts()
 void TextBar::textChangeStep()
 {
     applyFontToAllText (getFont(), false);
-    isEmpty = getText().isEmpty();
     repaint();
 
     if (maxLength > 0 && getText().length() > maxLength && getText() != textExemptFromLimit)
@@ -83,11 +82,10 @@ void TextBar::textChangeStep()
 
 void TextBar::paint (juce::Graphics& g)
 {
-    // The placeholder follows the text itself: a text set without notification (a stored
-    // search restored with the editor) never sends the change that updates isEmpty.
+    // The placeholder follows the text itself, so a text set without notification (a
+    // stored search restored with the editor) hides it too.
     if (browserLookAndFeel != nullptr)
-        browserLookAndFeel->drawTextBar (g, *this, getLocalBounds(), getTotalNumChars() == 0, placeholderText,
-                                         characterCountToShow());
+        browserLookAndFeel->drawTextBar (g, *this, getLocalBounds(), isEmpty(), placeholderText, characterCountToShow());
     else
         juce::TextEditor::paint (g);
 }

@@ -32,7 +32,6 @@ public:
     TextBar();
 
     std::function<void()> onTextChanged;
-    bool isEmpty = true;
     juce::String placeholderText;
     int maxLength = 0;
 

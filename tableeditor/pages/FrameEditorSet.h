@@ -83,31 +83,17 @@ public:
             e->setBounds (area);
     }
 
-    // Takes the editor of the key frame at the position off the page, if there is one.
-    void removeAt (int position)
-    {
-        for (int i = editors.size(); --i >= 0;)
-            if (wiring.positionOf (*editors[i]) == position)
-            {
-                detach (*editors[i]);
-                editors.remove (i);
-                return;
-            }
-    }
-
     void clear()
     {
         for (auto* e : editors)
-            detach (*e);
+        {
+            wiring.unwire (*e);
+            page.removeChildComponent (e);
+        }
         editors.clear();
     }
 
 private:
-    void detach (Editor& e)
-    {
-        wiring.unwire (e);
-        page.removeChildComponent (&e);
-    }
 
     juce::Component& page;
     Wiring wiring;

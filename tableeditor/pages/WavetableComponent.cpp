@@ -147,7 +147,8 @@ void WavetableComponent::removeKeyFrame (int position)
 {
     if (table == nullptr)
         return;
-    frameEditors.removeAt (position);
+    // No editor outlives its key frame; the rebuild below makes them all again.
+    frameEditors.clear();
     table->removeSource (position);
     updateFrameEditors();
 }

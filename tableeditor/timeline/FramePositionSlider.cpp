@@ -78,9 +78,9 @@ juce::Image windowStrip()
 
 //==============================================================================
 // A framework look-and-feel points the typeface lookup back at the framework when it is
-// built; these are built whenever the timeline gains a key frame, so each one hands the
-// interface's fonts back, or text drawn afterwards (the save form's fields) would fall
-// back to a face without descent and lose what hangs below the baseline.
+// built; this one is built when the timelines gain their first key frame windows, so it
+// hands the interface's fonts back, or text drawn afterwards (the save form's fields)
+// would fall back to a face without descent and lose what hangs below the baseline.
 FramePositionSlider::LookAndFeel::LookAndFeel() : strip (windowStrip())
 {
     tessel::gui::installFontLookup();
@@ -109,7 +109,7 @@ void FramePositionSlider::LookAndFeel::drawLinearSlider (juce::Graphics& g, int,
 FramePositionSlider::FramePositionSlider (SourceBase* keySource) : source (keySource)
 {
     setUpTimelineSlider (*this);
-    setLookAndFeel (&lookAndFeel);
+    setLookAndFeel (&lookAndFeel.get());
     if (source != nullptr)
         setValue (source->getPosition(), juce::sendNotificationAsync);
     setBroughtToFrontOnMouseClick (true);

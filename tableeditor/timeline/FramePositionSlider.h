@@ -66,7 +66,8 @@ public:
 
 private:
     SourceBase* source;
-    LookAndFeel lookAndFeel;
+    // One look-and-feel for every key-frame window: they all draw the same strip.
+    juce::SharedResourcePointer<LookAndFeel> lookAndFeel;
     bool draggable = true;
     juce::Rectangle<int> hitArea;
 

@@ -29,12 +29,12 @@ TEST (TextBar, CutsATextOverItsLimitAndReportsOnlyTheCutText)
     zen::test::pumpFor (50);
     EXPECT_EQ (bar.getText(), "abcdefghijklmno");
     EXPECT_EQ (reported, juce::StringArray ("abcdefghijklmno"));
-    EXPECT_FALSE (bar.isEmpty);
+    EXPECT_FALSE (bar.isEmpty());
 
     // Within the limit, and emptied again.
     bar.setText ("", true);
     ASSERT_TRUE (zen::test::pumpUntil ([&] { return reported.size() == 2; }));
-    EXPECT_TRUE (bar.isEmpty);
+    EXPECT_TRUE (bar.isEmpty());
 
     bar.setPlaceholderText ("Add Author");
     EXPECT_EQ (bar.placeholderText, " Add Author");
