@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-namespace zen::bench
+namespace tessel::bench
 {
 namespace detail
 {
@@ -41,14 +41,14 @@ namespace detail
 inline int readBenchmarkCommandLine (int& argc, char** argv, const char* programName)
 {
     detail::benchmarkProgramName() = programName;
-    if (zen::commandline::asksForHelp (argc, argv))
+    if (tessel::commandline::asksForHelp (argc, argv))
     {
         detail::printBenchmarkHelp();
         return 0;
     }
     benchmark::Initialize (&argc, argv, detail::printBenchmarkHelp);
     if (argc > 1)
-        return zen::commandline::refuse (programName, std::string ("unknown argument ") + argv[1],
+        return tessel::commandline::refuse (programName, std::string ("unknown argument ") + argv[1],
                                          detail::benchmarkUsage().c_str());
     return -1;
 }

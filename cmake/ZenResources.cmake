@@ -132,7 +132,7 @@ zen_add_resource_library(zen_resources
 if(ZEN_BUILD_TESTS)
     zen_add_resource_library(zen_test_resources
         FOLDER "${PROJECT_SOURCE_DIR}/tests/patches/resources/fixture"
-        NAMESPACE zen::test::fixture
+        NAMESPACE tessel::test::fixture
         HEADER FixtureResourceTable.h)
 
     # The test binaries are defined later (tests/); link the fixture once they exist.

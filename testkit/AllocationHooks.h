@@ -6,7 +6,7 @@
 // operator new (plain, array, nothrow, aligned), which all end in the malloc family here.
 //
 // Include this header in exactly one source file of the binary, after defining
-//     void zen::test::detail::noteAllocation() noexcept;
+//     void tessel::test::detail::noteAllocation() noexcept;
 // which is called once for each allocation. It must neither allocate nor lock.
 //
 // The memory itself still comes from the C library (its __libc_ entry points), so free,
@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace zen::test::detail
+namespace tessel::test::detail
 {
 void noteAllocation() noexcept;
 }
@@ -47,13 +47,13 @@ void* __libc_pvalloc (std::size_t) noexcept;
 
 void* malloc (std::size_t size) noexcept
 {
-    zen::test::detail::noteAllocation();
+    tessel::test::detail::noteAllocation();
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    zen::test::detail::noteAllocation();
+    tessel::test::detail::noteAllocation();
     return __libc_calloc (count, size);
 }
 
@@ -61,7 +61,7 @@ void* realloc (void* p, std::size_t size) noexcept
 {
     // Shrinking to nothing frees; everything else may allocate.
     if (p == nullptr || size != 0)
-        zen::test::detail::noteAllocation();
+        tessel::test::detail::noteAllocation();
     return __libc_realloc (p, size);
 }
 
@@ -78,7 +78,7 @@ void* reallocarray (void* p, std::size_t count, std::size_t size) noexcept
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    zen::test::detail::noteAllocation();
+    tessel::test::detail::noteAllocation();
     return __libc_memalign (alignment, size);
 }
 
@@ -100,20 +100,20 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcep
 
 void* valloc (std::size_t size) noexcept
 {
-    zen::test::detail::noteAllocation();
+    tessel::test::detail::noteAllocation();
     return __libc_valloc (size);
 }
 
 void* pvalloc (std::size_t size) noexcept
 {
-    zen::test::detail::noteAllocation();
+    tessel::test::detail::noteAllocation();
     return __libc_pvalloc (size);
 }
 }
 
  #define ZEN_NOTE_NEW()
 #else
- #define ZEN_NOTE_NEW() zen::test::detail::noteAllocation()
+ #define ZEN_NOTE_NEW() tessel::test::detail::noteAllocation()
 #endif
 
 void* operator new (std::size_t size)

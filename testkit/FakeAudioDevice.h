@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 struct FakeDeviceOptions
 {

@@ -7,7 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace zen::testkit
+namespace tessel::testkit
 {
 inline juce::ValueTree generatePatchLibrary (int count, const juce::File& folder)
 {

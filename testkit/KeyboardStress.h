@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 struct StressOptions
 {

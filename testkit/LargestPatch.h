@@ -12,7 +12,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace zen::largestpatch
+namespace tessel::largestpatch
 {
     // A value in 1e-5 .. 1e-4 that uses every decimal the writer gives it.
     inline double longestText (int i, int salt)

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace zen::legacyfixtures
+namespace tessel::legacyfixtures
 {
     using Bytes = std::vector<std::uint8_t>;
 
@@ -451,7 +451,7 @@ namespace zen::legacyfixtures
     }
 }
 
-namespace zen::legacyfixtures
+namespace tessel::legacyfixtures
 {
     // Inputs of the legacy fuzzer: the first byte (modulo 6) picks what the rest is.
     enum FuzzInputKind : std::uint8_t

@@ -14,7 +14,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-namespace zen::testkit
+namespace tessel::testkit
 {
 inline void runMessagesFor (int milliseconds)
 {

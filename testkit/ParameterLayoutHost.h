@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zen
+namespace tessel
 {
 // An audio processor that does nothing: a place for parameter trees to live.
 class BareAudioProcessor : public juce::AudioProcessor

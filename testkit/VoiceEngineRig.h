@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 class VoiceEngineRig
 {
@@ -150,7 +150,7 @@ public:
     }
 
     float rate;
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     SynthQueues queues;
     ChordMemory chords;
     KeyboardHandler keyboard { queues.keyboardQueue, queues.noteQueue, queues.amplifierQueue, chords };

@@ -10,7 +10,7 @@
 // Call it first thing in main, before the framework starts; without a display it does
 // nothing.
 
-namespace zen::testkit
+namespace tessel::testkit
 {
 void internWindowManagerAtoms();
 }

@@ -17,7 +17,7 @@ namespace
 
     // Renders the scenario in the benchmark loop and reports the CPU milliseconds spent
     // per second of audio (and the real-time factor).
-    void runScenario (benchmark::State& state, zen::bench::EffectsScenario& scenario)
+    void runScenario (benchmark::State& state, tessel::bench::EffectsScenario& scenario)
     {
         for (int i = 0; i < 200; ++i)   // let the lines fill and the chorus fade in
             scenario.renderBlock();
@@ -38,7 +38,7 @@ namespace
 
 static void BM_EffectsChain (benchmark::State& state)
 {
-    zen::bench::EffectsScenario scenario (static_cast<int> (state.range (0)));
+    tessel::bench::EffectsScenario scenario (static_cast<int> (state.range (0)));
     runScenario (state, scenario);
 }
 BENCHMARK (BM_EffectsChain)->Arg (64)->Arg (256)->Arg (1024);
@@ -46,7 +46,7 @@ BENCHMARK (BM_EffectsChain)->Arg (64)->Arg (256)->Arg (1024);
 // The parts alone, for orientation.
 static void BM_EffectsReverbOnly (benchmark::State& state)
 {
-    zen::bench::EffectsScenario scenario (256);
+    tessel::bench::EffectsScenario scenario (256);
     scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::ChorusState, 0, 0));
     scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::DelayState, 0, 0));
     runScenario (state, scenario);
@@ -55,7 +55,7 @@ BENCHMARK (BM_EffectsReverbOnly);
 
 static void BM_EffectsWithoutReverb (benchmark::State& state)
 {
-    zen::bench::EffectsScenario scenario (256);
+    tessel::bench::EffectsScenario scenario (256);
     scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::ReverbState, 0, 0));
     runScenario (state, scenario);
 }

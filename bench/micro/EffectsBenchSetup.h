@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-namespace zen::bench
+namespace tessel::bench
 {
 
     // Posts the scenario's settings into an effect queue (row 0, time 0).
@@ -80,7 +80,7 @@ namespace zen::bench
         double blockSeconds() const noexcept { return block / static_cast<double> (hostRate); }
 
         static constexpr size_t blocksOfNoise = 64;
-        zen::ParameterLayoutHost host;
+        tessel::ParameterLayoutHost host;
         Effects effects { host.access };
         Effects::Queue queue;
         int block;

@@ -44,7 +44,7 @@ void BM_EventCueOneRow (benchmark::State& state)
 BENCHMARK (BM_EventCueOneRow)->Arg (MessageThreadRow)->Arg (AudioThreadRow);
 
 // The synth with what it is built on, without the rest of the processor.
-struct SynthBench : zen::BareAudioProcessor
+struct SynthBench : tessel::BareAudioProcessor
 {
     juce::UndoManager undoManager;
     Zen_ValueTreeState parameters { *this, &undoManager, "parameter_data" };

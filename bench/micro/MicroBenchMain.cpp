@@ -4,7 +4,7 @@
 
 int main (int argc, char** argv)
 {
-    if (const int exitCode = zen::bench::readBenchmarkCommandLine (argc, argv, "zen_micro_bench"); exitCode >= 0)
+    if (const int exitCode = tessel::bench::readBenchmarkCommandLine (argc, argv, "zen_micro_bench"); exitCode >= 0)
         return exitCode;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

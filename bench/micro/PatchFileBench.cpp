@@ -19,7 +19,7 @@ namespace
         base.appendChild (juce::ValueTree ("parameter_data"), nullptr);
         base.appendChild (juce::ValueTree ("macro_data"), nullptr);
         const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("Largest", ".xml");
-        tessel::upb::writePatchXml (zen::largestpatch::largestPatch (base), file);
+        tessel::upb::writePatchXml (tessel::largestpatch::largestPatch (base), file);
         return file;
     }
 }

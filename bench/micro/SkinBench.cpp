@@ -219,7 +219,7 @@ void SkinProductKnobPaint (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI gui;
     tessel::ArchiveImageSource::useArchive (builtArchive);
     {
-        zen::ParameterLayoutHost host;
+        tessel::ParameterLayoutHost host;
         juce::ValueTree corona ("MacroGUIState");
         Zen_Knob knob ("FilterFreq", host.state);
         knob.setBounds (0, 0, 90, 103);

@@ -25,7 +25,7 @@ std::atomic<bool> countingAllocations { false };
 std::atomic<long> allocations { 0 };
 }
 
-namespace zen::test::detail
+namespace tessel::test::detail
 {
 void noteAllocation() noexcept
 {
@@ -71,15 +71,15 @@ struct Result
 
 Result measure (int blockSize, int rounds, int blocksPerRound)
 {
-    zen::test::FakeDeviceOptions options;
+    tessel::test::FakeDeviceOptions options;
     options.bufferSizes = { blockSize };
     options.defaultBufferSize = blockSize;
     options.sampleRates = { 48000.0 };
 
     tessel::StandalonePluginHolder holder (nullptr, {}, {}, [options] (juce::AudioDeviceManager& manager)
-    { manager.addAudioDeviceType (std::make_unique<zen::test::FakeAudioIODeviceType> (options)); });
+    { manager.addAudioDeviceType (std::make_unique<tessel::test::FakeAudioIODeviceType> (options)); });
 
-    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    auto* device = tessel::test::openFakeDevice (holder.getDeviceManager());
     auto* processor = holder.getProcessor();
     if (device == nullptr || processor == nullptr)
     {
@@ -156,7 +156,7 @@ Result measure (int blockSize, int rounds, int blocksPerRound)
 int main (int argc, char** argv)
 {
     constexpr const char* usage = "usage: zen_standalone_bench [--rounds N] [--blocks N]   (N from 1 to 1000000)\n";
-    namespace cl = zen::commandline;
+    namespace cl = tessel::commandline;
     if (cl::asksForHelp (argc, argv))
         return cl::showHelp (usage);
     int rounds = 21, blocks = 2000;

@@ -41,7 +41,7 @@ struct BenchHome
     juce::File root;
 };
 
-struct Instrument : zen::BareAudioProcessor
+struct Instrument : tessel::BareAudioProcessor
 {
     Instrument() : parameters (*this, &undoManager, "parameter_data"), macros (parameters), manager (parameters)
     {
@@ -78,7 +78,7 @@ void cascadeFromCollectionAll5000 (benchmark::State& state)
 {
     ViewRig rig;
     auto& library = *rig.instrument.manager.library;
-    for (const auto& entry : zen::testkit::generatePatchLibrary (5000, rig.home.root.getChildFile ("patches")))
+    for (const auto& entry : tessel::testkit::generatePatchLibrary (5000, rig.home.root.getChildFile ("patches")))
         library.addEntry (entry.createCopy());
     rig.view->rebuildFromLibrary();
     auto& collections = rig.view->getList (PatchLibrary::collectionColumn);
@@ -99,7 +99,7 @@ void rescan1000Files (benchmark::State& state)
     const auto folder = rig.instrument.manager.directories[1];
     folder.createDirectory();
     int i = 0;
-    for (const auto& entry : zen::testkit::generatePatchLibrary (1000, folder))
+    for (const auto& entry : tessel::testkit::generatePatchLibrary (1000, folder))
     {
         auto patch = createEmptyPatch();
         auto metadata = patch.getChildWithName ("metadata");

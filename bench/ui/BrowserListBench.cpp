@@ -19,7 +19,7 @@ struct PatchListRig
     PatchListRig()
     {
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zen-bench-library");
-        for (const auto& entry : zen::testkit::generatePatchLibrary (5000, folder))
+        for (const auto& entry : tessel::testkit::generatePatchLibrary (5000, folder))
             library.addEntry (entry.createCopy());
         GUI_Base::propagateLookAndFeel (list, &lookAndFeel);
         list.setSize (700, 550);

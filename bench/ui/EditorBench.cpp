@@ -31,7 +31,7 @@ void closeEditor (Zentrova3AudioProcessor& processor, std::unique_ptr<juce::Audi
 
 void settle()
 {
-    zen::testkit::runMessagesFor (50);
+    tessel::testkit::runMessagesFor (50);
 }
 
 // Forgets every extracted and decoded skin image, so the next editor extracts them again.

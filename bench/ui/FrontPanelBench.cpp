@@ -159,31 +159,31 @@ void frontPanelIdle (benchmark::State& state)
         // The Settings button opens the dialog, a second press closes (hides) it.
         auto& header = dynamic_cast<Zentrova3AudioProcessorEditor&> (*window).getContainer().getHeader();
         header.showSettingsDialogue();
-        zen::testkit::runMessageLoopFor (300);
+        tessel::testkit::runMessageLoopFor (300);
         header.showSettingsDialogue();
     }
     // Start-up (the window's mapping and first paint, the pointer's arrival) takes a second;
     // under valgrind, many.
-    zen::testkit::runMessageLoopFor (RUNNING_ON_VALGRIND ? 20000 : 1000);
+    tessel::testkit::runMessageLoopFor (RUNNING_ON_VALGRIND ? 20000 : 1000);
 
     constexpr int idleMs = 5000;
     double percent = 0.0, wakeups = 0.0, preempted = 0.0;
     juce::String perThread;
     for (auto _ : state)
     {
-        const auto threadsBefore = zen::bench::takeThreadSnapshot();
+        const auto threadsBefore = tessel::bench::takeThreadSnapshot();
         const auto before = ProcessUsage::now();
         const auto start = std::chrono::steady_clock::now();
         CALLGRIND_TOGGLE_COLLECT;   // under callgrind --collect-atstart=no: the idle seconds only
-        zen::testkit::runMessageLoopFor (idleMs);
+        tessel::testkit::runMessageLoopFor (idleMs);
         CALLGRIND_TOGGLE_COLLECT;
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         const auto after = ProcessUsage::now();
-        const auto threadsAfter = zen::bench::takeThreadSnapshot();
+        const auto threadsAfter = tessel::bench::takeThreadSnapshot();
         percent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / wall;
         wakeups = (double) (after.voluntary - before.voluntary) / wall;
         preempted = (double) (after.involuntary - before.involuntary) / wall;
-        zen::bench::describeThreadActivity (threadsBefore, threadsAfter, wall, perThread);
+        tessel::bench::describeThreadActivity (threadsBefore, threadsAfter, wall, perThread);
         state.SetIterationTime (wall);
     }
     state.counters["cpu_percent"] = percent;

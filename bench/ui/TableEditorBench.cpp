@@ -33,7 +33,7 @@ juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> at, bool down)
 // at 128, shown there.
 struct Page
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     Wavetable table;
     WavetableComponent page { host.state };
 

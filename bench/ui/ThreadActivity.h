@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-namespace zen::bench
+namespace tessel::bench
 {
 struct ThreadCounters
 {

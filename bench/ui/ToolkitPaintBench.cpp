@@ -114,10 +114,10 @@ BENCHMARK (openAlert)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    if (const int exitCode = zen::bench::readBenchmarkCommandLine (argc, argv, "zen_ui_bench"); exitCode >= 0)
+    if (const int exitCode = tessel::bench::readBenchmarkCommandLine (argc, argv, "zen_ui_bench"); exitCode >= 0)
         return exitCode;
     // Real windows (the idle front panel) open on a bare virtual display too.
-    zen::testkit::internWindowManagerAtoms();
+    tessel::testkit::internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zen::bench
+namespace tessel::bench
 {
 namespace
 {

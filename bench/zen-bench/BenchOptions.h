@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zen::bench
+namespace tessel::bench
 {
 struct Options
 {

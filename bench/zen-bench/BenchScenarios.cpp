@@ -1,6 +1,6 @@
 #include "bench/zen-bench/BenchScenarios.h"
 
-namespace zen::bench
+namespace tessel::bench
 {
 namespace
 {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace zen::bench
+namespace tessel::bench
 {
 struct Scenario
 {

@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace zen::bench
+namespace tessel::bench
 {
 InstructionCounter::InstructionCounter()
 {

@@ -19,7 +19,7 @@
 
 #include <string>
 
-namespace zen::bench
+namespace tessel::bench
 {
 class InstructionCounter
 {

@@ -35,7 +35,7 @@
 namespace
 {
     std::atomic<bool> countingAllocations { false };
-    zen::bench::InstructionCounter* instructionCounter = nullptr;   // set in --instructions mode
+    tessel::bench::InstructionCounter* instructionCounter = nullptr;   // set in --instructions mode
     std::atomic<long> allocationCount { 0 };
 
     double threadCpuSeconds()
@@ -84,16 +84,16 @@ namespace
         return r;
     }
 
-    Result runEngineScenario (const zen::bench::Scenario& s, float rate, double seconds)
+    Result runEngineScenario (const tessel::bench::Scenario& s, float rate, double seconds)
     {
-        zen::test::VoiceEngineRig rig (rate, s.blockSize);
+        tessel::test::VoiceEngineRig rig (rate, s.blockSize);
         for (const auto& [id, value] : s.patch)
             rig.set (id, value);
         rig.render (std::min (32, s.blockSize));
 
         // The spike scenario plays through the whole effects chain, which a patch load
         // resets as the synth does.
-        zen::ParameterLayoutHost effectsHost;
+        tessel::ParameterLayoutHost effectsHost;
         Effects effects { effectsHost.access };
         Effects::Queue effectsQueue;
         std::vector<float> left (static_cast<size_t> (s.blockSize)), right (static_cast<size_t> (s.blockSize));
@@ -102,7 +102,7 @@ namespace
             effects.setSampleRate (rate);
             effects.prepare (s.blockSize);
             effects.reset();
-            zen::bench::postFullEffectsScenario (effectsQueue);
+            tessel::bench::postFullEffectsScenario (effectsQueue);
         }
         const auto render = [&] (int n)
         {
@@ -158,14 +158,14 @@ namespace
 
     Result runEffectsScenario (double seconds)
     {
-        zen::bench::EffectsScenario scenario (256);
+        tessel::bench::EffectsScenario scenario (256);
         for (int i = 0; i < 200; ++i)
             scenario.renderBlock();
-        const long blocks = static_cast<long> (seconds * zen::bench::EffectsScenario::hostRate) / 256;
+        const long blocks = static_cast<long> (seconds * tessel::bench::EffectsScenario::hostRate) / 256;
         return measure (blocks, scenario.blockSeconds(), 256, [&] (long) { scenario.renderBlock(); });
     }
 
-    void printLine (const zen::bench::Scenario& s, float rate, const Result& r)
+    void printLine (const tessel::bench::Scenario& s, float rate, const Result& r)
     {
         std::printf ("%s\t%d\t%d\t", s.name.c_str(), static_cast<int> (rate), s.voices);
         if (s.voices > 0)
@@ -176,9 +176,9 @@ namespace
 
     // One line of --instructions mode; the figure comes from the counter, from a callgrind
     // run of this scenario, or (inside that run) stays empty.
-    void printInstructionLine (const zen::bench::Scenario& s, float rate, const Result& r, double seconds)
+    void printInstructionLine (const tessel::bench::Scenario& s, float rate, const Result& r, double seconds)
     {
-        using Source = zen::bench::InstructionCounter::Source;
+        using Source = tessel::bench::InstructionCounter::Source;
         const double voiceSamples = static_cast<double> (std::max (1, s.voices)) * static_cast<double> (r.hostSamples);
         const char* source = "cpu";
         long long instructions = r.instructions;
@@ -188,7 +188,7 @@ namespace
         else if (instructionCounter->source() == Source::none)
         {
             source = "callgrind";
-            instructions = zen::bench::instructionsUnderCallgrind (s.name, static_cast<int> (rate), seconds, error);
+            instructions = tessel::bench::instructionsUnderCallgrind (s.name, static_cast<int> (rate), seconds, error);
         }
 
         std::printf ("%s\t%d\t%d\t", s.name.c_str(), static_cast<int> (rate), s.voices);
@@ -204,7 +204,7 @@ namespace
 // Every heap entry point (the malloc family and each operator new) counts.
 #include "testkit/AllocationHooks.h"
 
-void zen::test::detail::noteAllocation() noexcept
+void tessel::test::detail::noteAllocation() noexcept
 {
     if (countingAllocations.load (std::memory_order_relaxed))
         allocationCount.fetch_add (1, std::memory_order_relaxed);
@@ -212,18 +212,18 @@ void zen::test::detail::noteAllocation() noexcept
 
 int main (int argc, char** argv)
 {
-    const auto scenarios = zen::bench::allScenarios();
+    const auto scenarios = tessel::bench::allScenarios();
     std::string error;
-    const auto options = zen::bench::parseOptions (std::vector<std::string> (argv + 1, argv + argc), scenarios, error);
+    const auto options = tessel::bench::parseOptions (std::vector<std::string> (argv + 1, argv + argc), scenarios, error);
     if (! options)
     {
-        const auto help = zen::bench::helpText (scenarios);
+        const auto help = tessel::bench::helpText (scenarios);
         std::fprintf (stderr, "zen-bench: %s\n%s", error.c_str(), help.substr (0, help.find ('\n') + 1).c_str());
         return 2;
     }
     if (options->help)
     {
-        std::fputs (zen::bench::helpText (scenarios).c_str(), stdout);
+        std::fputs (tessel::bench::helpText (scenarios).c_str(), stdout);
         return 0;
     }
     const double seconds = options->seconds;
@@ -231,14 +231,14 @@ int main (int argc, char** argv)
     const float onlyRate = options->onlyRate;
     const std::string& only = options->scenario;
 
-    zen::bench::InstructionCounter counter;
+    tessel::bench::InstructionCounter counter;
     if (instructions)
         instructionCounter = &counter;
 
     // Without readable counters the figure comes from a callgrind run of its own: this
     // process only works out how many host samples that run renders.
-    const bool viaCallgrind = instructions && counter.source() == zen::bench::InstructionCounter::Source::none;
-    const auto runAndPrint = [&] (const zen::bench::Scenario& s, float rate)
+    const bool viaCallgrind = instructions && counter.source() == tessel::bench::InstructionCounter::Source::none;
+    const auto runAndPrint = [&] (const tessel::bench::Scenario& s, float rate)
     {
         Result r;
         if (viaCallgrind)

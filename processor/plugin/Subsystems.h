@@ -9,7 +9,7 @@
 #include "model/macros/MacroManager.h"
 #include "model/midicc/MidiCCManager.h"
 
-namespace zen::plugin
+namespace tessel::plugin
 {
 using MacroManager = tessel::MacroManager;
 using MidiCCManager = ::Zen_MidiCCManager;

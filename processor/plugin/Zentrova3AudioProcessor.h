@@ -26,7 +26,7 @@
 #include <atomic>
 #include <memory>
 
-namespace zen::plugin
+namespace tessel::plugin
 {
 // Holds the message thread still while the processor is built, restored from a host's
 // state and taken apart, when that happens on another thread. A VST3 host calls these on a
@@ -53,7 +53,7 @@ private:
 };
 }
 
-class Zentrova3AudioProcessor : private zen::plugin::MessageThreadHold,
+class Zentrova3AudioProcessor : private tessel::plugin::MessageThreadHold,
                                 public juce::AudioProcessor
 {
 public:
@@ -102,11 +102,11 @@ public:
     juce::ValueTree perInstanceSettings;
     juce::UndoManager undoManager;
     Zen_ValueTreeState parameters;
-    zen::plugin::MacroManager macroManager;
-    zen::plugin::MidiCCManager midiCCManager;
-    zen::plugin::Synth synth;
-    std::atomic<zen::plugin::Voice*> firstVoice { nullptr };
-    zen::plugin::PatchManager patchManager;
+    tessel::plugin::MacroManager macroManager;
+    tessel::plugin::MidiCCManager midiCCManager;
+    tessel::plugin::Synth synth;
+    std::atomic<tessel::plugin::Voice*> firstVoice { nullptr };
+    tessel::plugin::PatchManager patchManager;
     tessel::MidiKeyboardState keyboardState;
 
 private:

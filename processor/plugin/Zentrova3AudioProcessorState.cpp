@@ -32,7 +32,7 @@ void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.appendChild (perInstanceSettings.createCopy(), nullptr);
 
     if (auto* voice = firstVoice.load())
-        state.appendChild (zen::plugin::createWavetableData (*voice).createCopy(), nullptr);
+        state.appendChild (tessel::plugin::createWavetableData (*voice).createCopy(), nullptr);
 
     if (const auto xml = state.createXml())
         tessel::settings::writeHostStateBlock (*xml, destData);
@@ -46,7 +46,7 @@ void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInB
     if (juce::JUCEApplicationBase::createInstance != nullptr)
         return;
 
-    const zen::plugin::MessageThreadHold hold;
+    const tessel::plugin::MessageThreadHold hold;
     const auto xml = tessel::settings::readHostStateBlock (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ids::state.toString()))
         return;

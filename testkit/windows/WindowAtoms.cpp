@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-namespace zen::testkit
+namespace tessel::testkit
 {
 void internWindowManagerAtoms()
 {

@@ -14,9 +14,9 @@
 namespace
 {
 using namespace tessel::upb;
-using zen::test::browser::LibraryHome;
-using zen::test::browser::alertText;
-using zen::test::browser::pressAlertButton;
+using tessel::test::browser::LibraryHome;
+using tessel::test::browser::alertText;
+using tessel::test::browser::pressAlertButton;
 
 struct BrowserFlows : ::testing::Test
 {
@@ -25,11 +25,11 @@ struct BrowserFlows : ::testing::Test
         { "Sub Bass", "User", "Bass", "Bass,", "Dark," },
         { "Pluck", "Other", "Keys", "Pluck,", "Bright," },
     } };
-    std::unique_ptr<zen::test::browser::FlowBrowser> browser;
+    std::unique_ptr<tessel::test::browser::FlowBrowser> browser;
 
     void SetUp() override
     {
-        browser = std::make_unique<zen::test::browser::FlowBrowser> (home.manager());
+        browser = std::make_unique<tessel::test::browser::FlowBrowser> (home.manager());
         browser->location = home.folder.getFullPathName();
     }
     void TearDown() override { browser.reset(); }
@@ -55,7 +55,7 @@ struct BrowserFlows : ::testing::Test
 
     juce::ValueTree fileMetadata (const juce::String& name)
     {
-        return zen::test::manager::readPatch (home.folder.getChildFile (name + ".xml")).getChildWithName ("metadata");
+        return tessel::test::manager::readPatch (home.folder.getChildFile (name + ".xml")).getChildWithName ("metadata");
     }
 };
 
@@ -170,7 +170,7 @@ TEST_F (BrowserFlows, SaveAsTakesTheChosenNameAndKeepsTheSelections)
 TEST_F (BrowserFlows, SaveAsOutsideThePatchFoldersOffersToAddTheFolder)
 {
     load ("Warm Pad");
-    const auto outside = zen::test::library::scratch ("elsewhere");
+    const auto outside = tessel::test::library::scratch ("elsewhere");
     setForm ("Far Away", "User");
     browser->saveAsChosenFile (outside.getChildFile ("Far Away.xml"));
     EXPECT_TRUE (outside.getChildFile ("Far Away.xml").existsAsFile());
@@ -213,12 +213,12 @@ TEST_F (BrowserFlows, MetadataEditsReachFileLibraryAndLists)
 
 TEST_F (BrowserFlows, RenameFromThePatchListNeverReplacesAnotherPatch)
 {
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
     auto& list = browser->view.getPatchList();
     const auto renameFromTheMenu = [&] (const juce::String& name, const juce::String& newName) {
         list.showPopup (list.getItems().indexOf (list.findItemByPath (home.pathOf (name))));
         menus.choose ("Rename Patch");
-        auto* box = dynamic_cast<tessel::gui::AlertWithTextbox*> (zen::test::browser::newestAlert (alerts()));
+        auto* box = dynamic_cast<tessel::gui::AlertWithTextbox*> (tessel::test::browser::newestAlert (alerts()));
         ASSERT_NE (box, nullptr);
         box->textEditor.setText (newName);
         pressAlertButton (alerts(), "Confirm");
@@ -273,7 +273,7 @@ TEST_F (BrowserFlows, RenameFromThePatchListNeverReplacesAnotherPatch)
 TEST_F (BrowserFlows, CollectionRenameRunsOnTheWorkerAndSelectsTheNewName)
 {
     browser->renameCollection ("Shelf", "User");
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty(); }, 10000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty(); }, 10000));
     EXPECT_EQ (fileMetadata ("Warm Pad")["collection"].toString(), "Shelf");
     EXPECT_EQ (fileMetadata ("Sub Bass")["collection"].toString(), "Shelf");
     EXPECT_EQ (fileMetadata ("Pluck")["collection"].toString(), "Other");

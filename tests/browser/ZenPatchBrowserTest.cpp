@@ -15,13 +15,13 @@
 
 namespace
 {
-using zen::test::browser::LibraryHome;
+using tessel::test::browser::LibraryHome;
 using tessel::upb::PatchLibrary;
 
 TEST (ZenPatchBrowser, LayoutClampsEveryPane)
 {
-    zen::test::isolateHome();
-    zen::test::EditorHost host;
+    tessel::test::isolateHome();
+    tessel::test::EditorHost host;
     host.openEditor();
     auto& browser = host.container().getBrowser();
 
@@ -52,8 +52,8 @@ TEST (ZenPatchBrowser, LayoutClampsEveryPane)
 
 TEST (ZenPatchBrowser, ViewsComeBackWithTheNextEditor)
 {
-    zen::test::isolateHome();
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::isolateHome();
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     host.openEditor().getContainer().getBrowser().showSaveMenu();
     host.openEditor();
     auto& browser = host.container().getBrowser();
@@ -63,13 +63,13 @@ TEST (ZenPatchBrowser, ViewsComeBackWithTheNextEditor)
 
     browser.hideSaveMenu();
     browser.getBottomBar().programChangeButton.triggerClick();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return browser.getPatchLibrary().isProgramChangeVisible(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.getPatchLibrary().isProgramChangeVisible(); }, 2000));
     host.openEditor();
     EXPECT_TRUE (host.container().getBrowser().getPatchLibrary().isProgramChangeVisible());
     EXPECT_TRUE (host.container().getBrowser().getBottomBar().programChangeButton.isVisible());
 
     // The plug-in has no program-change button.
-    zen::test::EditorHost plugin (juce::AudioProcessor::wrapperType_VST3);
+    tessel::test::EditorHost plugin (juce::AudioProcessor::wrapperType_VST3);
     plugin.openEditor();
     EXPECT_EQ (plugin.container().getBrowser().getBottomBar().programChangeButton.getParentComponent(), nullptr);
 }
@@ -77,7 +77,7 @@ TEST (ZenPatchBrowser, ViewsComeBackWithTheNextEditor)
 TEST (ZenPatchBrowser, OkAndHideStopsAskingAlsoInTheNextEditor)
 {
     LibraryHome home { { { "Keys", "User", "Keys", "Keys,", "Warm," } } };
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     host.openEditor();
     auto& manager = host.processor->patchManager;
     manager.refreshLibrary (nullptr);
@@ -89,7 +89,7 @@ TEST (ZenPatchBrowser, OkAndHideStopsAskingAlsoInTheNextEditor)
     browser.getSaveMenu().formTree.setProperty ("name", "Keys", nullptr).setProperty ("collection", "User", nullptr);
     browser.doQuickSave();
     ASSERT_EQ (alerts.getAlerts().size(), 1);
-    zen::test::browser::pressAlertButton (alerts, "OK & Hide");
+    tessel::test::browser::pressAlertButton (alerts, "OK & Hide");
     EXPECT_FALSE (static_cast<bool> (manager.getBrowserState()->getChildWithName ("QsConfimationState")["state"]));
 
     host.openEditor();
@@ -116,7 +116,7 @@ struct ProposedSaveFile
     void accept (tessel::upb::PatchBrowserBase& browser)
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        zen::test::pumpFor (20);
+        tessel::test::pumpFor (20);
         if (proposed != juce::File())
             browser.saveAsChosenFile (proposed);
     }
@@ -128,8 +128,8 @@ juce::File collectionFileWith (const juce::String& collection, const juce::Strin
 {
     juce::ValueTree root ("TESSEL_COLLECTION");
     root.setProperty ("name", collection, nullptr).setProperty ("instrument", "Zentrova3", nullptr);
-    root.appendChild (zen::test::library::makePatch (patchName, collection), nullptr);
-    const auto file = zen::test::library::scratch ("collections").getChildFile (collection + ".zen3Col");
+    root.appendChild (tessel::test::library::makePatch (patchName, collection), nullptr);
+    const auto file = tessel::test::library::scratch ("collections").getChildFile (collection + ".zen3Col");
     EXPECT_TRUE (tessel::saveGzippedValueTree (root, file));
     return file;
 }
@@ -137,7 +137,7 @@ juce::File collectionFileWith (const juce::String& collection, const juce::Strin
 void importThroughTheBrowser (tessel::upb::PatchBrowserBase& browser, tessel::upb::ImportExportMenu& panel, const juce::File& file)
 {
     panel.importFrom (file);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] {
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] {
         for (auto* alert : browser.getAlertManager().getAlerts())
             if (alert->title == "IMPORTING...")
                 return false;
@@ -147,8 +147,8 @@ void importThroughTheBrowser (tessel::upb::PatchBrowserBase& browser, tessel::up
 
 TEST (ZenPatchBrowser, AFreshInstallSavesAndImportsAtOnce)
 {
-    zen::test::isolateHome();
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::isolateHome();
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     host.openEditor();
     auto& browser = host.container().getBrowser();
     auto& alerts = browser.getAlertManager();
@@ -161,10 +161,10 @@ TEST (ZenPatchBrowser, AFreshInstallSavesAndImportsAtOnce)
 
     browser.showSaveMenu();
     browser.getSaveMenu().nameBar.setText ("First", true);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     browser.getBottomBar().saveButton.triggerClick();
-    zen::test::pumpFor (20);
-    EXPECT_EQ (zen::test::browser::alertText (alerts), "") << "no warning before the chooser";
+    tessel::test::pumpFor (20);
+    EXPECT_EQ (tessel::test::browser::alertText (alerts), "") << "no warning before the chooser";
     EXPECT_EQ (chooser.proposed.getFullPathName(), userFolder.getChildFile ("First").getFullPathName());
     chooser.accept (browser);
     EXPECT_TRUE (userFolder.getChildFile ("First.xml").existsAsFile());
@@ -172,14 +172,14 @@ TEST (ZenPatchBrowser, AFreshInstallSavesAndImportsAtOnce)
     EXPECT_EQ (manager.getCurrentPatchPath(), userFolder.getChildFile ("First.xml").getFullPathName());
 
     importThroughTheBrowser (browser, browser.getCollectionMenu(), collectionFileWith ("Shared", "Gift"));
-    EXPECT_EQ (zen::test::browser::alertText (alerts), "SUCCESS|Imported 1 patches.\n");
+    EXPECT_EQ (tessel::test::browser::alertText (alerts), "SUCCESS|Imported 1 patches.\n");
     EXPECT_TRUE (userFolder.getChildFile ("Gift.xml").existsAsFile());
 }
 
 TEST (ZenPatchBrowser, TheUserFolderIsMadeAgainWhenNeededOrNamedWhenItCannotBe)
 {
-    zen::test::isolateHome();
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::isolateHome();
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     host.openEditor();
     auto& browser = host.container().getBrowser();
     auto& alerts = browser.getAlertManager();
@@ -217,26 +217,26 @@ TEST (ZenPatchBrowser, TheUserFolderIsMadeAgainWhenNeededOrNamedWhenItCannotBe)
         takeTheFolderAway();
         chooser.proposed = juce::File();
         browser.getSaveMenu().nameBar.setText ("Saved " + juce::String (round), true);
-        zen::test::pumpFor (30);
+        tessel::test::pumpFor (30);
         browser.getBottomBar().saveButton.triggerClick();
-        zen::test::pumpFor (20);
-        EXPECT_TRUE (zen::test::browser::alertText (alerts).startsWith (c.saveAlert)) << zen::test::browser::alertText (alerts);
+        tessel::test::pumpFor (20);
+        EXPECT_TRUE (tessel::test::browser::alertText (alerts).startsWith (c.saveAlert)) << tessel::test::browser::alertText (alerts);
         chooser.accept (browser);
         EXPECT_EQ (userFolder.getChildFile ("Saved " + juce::String (round) + ".xml").existsAsFile(), ! c.blocked);
-        zen::test::browser::dismissAll (alerts);
+        tessel::test::browser::dismissAll (alerts);
 
         takeTheFolderAway();
         importThroughTheBrowser (browser, browser.getCollectionMenu(), collectionFileWith ("Set " + juce::String (round), "Gift " + juce::String (round)));
-        EXPECT_EQ (zen::test::browser::alertText (alerts), c.importAlert);
-        zen::test::browser::dismissAll (alerts);
+        EXPECT_EQ (tessel::test::browser::alertText (alerts), c.importAlert);
+        tessel::test::browser::dismissAll (alerts);
     }
     productFolder.deleteFile();
 }
 
 TEST (ZenPatchBrowser, EveryMenuTakesItsItemHeightFromTheEditorScaleAndTheFontSize)
 {
-    zen::test::isolateHome();
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::isolateHome();
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     auto& editor = host.openEditor();
     auto& browser = host.container().getBrowser();
     auto& view = browser.getPatchLibrary();
@@ -288,10 +288,10 @@ TEST (ZenPatchBrowser, EveryMenuTakesItsItemHeightFromTheEditorScaleAndTheFontSi
 TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
 {
     LibraryHome home { { { "Pad", "User", "Pads", "Pad,", "Airy," } } };
-    auto keys = zen::test::library::makePatch ("Keys", "User", "Keys,", "Warm,");
+    auto keys = tessel::test::library::makePatch ("Keys", "User", "Keys,", "Warm,");
     keys.getOrCreateChildWithName ("macro_data", nullptr).getOrCreateChildWithName ("macro1", nullptr).setProperty ("name", "Tone", nullptr);
-    zen::test::library::writePatch (home.folder, keys, "Keys.xml");
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::library::writePatch (home.folder, keys, "Keys.xml");
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     auto& manager = host.processor->patchManager;
     manager.refreshLibrary (nullptr);
     manager.library->setSelected (home.pathOf ("Keys"), true);
@@ -306,14 +306,14 @@ TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
         auto& form = browser.getSaveMenu();
         form.nameBar.setText ("Evening", true);
         form.notesBar.setText ("Slow attack", true);
-        zen::test::pumpFor (30);
+        tessel::test::pumpFor (30);
         ASSERT_EQ (form.formTree["name"].toString(), "Evening");
     }
 
     host.openEditor();
     auto& browser = host.container().getBrowser();
     auto& form = browser.getSaveMenu();
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_EQ (form.nameBar.getText(), "Evening");
     EXPECT_EQ (form.notesBar.getText(), "Slow attack");
     EXPECT_EQ (form.formTree["name"].toString(), "Evening");
@@ -321,7 +321,7 @@ TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
 
     // A selection in the library fills the form, the details and the macro names alike.
     manager.library->setSelected (home.pathOf ("Pad"), true);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_EQ (form.nameBar.getText(), "Pad");
     EXPECT_EQ (browser.getMetadataDisplay().nameValue.getText(), "Pad");
     EXPECT_EQ (browser.getMacroSection().knobs[0].caption.getText(), "Macro 1");
@@ -331,7 +331,7 @@ TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLoadedPatchOnShow)
 {
     LibraryHome home { { { "Keys", "User", "Keys", "Keys,", "Warm,", "Mia", "Soft hammers\nSecond line" },
                          { "Pad", "User", "Pads", "Pad,", "Airy," } } };
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     auto& manager = host.processor->patchManager;
     manager.refreshLibrary (nullptr);
     host.openEditor();
@@ -344,11 +344,11 @@ TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLoadedPatchOnShow)
     };
     const auto refresh = [&] {
         view.refreshButton.triggerClick();
-        ASSERT_TRUE (zen::test::pumpUntil ([&] { return view.isRescanning(); }, 2000));
-        ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! view.isRescanning(); }, 10000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return view.isRescanning(); }, 2000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view.isRescanning(); }, 10000));
     };
 
-    zen::test::browser::clickRow (patchList, rowOf ("Keys"));
+    tessel::test::browser::clickRow (patchList, rowOf ("Keys"));
     ASSERT_EQ (manager.getCurrentPatchPath(), home.pathOf ("Keys"));
     refresh();
     EXPECT_EQ (details.nameValue.getText(), "Keys");
@@ -373,14 +373,14 @@ TEST (ZenPatchBrowser, SaveDialogListsOpenWithNoTagAndTheChosenTagsInView)
     LibraryHome home { { { "A", "User", "Keys", "Keys,", "T01,T02,T03,T04,T05,T06,T07,T08,T09,T10," },
                          { "B", "User", "Pads", "Pad,", "T11,T12,T13,T14,T15,T16,T17,T18,T19,T20," },
                          { "C", "User", "Pads", "Pad,", "T21,T22,T23,T24,T25,T26,T27,T28,T29,T30," } } };
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
     auto& manager = host.processor->patchManager;
     manager.refreshLibrary (nullptr);
     const auto expectRowsInView = [&] (int first, int last) {
         host.openEditor();
         auto& browser = host.container().getBrowser();
         browser.showSaveMenu();
-        zen::test::pumpFor (30);
+        tessel::test::pumpFor (30);
         auto& timbres = browser.getSaveMenu().timbresList;
         const int top = timbres.getViewport()->getViewPositionY();
         const int visible = timbres.getViewport()->getMaximumVisibleHeight();

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zen::test
+namespace tessel::test
 {
 // A processor made as the given wrapper makes it (the wrapper type is fixed at construction).
 inline std::unique_ptr<Zentrova3AudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)

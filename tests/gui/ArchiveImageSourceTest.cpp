@@ -8,7 +8,7 @@
 
 using tessel::ArchiveImageSource;
 using tessel::tsl::CptWriter;
-using namespace zen::test::archive;
+using namespace tessel::test::archive;
 
 namespace
 {

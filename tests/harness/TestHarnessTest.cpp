@@ -30,7 +30,7 @@ TEST (TestHarness, AllocationCounterSeesOnlyItsOwnThread)
         step = 2;
     });
 
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     EXPECT_EQ (counter.count(), 0);
 
     auto one = std::make_unique<int> (1);
@@ -40,7 +40,7 @@ TEST (TestHarness, AllocationCounterSeesOnlyItsOwnThread)
     EXPECT_EQ (counter.count(), 2);
 
     {
-        zen::test::AllocationCounter inner;
+        tessel::test::AllocationCounter inner;
         auto three = std::make_unique<int> (3);
         escape (three);
         EXPECT_EQ (inner.count(), 1);
@@ -77,7 +77,7 @@ TEST (TestHarness, AllocationCounterSeesTheMallocFamilyAndEveryFormOfNew)
 
     for (const auto& c : cases)
     {
-        zen::test::AllocationCounter counter;
+        tessel::test::AllocationCounter counter;
         c.allocate();
         EXPECT_GE (counter.count(), 1) << c.name;
     }
@@ -85,7 +85,7 @@ TEST (TestHarness, AllocationCounterSeesTheMallocFamilyAndEveryFormOfNew)
     // Growing a block in place is still a request to the heap.
     void* block = std::malloc (16);
     {
-        zen::test::AllocationCounter counter;
+        tessel::test::AllocationCounter counter;
         void* volatile grown = std::realloc (block, 4096);
         block = grown;
         EXPECT_EQ (counter.count(), 1);
@@ -95,7 +95,7 @@ TEST (TestHarness, AllocationCounterSeesTheMallocFamilyAndEveryFormOfNew)
 
 TEST (TestHarness, HomeAndXdgFoldersPointIntoTheIsolatedRoot)
 {
-    const auto root = zen::test::isolatedRoot();
+    const auto root = tessel::test::isolatedRoot();
     ASSERT_TRUE (root.isDirectory());
     EXPECT_TRUE (root.getFileName().startsWith ("zen-test-home-"));
     EXPECT_EQ (root.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
@@ -111,22 +111,22 @@ TEST (TestHarness, HomeAndXdgFoldersPointIntoTheIsolatedRoot)
 // folder is gone and HOME points at the enclosing home again.
 TEST (TestHarness, AHomeMadeInsideAScopeIsRemovedWhenTheScopeCloses)
 {
-    const auto outer = zen::test::isolatedRoot();
+    const auto outer = tessel::test::isolatedRoot();
     const auto home = [] { return juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})); };
 
-    zen::test::openHomeScope();
-    zen::test::isolateHome();
-    zen::test::isolateHome();   // a fixture and its test may both start afresh
-    const auto inner = zen::test::isolatedRoot();
+    tessel::test::openHomeScope();
+    tessel::test::isolateHome();
+    tessel::test::isolateHome();   // a fixture and its test may both start afresh
+    const auto inner = tessel::test::isolatedRoot();
     ASSERT_NE (inner, outer);
     EXPECT_TRUE (home().isAChildOf (inner));
     ASSERT_TRUE (home().getChildFile (".config/Tessel/Zentrova3/Data/data.tessel").create());
-    EXPECT_EQ (zen::test::remainingHomes().size(), 3);   // the binary's own and the two above
-    zen::test::closeHomeScope();
+    EXPECT_EQ (tessel::test::remainingHomes().size(), 3);   // the binary's own and the two above
+    tessel::test::closeHomeScope();
 
     EXPECT_FALSE (inner.exists());
-    EXPECT_EQ (zen::test::remainingHomes(), juce::Array<juce::File> { outer });
-    EXPECT_EQ (zen::test::isolatedRoot(), outer);
+    EXPECT_EQ (tessel::test::remainingHomes(), juce::Array<juce::File> { outer });
+    EXPECT_EQ (tessel::test::isolatedRoot(), outer);
     EXPECT_TRUE (home().isAChildOf (outer));
     EXPECT_TRUE (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {})).isAChildOf (outer));
 }
@@ -136,7 +136,7 @@ TEST (TestHarness, PumpUntilRunsTheMessageLoopAndReportsTimeouts)
     bool delivered = false;
     juce::MessageManager::callAsync ([&] { delivered = true; });
     EXPECT_FALSE (delivered);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return delivered; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return delivered; }));
 
-    EXPECT_FALSE (zen::test::pumpUntil ([] { return false; }, 20));
+    EXPECT_FALSE (tessel::test::pumpUntil ([] { return false; }, 20));
 }

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace tessel::legacy;
-using namespace zen::legacyfixtures;
+using namespace tessel::legacyfixtures;
 
 namespace
 {

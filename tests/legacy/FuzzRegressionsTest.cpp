@@ -15,6 +15,6 @@ TEST (LegacyFuzzRegressions, KeptInputsReadSafely)
         SCOPED_TRACE (input.getFileName());
         juce::MemoryBlock bytes;
         ASSERT_TRUE (input.loadFileAsData (bytes));
-        EXPECT_TRUE (zen::legacyfuzz::readLegacyInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()));
+        EXPECT_TRUE (tessel::legacyfuzz::readLegacyInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()));
     }
 }

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-using namespace zen::legacyfixtures;
+using namespace tessel::legacyfixtures;
 
 namespace
 {
@@ -35,7 +35,7 @@ namespace
 
 TEST (LegacyImport, OldPatchFilesInAPatchFolderBecomePatchesThatLoad)
 {
-    zen::test::isolateHome();
+    tessel::test::isolateHome();
     const auto legacyFolder = userPatchFolder().getChildFile ("From Version 2");
     const auto destination = userPatchFolder().getChildFile ("Imported");
 
@@ -51,7 +51,7 @@ TEST (LegacyImport, OldPatchFilesInAPatchFolderBecomePatchesThatLoad)
     ASSERT_TRUE (writeFile (legacyFolder.getChildFile ("First Version.fxp"), fxpVersion1 (Version1Program::numbered (1))));
     ASSERT_TRUE (writeFile (legacyFolder.getChildFile ("Damaged.aupreset"), bytesOf ("<plist><dict><key>data</key>")));
 
-    auto processor = zen::test::createProcessor();
+    auto processor = tessel::test::createProcessor();
     auto& manager = processor->patchManager;
     manager.refreshLibrary (nullptr);
     ASSERT_EQ (manager.library->getLegacyFiles().size(), 4u);
@@ -78,15 +78,15 @@ TEST (LegacyImport, OldPatchFilesInAPatchFolderBecomePatchesThatLoad)
     EXPECT_EQ (manager.getCurrentPatchPath(), warmFile.getFullPathName());
     EXPECT_NEAR (curveValue (*processor, "FilterFreq"), 2400.0f, 1.0f);
     EXPECT_NEAR (curveValue (*processor, "Tempo"), 120.0f, 0.5f);
-    EXPECT_NEAR (zen::test::plainValue (*processor, "AmpSustain"), 80.0f, 1e-3f);
-    EXPECT_EQ (zen::test::plainValue (*processor, "Osc1Waveform"), 1.0f);             // "Sawtooth"
-    EXPECT_EQ (zen::test::plainValue (*processor, "Osc2Waveform"), 10.0f);            // user wave 1 as a wavetable
-    EXPECT_EQ (zen::test::plainValue (*processor, "DelayLengthLeft"), 375.0f);        // 3 quarter-beat units at 120 bpm
-    EXPECT_EQ (zen::test::plainValue (*processor, "DelayMixLeft"), 30.0f);            // 60 % at delay level 50 %
-    EXPECT_EQ (zen::test::plainValue (*processor, "LFO2Sync"), 3.0f);                 // "Midi-RT"
-    EXPECT_EQ (zen::test::plainValue (*processor, "LFO2Retrigger"), 1.0f);
-    EXPECT_NEAR (zen::test::plainValue (*processor, "VelocityFilterFreqAmount"), 30.0f, 1e-3f);
-    EXPECT_EQ (zen::test::plainValue (*processor, "ChorusState"), 1.0f);
+    EXPECT_NEAR (tessel::test::plainValue (*processor, "AmpSustain"), 80.0f, 1e-3f);
+    EXPECT_EQ (tessel::test::plainValue (*processor, "Osc1Waveform"), 1.0f);             // "Sawtooth"
+    EXPECT_EQ (tessel::test::plainValue (*processor, "Osc2Waveform"), 10.0f);            // user wave 1 as a wavetable
+    EXPECT_EQ (tessel::test::plainValue (*processor, "DelayLengthLeft"), 375.0f);        // 3 quarter-beat units at 120 bpm
+    EXPECT_EQ (tessel::test::plainValue (*processor, "DelayMixLeft"), 30.0f);            // 60 % at delay level 50 %
+    EXPECT_EQ (tessel::test::plainValue (*processor, "LFO2Sync"), 3.0f);                 // "Midi-RT"
+    EXPECT_EQ (tessel::test::plainValue (*processor, "LFO2Retrigger"), 1.0f);
+    EXPECT_NEAR (tessel::test::plainValue (*processor, "VelocityFilterFreqAmount"), 30.0f, 1e-3f);
+    EXPECT_EQ (tessel::test::plainValue (*processor, "ChorusState"), 1.0f);
 
     // The engine's tables take the converted user waves and LFO tables.
     ASSERT_NE (manager.tables, nullptr);
@@ -131,8 +131,8 @@ TEST (LegacyImport, OldPatchFilesInAPatchFolderBecomePatchesThatLoad)
     EXPECT_EQ (manager.getCurrentPatchPath(), brightFile.getFullPathName());
     EXPECT_NEAR (curveValue (*processor, "FilterFreq"), 800.0f, 1.0f);
     EXPECT_NEAR (curveValue (*processor, "Tempo"), 96.0f, 0.5f);
-    EXPECT_EQ (zen::test::plainValue (*processor, "Osc1Waveform"), 10.0f);
-    EXPECT_EQ (zen::test::plainValue (*processor, "Osc2Waveform"), 2.0f);             // "Square"
+    EXPECT_EQ (tessel::test::plainValue (*processor, "Osc1Waveform"), 10.0f);
+    EXPECT_EQ (tessel::test::plainValue (*processor, "Osc2Waveform"), 2.0f);             // "Square"
     const auto brightTables = wavetableDataOf (brightFile);
     EXPECT_TRUE (manager.tables->getTable (0)->getState().getChild (0).isEquivalentTo (brightTables.getChild (0).getChild (0)));
     EXPECT_FALSE (brightTables.getChild (0).isEquivalentTo (warmTables.getChild (0)));   // user wave 2 on oscillator 1

@@ -17,11 +17,11 @@
 #include <array>
 #include <map>
 
-using namespace zen::legacyfixtures;
+using namespace tessel::legacyfixtures;
 
 namespace
 {
-    struct ConverterHost : zen::BareAudioProcessor
+    struct ConverterHost : tessel::BareAudioProcessor
     {
         juce::UndoManager undoManager;
         Zen_ValueTreeState parameters { *this, &undoManager, "parameter_data" };
@@ -39,7 +39,7 @@ protected:
     static void SetUpTestSuite() { host = std::make_unique<ConverterHost>(); }
     static void TearDownTestSuite() { host.reset(); }
 
-    static juce::File folder() { return zen::test::isolatedRoot().getChildFile ("legacy-converter"); }
+    static juce::File folder() { return tessel::test::isolatedRoot().getChildFile ("legacy-converter"); }
 
     static juce::File write (const Bytes& bytes, const std::string& fileName = {})
     {

@@ -12,13 +12,13 @@
 #include <functional>
 
 using namespace tessel::legacy;
-using namespace zen::legacyfixtures;
+using namespace tessel::legacyfixtures;
 
 namespace
 {
     juce::File fixtureFile (const std::string& name)
     {
-        return zen::test::isolatedRoot().getChildFile ("legacy-readers").getChildFile (name);
+        return tessel::test::isolatedRoot().getChildFile ("legacy-readers").getChildFile (name);
     }
 
     int readBytes (const std::string& name, const Bytes& bytes, PatchDataBuffer& buffer)
@@ -228,10 +228,10 @@ TEST (LegacyReaders, HugeFilesFifosAndDevicesAreNeverReadWhole)
     EXPECT_EQ (buffer.inflateToString (xml::maxTextBytes), original.inflateToString (xml::maxTextBytes));
 
     const auto fifo = fixtureFile ("fifo.fxp");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
     const auto zero = fixtureFile ("zero.fxb");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
     for (const auto& file : { fifo, zero })
         EXPECT_EQ (handler.readFile (file.getFullPathName().toStdString(), buffer), -1) << file.getFullPathName();
     EXPECT_FALSE (watchdog.hadToFreeAReader());

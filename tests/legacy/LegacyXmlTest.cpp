@@ -12,7 +12,7 @@
 #include <thread>
 
 using namespace tessel::legacy;
-using namespace zen::legacyfixtures;
+using namespace tessel::legacyfixtures;
 
 namespace
 {
@@ -258,7 +258,7 @@ TEST (LegacyXml, HostileMarkupIsRefusedWithoutCrashing)
 
 TEST (LegacyXml, ReadingFiles)
 {
-    const auto folder = zen::test::isolatedRoot().getChildFile ("legacy-xml");
+    const auto folder = tessel::test::isolatedRoot().getChildFile ("legacy-xml");
     PatchXml p;
     p.parameters = { { "FilterFreq", "160" }, { "LFO1Sync", "Midi-RT 3 br" } };
     const auto chunk = compressedPatch (p);

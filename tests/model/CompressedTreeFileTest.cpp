@@ -11,7 +11,7 @@ namespace
 {
 juce::File treeScratch()
 {
-    auto folder = zen::test::isolatedRoot().getChildFile ("trees").getNonexistentChildFile ("t", {}, false);
+    auto folder = tessel::test::isolatedRoot().getChildFile ("trees").getNonexistentChildFile ("t", {}, false);
     folder.createDirectory();
     return folder;
 }
@@ -109,11 +109,11 @@ TEST (CompressedTreeFile, FifosAndDevicesGiveAnInvalidTreeAtOnce)
 {
     const auto folder = treeScratch();
     const auto fifo = folder.getChildFile ("Pad.tswv");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
     const auto link = folder.getChildFile ("Sweep.tsln");
     ASSERT_TRUE (juce::File ("/dev/urandom").createSymbolicLink (link, true));
 
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
     for (const auto& file : { fifo, link, juce::File ("/dev/zero") })
         EXPECT_FALSE (loadGzippedValueTree (file).isValid()) << file.getFullPathName();
     EXPECT_FALSE (watchdog.hadToFreeAReader());
@@ -227,7 +227,7 @@ TEST (CompressedTreeFile, CraftedStreamsFailAtOnceWithBoundedMemory)
         juce::MemoryOutputStream stream;
         stream.write (bytes.getData(), bytes.getSize());
         const auto file = zippedFile (stream, "crafted.tessel");
-        zen::test::AllocationCounter allocations;
+        tessel::test::AllocationCounter allocations;
         EXPECT_FALSE (loadGzippedValueTree (file).isValid()) << what;
         EXPECT_LT (allocations.count(), 1000) << what;
     }
@@ -244,7 +244,7 @@ TEST (CompressedTreeFile, ASaveThatDoesNotFitIsReportedAndKeepsTheOldFile)
     juce::ValueTree big ("MD_LIB");
     big.setProperty ("noise", noise, nullptr);
     {
-        zen::test::FileSizeLimit fullDisk (4096);
+        tessel::test::FileSizeLimit fullDisk (4096);
         EXPECT_FALSE (saveGzippedValueTree (big, file));
     }
     EXPECT_TRUE (loadGzippedValueTree (file).isEquivalentTo (old));

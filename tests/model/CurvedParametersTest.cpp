@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-using zen::test::labelText;
-using zen::test::textAt;
-using zen::test::widestText;
+using tessel::test::labelText;
+using tessel::test::textAt;
+using tessel::test::widestText;
 
 namespace
 {
@@ -239,7 +239,7 @@ TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadShowAtOnceAndReachDispl
     EXPECT_EQ (listener.thread, engineThread);
     EXPECT_FLOAT_EQ (listener.heard, 0.75f);   // the value itself did not move
 
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return displays.calls > 0; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return displays.calls > 0; }));
     EXPECT_TRUE (displays.onMessageThread);
     amount.removeChangeListener (&displays);
     amount.removeListener (&listener);
@@ -257,7 +257,7 @@ TEST (ModalFloatParameter, AParameterDestroyedWithItsDisplayChangePendingIsLeftO
     engine.join();
     doomed.reset();
 
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return displays.calls > 0; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return displays.calls > 0; }));
     survivor.removeChangeListener (&displays);
 }
 
@@ -269,5 +269,5 @@ TEST (FloatIntParameter, SyncSwitchOffTheMessageThreadMovesTheWidestTextThere)
 
     EXPECT_EQ (tempo->getSyncMode(), 1);
     EXPECT_EQ (tempo->getPlainValue().i, 1);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return widestText (*tempo) == "##"; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return widestText (*tempo) == "##"; }));
 }

@@ -41,7 +41,7 @@ TEST (AsyncAudioParameterListener, CoalescesChangesFromAnotherThread)
     // The automation thread only raises flags: it must not lock or allocate for a widget.
     long allocations = -1;
     std::thread automation ([&] {
-        const zen::test::AllocationCounter counter;
+        const tessel::test::AllocationCounter counter;
         for (int i = 1; i <= 100; ++i)
             position.setValueNotifyingHost ((float) i / 255.0f);
         allocations = counter.count();
@@ -50,7 +50,7 @@ TEST (AsyncAudioParameterListener, CoalescesChangesFromAnotherThread)
     EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (deliveries.values.empty());
 
-    zen::test::pumpFor (50);
+    tessel::test::pumpFor (50);
     ASSERT_EQ (deliveries.values.size(), 1u);
     EXPECT_EQ (deliveries.values[0], 100.0f);
     EXPECT_TRUE (deliveries.onMessageThread[0]);
@@ -104,7 +104,7 @@ TEST (AsyncAudioParameterListener, LockedParametersDeliverNothing)
     position.setValueNotifyingHost (0.5f);
     std::thread automation ([&] { position.setValueNotifyingHost (0.7f); });
     automation.join();
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_TRUE (deliveries.values.empty());
     EXPECT_EQ (position.getValue(), 0.0f);
 }
@@ -122,7 +122,7 @@ TEST (AsyncAudioParameterListener, ReattachingStopsTheOldParameter)
     listener.attachToParameter (&second, deliveries.callback(), false);
 
     first.setValueNotifyingHost (0.2f);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_TRUE (deliveries.values.empty());
 
     second.setValueNotifyingHost (0.5f);
@@ -141,7 +141,7 @@ TEST (AsyncAudioParameterListener, DestroyingStopsListening)
         automation.join();
     }
     position.setValueNotifyingHost (0.4f);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_EQ (calls, 0);
 }
 

@@ -28,12 +28,12 @@ TEST (MessageThreadPoller, SleepsWhileIdleAndARequestFromAnyThreadWakesItWithout
     juce::SharedResourcePointer<tessel::MessageThreadPoller> poller;
     CountingClient client;
 
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! poller->isPolling(); }, 2000)) << "an idle poller runs no timer";
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! poller->isPolling(); }, 2000)) << "an idle poller runs no timer";
 
     long allocations = -1;
     std::thread ([&]
     {
-        zen::test::AllocationCounter counter;
+        tessel::test::AllocationCounter counter;
         client.requestMessageThreadWork();
         client.requestMessageThreadWork();   // coalesced with the first
         allocations = counter.count();
@@ -42,12 +42,12 @@ TEST (MessageThreadPoller, SleepsWhileIdleAndARequestFromAnyThreadWakesItWithout
     EXPECT_EQ (client.served.load(), 0) << "the work waits for the message thread";
 
     // The wake-up is served as soon as the message loop looks, not a poll interval later.
-    zen::test::pumpFor (1);
+    tessel::test::pumpFor (1);
     EXPECT_EQ (client.served.load(), 1);
     EXPECT_TRUE (client.onMessageThread);
     EXPECT_TRUE (poller->isPolling()) << "polls again while work may follow";
 
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return ! poller->isPolling(); }, 2000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! poller->isPolling(); }, 2000));
     EXPECT_EQ (client.served.load(), 1);
 }
 
@@ -77,7 +77,7 @@ TEST (MessageThreadPoller, NoRequestIsLostAroundGoingToSleep)
         done = true;
     });
 
-    zen::test::pumpUntil ([&] { return done.load(); }, 20000);
+    tessel::test::pumpUntil ([&] { return done.load(); }, 20000);
     producer.join();
     EXPECT_EQ (lost.load(), 0);
     EXPECT_EQ (client.served.load(), rounds);

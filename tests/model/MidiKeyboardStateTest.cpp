@@ -185,7 +185,7 @@ TEST_F (KeyboardState, BlockPassAllocatesNothing)
     block.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 3);
     state.removeListener (&recorder);   // the recorder itself allocates
 
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     state.processNextMidiBuffer (block, 0, 64, true);
     EXPECT_EQ (counter.count(), 0);
     EXPECT_EQ (contents (block).size(), 2u);
@@ -239,7 +239,7 @@ TEST_F (KeyboardState, KeysChangedByABlockOnTheAudioThreadReachListenersOnTheMes
     }
     flood.addEvent (juce::MidiMessage::noteOn (4, 70, (juce::uint8) 90), 800);
     runBlockOnAnotherThread (flood);
-    EXPECT_TRUE (zen::test::pumpUntil ([&]
+    EXPECT_TRUE (tessel::test::pumpUntil ([&]
     {
         for (int note = 0; note < 128; ++note)
             if (view.down[(size_t) note] != state.isNoteOn (4, note))

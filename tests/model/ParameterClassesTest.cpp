@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-using zen::test::currentText;
-using zen::test::textAt;
-using zen::test::widestText;
+using tessel::test::currentText;
+using tessel::test::textAt;
+using tessel::test::widestText;
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "testkit/ParameterLayoutHost.h"
 
-namespace zen::test
+namespace tessel::test
 {
-using ParameterSetHost = zen::ParameterLayoutHost;
+using ParameterSetHost = tessel::ParameterLayoutHost;
 }

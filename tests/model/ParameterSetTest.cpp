@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-using zen::test::ParameterSetHost;
-using zen::test::currentText;
-using zen::test::labelText;
+using tessel::test::ParameterSetHost;
+using tessel::test::currentText;
+using tessel::test::labelText;
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace zen::test
+namespace tessel::test
 {
 inline std::string currentText (const ZentrovaParameter& p)
 {

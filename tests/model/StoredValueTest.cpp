@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::ParameterSetHost;
+using tessel::test::ParameterSetHost;
 
 TEST (StoredValue, CurvedParametersPlayTheChosenValueAfterALoad)
 {

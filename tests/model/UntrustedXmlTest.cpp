@@ -59,7 +59,7 @@ TEST (UntrustedXml, RefusesTextTheFrameworkReaderMishandles)
 
 TEST (UntrustedXml, FilesAreBoundedAndMissingOnesGiveNothing)
 {
-    const auto folder = zen::test::isolatedRoot().getChildFile ("xml");
+    const auto folder = tessel::test::isolatedRoot().getChildFile ("xml");
     folder.createDirectory();
     const auto file = folder.getChildFile ("big.xml");
     ASSERT_TRUE (file.replaceWithText ("<patch>" + juce::String::repeatedString ("<x/>", 1000) + "</patch>"));

@@ -15,7 +15,7 @@ namespace
 {
 juce::File scratch (const juce::String& name)
 {
-    auto folder = zen::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
+    auto folder = tessel::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
     folder.createDirectory();
     return folder;
 }
@@ -130,7 +130,7 @@ TEST (Reveal, StartsTheOpenerWithTheFolderAsOneArgument)
     const auto file = folder.getChildFile ("patch.xml");
     ASSERT_TRUE (file.replaceWithText ("x"));
     ASSERT_TRUE (revealInFileManager (file, opener.getFullPathName()));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return log.existsAsFile(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return log.existsAsFile(); }));
     EXPECT_EQ (log.loadFileAsString(), "1|" + folder.getFullPathName() + "|");
 
     EXPECT_FALSE (revealInFileManager (file, "/nonexistent/opener"));
@@ -139,7 +139,7 @@ TEST (Reveal, StartsTheOpenerWithTheFolderAsOneArgument)
     // A document goes to the opener itself, as one argument; a missing one never does.
     ASSERT_TRUE (log.deleteFile());
     ASSERT_TRUE (openDocument (file, opener.getFullPathName()));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return log.existsAsFile(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return log.existsAsFile(); }));
     EXPECT_EQ (log.loadFileAsString(), "1|" + file.getFullPathName() + "|");
     EXPECT_FALSE (openDocument (folder.getChildFile ("missing.md"), opener.getFullPathName()));
     EXPECT_FALSE (openDocument (folder, opener.getFullPathName()));
@@ -152,7 +152,7 @@ TEST (AtomicWrite, AShortWriteIsAFailureAndKeepsTheOldFile)
     const auto target = folder.getChildFile ("UPB_md_lib.tessel");
     ASSERT_TRUE (target.replaceWithText ("original"));
     {
-        zen::test::FileSizeLimit fullDisk (4096);
+        tessel::test::FileSizeLimit fullDisk (4096);
         EXPECT_FALSE (replaceFileWithText (target, juce::String::repeatedString ("x", 100000)));
         const std::string justOverTheLimit (4097, 'y');
         EXPECT_FALSE (replaceFileWithData (target, justOverTheLimit.data(), justOverTheLimit.size()));

@@ -26,7 +26,7 @@ struct ScopedVariable
 TEST (Folders, FollowTheXdgVariables)
 {
     using namespace tessel::platform;
-    const auto root = zen::test::isolatedRoot();
+    const auto root = tessel::test::isolatedRoot();
     EXPECT_EQ (userDataFolder(), root.getChildFile ("home/.config"));
     EXPECT_EQ (commonDataFolder(), root.getChildFile ("home/.local/share"));
     EXPECT_EQ (productUserDataFolder(), root.getChildFile ("home/.config/Tessel/Zentrova3"));
@@ -54,8 +54,8 @@ TEST (Folders, DocumentsAndDesktopFromUserDirs)
     config.deleteFile();
 
     // A FIFO in its place used to block every folder lookup; it counts as no file.
-    ASSERT_TRUE (zen::test::makeFifo (config));
-    const zen::test::FifoWatchdog watchdog ({ config }, std::chrono::seconds (10));
+    ASSERT_TRUE (tessel::test::makeFifo (config));
+    const tessel::test::FifoWatchdog watchdog ({ config }, std::chrono::seconds (10));
     EXPECT_EQ (documentsFolder(), home().getChildFile ("Documents"));
     EXPECT_FALSE (watchdog.hadToFreeAReader());
     config.deleteFile();
@@ -64,7 +64,7 @@ TEST (Folders, DocumentsAndDesktopFromUserDirs)
 TEST (Folders, PrivateTemporaryFolder)
 {
     using namespace tessel::platform;
-    const auto runtime = zen::test::isolatedRoot().getChildFile ("run");
+    const auto runtime = tessel::test::isolatedRoot().getChildFile ("run");
     auto folder = privateTempFolder();
     EXPECT_EQ (folder, runtime.getChildFile ("Zentrova3"));
     struct stat info {};
@@ -74,7 +74,7 @@ TEST (Folders, PrivateTemporaryFolder)
     // Without a usable runtime folder it falls back below the cache folder.
     ScopedVariable noRuntime ("XDG_RUNTIME_DIR", "/nonexistent/runtime");
     folder = privateTempFolder();
-    EXPECT_EQ (folder, zen::test::isolatedRoot().getChildFile ("home/.cache/Tessel/Zentrova3/tmp"));
+    EXPECT_EQ (folder, tessel::test::isolatedRoot().getChildFile ("home/.cache/Tessel/Zentrova3/tmp"));
     ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 }

@@ -13,7 +13,7 @@ namespace
 {
 juce::File readerScratch (const juce::String& name)
 {
-    auto folder = zen::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
+    auto folder = tessel::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
     folder.createDirectory();
     return folder;
 }
@@ -26,7 +26,7 @@ TEST (RegularFileReader, ReadsRegularFilesWithinTheCapAndRefusesEverythingElseAt
     ASSERT_TRUE (text.replaceWithText ("0123456789"));
     ASSERT_TRUE (text.createSymbolicLink (folder.getChildFile ("link.txt"), true));
     const auto fifo = folder.getChildFile ("x.xml");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.xml"), true));
 
     struct Case { juce::File file; juce::int64 cap; const char* reason; };
@@ -42,7 +42,7 @@ TEST (RegularFileReader, ReadsRegularFilesWithinTheCapAndRefusesEverythingElseAt
         { folder.getChildFile ("zero.xml"), 10, "not a regular file" },
     };
 
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
     for (const auto& c : cases)
     {
         juce::MemoryBlock content;
@@ -87,9 +87,9 @@ TEST (RegularFileReader, StreamEndsAtTheSizeTheFileHadWhenOpened)
 TEST (RegularFileReader, CopyToTrashRefusesAFifoInsteadOfWaitingOnIt)
 {
     const auto fifo = readerScratch ("trash").getChildFile ("Lead.xml");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
 
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
     juce::String reason;
     EXPECT_FALSE (copyToTrash (fifo, &reason));
     EXPECT_TRUE (reason.endsWith ("not a regular file")) << reason;

@@ -12,7 +12,7 @@
 TEST (UnfinishedWrites, OnlyTheRecordedTemporariesOfEndedProcessesGo)
 {
     using namespace tessel::platform;
-    zen::test::isolateHome();
+    tessel::test::isolateHome();
     const auto home = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
     const auto patches = home.getChildFile ("Music/Patches");
     ASSERT_TRUE (patches.getChildFile ("deep/er").createDirectory());
@@ -20,13 +20,13 @@ TEST (UnfinishedWrites, OnlyTheRecordedTemporariesOfEndedProcessesGo)
     ASSERT_TRUE (lead.replaceWithText ("<patch/>"));
 
     // A crash while overwriting a patch: the old file is whole, the sibling stays.
-    const auto crash = zen::test::crashDuringAtomicWrite (lead);
+    const auto crash = tessel::test::crashDuringAtomicWrite (lead);
     ASSERT_TRUE (crash.temporary.existsAsFile());
     ASSERT_EQ (crash.temporary.getParentDirectory(), patches);
     EXPECT_EQ (lead.loadFileAsString(), "<patch/>");
 
     const juce::String dead (crash.process), alive (static_cast<int> (::getpid()));
-    const auto other = juce::String (zen::test::idOfAnEndedProcess());
+    const auto other = juce::String (tessel::test::idOfAnEndedProcess());
     const auto userFile = patches.getChildFile ("notes.txt");
     ASSERT_TRUE (userFile.replaceWithText ("mine"));
     const auto link = patches.getChildFile (".Link.xml." + other + ".0.tmp");
@@ -79,13 +79,13 @@ TEST (UnfinishedWrites, OnlyTheRecordedTemporariesOfEndedProcessesGo)
 TEST (UnfinishedWrites, AFifoInPlaceOfARecordDoesNotHoldUpTheStart)
 {
     using namespace tessel::platform;
-    zen::test::isolateHome();
+    tessel::test::isolateHome();
     const auto records = unfinishedWritesFolder();
     ASSERT_TRUE (records.createDirectory());
-    const auto fifo = records.getChildFile (juce::String (zen::test::idOfAnEndedProcess()) + ".list");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    const auto fifo = records.getChildFile (juce::String (tessel::test::idOfAnEndedProcess()) + ".list");
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
 
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
     EXPECT_EQ (removeTemporariesOfEndedWrites(), 0);
     EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the start waited on a FIFO";
     EXPECT_FALSE (fifo.exists());

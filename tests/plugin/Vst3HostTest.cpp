@@ -26,7 +26,7 @@ protected:
     {
         // Installed as a user would have it, so the plug-in starts on the first factory patch.
         if (withFactoryData)
-            zen::test::installFactoryPatches();
+            tessel::test::installFactoryPatches();
 
         const juce::File bundle (ZEN_VST3_BUNDLE);
         ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
@@ -123,7 +123,7 @@ TEST_F (Vst3Host, IdentityAsTheHostSeesIt)
 // adds: its bypass switch and 16 x 130 stand-ins for MIDI controllers.
 TEST_F (Vst3Host, SeesTheInstrumentsParametersInHostOrder)
 {
-    zen::test::ParameterSetHost layout;
+    tessel::test::ParameterSetHost layout;
     const auto& ours = layout.getParameters();
     const auto& seen = plugin->getParameters();
     ASSERT_EQ (ours.size(), 182);
@@ -275,7 +275,7 @@ TEST_F (Vst3HostWithoutData, PlaysTheInitialPatchAndFindsFactoryPatchesInstalled
     plugin->releaseResources();
     plugin.reset();
 
-    zen::test::installFactoryPatches();
+    tessel::test::installFactoryPatches();
     auto later = load();
     ASSERT_NE (later, nullptr);
     prepare (*later);
@@ -307,10 +307,10 @@ void openAndCloseEditor (juce::AudioPluginInstance& instance)
     ASSERT_NE (editor, nullptr);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
-    zen::test::pumpFor (100);
+    tessel::test::pumpFor (100);
     instance.editorBeingDeleted (editor.get());
     editor.reset();
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
 }
 
 const char* const knobPointerEntry = "3D/knobs/knob_pointer.png";
@@ -404,7 +404,7 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
         EXPECT_EQ (plugin->getActiveEditor(), editor.get());
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        zen::test::pumpFor (50);
+        tessel::test::pumpFor (50);
         // The first at the start size; each later one where the user left the last.
         const auto [openW, openH] = round == 0 ? onScreen (1560, 787) : onScreen (1800, 909);
         EXPECT_TRUE (near (editor->getWidth(), openW)) << editor->getWidth() << " on " << userArea.toString();
@@ -413,7 +413,7 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
         for (const auto& [w, h] : { std::pair { 1300, 656 }, { 520, 262 }, { 1800, 909 } })
         {
             editor->setSize (w, h);
-            zen::test::pumpFor (30);
+            tessel::test::pumpFor (30);
             const auto [expectedW, expectedH] = onScreen (w, h);
             EXPECT_TRUE (near (editor->getWidth(), expectedW)) << w << " wide on " << userArea.toString() << ": " << editor->getWidth();
             EXPECT_TRUE (near (editor->getHeight(), expectedH)) << h << " high on " << userArea.toString() << ": " << editor->getHeight();
@@ -422,10 +422,10 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
 
         // The host's embedding window answers the last resize from its message queue; let
         // it, so nothing of it is left for a window that is gone.
-        zen::test::pumpFor (200);
+        tessel::test::pumpFor (200);
         plugin->editorBeingDeleted (editor.get());
         editor.reset();
-        zen::test::pumpFor (30);
+        tessel::test::pumpFor (30);
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
     }
 }

@@ -19,8 +19,8 @@ namespace
 {
 using tessel::gui::AudioDeviceSettingsPanel;
 using tessel::gui::AudioMidiSettingsWindow;
-using zen::test::FakeAudioIODeviceType;
-using zen::test::FakeDeviceOptions;
+using tessel::test::FakeAudioIODeviceType;
+using tessel::test::FakeDeviceOptions;
 
 tessel::StandalonePluginHolder::DeviceTypesHook settingsFakeDevices (std::vector<FakeDeviceOptions> types)
 {
@@ -170,7 +170,7 @@ TEST (AudioDeviceSettingsPanel, ChoosingARateOrSizeReopensTheDevice)
 
     // Choosing no device closes it: the panel drops the device's controls.
     page.panel().getOutputDeviceBox()->setSelectedId (-1, juce::sendNotificationSync);
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (page.panel().getSampleRateBox(), nullptr);
     EXPECT_EQ (page.panel().getOutputChannelList(), nullptr);
@@ -188,14 +188,14 @@ TEST (AudioDeviceSettingsPanel, ASetupTheDeviceRefusesIsReportedInAWarning)
     page.panel().getSampleRateBox()->setSelectedId (48000, juce::sendNotificationSync);
 
     juce::AlertWindow* alert = nullptr;
-    ASSERT_TRUE (zen::test::pumpUntil ([&]
+    ASSERT_TRUE (tessel::test::pumpUntil ([&]
     {
         alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
         return alert != nullptr;
     }));
     EXPECT_EQ (alert->getName(), "Error when trying to open audio device!");
     alert->exitModalState (0);
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
 
     // The page still says it after the warning has gone.
     EXPECT_EQ (page.window.getDeviceSelector().getDeviceProblem(),
@@ -283,7 +283,7 @@ TEST (AudioMidiSettingsWindow, OpeningThePageAfterAFailedStartDoesNotTryTheDevic
     auto setup = holder.getDeviceManager().getAudioDeviceSetup();
     setup.outputDeviceName = "Fake Output";
     ASSERT_EQ (holder.getDeviceManager().setAudioDeviceSetup (setup, true), "");
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (holder.getStartupDeviceError(), "");
 }
 
@@ -381,7 +381,7 @@ TEST (AudioMidiSettingsWindow, MidiChannelBoxFollowsActiveMidiChannelWithoutWrit
     page.window.valueTreePropertyChanged (settings, id);
     EXPECT_EQ (box->getSelectedItemIndex(), 0);
 
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (changes, 0);
 
     page.window.removeMidiChannelBox();
@@ -405,7 +405,7 @@ struct ProgramSettingsDialog
         EXPECT_NE (editor, nullptr);
         header = &editor->getContainer().getHeader();
         header->showSettingsDialogue();
-        zen::test::pumpFor (50);
+        tessel::test::pumpFor (50);
     }
 
     ~ProgramSettingsDialog()
@@ -516,7 +516,7 @@ TEST (AudioMidiSettingsWindow, EveryRowOfTheProgramsSettingsDialogIsReachable)
             for (int i = 0; i < typeBox->getNumItems(); ++i)
                 if (typeBox->getItemText (i) == c.switchToType)
                     typeBox->setSelectedItemIndex (i, juce::sendNotificationSync);
-            zen::test::pumpFor (50);
+            tessel::test::pumpFor (50);
         }
         auto& manager = program.window.getStandaloneHolder()->getDeviceManager();
         EXPECT_EQ (manager.getCurrentAudioDevice() != nullptr, c.expectDevice);

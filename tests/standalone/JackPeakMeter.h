@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <dlfcn.h>
 
-namespace zen::test
+namespace tessel::test
 {
 class JackPeakMeter
 {

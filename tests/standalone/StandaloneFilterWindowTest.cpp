@@ -21,7 +21,7 @@ namespace keys = tessel::standalonekeys;
 tessel::StandalonePluginHolder::DeviceTypesHook windowFakeDevices()
 {
     return [] (juce::AudioDeviceManager& manager)
-    { manager.addAudioDeviceType (std::make_unique<zen::test::FakeAudioIODeviceType>()); };
+    { manager.addAudioDeviceType (std::make_unique<tessel::test::FakeAudioIODeviceType>()); };
 }
 
 std::unique_ptr<StandaloneFilterWindow> makeWindow (juce::PropertySet* settings)
@@ -296,29 +296,29 @@ TEST (StandaloneFilterWindow, AKeyClickedRightAfterTheSettingsDialogClosesWithEs
 {
     auto window = makeWindow (nullptr);
     window->setVisible (true);
-    auto* device = dynamic_cast<zen::test::FakeAudioIODevice*> (
+    auto* device = dynamic_cast<tessel::test::FakeAudioIODevice*> (
         window->getStandaloneHolder()->getDeviceManager().getCurrentAudioDevice());
     ASSERT_NE (device, nullptr);
     auto* editor = window->getMainContentComponent()->getEditor();
     auto* header = findIn<Zen_PluginHeaderComponent> (*editor);
     auto* keyboard = findIn<Zen_KeyboardComponent> (*editor);
     ASSERT_TRUE (header != nullptr && keyboard != nullptr);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); }));
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE (device->render (256));
 
     header->getSettingsButton().triggerClick();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing(); }));
     auto* dialog = header->getSettingsWindow();
     pressEscapeIn (*dialog);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
 
     // The press as the X server delivers it; the focus events of the window's activation
     // arrive while the key is held.
     const auto onKey = window->getLocalPoint (
         keyboard, keyboard->getRectangleForKey (60).getCentre().withY (0.8f * (float) keyboard->getHeight()).toInt());
     pressLeftButtonIn (*window, onKey, true);
-    zen::test::pumpFor (300);
+    tessel::test::pumpFor (300);
 
     EXPECT_TRUE (keyboard->isNoteDrawnDown (60));
     float loudest = 0.0f;
@@ -331,7 +331,7 @@ TEST (StandaloneFilterWindow, AKeyClickedRightAfterTheSettingsDialogClosesWithEs
 
     // Letting go ends the note.
     pressLeftButtonIn (*window, onKey, false);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] {
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] {
         device->render (256);
         return ! keyboard->isNoteDrawnDown (60);
     }));

@@ -15,9 +15,9 @@
 namespace
 {
 using tessel::StandalonePluginHolder;
-using zen::test::FakeAudioIODevice;
-using zen::test::FakeAudioIODeviceType;
-using zen::test::FakeDeviceOptions;
+using tessel::test::FakeAudioIODevice;
+using tessel::test::FakeAudioIODeviceType;
+using tessel::test::FakeDeviceOptions;
 
 StandalonePluginHolder::DeviceTypesHook holderFakeDevices (FakeDeviceOptions options = {})
 {
@@ -90,14 +90,14 @@ TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted
     options.inputNames = { "Fake Output" };
     options.inputChannelNames = { "In 1", "In 2" };
 
-    zen::BareAudioProcessor passThrough; // stereo in and out, and leaves the buffer as it is
+    tessel::BareAudioProcessor passThrough; // stereo in and out, and leaves the buffer as it is
     juce::Array<StandalonePluginHolder::PluginInOuts> stereoInOut;
     stereoInOut.add ({ 2, 2 });
     StandalonePluginHolder holder (nullptr, {}, stereoInOut, holderFakeDevices (options));
     EXPECT_TRUE (holder.getProcessorHasPotentialFeedbackLoop());
     EXPECT_TRUE ((bool) holder.getMuteInputValue().getValue());
 
-    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    auto* device = tessel::test::openFakeDevice (holder.getDeviceManager());
     ASSERT_NE (device, nullptr);
     ASSERT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 2);
     holder.getPlayer().setProcessor (&passThrough);
@@ -110,7 +110,7 @@ TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted
     EXPECT_EQ (device->getOutputs().getMagnitude (0, 1000), 0.0f);
 
     holder.getMuteInputValue() = false;
-    zen::test::pumpFor (50);
+    tessel::test::pumpFor (50);
     ASSERT_TRUE (device->render (1000));
     EXPECT_EQ (device->getOutputs().getMagnitude (0, 0, 1000), 0.5f);
     EXPECT_EQ (device->getOutputs().getMagnitude (1, 0, 1000), 0.5f);
@@ -121,7 +121,7 @@ TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted
 TEST (StandalonePluginHolder, PlaysANoteWithoutAllocatingInTheCallbackChain)
 {
     StandalonePluginHolder holder (nullptr, {}, {}, holderFakeDevices());
-    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    auto* device = tessel::test::openFakeDevice (holder.getDeviceManager());
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 
@@ -136,7 +136,7 @@ TEST (StandalonePluginHolder, PlaysANoteWithoutAllocatingInTheCallbackChain)
     long allocations = 0;
     for (int i = 0; i < 40; ++i)
     {
-        zen::test::AllocationCounter counter;
+        tessel::test::AllocationCounter counter;
         ASSERT_TRUE (device->render (1000));
         allocations += counter.count();
         loudest = juce::jmax (loudest, device->getOutputs().getMagnitude (0, 1000));
@@ -155,7 +155,7 @@ void queueNote (StandalonePluginHolder& holder, int note)
 TEST (StandalonePluginHolder, ABusyProcessorLockGivesASilentBlockAndTheNoteWaitsForTheNext)
 {
     StandalonePluginHolder holder (nullptr, {}, {}, holderFakeDevices());
-    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    auto* device = tessel::test::openFakeDevice (holder.getDeviceManager());
     ASSERT_NE (device, nullptr);
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE (device->render (256));
@@ -196,7 +196,7 @@ TEST (StandalonePluginHolder, ADeviceWithoutASampleRateIsSilentAndTakesNoMidi)
     FakeDeviceOptions options;
     options.reportedSampleRate = 0.0;
     StandalonePluginHolder holder (nullptr, {}, {}, holderFakeDevices (options));
-    auto* device = zen::test::openFakeDevice (holder.getDeviceManager());
+    auto* device = tessel::test::openFakeDevice (holder.getDeviceManager());
     ASSERT_NE (device, nullptr);
 
     queueNote (holder, 60);
@@ -211,7 +211,7 @@ TEST (StandalonePluginHolder, ADeviceWithoutASampleRateIsSilentAndTakesNoMidi)
 class StandaloneSettingsFile : public testing::Test
 {
 protected:
-    void SetUp() override { zen::test::isolateHome(); }
+    void SetUp() override { tessel::test::isolateHome(); }
 
     juce::File settingsFile() const
     {

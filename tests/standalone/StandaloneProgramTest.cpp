@@ -246,13 +246,13 @@ protected:
 
     void SetUp() override
     {
-        zen::test::isolateHome();
+        tessel::test::isolateHome();
         ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
         const auto jackd = run ({ "sh", "-c", "command -v jackd" }).trim();
         ASSERT_TRUE (jackd.isNotEmpty()) << "jackd is not installed (scripts/setup installs the jackd2 package)";
         ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs an X display";
 
-        logs = zen::test::isolatedRoot().getChildFile ("program-test");
+        logs = tessel::test::isolatedRoot().getChildFile ("program-test");
         ASSERT_TRUE (logs.createDirectory());
 
         // A server of our own, so parallel runs and a user's server are left alone.
@@ -318,7 +318,7 @@ protected:
     // Holds middle C of the on-screen keyboard with the pointer and listens on JACK until it
     // sounds above the idle program's level. The meter stays in the graph until it is
     // destroyed.
-    void expectMiddleCSounds (zen::test::JackPeakMeter& meter)
+    void expectMiddleCSounds (tessel::test::JackPeakMeter& meter)
     {
         ASSERT_TRUE (meter.isRunning()) << meter.error();
         ASSERT_TRUE (meter.listenTo ("Zentrova3:out_1", 1));
@@ -378,7 +378,7 @@ protected:
 
 TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButtonWritingItsSettings)
 {
-    zen::test::JackPeakMeter meter;
+    tessel::test::JackPeakMeter meter;
     expectMiddleCSounds (meter);
 
     // Its window is on the screen; closing it ends the program.
@@ -409,7 +409,7 @@ TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOn
 {
     // The first start opened JACK's default devices (checked in SetUp) and plays.
     {
-        zen::test::JackPeakMeter meter;
+        tessel::test::JackPeakMeter meter;
         expectMiddleCSounds (meter);
         app->signal (SIGINT);
         expectCleanQuitWithEverySetting();
@@ -418,7 +418,7 @@ TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOn
     // The program that was playing when it quit plays again at the next start.
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
-    zen::test::JackPeakMeter meter;
+    tessel::test::JackPeakMeter meter;
     expectMiddleCSounds (meter);
     app->signal (SIGINT);
     expectCleanQuitWithEverySetting();

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-namespace zen::test
+namespace tessel::test
 {
 class AudioBlockThread
 {

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace zen::test
+namespace tessel::test
 {
     // The child's pid and the temporary it left (an empty file when none was recorded).
     struct CrashedWrite

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 struct DrawnGlyph
 {

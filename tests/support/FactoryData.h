@@ -7,7 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace zen::test
+namespace tessel::test
 {
     inline juce::File shippedFactoryPatchFolder()
     {

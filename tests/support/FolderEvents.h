@@ -9,7 +9,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace zen::test
+namespace tessel::test
 {
     class FolderEvents
     {

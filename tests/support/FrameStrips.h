@@ -5,7 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace zen::test
+namespace tessel::test
 {
 inline juce::Image numberedStrip (int frameWidth, int frameHeight, int frames)
 {

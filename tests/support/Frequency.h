@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 inline double zeroCrossingFrequency (const float* x, int n, double rate)
 {

@@ -10,7 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace zen::test
+namespace tessel::test
 {
     // Closing a scope removes every home made since it opened and points HOME at the
     // enclosing one.

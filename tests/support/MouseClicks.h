@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace zen::test
+namespace tessel::test
 {
 namespace mouse
 {

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace zen::test
+namespace tessel::test
 {
 inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {},
                                  juce::Point<float> downAt = { -1.0f, -1.0f }, int clicks = 1)

@@ -11,7 +11,7 @@
 #include <functional>
 #include <ostream>
 
-namespace zen::test
+namespace tessel::test
 {
 // A transparent ARGB image of the size, drawn into by the function with the software renderer.
 inline juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw)

@@ -1,6 +1,6 @@
 #include "tests/support/Programs.h"
 
-namespace zen::test
+namespace tessel::test
 {
 ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments, int streams)
 {

@@ -5,7 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace zen::test
+namespace tessel::test
 {
     struct ProgramRun
     {

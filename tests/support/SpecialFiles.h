@@ -16,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace zen::test
+namespace tessel::test
 {
     inline bool makeFifo (const juce::File& file)
     {

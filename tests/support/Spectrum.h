@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 inline std::vector<double> strongestPeaks (const float* x, int n, double rate, double maxHz, int count)
 {

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-namespace zen::test
+namespace tessel::test
 {
 namespace
 {
@@ -106,14 +106,14 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
             return condition();
-        zen::testkit::runMessagesFor (2);
+        tessel::testkit::runMessagesFor (2);
     }
     return true;
 }
 
 void pumpFor (int milliseconds)
 {
-    zen::testkit::runMessagesFor (milliseconds);
+    tessel::testkit::runMessagesFor (milliseconds);
 }
 
 int idOfAnEndedProcess()
@@ -196,7 +196,7 @@ __asm__ (".symver zenRealPthreadMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
 
 int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
 {
-    if (auto* counter = zen::test::activeLockCounter)
+    if (auto* counter = tessel::test::activeLockCounter)
         counter->note (mutex);
     return zenRealPthreadMutexLock (mutex);
 }

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-namespace zen::test
+namespace tessel::test
 {
     // The body of every test binary's main: isolates the home, runs every test with the
     // message manager started, and fails the run if a home is left behind.

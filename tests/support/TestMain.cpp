@@ -6,6 +6,6 @@
 
 int main (int argc, char** argv)
 {
-    zen::testkit::internWindowManagerAtoms();
-    return zen::test::runAllTests (argc, argv);
+    tessel::testkit::internWindowManagerAtoms();
+    return tessel::test::runAllTests (argc, argv);
 }

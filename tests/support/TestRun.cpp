@@ -17,14 +17,14 @@ namespace
     // after it is gone.
     class HomeScopes : public testing::EmptyTestEventListener
     {
-        void OnTestSuiteStart (const testing::TestSuite&) override { zen::test::openHomeScope(); }
-        void OnTestStart (const testing::TestInfo&) override { zen::test::openHomeScope(); }
-        void OnTestEnd (const testing::TestInfo&) override { zen::test::closeHomeScope(); }
-        void OnTestSuiteEnd (const testing::TestSuite&) override { zen::test::closeHomeScope(); }
+        void OnTestSuiteStart (const testing::TestSuite&) override { tessel::test::openHomeScope(); }
+        void OnTestStart (const testing::TestInfo&) override { tessel::test::openHomeScope(); }
+        void OnTestEnd (const testing::TestInfo&) override { tessel::test::closeHomeScope(); }
+        void OnTestSuiteEnd (const testing::TestSuite&) override { tessel::test::closeHomeScope(); }
     };
 }
 
-int zen::test::runAllTests (int argc, char** argv)
+int tessel::test::runAllTests (int argc, char** argv)
 {
     isolateHome();
     testing::InitGoogleTest (&argc, argv);

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-using namespace zen::test;
+using namespace tessel::test;
 
 namespace
 {

@@ -40,7 +40,7 @@ TEST (HarmonicFader, LevelsRunFromMinus100dBToModulus256)
 
 struct HarmonicPanel : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     Wavetable table;   // key frames at 0 (sine) and 255 (ramp)
     HarmonicSliderPanel panel { host.state };
 
@@ -92,7 +92,7 @@ TEST_F (HarmonicPanel, AnEditRewritesTheKeyFrameAndTheFramesTheEngineReads)
 
     panel.getSlider (1).setValue (1.0, juce::sendNotificationSync);   // 0 dB
     panel.getSlider (2).setValue (0.0, juce::sendNotificationSync);   // silenced
-    zen::testkit::runMessagesFor (5);
+    tessel::testkit::runMessagesFor (5);
     EXPECT_GE (changes, 1);
 
     const float* spectrum = ramp->getSpectrum();
@@ -125,7 +125,7 @@ TEST_F (HarmonicPanel, ASweepSetsEveryFaderItCrossesAndShiftHoldsTheFirst)
     auto& overlay = panel.getOverlay();
     ASSERT_EQ (overlay.getBounds(), panel.getLocalBounds());
     const auto at = [&] (float x, float y, juce::ModifierKeys mods = {}) {
-        return zen::test::mouseAt (overlay, { x, y }, mods.withFlags (juce::ModifierKeys::leftButtonModifier), { 5.0f, 40.0f });
+        return tessel::test::mouseAt (overlay, { x, y }, mods.withFlags (juce::ModifierKeys::leftButtonModifier), { 5.0f, 40.0f });
     };
 
     // Press on fader 1 near its top, sweep right over faders 2..6 lower down.
@@ -250,11 +250,11 @@ TEST (WaveshapePalette, HitRectanglesAndSelectionByPress)
     EXPECT_EQ (r[10], R (0, 552, 124, 74));   // one gap above the bottom
     EXPECT_EQ (r[8].getBottom() + 19, r[10].getY());
 
-    palette.mouseDown (zen::test::mouseAt (palette, { 90.0f, 480.0f }));
-    zen::testkit::runMessagesFor (5);
+    palette.mouseDown (tessel::test::mouseAt (palette, { 90.0f, 480.0f }));
+    tessel::testkit::runMessagesFor (5);
     EXPECT_EQ (palette.getSelectedShape(), 7);
-    palette.mouseDown (zen::test::mouseAt (palette, { 30.0f, 80.0f }));   // between rectangles
-    zen::testkit::runMessagesFor (5);
+    palette.mouseDown (tessel::test::mouseAt (palette, { 30.0f, 80.0f }));   // between rectangles
+    tessel::testkit::runMessagesFor (5);
     EXPECT_EQ (palette.getSelectedShape(), 7);
 }
 }

@@ -18,7 +18,7 @@ constexpr float W = 1375.0f, H = 451.0f, step = W / 256.0f;
 
 struct LineEditor : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     LineSource source { 0 };   // (0, 0.5), (0.25, 1), (0.75, 0), (1, 0.5)
     LineSourceEditor editor { host.state };
 
@@ -121,8 +121,8 @@ TEST_F (LineEditor, DraggingBetweenPointsBendsTheSegmentByItsDirection)
     editor.setLineSource (&source);
     const auto drag = [&] (float px, float fromY, float toY) {
         const juce::Point<float> down (px, fromY);
-        editor.mouseDown (zen::test::mouseAt (editor, down));
-        editor.mouseDrag (zen::test::mouseAt (editor, { px, toY }, {}, down));
+        editor.mouseDown (tessel::test::mouseAt (editor, down));
+        editor.mouseDrag (tessel::test::mouseAt (editor, { px, toY }, {}, down));
     };
 
     // Segment 0 falls on screen (start above end): dragging up raises its power.
@@ -141,7 +141,7 @@ TEST_F (LineEditor, DraggingBetweenPointsBendsTheSegmentByItsDirection)
 TEST_F (LineEditor, DoubleClicksAddAndRemovePoints)
 {
     editor.setLineSource (&source);
-    editor.mouseDoubleClick (zen::test::mouseAt (editor, { W / 2.0f, H / 4.0f }));
+    editor.mouseDoubleClick (tessel::test::mouseAt (editor, { W / 2.0f, H / 4.0f }));
     ASSERT_EQ (editor.getNumPoints(), 5);
     EXPECT_EQ (x (2), 0.5);
     EXPECT_EQ (y (2), 0.25);
@@ -149,7 +149,7 @@ TEST_F (LineEditor, DoubleClicksAddAndRemovePoints)
     EXPECT_TRUE (editor.getPoint (2).isVisible());
 
     for (int k = 3; k >= 1; --k)
-        editor.mouseDoubleClick (zen::test::mouseAt (editor.getPoint (k), { 10.0f, 10.0f }));
+        editor.mouseDoubleClick (tessel::test::mouseAt (editor.getPoint (k), { 10.0f, 10.0f }));
     ASSERT_EQ (editor.getNumPoints(), 2);
     EXPECT_EQ (source.getState().getNumChildren(), 2);
     for (int i = 0; i < 256; ++i)
@@ -166,7 +166,7 @@ TEST_F (LineEditor, DoubleClicksAddNoPointBeyondTheLimit)
     editor.setLineSource (&source);
     ASSERT_EQ (editor.getNumPoints(), LineSource::maxPoints);
 
-    editor.mouseDoubleClick (zen::test::mouseAt (editor, { W / 2.0f + step / 3.0f, H / 8.0f }));
+    editor.mouseDoubleClick (tessel::test::mouseAt (editor, { W / 2.0f + step / 3.0f, H / 8.0f }));
     EXPECT_EQ (editor.getNumPoints(), LineSource::maxPoints);
     EXPECT_EQ (source.getState().getNumChildren(), LineSource::maxPoints);
 }

@@ -9,7 +9,7 @@ namespace
 {
 constexpr int blockSize = 256;
 
-struct Player : zen::test::InstrumentWithTableEditor
+struct Player : tessel::test::InstrumentWithTableEditor
 {
     Player()
     {
@@ -19,7 +19,7 @@ struct Player : zen::test::InstrumentWithTableEditor
         processor.parameters.getParameter ("Osc1Waveform")->setValueNotifyingHost (1.0f);   // the wavetable
         processor.parameters.getParameter ("Osc1WavetablePosition")->setValueNotifyingHost (0.0f);
         processor.prepareToPlay (48000.0, blockSize);
-        zen::test::pumpFor (10);
+        tessel::test::pumpFor (10);
         // The page after the patch load, as the patch manager's listeners leave it.
         editor().patchAboutToChange (processor.patchManager);
         editor().patchChanged (processor.patchManager);

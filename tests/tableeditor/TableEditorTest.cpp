@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace tessel::tables;
-using zen::test::TableEditorOnInstrument;
+using tessel::test::TableEditorOnInstrument;
 
 namespace
 {
@@ -137,7 +137,7 @@ TEST_F (TableEditorOnInstrument, NoStampBeforeThePointerHasBeenOverAKeyFrame)
     const auto before = table.getState();
     auto* frameEditor = osc1().getVisibleFrameEditor();
     ASSERT_NE (frameEditor, nullptr);
-    osc1().mouseDown (zen::test::mouseAt (*frameEditor, { 3.0f, 3.0f }, juce::ModifierKeys::leftButtonModifier));
+    osc1().mouseDown (tessel::test::mouseAt (*frameEditor, { 3.0f, 3.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (table.getState().isEquivalentTo (before));
 }
 
@@ -183,8 +183,8 @@ TEST_F (TableEditorOnInstrument, ADroppedWavFileBecomesNineKeyFrames)
         // A FIFO used to block the editor until some program wrote into it.
         const auto fifo = folder.getChildFile ("fifo.wav");
         fifo.deleteFile();
-        ASSERT_TRUE (zen::test::makeFifo (fifo));
-        const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+        ASSERT_TRUE (tessel::test::makeFifo (fifo));
+        const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
         osc1().filesDropped ({ fifo.getFullPathName(), "/dev/zero" }, 0, 0);
         osc1().filesDropped ({ "/dev/zero" }, 0, 0);
         EXPECT_FALSE (watchdog.hadToFreeAReader());
@@ -329,7 +329,7 @@ TEST_F (TableEditorOnInstrument, TheLfoMarkerRunsWhileItsPageShows)
     lfo.setPositionSource ([] { return 128; });
     lfo.timerCallback();
     EXPECT_FLOAT_EQ (lfo.getShownPosition(), 0.5f);
-    (void) zen::test::snapshotOf (lfo);   // builds the curve the marker runs along
+    (void) tessel::test::snapshotOf (lfo);   // builds the curve the marker runs along
     const auto area = lfo.getDisplayArea();
     EXPECT_NEAR (lfo.getMarkerPoint().x, area.getCentreX(), area.getWidth() * 0.1f);
 
@@ -348,8 +348,8 @@ TEST_F (TableEditorOnInstrument, DrawingNeverChangesTheTable)
     const auto before = table.getState();
     const auto frame = std::vector<float> (table.getFrameWave (0), table.getFrameWave (0) + 256);
 
-    (void) zen::test::snapshotOf (*window);
-    (void) zen::test::snapshotOf (*osc1().getVisibleFrameEditor());
+    (void) tessel::test::snapshotOf (*window);
+    (void) tessel::test::snapshotOf (*osc1().getVisibleFrameEditor());
     EXPECT_TRUE (table.getState().isEquivalentTo (before));
     EXPECT_EQ (std::vector<float> (table.getFrameWave (0), table.getFrameWave (0) + 256), frame);
 }

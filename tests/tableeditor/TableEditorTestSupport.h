@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zen::test
+namespace tessel::test
 {
 struct FreshHome
 {

@@ -3,7 +3,7 @@
 
 #include "tests/tableeditor/TableEditorTestSupport.h"
 
-using zen::test::TableEditorOnInstrument;
+using tessel::test::TableEditorOnInstrument;
 
 namespace
 {

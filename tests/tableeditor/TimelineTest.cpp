@@ -48,11 +48,11 @@ TEST (GridComponent, CellsRowByRowWithSnapDistancesAndAHoveredCell)
     EXPECT_EQ (grid.getCells()[5], juce::Rectangle<float> (327.0f + 343.75f, 378.0f + 225.5f, 343.75f, 225.5f));
 
     // Left and top edges belong to the cell, right and bottom edges to the next one.
-    grid.mouseMove (zen::test::mouseAt (grid, { 327.0f + 343.75f, 378.0f }));
+    grid.mouseMove (tessel::test::mouseAt (grid, { 327.0f + 343.75f, 378.0f }));
     EXPECT_EQ (grid.getHoveredCell(), grid.getCells()[1]);
-    grid.mouseMove (zen::test::mouseAt (grid, { 327.0f + 1375.0f, 500.0f }));
+    grid.mouseMove (tessel::test::mouseAt (grid, { 327.0f + 1375.0f, 500.0f }));
     EXPECT_TRUE (grid.getHoveredCell().isEmpty());
-    grid.mouseMove (zen::test::mouseAt (grid, { 400.0f, 700.0f }));
+    grid.mouseMove (tessel::test::mouseAt (grid, { 400.0f, 700.0f }));
     grid.updateGrid();
     EXPECT_TRUE (grid.getHoveredCell().isEmpty());
 }
@@ -60,7 +60,7 @@ TEST (GridComponent, CellsRowByRowWithSnapDistancesAndAHoveredCell)
 // A wavetable with key frames at the given positions inside an editor-sized frame.
 struct Timeline : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     Wavetable table;
     juce::Component editor;
     WavetableFrameTimeline timeline { host.state };
@@ -95,8 +95,8 @@ struct Timeline : testing::Test
     void dragTo (FramePositionSlider& slider, int value)
     {
         slider.setValue (value, juce::sendNotificationSync);
-        zen::testkit::runMessagesFor (5);
-        slider.mouseUp (zen::test::mouseAt (slider, { 10.0f, 10.0f }));
+        tessel::testkit::runMessagesFor (5);
+        slider.mouseUp (tessel::test::mouseAt (slider, { 10.0f, 10.0f }));
     }
 
     std::vector<int> positions() const
@@ -157,7 +157,7 @@ TEST_F (Timeline, ReleasingAKeyFrameMovesTheTransportAndTheParameter)
     dragTo (sliderAt (40), 90);
     EXPECT_EQ (positions(), (std::vector<int> { 0, 90, 255 }));
     EXPECT_EQ (timeline.getTransport().getValue(), 90.0);
-    zen::testkit::runMessagesFor (20);
+    tessel::testkit::runMessagesFor (20);
     EXPECT_EQ ((int) host.plain ("Osc1WavetablePosition"), 90);
     EXPECT_TRUE (timeline.getMinusButton().isVisible());
 }
@@ -170,10 +170,10 @@ TEST_F (Timeline, EndKeyFramesCannotBeDragged)
         auto& slider = *timeline.getFrameSlider (index);
         const auto hit = slider.getHitArea().getCentre().toFloat();
         const auto before = slider.getValue();
-        slider.mouseDown (zen::test::mouseAt (slider, hit));
-        slider.mouseDrag (zen::test::mouseAt (slider, hit - juce::Point<float> (300.0f, 0.0f), {}, hit));
+        slider.mouseDown (tessel::test::mouseAt (slider, hit));
+        slider.mouseDrag (tessel::test::mouseAt (slider, hit - juce::Point<float> (300.0f, 0.0f), {}, hit));
         EXPECT_EQ (slider.getValue() != before, index == 1) << index;
-        slider.mouseUp (zen::test::mouseAt (slider, hit - juce::Point<float> (300.0f, 0.0f), {}, hit));
+        slider.mouseUp (tessel::test::mouseAt (slider, hit - juce::Point<float> (300.0f, 0.0f), {}, hit));
     }
     EXPECT_EQ (positions().front(), 0);
     EXPECT_EQ (positions().back(), 255);
@@ -214,13 +214,13 @@ TEST_F (Timeline, TheAddStripFollowsThePointerAndAddsOnlyWhileHovered)
     strip.onDoubleClick = [&] { ++added; };
 
     // Events that land on the timeline itself reach the strip too, in the strip's coordinates.
-    strip.mouseMove (zen::test::mouseAt (timeline, { 1.0f + 1389.0f * 0.5f, 50.0f }));
+    strip.mouseMove (tessel::test::mouseAt (timeline, { 1.0f + 1389.0f * 0.5f, 50.0f }));
     EXPECT_NEAR (strip.getValue(), 128.0, 0.5);
 
-    strip.mouseDoubleClick (zen::test::mouseAt (strip, { 100.0f, 50.0f }));
+    strip.mouseDoubleClick (tessel::test::mouseAt (strip, { 100.0f, 50.0f }));
     EXPECT_EQ (added, 0);
-    strip.mouseEnter (zen::test::mouseAt (strip, { 100.0f, 50.0f }));
-    strip.mouseDoubleClick (zen::test::mouseAt (strip, { 100.0f, 50.0f }));
+    strip.mouseEnter (tessel::test::mouseAt (strip, { 100.0f, 50.0f }));
+    strip.mouseDoubleClick (tessel::test::mouseAt (strip, { 100.0f, 50.0f }));
     EXPECT_EQ (added, 1);
     EXPECT_FALSE (strip.isHovering());
 }

@@ -43,7 +43,7 @@ TEST (Visualiser, BoxLayoutAndAlphaSeries)
 
 TEST (Visualiser, HighlightFollowsThePositionParameter)
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     Visualiser view;
     for (int f = 0; f < 256; f += 3)
         EXPECT_FALSE (view.isHighlighted (f));   // no parameter, no key positions yet
@@ -105,8 +105,8 @@ TEST (Visualiser, DrawsTheStackOnItsBackgroundAndTheHighlightInWhite)
     view.showTable (0, Wavetable().getState());
     view.setCurrentPosition (255);   // not followed without a parameter: key frames are white
 
-    const auto image = zen::test::paintComponent (view);
-    EXPECT_EQ (zen::test::argbAt (image, 2, 2), 0xff2b2b2bu);
+    const auto image = tessel::test::paintComponent (view);
+    EXPECT_EQ (tessel::test::argbAt (image, 2, 2), 0xff2b2b2bu);
     // Somewhere on the last drawn frame's box there is a white pixel, and in the front box a tinted one.
     const auto l = view.getLayout();
     const auto hasPixel = [&] (juce::Rectangle<float> box, auto predicate) {

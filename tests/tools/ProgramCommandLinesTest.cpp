@@ -60,12 +60,12 @@ namespace
 
 TEST (ProgramCommandLines, HelpAndBadArgumentsAnswerAlike)
 {
-    const auto scratch = zen::test::isolatedRoot().getChildFile ("command-lines");
+    const auto scratch = tessel::test::isolatedRoot().getChildFile ("command-lines");
     ASSERT_TRUE (scratch.createDirectory());
     const auto out = scratch.getChildFile ("out").getFullPathName();
     const auto cwdHelp = juce::File::getCurrentWorkingDirectory().getChildFile ("--help");
     const auto run = [] (const juce::File& program, const juce::StringArray& arguments, int stream)
-    { return zen::test::runProgram (program, arguments, stream); };
+    { return tessel::test::runProgram (program, arguments, stream); };
     for (const auto& p : builtPrograms (out, scratch.getChildFile ("missing").getFullPathName()))
     {
         SCOPED_TRACE (p.name);

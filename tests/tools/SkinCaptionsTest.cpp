@@ -68,7 +68,7 @@ TEST_F (SkinCaptions, TheBottomLineOfEveryDisplayFrameReadsAtTheStartSize)
 {
     // SEMITONES under the bend range, the wave names under the symbols, the second line of
     // two-line choices and the macro's link count are the smallest texts on the screens.
-    zen::ParameterLayoutHost parameters;
+    tessel::ParameterLayoutHost parameters;
     skin::Entries entries;
     skin::addDisplays (entries, parameters);
 

@@ -17,7 +17,7 @@ TEST (ZenBenchCommandLine, HelpExplainsSecondsColumnsAndScenarios)
 
     for (const char* help : { "--help", "-h" })
     {
-        const auto run = zen::test::runProgram (bench, { help }, juce::ChildProcess::wantStdOut);
+        const auto run = tessel::test::runProgram (bench, { help }, juce::ChildProcess::wantStdOut);
         EXPECT_EQ (run.exitCode, 0) << help;
         EXPECT_TRUE (run.output.startsWith ("usage: zen-bench")) << run.output;
         for (const char* word : { "--seconds", "--scenario", "--rate", "--instructions", "ns_per_voice_sample",
@@ -50,7 +50,7 @@ TEST (ZenBenchCommandLine, BadCommandLinesSayWhatIsWrong)
     };
     for (const auto& c : cases)
     {
-        const auto run = zen::test::runProgram (bench, c.arguments);
+        const auto run = tessel::test::runProgram (bench, c.arguments);
         const auto line = c.arguments.joinIntoString (" ");
         EXPECT_EQ (run.exitCode, 2) << line;
         EXPECT_TRUE (run.output.startsWith (juce::String ("zen-bench: ") + c.message)) << line << "\n" << run.output;

@@ -16,10 +16,10 @@ namespace
 {
     const juce::File tool (ZEN_BINARY_DIR "/tools/zen-render/zen-render");
 
-    zen::test::ProgramRun runTool (const juce::StringArray& arguments,
+    tessel::test::ProgramRun runTool (const juce::StringArray& arguments,
                                    int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
     {
-        return zen::test::runProgram (tool, arguments, streams);
+        return tessel::test::runProgram (tool, arguments, streams);
     }
 
     struct Wav
@@ -45,7 +45,7 @@ namespace
         return wav;
     }
 
-    juce::File scratch (const char* name) { return zen::test::isolatedRoot().getChildFile (name); }
+    juce::File scratch (const char* name) { return tessel::test::isolatedRoot().getChildFile (name); }
 
     // A standard MIDI file of the given track chunks' bodies, written byte by byte so the
     // events keep exactly the order the test gives them.
@@ -94,7 +94,7 @@ TEST (ZenRender, ChordSoundsItsThreeKeys)
     ASSERT_EQ (wav.audio.getNumChannels(), 2);
     ASSERT_EQ (wav.audio.getNumSamples(), 3 * 48000);
 
-    const auto peaks = zen::test::strongestPeaks (wav.audio.getReadPointer (0, 12000), 3 * 48000 - 12000, 48000.0, 500.0, 3);
+    const auto peaks = tessel::test::strongestPeaks (wav.audio.getReadPointer (0, 12000), 3 * 48000 - 12000, 48000.0, 500.0, 3);
     ASSERT_EQ (peaks.size(), 3u);
     const double expected[3] = { 261.6, 329.6, 392.0 };
     for (int i = 0; i < 3; ++i)
@@ -126,7 +126,7 @@ TEST (ZenRender, MidiFileMonoAndLength)
     ASSERT_EQ (wav.audio.getNumChannels(), 1);
     EXPECT_EQ (wav.audio.getNumSamples(), static_cast<int> (std::lround ((0.6 + 2.0) * 44100)));
 
-    const auto peaks = zen::test::strongestPeaks (wav.audio.getReadPointer (0, 6000), 20000, 44100.0, 1000.0, 1);
+    const auto peaks = tessel::test::strongestPeaks (wav.audio.getReadPointer (0, 6000), 20000, 44100.0, 1000.0, 1);
     ASSERT_EQ (peaks.size(), 1u);
     EXPECT_NEAR (peaks[0], 440.0, 4.4);
 
@@ -177,7 +177,7 @@ TEST (ZenRender, DemoPhraseEndsAfterItsTail)
 {
     const juce::File script (ZEN_SOURCE_DIR "/tools/zen-render/demo/render-demo");
     const auto out = scratch ("demo.wav");
-    const auto run = zen::test::runProgram (script, { tool.getFullPathName(), ZEN_SOURCE_DIR "/resources/patches",
+    const auto run = tessel::test::runProgram (script, { tool.getFullPathName(), ZEN_SOURCE_DIR "/resources/patches",
                                                       out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (run.output, "First Light");
@@ -297,20 +297,20 @@ TEST (ZenRender, BadCommandLinesSayWhatIsWrong)
 // passed over.
 TEST (ZenRender, FifosAndDevicesAreRefusedAtOnce)
 {
-    zen::test::isolateHome();
+    tessel::test::isolateHome();
     const juce::File settings (tessel::settings::getUserSettingsFile());
     ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (zen::test::makeFifo (settings));
+    ASSERT_TRUE (tessel::test::makeFifo (settings));
 
     const auto folder = scratch ("special-patches");
     ASSERT_TRUE (folder.createDirectory());
     const auto fifo = folder.getChildFile ("x.xml");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
     const auto link = folder.getChildFile ("urandom.xml");
     ASSERT_TRUE (juce::File ("/dev/urandom").createSymbolicLink (link, true));
     const auto out = scratch ("special.wav");
 
-    const zen::test::FifoWatchdog watchdog ({ fifo, settings }, std::chrono::seconds (20));
+    const tessel::test::FifoWatchdog watchdog ({ fifo, settings }, std::chrono::seconds (20));
     for (const auto& patch : { fifo, juce::File ("/dev/zero"), link })
     {
         const auto run = runTool ({ "--patch", patch.getFullPathName(), "-o", out.getFullPathName() });
@@ -331,10 +331,10 @@ TEST (ZenRender, MidiFilesThatAreNoRegularFilesAreRefusedAtOnce)
     const auto folder = scratch ("special-midi");
     ASSERT_TRUE (folder.createDirectory());
     const auto fifo = folder.getChildFile ("x.mid");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
     const auto out = scratch ("special-midi.wav");
 
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (20));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (20));
     for (const auto& midi : { fifo, juce::File ("/dev/zero") })
     {
         const auto run = runTool ({ "--midi", midi.getFullPathName(), "-o", out.getFullPathName() });
@@ -349,8 +349,8 @@ TEST (ZenRender, MidiFilesThatAreNoRegularFilesAreRefusedAtOnce)
 // is gone when it ends.
 TEST (ZenRender, LeavesTheHomeAsItWas)
 {
-    zen::test::isolateHome();
-    const auto root = zen::test::isolatedRoot();
+    tessel::test::isolateHome();
+    const auto root = tessel::test::isolatedRoot();
     const juce::File settings (tessel::settings::getUserSettingsFile());
     ASSERT_TRUE (settings.isAChildOf (root));
     ASSERT_TRUE (settings.getParentDirectory().createDirectory());

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zen::commandline
+namespace tessel::commandline
 {
 inline bool isHelp (std::string_view argument)
 {

@@ -21,7 +21,7 @@ namespace
 
     int misuse (const std::string& problem)
     {
-        return zen::commandline::refuse ("cptpack", problem, usage, 1);
+        return tessel::commandline::refuse ("cptpack", problem, usage, 1);
     }
 
     int fail (const juce::String& message)
@@ -99,8 +99,8 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
     if (args.isEmpty())
         return misuse ("no command given");
     if (args[0] == "pack")

@@ -117,10 +117,10 @@ int main (int argc, char** argv)
 {
     constexpr const char* usage = "usage: filtertables           prints the completed tables as C++ source\n"
                                   "       filtertables --steps   prints the step between neighbouring entries\n";
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
     if (argc > 2 || (argc == 2 && std::string_view (argv[1]) != "--steps"))
-        return zen::commandline::refuse ("filtertables", std::string ("unknown argument ") + argv[argc - 1], usage);
+        return tessel::commandline::refuse ("filtertables", std::string ("unknown argument ") + argv[argc - 1], usage);
     if (argc > 1 && std::string_view (argv[1]) == "--steps")
     {
         // Diagnostics: the step between neighbours of both tables.

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (! zen::legacyfuzz::readLegacyInput (data, size))
+    if (! tessel::legacyfuzz::readLegacyInput (data, size))
         std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // One input of the legacy fuzzer, also replayed by the tests over the kept regression
-// inputs. The first byte picks what the rest is (see zen::legacyfixtures::FuzzInputKind):
+// inputs. The first byte picks what the rest is (see tessel::legacyfixtures::FuzzInputKind):
 // one of the five preset containers, read from memory, or decoded patch XML. Container
 // payloads of the second version go on through zlib, XML and the parameter mapping, so
 // the whole reading path sees hostile bytes. Returns false when a result breaks one of
@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zen::legacyfuzz
+namespace tessel::legacyfuzz
 {
     inline tessel::legacy::LegacyContainer containerOf (int kind)
     {

@@ -9,7 +9,7 @@
 
 #include <iostream>
 
-using namespace zen::legacyfixtures;
+using namespace tessel::legacyfixtures;
 
 namespace
 {
@@ -54,13 +54,13 @@ namespace
 int main (int argc, char** argv)
 {
     constexpr const char* usage = "usage: zen_legacy_fixtures [--fuzz-seeds] FOLDER\n";
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
     const bool seeds = argc >= 2 && std::string (argv[1]) == "--fuzz-seeds";
-    if (const char* option = zen::commandline::firstOption (argc - (seeds ? 1 : 0), argv + (seeds ? 1 : 0)))
-        return zen::commandline::refuse ("zen_legacy_fixtures", std::string ("unknown option ") + option, usage);
+    if (const char* option = tessel::commandline::firstOption (argc - (seeds ? 1 : 0), argv + (seeds ? 1 : 0)))
+        return tessel::commandline::refuse ("zen_legacy_fixtures", std::string ("unknown option ") + option, usage);
     if (argc != (seeds ? 3 : 2))
-        return zen::commandline::refuse ("zen_legacy_fixtures", argc < (seeds ? 3 : 2) ? "no folder given" : "too many arguments", usage);
+        return tessel::commandline::refuse ("zen_legacy_fixtures", argc < (seeds ? 3 : 2) ? "no folder given" : "too many arguments", usage);
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
     for (auto& sample : samples())

@@ -217,12 +217,12 @@ int fail (const std::string& message)
 int main (int argc, char** argv)
 {
     constexpr const char* usage = "usage: resourcegen MANIFEST NAMESPACE HEADER SOURCE\n";
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
-    if (const char* option = zen::commandline::firstOption (argc, argv))
-        return zen::commandline::refuse ("resourcegen", std::string ("unknown option ") + option, usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
+    if (const char* option = tessel::commandline::firstOption (argc, argv))
+        return tessel::commandline::refuse ("resourcegen", std::string ("unknown option ") + option, usage);
     if (argc != 5)
-        return zen::commandline::refuse ("resourcegen", "needs four arguments", usage);
+        return tessel::commandline::refuse ("resourcegen", "needs four arguments", usage);
 
     const std::filesystem::path manifestPath (argv[1]);
     const std::string ns (argv[2]);

@@ -189,7 +189,7 @@ namespace
     }
 }
 
-void addButtonsAndSwitches (Entries& entries, zen::ParameterLayoutHost& parameters)
+void addButtonsAndSwitches (Entries& entries, tessel::ParameterLayoutHost& parameters)
 {
     const auto button = [&] (const char* name, int w, int h, const Painter& paint) {
         entries.push_back ({ juce::String ("3D/buttons/") + name, twoStates (w, h, paint), 2 });
@@ -224,7 +224,7 @@ void addButtonsAndSwitches (Entries& entries, zen::ParameterLayoutHost& paramete
     button ("wt_edit_button_v2.png", 88, 29, editButton ("EDIT WT"));
 }
 
-void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters)
+void addKeysAndMisc (Entries& entries, tessel::ParameterLayoutHost& parameters)
 {
     // Keys at the front panel's size: 29 white keys over 1643 x 361, black keys 0.62 wide
     // and 0.66 long.

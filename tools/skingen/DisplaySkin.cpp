@@ -137,7 +137,7 @@ namespace
     }
 }
 
-juce::StringArray positionTexts (zen::ParameterLayoutHost& parameters, const char* identifier)
+juce::StringArray positionTexts (tessel::ParameterLayoutHost& parameters, const char* identifier)
 {
     auto* parameter = parameters.state.getParameter (identifier);
     jassert (parameter != nullptr);
@@ -156,7 +156,7 @@ juce::StringArray positionTexts (zen::ParameterLayoutHost& parameters, const cha
     return texts;
 }
 
-void addDisplays (Entries& entries, zen::ParameterLayoutHost& parameters)
+void addDisplays (Entries& entries, tessel::ParameterLayoutHost& parameters)
 {
     for (const auto& spec : displays)
     {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace zen { class ParameterLayoutHost; }
+namespace tessel { class ParameterLayoutHost; }
 
 namespace skin
 {
@@ -23,12 +23,12 @@ struct Entry
 using Entries = std::vector<Entry>;
 
 // The texts of a stepped parameter's positions, from its own range and text conversion.
-juce::StringArray positionTexts (zen::ParameterLayoutHost& parameters, const char* identifier);
+juce::StringArray positionTexts (tessel::ParameterLayoutHost& parameters, const char* identifier);
 
 void addKnobsAndWheels (Entries& entries);
-void addDisplays (Entries& entries, zen::ParameterLayoutHost& parameters);
-void addButtonsAndSwitches (Entries& entries, zen::ParameterLayoutHost& parameters);
-void addKeysAndMisc (Entries& entries, zen::ParameterLayoutHost& parameters);
+void addDisplays (Entries& entries, tessel::ParameterLayoutHost& parameters);
+void addButtonsAndSwitches (Entries& entries, tessel::ParameterLayoutHost& parameters);
+void addKeysAndMisc (Entries& entries, tessel::ParameterLayoutHost& parameters);
 
 // A caption printed on the front panel's background: its text centred in its area (design
 // pixels); secondary captions (switches, wheels) are printed dimmer than the controls' own.
@@ -43,5 +43,5 @@ std::vector<PanelCaption> frontPanelCaptions();
 void addFrontPanelBackground (Entries& entries);
 void addTableEditor (Entries& entries);
 
-Entries allEntries (zen::ParameterLayoutHost& parameters);
+Entries allEntries (tessel::ParameterLayoutHost& parameters);
 }

@@ -18,7 +18,7 @@
 
 namespace skin
 {
-Entries allEntries (zen::ParameterLayoutHost& parameters)
+Entries allEntries (tessel::ParameterLayoutHost& parameters)
 {
     Entries entries;
     addFrontPanelBackground (entries);
@@ -46,7 +46,7 @@ std::string commandLineProblem (const juce::StringArray& args)
         return "no output folder given";
     const auto& mode = args[0];
     const int wanted = mode == "--sheet" ? 2 : mode == "--list" ? 1 : mode == "--entry" ? 3 : -1;
-    if (wanted < 0 && zen::commandline::looksLikeOption (mode.toStdString()))
+    if (wanted < 0 && tessel::commandline::looksLikeOption (mode.toStdString()))
         return "unknown option " + mode.toStdString();
     if (wanted < 0 && args.size() != 1)
         return "too many arguments: give one output folder";
@@ -125,18 +125,18 @@ juce::Image contactSheet (const skin::Entries& entries)
 
 int main (int argc, char** argv)
 {
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
     if (const auto problem = commandLineProblem (args); ! problem.empty())
-        return zen::commandline::refuse ("skingen", problem, usage);
+        return tessel::commandline::refuse ("skingen", problem, usage);
 
     juce::ScopedJuceInitialiser_GUI gui;   // fonts and images need the framework's graphics setup
     struct FontRelease { ~FontRelease() { skin::releaseFonts(); } } fontRelease;
 
-    zen::ParameterLayoutHost parameters;
+    tessel::ParameterLayoutHost parameters;
     const auto entries = skin::allEntries (parameters);
 
     if (args[0] == "--list")

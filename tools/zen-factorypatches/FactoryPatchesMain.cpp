@@ -45,12 +45,12 @@ bool writeInitialTables (const juce::File& folder)
 int main (int argc, char** argv)
 {
     constexpr const char* usage = "usage: zen-factorypatches PATCH_FOLDER TABLE_FOLDER\n";
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
-    if (const char* option = zen::commandline::firstOption (argc, argv))
-        return zen::commandline::refuse ("zen-factorypatches", std::string ("unknown option ") + option, usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
+    if (const char* option = tessel::commandline::firstOption (argc, argv))
+        return tessel::commandline::refuse ("zen-factorypatches", std::string ("unknown option ") + option, usage);
     if (argc != 3)
-        return zen::commandline::refuse ("zen-factorypatches", "give a patch folder and a table folder", usage);
+        return tessel::commandline::refuse ("zen-factorypatches", "give a patch folder and a table folder", usage);
 
     const juce::ScopedJuceInitialiser_GUI framework;
 

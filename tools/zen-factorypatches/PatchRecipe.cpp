@@ -25,7 +25,7 @@ namespace
     // The synced LFO rate: 0.125 to 64 cycles per clock period, linear on the range.
     double syncedRatePosition (double cycles) { return (cycles - 0.125) / 63.875; }
 
-    struct LayoutHost : zen::BareAudioProcessor
+    struct LayoutHost : tessel::BareAudioProcessor
     {
         LayoutHost() : state (*this, nullptr, tessel::upb::ids::parameterData, Zen_ValueTreeState::createParameterLayout (nullptr)) {}
 

@@ -50,7 +50,7 @@ const ChosenValue chosenValues[] = {
 // clang-format on
 
 // Owns the parameter layout the way the processor's parameter tree does.
-struct LayoutHost : zen::BareAudioProcessor
+struct LayoutHost : tessel::BareAudioProcessor
 {
     LayoutHost() : state (*this, nullptr, tessel::upb::ids::parameterData, Zen_ValueTreeState::createParameterLayout (nullptr)) {}
 
@@ -97,12 +97,12 @@ juce::ValueTree createInitPatch (juce::String& error)
 int main (int argc, char** argv)
 {
     constexpr const char* usage = "usage: zen-initpatch [FILE]   writes the initial patch to FILE, or prints it\n";
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
-    if (const char* option = zen::commandline::firstOption (argc, argv))
-        return zen::commandline::refuse ("zen-initpatch", std::string ("unknown option ") + option, usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
+    if (const char* option = tessel::commandline::firstOption (argc, argv))
+        return tessel::commandline::refuse ("zen-initpatch", std::string ("unknown option ") + option, usage);
     if (argc > 2)
-        return zen::commandline::refuse ("zen-initpatch", "too many arguments: give at most one file", usage);
+        return tessel::commandline::refuse ("zen-initpatch", "too many arguments: give at most one file", usage);
 
     const juce::ScopedJuceInitialiser_GUI framework;
 

@@ -58,13 +58,13 @@ namespace
 int main (int argc, char** argv)
 {
     constexpr const char* usage = "usage: zen-params   prints the host parameters, one tab-separated line each\n";
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
     if (argc > 1)
-        return zen::commandline::refuse ("zen-params", std::string ("takes no arguments, not \"") + argv[1] + "\"", usage);
+        return tessel::commandline::refuse ("zen-params", std::string ("takes no arguments, not \"") + argv[1] + "\"", usage);
 
     juce::ScopedJuceInitialiser_GUI framework;
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
 
     const auto& parameters = host.getParameters();
     for (int position = 0; position < parameters.size(); ++position)

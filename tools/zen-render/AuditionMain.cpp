@@ -28,7 +28,7 @@ constexpr const char* usage =
 
 int main (int argc, char** argv)
 {
-    namespace cl = zen::commandline;
+    namespace cl = tessel::commandline;
     if (cl::asksForHelp (argc, argv))
         return cl::showHelp (usage);
     if (const char* option = cl::firstOption (argc, argv))
@@ -72,7 +72,7 @@ int main (int argc, char** argv)
     }
 
     std::string error;
-    const auto results = zen::render::auditionPatches (patches, threads, error);
+    const auto results = tessel::render::auditionPatches (patches, threads, error);
     if (! error.empty())
         std::fprintf (stderr, "zen-audition: %s\n", error.c_str());
 
@@ -84,7 +84,7 @@ int main (int argc, char** argv)
         size_t nearestIndex = i;
         for (size_t j = 0; j < results.size(); ++j)
             if (j != i)
-                if (const float d = zen::render::fingerprintDistance (results[i], results[j]); d < nearest)
+                if (const float d = tessel::render::fingerprintDistance (results[i], results[j]); d < nearest)
                 {
                     nearest = d;
                     nearestIndex = j;

@@ -20,7 +20,7 @@
 #include <iterator>
 #include <map>
 
-namespace zen::render
+namespace tessel::render
 {
 namespace
 {

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zen::render
+namespace tessel::render
 {
 namespace
 {
     // Lets the processor's asynchronous updates (patch notifications) run.
     void settleMessages()
     {
-        zen::testkit::runMessagesFor (50);
+        tessel::testkit::runMessagesFor (50);
     }
 
     // --until-silent stops at this much after the last event even when the sound goes on

@@ -20,7 +20,7 @@
 
 class Zentrova3AudioProcessor;
 
-namespace zen::render
+namespace tessel::render
 {
 struct TimedMessage
 {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-namespace zen::render
+namespace tessel::render
 {
 namespace
 {

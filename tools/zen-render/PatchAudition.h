@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace zen::render
+namespace tessel::render
 {
 constexpr double auditionRate = 48000.0;
 

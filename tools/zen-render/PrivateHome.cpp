@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-namespace zen::render
+namespace tessel::render
 {
 namespace
 {

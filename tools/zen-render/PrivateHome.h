@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace zen::render
+namespace tessel::render
 {
 class PrivateHome
 {

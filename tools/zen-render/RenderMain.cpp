@@ -15,24 +15,24 @@
 int main (int argc, char** argv)
 {
     std::string error;
-    const auto options = zen::render::parseOptions (std::vector<std::string> (argv + 1, argv + argc), error);
+    const auto options = tessel::render::parseOptions (std::vector<std::string> (argv + 1, argv + argc), error);
     if (! options)
-        return zen::commandline::refuse ("zen-render", error, zen::render::usageText);
+        return tessel::commandline::refuse ("zen-render", error, tessel::render::usageText);
     if (options->help)
-        return zen::commandline::showHelp (zen::render::helpText);
+        return tessel::commandline::showHelp (tessel::render::helpText);
 
-    const zen::render::PrivateHome home;
+    const tessel::render::PrivateHome home;
     if (! home.isValid())
     {
         std::fprintf (stderr, "zen-render: cannot make a temporary folder to play in\n");
         return 1;
     }
 
-    zen::render::Written written;
+    tessel::render::Written written;
     bool rendered = false;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        rendered = zen::render::renderToFile (*options, error, written);
+        rendered = tessel::render::renderToFile (*options, error, written);
     }
     if (! rendered)
     {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zen::render
+namespace tessel::render
 {
 const char* const usageText =
     "usage: zen-render [--midi FILE.mid | --notes 60,64,67] [options] -o OUT.wav\n"

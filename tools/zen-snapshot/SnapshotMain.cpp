@@ -22,7 +22,7 @@ constexpr const char* usage =
 
 int refuse (const juce::String& problem)
 {
-    return zen::commandline::refuse ("zen-snapshot", problem.toStdString(), usage);
+    return tessel::commandline::refuse ("zen-snapshot", problem.toStdString(), usage);
 }
 
 int fail (int code, const juce::String& message)
@@ -52,9 +52,9 @@ int main (int argc, char** argv)
 {
     // Views that open real windows (the standalone program's) need the window manager's
     // atoms, which a bare virtual display lacks; intern them before the framework connects.
-    if (zen::commandline::asksForHelp (argc, argv))
-        return zen::commandline::showHelp (usage);
-    zen::testkit::internWindowManagerAtoms();
+    if (tessel::commandline::asksForHelp (argc, argv))
+        return tessel::commandline::showHelp (usage);
+    tessel::testkit::internWindowManagerAtoms();
 
     tessel::snapshot::Request request;
     bool list = false;
@@ -62,7 +62,7 @@ int main (int argc, char** argv)
     {
         const juce::String argument (juce::CharPointer_UTF8 (argv[i]));
         const auto needsValue = argument == "--what" || argument == "-o" || argument == "--size" || argument == "--skin";
-        if (needsValue && (i + 1 >= argc || zen::commandline::looksLikeOption (argv[i + 1])))
+        if (needsValue && (i + 1 >= argc || tessel::commandline::looksLikeOption (argv[i + 1])))
             return refuse (argument + " needs a value");
         const juce::String value = needsValue ? juce::String (juce::CharPointer_UTF8 (argv[++i])) : juce::String();
 

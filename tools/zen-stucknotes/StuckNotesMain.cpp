@@ -24,10 +24,10 @@
 
 namespace
 {
-using Sequence = zen::test::KeyboardStress::Sequence;
+using Sequence = tessel::test::KeyboardStress::Sequence;
 
 // Leaves out whole blocks, then single events, as long as the sequence still hangs.
-Sequence minimise (zen::test::KeyboardStress& stress, Sequence sequence, std::uint32_t seed)
+Sequence minimise (tessel::test::KeyboardStress& stress, Sequence sequence, std::uint32_t seed)
 {
     for (size_t b = sequence.size(); b-- > 1;)
     {
@@ -56,7 +56,7 @@ int main (int argc, char** argv)
     int show = 0;
 
     constexpr const char* usage = "usage: zen-stucknotes [--sequences N] [--seed S] [--jobs J] [--show K]\n";
-    namespace cl = zen::commandline;
+    namespace cl = tessel::commandline;
     if (cl::asksForHelp (argc, argv))
         return cl::showHelp (usage);
     for (int i = 1; i < argc; ++i)
@@ -94,7 +94,7 @@ int main (int argc, char** argv)
 
     const auto work = [&]
     {
-        zen::test::KeyboardStress stress;
+        tessel::test::KeyboardStress stress;
         for (long long i = next++; i < sequences; i = next++)
         {
             const auto s = static_cast<std::uint32_t> (seed + static_cast<std::uint32_t> (i));

@@ -16,8 +16,8 @@
 namespace
 {
 using namespace tessel::upb;
-using zen::test::browser::answer;
-using zen::test::browser::lastAlertMessage;
+using tessel::test::browser::answer;
+using tessel::test::browser::lastAlertMessage;
 
 const juce::String coveredWarning { "This directory already exists in the list or as a subfolder in a existing directory\n"
                                     "Cannot add it to the Directory list again." };
@@ -26,8 +26,8 @@ struct FolderManager : ::testing::Test
 {
     void SetUp() override
     {
-        zen::test::isolateHome();
-        host = std::make_unique<zen::test::manager::ManagerHost>();
+        tessel::test::isolateHome();
+        host = std::make_unique<tessel::test::manager::ManagerHost>();
         host->manager.getFactoryPatchFolder().createDirectory();
         host->manager.getUserPatchFolder().createDirectory();
         parent.setSize (1200, 700);
@@ -35,7 +35,7 @@ struct FolderManager : ::testing::Test
         menu = std::make_unique<DirectoryMenu> (host->manager, host->manager.directories, gui, host->manager.library.get(),
                                                 juce::String(), tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> (alerts));
         menu->setSize (1200, 600);
-        extra = zen::test::library::scratch ("Extra");
+        extra = tessel::test::library::scratch ("Extra");
     }
 
     void TearDown() override
@@ -49,7 +49,7 @@ struct FolderManager : ::testing::Test
     void select (int row) { menu->directoryList.selectRow (row); }
     int openAlerts() const { return alerts->getAlerts().size(); }
 
-    std::unique_ptr<zen::test::manager::ManagerHost> host;
+    std::unique_ptr<tessel::test::manager::ManagerHost> host;
     std::shared_ptr<juce::ValueTree> gui = std::make_shared<juce::ValueTree> ("GUIProperties");
     juce::Component parent;
     std::shared_ptr<tessel::gui::AlertManager> alerts;
@@ -96,7 +96,7 @@ TEST_F (FolderManager, AddingFolders)
         {
             EXPECT_EQ (lastAlertMessage (*alerts), coveredWarning);
         }
-        zen::test::browser::dismissAll (*alerts);
+        tessel::test::browser::dismissAll (*alerts);
     }
     EXPECT_TRUE (folders().contains (extra)) << "a parent does not push out what it contains";
 
@@ -115,7 +115,7 @@ TEST_F (FolderManager, AMissingFactoryOrUserRowTakesTheAddedFolder)
 
     // The user folder gone from disk: the next folder replaces it.
     host->manager.getUserPatchFolder().deleteRecursively();
-    const auto other = zen::test::library::scratch ("Other");
+    const auto other = tessel::test::library::scratch ("Other");
     select (1);
     menu->addFolder (other);
     EXPECT_EQ (folders()[1], other);
@@ -125,7 +125,7 @@ TEST_F (FolderManager, AMissingFactoryOrUserRowTakesTheAddedFolder)
 TEST_F (FolderManager, RemovingEditingAndResetting)
 {
     menu->addFolder (extra);
-    const auto second = zen::test::library::scratch ("Second");
+    const auto second = tessel::test::library::scratch ("Second");
     menu->addFolder (second);
     ASSERT_EQ (folders().size(), 4);
 
@@ -134,7 +134,7 @@ TEST_F (FolderManager, RemovingEditingAndResetting)
     EXPECT_FALSE (menu->removeButton.isEnabled());
     EXPECT_FALSE (menu->editButton.isEnabled());
     menu->removeSelectedFolder();
-    menu->replaceSelectedFolder (zen::test::library::scratch ("Unused"));
+    menu->replaceSelectedFolder (tessel::test::library::scratch ("Unused"));
     EXPECT_EQ (folders().size(), 4);
 
     // An extra folder goes; the later ones move up.
@@ -156,7 +156,7 @@ TEST_F (FolderManager, RemovingEditingAndResetting)
     menu->replaceSelectedFolder (host->manager.getUserPatchFolder().getChildFile ("Sub"));
     EXPECT_EQ (lastAlertMessage (*alerts), coveredWarning);
     EXPECT_EQ (folders()[2], second);
-    zen::test::browser::dismissAll (*alerts);
+    tessel::test::browser::dismissAll (*alerts);
     menu->replaceSelectedFolder (extra);
     EXPECT_EQ (folders()[2], extra);
 
@@ -207,26 +207,26 @@ TEST_F (FolderManager, ClosingRescansOnlyAfterARealChange)
 
 TEST_F (FolderManager, SaveLocationAndTheRowMenu)
 {
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (menu->saveLocationLabel.getText(), "Save Location: " + host->manager.getUserPatchFolder().getFullPathName());
     menu->setSaveLocation ("/music/patches");
     EXPECT_EQ (menu->saveLocationLabel.getText(), "Save Location: /music/patches");
 
-    zen::test::library::writePatch (extra, zen::test::library::makePatch ("A", "User"), "A.xml");
-    zen::test::library::writePatch (extra, zen::test::library::makePatch ("B", "User"), "Deeper/B.xml");
+    tessel::test::library::writePatch (extra, tessel::test::library::makePatch ("A", "User"), "A.xml");
+    tessel::test::library::writePatch (extra, tessel::test::library::makePatch ("B", "User"), "Deeper/B.xml");
     extra.getChildFile ("notes.txt").replaceWithText ("not a patch");
     menu->addFolder (extra);
 
     juce::StringArray revealed;
     menu->directoryList.revealFolder = [&revealed] (const juce::File& f) { revealed.add (f.getFullPathName()); return true; };
-    zen::test::browser::PopupRecorder popups;
+    tessel::test::browser::PopupRecorder popups;
 
     select (2);
     menu->directoryList.showPopup();
     popups.choose ("No. of Files");
     EXPECT_EQ (lastAlertMessage (*alerts), "2");
-    EXPECT_EQ (zen::test::browser::lastAlert (*alerts)->title, "Compatible Files Found");
-    zen::test::browser::dismissAll (*alerts);
+    EXPECT_EQ (tessel::test::browser::lastAlert (*alerts)->title, "Compatible Files Found");
+    tessel::test::browser::dismissAll (*alerts);
 
     menu->directoryList.showPopup();
     popups.choose ("Show Folder");
@@ -265,13 +265,13 @@ TEST_F (FolderManager, ALongPathEndsBeforeItsRowsMenuButton)
 
     // What the row draws where its menu button sits: nothing but the row's own fill.
     rowComponent->menuButton.setVisible (false);
-    const auto image = zen::test::paintComponent (list);
+    const auto image = tessel::test::paintComponent (list);
     const auto origin = list.getLocalPoint (rowComponent, juce::Point<int>());
-    const auto fill = zen::test::pixel (image, origin.x + button.getX(), origin.y + 1);
+    const auto fill = tessel::test::pixel (image, origin.x + button.getX(), origin.y + 1);
     int textPixels = 0;
     for (int y = origin.y + button.getY(); y < origin.y + button.getBottom(); ++y)
         for (int x = origin.x + button.getX(); x < origin.x + button.getRight(); ++x)
-            textPixels += zen::test::pixel (image, x, y) != fill ? 1 : 0;
+            textPixels += tessel::test::pixel (image, x, y) != fill ? 1 : 0;
     EXPECT_EQ (textPixels, 0);
 }
 }

@@ -9,9 +9,9 @@
 
 namespace
 {
-using zen::test::browser::LibraryHome;
+using tessel::test::browser::LibraryHome;
 using namespace tessel::upb;
-using zen::test::browser::alertText;
+using tessel::test::browser::alertText;
 
 struct CollectionPanel : ::testing::Test
 {
@@ -38,7 +38,7 @@ struct CollectionPanel : ::testing::Test
     {
         summary.clear();
         menu->importFrom (file);
-        ASSERT_TRUE (zen::test::pumpUntil ([&] {
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] {
             for (auto* alert : alertManager->getAlerts())
                 if (alert->title == "IMPORTING...")
                     return false;
@@ -53,7 +53,7 @@ struct CollectionPanel : ::testing::Test
         root.setProperty ("name", name, nullptr).setProperty ("instrument", instrument, nullptr);
         for (const auto& patch : patches)
             root.appendChild (patch, nullptr);
-        const auto file = zen::test::library::scratch ("collections").getChildFile (fileName);
+        const auto file = tessel::test::library::scratch ("collections").getChildFile (fileName);
         EXPECT_TRUE (tessel::saveGzippedValueTree (root, file));
         return file;
     }
@@ -73,7 +73,7 @@ TEST_F (CollectionPanel, ListsEachCollectionOnceAndNamesTheExtension)
 TEST_F (CollectionPanel, ExportThenImportRoundTrip)
 {
     ASSERT_TRUE (menu->selectCollection ("Pads"));
-    const auto exportFolder = zen::test::library::scratch ("exports");
+    const auto exportFolder = tessel::test::library::scratch ("exports");
     ASSERT_TRUE (menu->exportTo (exportFolder.getChildFile ("My Set.txt")));
     const auto exported = exportFolder.getChildFile ("My Set.zen3Col");
     const auto stored = tessel::loadGzippedValueTree (exported);
@@ -90,7 +90,7 @@ TEST_F (CollectionPanel, ExportThenImportRoundTrip)
     EXPECT_EQ (menu->getImportStatus(), 0);
     for (const char* name : { "Warm Pad", "Glass Pad" })
     {
-        const auto patch = zen::test::manager::readPatch (other.folder.getChildFile (juce::String (name) + ".xml"));
+        const auto patch = tessel::test::manager::readPatch (other.folder.getChildFile (juce::String (name) + ".xml"));
         EXPECT_EQ (patch.getChildWithName ("metadata")["collection"].toString(), "Pads") << name;
     }
 }
@@ -103,13 +103,13 @@ TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)
         juce::File file;
         juce::String expected;
     };
-    const auto corrupt = zen::test::library::scratch ("bad").getChildFile ("junk.zen3Col");
+    const auto corrupt = tessel::test::library::scratch ("bad").getChildFile ("junk.zen3Col");
     corrupt.replaceWithText ("not compressed");
     const Case cases[] = {
         { "another instrument", collectionFile ("Set", "Zentrova2", {}),
           "ERROR|The imported file belongs to a different instrument: Zentrova2" },
         { "not a collection", corrupt, "ERROR|The imported file is corrupted and cannot be read." },
-        { "a collection name in use", collectionFile ("Pads", "Zentrova3", { zen::test::library::makePatch ("New", "Pads") }),
+        { "a collection name in use", collectionFile ("Pads", "Zentrova3", { tessel::test::library::makePatch ("New", "Pads") }),
           "ERROR|A collection already exists with the name: Pads\nTo avoid overwriting patches, please rename or remove the "
           "existing collection and try importing again." },
     };
@@ -127,7 +127,7 @@ TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)
 
     // No user folder to import into.
     home.manager().directories.removeLast();
-    import (collectionFile ("Fresh", "Zentrova3", { zen::test::library::makePatch ("New", "Fresh") }));
+    import (collectionFile ("Fresh", "Zentrova3", { tessel::test::library::makePatch ("New", "Fresh") }));
     EXPECT_EQ (alertText (*alertManager), "ERROR|Could not place the imported patches in User Directory.\nPlease add a valid User "
                                           "Directory location and re-attempt the import.");
 }
@@ -137,9 +137,9 @@ TEST_F (CollectionPanel, CraftedNamesStayInsideTheUserFolder)
     const auto outside = home.folder.getParentDirectory();
     const auto before = outside.findChildFiles (juce::File::findFiles, false).size();
     import (collectionFile ("Crafted", "Zentrova3", {
-        zen::test::library::makePatch ("../Escaped", "Crafted"),
-        zen::test::library::makePatch ("../../Escaped", "Crafted"),
-        zen::test::library::makePatch ("Fine", "Crafted"),
+        tessel::test::library::makePatch ("../Escaped", "Crafted"),
+        tessel::test::library::makePatch ("../../Escaped", "Crafted"),
+        tessel::test::library::makePatch ("Fine", "Crafted"),
     }));
     EXPECT_EQ (summary, juce::Array<int> ({ 1, 2, 0 }));
     EXPECT_EQ (outside.findChildFiles (juce::File::findFiles, false).size(), before);
@@ -152,11 +152,11 @@ TEST_F (CollectionPanel, DeleteAsksFirst)
     ASSERT_TRUE (menu->selectCollection ("Low End"));
     menu->deleteSelectedCollection();
     EXPECT_EQ (alertText (*alertManager), "WARNING|Move the selected collection to the trash?\nThis action cannot be undone.");
-    zen::test::browser::pressAlertButton (*alertManager, "Cancel");
+    tessel::test::browser::pressAlertButton (*alertManager, "Cancel");
     EXPECT_TRUE (home.folder.getChildFile ("Sub Bass.xml").existsAsFile());
 
     menu->deleteSelectedCollection();
-    zen::test::browser::pressAlertButton (*alertManager, "Delete");
+    tessel::test::browser::pressAlertButton (*alertManager, "Delete");
     EXPECT_FALSE (home.folder.getChildFile ("Sub Bass.xml").exists());
     EXPECT_EQ (menu->getListData().getNumChildren(), 1);
     EXPECT_TRUE (menu->getSelectedCollection().isEmpty());

@@ -13,7 +13,7 @@
 namespace
 {
 using namespace tessel::upb;
-using zen::test::browser::LibraryHome;
+using tessel::test::browser::LibraryHome;
 
 struct LibraryView : ::testing::Test
 {
@@ -75,7 +75,7 @@ struct LibraryView : ::testing::Test
         auto& button = column == PatchLibrary::typesColumn ? view->typesAndOrButton : view->timbresAndOrButton;
         if (button.getToggleState() != on)
             button.triggerClick();
-        zen::test::pumpUntil ([&] { return view->isAndMode (column) == on; }, 2000);
+        tessel::test::pumpUntil ([&] { return view->isAndMode (column) == on; }, 2000);
     }
 };
 
@@ -186,12 +186,12 @@ TEST_F (LibraryView, AStoredSearchTextShowsWithoutThePlaceholder)
     GUI_Base::propagateLookAndFeel (*view, &lookAndFeel);
     auto& bar = view->getSearchBar();
     ASSERT_EQ (bar.getText(), "sub");
-    const auto restored = zen::test::paintComponent (bar);
+    const auto restored = tessel::test::paintComponent (bar);
 
     bar.setText ({}, true);
     bar.setText ("sub", true);
-    zen::test::pumpFor (30);
-    const auto typed = zen::test::paintComponent (bar);
+    tessel::test::pumpFor (30);
+    const auto typed = tessel::test::paintComponent (bar);
 
     // Between the end of the text and the clear button the bar shows its plain fill, where
     // the longer placeholder would still show through.
@@ -201,14 +201,14 @@ TEST_F (LibraryView, AStoredSearchTextShowsWithoutThePlaceholder)
     int differing = 0;
     for (int y = bar.getHeight() / 4; y < 3 * bar.getHeight() / 4; ++y)
         for (int x = from; x < to; ++x)
-            differing += zen::test::pixel (restored, x, y) != zen::test::pixel (typed, x, y) ? 1 : 0;
+            differing += tessel::test::pixel (restored, x, y) != tessel::test::pixel (typed, x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0);
 }
 
 TEST_F (LibraryView, TildeSearchFindsAcrossCollections)
 {
     select (PatchLibrary::collectionColumn, { "User" });
-    zen::test::library::writePatch (home.folder, zen::test::library::makePatch ("~pad tone", "Factory"), "tilde.xml");
+    tessel::test::library::writePatch (home.folder, tessel::test::library::makePatch ("~pad tone", "Factory"), "tilde.xml");
     home.manager().refreshLibrary (nullptr);
     select (PatchLibrary::collectionColumn, { "User" });
     view->setSearchText ("~PAD");
@@ -234,7 +234,7 @@ TEST_F (LibraryView, TheSelectedPatchRowIsTheLoadedPatchOrNone)
         SCOPED_TRACE (juce::String (c.search) + " / " + c.collection);
         select (PatchLibrary::collectionColumn, { "ALL" });
         view->setSearchText ({});
-        zen::test::browser::clickRow (patchList, 0);
+        tessel::test::browser::clickRow (patchList, 0);
         ASSERT_EQ (loaded(), home.pathOf ("Acid Lead"));
 
         view->setSearchText (c.search);
@@ -243,7 +243,7 @@ TEST_F (LibraryView, TheSelectedPatchRowIsTheLoadedPatchOrNone)
         EXPECT_EQ (patchList.getNumSelectedRows(), 0);
 
         // Any row, the first one included, loads its patch when clicked.
-        zen::test::browser::clickRow (patchList, 0);
+        tessel::test::browser::clickRow (patchList, 0);
         EXPECT_EQ (loaded(), pathAt (0));
         EXPECT_TRUE (patchList.isRowSelected (0));
 
@@ -273,12 +273,12 @@ TEST_F (LibraryView, SelectionsComeBackWithTheStoredRows)
 
 TEST_F (LibraryView, AndOrButtonsAndSortChoicesAreRemembered)
 {
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
     auto state = home.manager().getBrowserState();
     EXPECT_EQ (view->getSortType(), 4) << "alpha patches by default";
 
     view->sortButton.triggerClick();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return menus.opened > 0; }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return menus.opened > 0; }, 2000));
     menus.choose ("Z - A");
     EXPECT_EQ (static_cast<int> (state->getChildWithName ("PatchSortState")["id"]), 2);
     EXPECT_EQ (view->getPatchList().getItems().getChild (0)["ListData"].toString(), "Warm Pad");
@@ -339,21 +339,21 @@ TEST (LibraryDialogues, FileNameListsStopAtElevenNames)
 
 TEST_F (LibraryView, RescanShowsNewFilesAndReportsInvalidOnes)
 {
-    zen::test::browser::writeSpecPatch (home.folder, { "New Bell", "User", "Keys", "Pluck,", "Bright," });
-    auto broken = zen::test::library::makePatch ("Broken", "User");
+    tessel::test::browser::writeSpecPatch (home.folder, { "New Bell", "User", "Keys", "Pluck,", "Bright," });
+    auto broken = tessel::test::library::makePatch ("Broken", "User");
     broken.removeChild (broken.getChildWithName ("macro_data"), nullptr);
-    zen::test::library::writePatch (home.folder, broken, "Broken.xml");
+    tessel::test::library::writePatch (home.folder, broken, "Broken.xml");
     select (PatchLibrary::collectionColumn, { "User" });
 
     view->refreshFromPatchFiles();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! view->isRescanning(); }, 10000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view->isRescanning(); }, 10000));
     EXPECT_TRUE (list (PatchLibrary::collectionColumn).isRowSelected (0)) << "a rescan starts at ALL";
     EXPECT_TRUE (patches().contains ("New Bell"));
     EXPECT_EQ (alertManager->getAlerts().size(), 1);
-    EXPECT_EQ (zen::test::browser::alertText (*alertManager),
+    EXPECT_EQ (tessel::test::browser::alertText (*alertManager),
                "WARNING|1 invalid patch(es) detected.\nWould you like to move these files to trash?\n\nBroken, ");
 
-    zen::test::browser::pressAlertButton (*alertManager, "Yes");
+    tessel::test::browser::pressAlertButton (*alertManager, "Yes");
     EXPECT_FALSE (home.folder.getChildFile ("Broken.xml").exists());
 }
 }

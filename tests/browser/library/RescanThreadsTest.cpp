@@ -10,7 +10,7 @@
 
 namespace
 {
-using zen::test::browser::LibraryHome;
+using tessel::test::browser::LibraryHome;
 using namespace tessel::upb;
 
 // Notes any change of the library tree made off the message thread.
@@ -38,13 +38,13 @@ TEST (BrowserRescan, WorkerNeverChangesTreesOffTheMessageThread)
     view.setSize (1000, 500);
 
     for (int i = 0; i < 150; ++i)
-        zen::test::library::writePatch (home.folder, zen::test::library::makePatch ("Patch " + juce::String (i), i % 2 ? "User" : "Bank"),
+        tessel::test::library::writePatch (home.folder, tessel::test::library::makePatch ("Patch " + juce::String (i), i % 2 ? "User" : "Bank"),
                                         "Patch " + juce::String (i) + ".xml");
 
     TreeWatch libraryWatch, listWatch;
     home.library().getLibraryTree().addListener (&libraryWatch);
     view.getPatchList().getItems().addListener (&listWatch);
-    zen::test::library::RecordingLibraryListener libraryListener;
+    tessel::test::library::RecordingLibraryListener libraryListener;
     home.library().addListener (&libraryListener);
 
     // Twice: the second rescan starts while the lists still hold the first one's entries.
@@ -52,7 +52,7 @@ TEST (BrowserRescan, WorkerNeverChangesTreesOffTheMessageThread)
     {
         view.refreshFromPatchFiles();
         ASSERT_TRUE (view.isRescanning());
-        ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! view.isRescanning(); }, 20000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view.isRescanning(); }, 20000));
     }
 
     home.library().removeListener (&libraryListener);

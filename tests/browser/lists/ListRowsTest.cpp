@@ -81,7 +81,7 @@ TEST_F (Rows, ClicksMarkRowsForADrag)
     {
         auto* row = dynamic_cast<PatchLibrary_Patch_ListRowComponent*> (list.getComponentForRowNumber (step.row));
         ASSERT_NE (row, nullptr);
-        row->mouseDown (zen::test::mouseAt (*row, { 5.0f, 5.0f }, step.mods));
+        row->mouseDown (tessel::test::mouseAt (*row, { 5.0f, 5.0f }, step.mods));
         EXPECT_EQ (marked(), step.expected) << "row " << step.row;
         EXPECT_EQ (list.multiDragAnchor, step.row);
     }
@@ -171,15 +171,15 @@ TEST_F (Rows, SlotRowsRouteDropsWithWhatWasDropped)
 
 TEST_F (Rows, SlotRowPopupClearsTheSlotItWasOpenedOn)
 {
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
     RecordingSlots slots;
     ProgramChangeComponent_ListRowComponent row (slots, nullptr, 7);
     row.setSize (200, 30);
 
-    row.mouseDown (zen::test::mouseAt (row, { 5.0f, 5.0f }));
+    row.mouseDown (tessel::test::mouseAt (row, { 5.0f, 5.0f }));
     EXPECT_EQ (menus.opened, 0);   // a plain click opens nothing
 
-    row.mouseDown (zen::test::mouseAt (row, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
+    row.mouseDown (tessel::test::mouseAt (row, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
     ASSERT_EQ (menus.opened, 1);
     EXPECT_TRUE (row.highlighted);
     row.update (9);   // the list scrolls and reuses the row before the choice
@@ -187,7 +187,7 @@ TEST_F (Rows, SlotRowPopupClearsTheSlotItWasOpenedOn)
     EXPECT_EQ (slots.calls, juce::StringArray ("clear 7"));
     EXPECT_FALSE (row.highlighted);
 
-    row.mouseDown (zen::test::mouseAt (row, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
+    row.mouseDown (tessel::test::mouseAt (row, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
     menus.dismiss();
     EXPECT_FALSE (row.highlighted);
     EXPECT_EQ (slots.calls.size(), 1);

@@ -19,13 +19,13 @@ struct PatchList : ::testing::Test
 {
     void SetUp() override
     {
-        zen::test::isolateHome();
+        tessel::test::isolateHome();
         folder = tessel::platform::productDocumentsFolder().getChildFile ("User Patches/Bass Sounds");
         folder.createDirectory();
         for (const char* name : { "Bass", "Keys", "Pad 2", "Pad 10" })
-            zen::test::library::writePatch (folder, zen::test::library::makePatch (name, "User"), juce::String (name) + ".xml");
+            tessel::test::library::writePatch (folder, tessel::test::library::makePatch (name, "User"), juce::String (name) + ".xml");
 
-        host = std::make_unique<zen::test::manager::ManagerHost>();
+        host = std::make_unique<tessel::test::manager::ManagerHost>();
         library = host->manager.library.get();
         library->addListener (&selections);
         list = std::make_unique<PatchLibrary_PatchList> (gui, &host->manager, library, tessel::gui::SharedPointerHandle<tessel::gui::AlertManager>());
@@ -65,15 +65,15 @@ struct PatchList : ::testing::Test
     }
 
     juce::File folder;
-    std::unique_ptr<zen::test::manager::ManagerHost> host;
+    std::unique_ptr<tessel::test::manager::ManagerHost> host;
     MDL_Manager* library = nullptr;
     std::shared_ptr<juce::ValueTree> gui = std::make_shared<juce::ValueTree> ("GUIProperties");
     std::unique_ptr<PatchLibrary_PatchList> list;
-    zen::test::library::RecordingLibraryListener selections;
+    tessel::test::library::RecordingLibraryListener selections;
     std::pair<juce::String, juce::String> lastRename;
     juce::String warning;
     juce::StringArray revealed;
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
 };
 
 TEST_F (PatchList, SelectingARowLoadsItOnce)
@@ -193,7 +193,7 @@ TEST_F (PatchList, RenameReachesFileLibraryAndList)
 TEST_F (PatchList, DeleteAndShowActOnTheRowTheMenuWasOpenedOn)
 {
     list->selectRow (rowOf ("Keys"));
-    list->listBoxItemClicked (rowOf ("Pad 2"), zen::test::mouseAt (*list, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
+    list->listBoxItemClicked (rowOf ("Pad 2"), tessel::test::mouseAt (*list, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
     ASSERT_EQ (menus.opened, 1);
     menus.choose ("Show Patch File");
     EXPECT_EQ (revealed, juce::StringArray (pathOf ("Pad 2")));
@@ -227,7 +227,7 @@ TEST_F (PatchList, HeartReachesFileLibraryAndOnlyItsRow)
     auto* bass = dynamic_cast<PatchLibrary_Patch_ListRowComponent*> (list->getComponentForRowNumber (rowOf ("Bass")));
     ASSERT_NE (keys, nullptr);
     keys->favouriteButton.triggerClick();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return keys->favouriteButton.getToggleState(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return keys->favouriteButton.getToggleState(); }));
 
     EXPECT_TRUE (static_cast<bool> (list->findItemByPath (pathOf ("Keys"))["favourite"]));
     EXPECT_TRUE (static_cast<bool> (library->findEntryByPath (pathOf ("Keys"))["favourite"]));
@@ -260,12 +260,12 @@ TEST_F (PatchList, SelectedRowShowsDarkIconsAndItsMenuButton)
     list->doubleClickAction = [&] { ++closed; };
     list->setProgramChangeMode (true);
     const int before = selections.selections.size();
-    list->listBoxItemDoubleClicked (0, zen::test::mouseAt (*list, { 5.0f, 5.0f }));
+    list->listBoxItemDoubleClicked (0, tessel::test::mouseAt (*list, { 5.0f, 5.0f }));
     EXPECT_EQ (closed, 0);
     EXPECT_EQ (selections.selections.size(), before);
     EXPECT_FALSE (list->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     list->setProgramChangeMode (false);
-    list->listBoxItemDoubleClicked (0, zen::test::mouseAt (*list, { 5.0f, 5.0f }));
+    list->listBoxItemDoubleClicked (0, tessel::test::mouseAt (*list, { 5.0f, 5.0f }));
     EXPECT_EQ (closed, 1);
 }
 }

@@ -41,7 +41,7 @@ juce::Array<int> flaggedRows (PatchLibrary_List& list)
 void click (PatchLibrary_List& list, int row, juce::ModifierKeys mods = {})
 {
     list.selectRowsBasedOnModifierKeys (row, mods, false);
-    list.listBoxItemClicked (row, zen::test::mouseAt (list, { 5.0f, 5.0f }, mods));
+    list.listBoxItemClicked (row, tessel::test::mouseAt (list, { 5.0f, 5.0f }, mods));
 }
 
 struct TagList : ::testing::Test
@@ -149,8 +149,8 @@ struct CollectionList : ::testing::Test
 {
     void SetUp() override
     {
-        zen::test::isolateHome();
-        using namespace zen::test::library;
+        tessel::test::isolateHome();
+        using namespace tessel::test::library;
         const auto folder = scratch ("patches");
         for (const auto& [name, collection] : { std::pair ("One", "Bank"), std::pair ("Two", "Bank"), std::pair ("Three", "Other") })
         {
@@ -165,11 +165,11 @@ struct CollectionList : ::testing::Test
     }
 
     juce::UndoManager undo;
-    MDL_Manager library { zen::test::isolatedRoot().getChildFile ("Data/UPB_md_lib.tessel"), &undo };
+    MDL_Manager library { tessel::test::isolatedRoot().getChildFile ("Data/UPB_md_lib.tessel"), &undo };
     std::shared_ptr<juce::ValueTree> gui = std::make_shared<juce::ValueTree> ("GUIProperties");
     PatchLibrary_List list { "Col_VT", gui, "colLBState", nullptr, &library, {} };
     std::map<juce::String, juce::File> files;
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
 };
 
 TEST_F (CollectionList, DeleteTrashesTheClickedCollectionOnly)

@@ -61,8 +61,8 @@ TEST (BottomBar, LayoutsShowTheirButtons)
 
 TEST (BottomBar, AuditionStateLivesInTheSharedTree)
 {
-    zen::test::isolateHome();
-    zen::test::manager::ManagerHost host;
+    tessel::test::isolateHome();
+    tessel::test::manager::ManagerHost host;
     auto gui = std::make_shared<juce::ValueTree> ("GUIProperties");
     gui->setProperty ("auditionModeActive", true, nullptr);
 
@@ -73,7 +73,7 @@ TEST (BottomBar, AuditionStateLivesInTheSharedTree)
         EXPECT_TRUE (host.manager.audition.active.load());
 
         bar.auditionControl.auditionButton.triggerClick();
-        ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! static_cast<bool> ((*gui)["auditionModeActive"]); }, 2000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! static_cast<bool> ((*gui)["auditionModeActive"]); }, 2000));
         EXPECT_FALSE (host.manager.audition.active.load());
     }
     gui->setProperty ("auditionModeActive", true, nullptr);   // no bar listening any more

@@ -18,15 +18,15 @@
 namespace
 {
 using namespace tessel::upb;
-using zen::test::browser::answer;
-using zen::test::browser::lastAlertMessage;
+using tessel::test::browser::answer;
+using tessel::test::browser::lastAlertMessage;
 
 struct ProgramChangeSlots : ::testing::Test
 {
     void SetUp() override
     {
-        zen::test::isolateHome();
-        factory = zen::test::installFactoryPatches();
+        tessel::test::isolateHome();
+        factory = tessel::test::installFactoryPatches();
         start();
     }
 
@@ -34,7 +34,7 @@ struct ProgramChangeSlots : ::testing::Test
 
     void start()
     {
-        processor = zen::test::createProcessor();
+        processor = tessel::test::createProcessor();
         processor->prepareToPlay (48000.0, 64);
         parent.setSize (800, 600);
         alerts = std::make_shared<tessel::gui::AlertManager> (parent);
@@ -120,7 +120,7 @@ TEST_F (ProgramChangeSlots, SingleDropsAssignEmptySlotsAndAskBeforeOverwriting)
     list->assignToSlot (patches ({ "Round Bass" }), 3);
     answer (*alerts, "OK & Hide");
     EXPECT_EQ (nameIn (3), "Round Bass");
-    zen::test::browser::dismissAll (*alerts);
+    tessel::test::browser::dismissAll (*alerts);
 
     stop();
     start();
@@ -167,7 +167,7 @@ TEST_F (ProgramChangeSlots, MultipleDropsFillConsecutiveSlotsUpToTheLast)
         for (size_t k = 0; k < test.filled.size(); ++k)
             EXPECT_EQ (nameIn (test.filled[k]), expected[k]) << "slot index " << test.filled[k];
         EXPECT_EQ (list->slots.getNumChildren(), 128);
-        zen::test::browser::dismissAll (*alerts);
+        tessel::test::browser::dismissAll (*alerts);
     }
 }
 
@@ -225,15 +225,15 @@ TEST_F (ProgramChangeSlots, AProgramChangeFromMidiLoadsTheSlotsPatch)
     const auto before = processor->patchManager.getCurrentPatchName();
 
     sendProgramChange (1, 0);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Glass Pluck"; }, 3000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Glass Pluck"; }, 3000));
 
     sendProgramChange (16, 9);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Round Bass"; }, 3000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Round Bass"; }, 3000));
 
     // A cleared slot loads nothing.
     list->clearSlot (0);
     sendProgramChange (1, 0);
-    zen::test::pumpFor (100);
+    tessel::test::pumpFor (100);
     EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "Round Bass");
     EXPECT_NE (before, "Round Bass");
 }
@@ -241,7 +241,7 @@ TEST_F (ProgramChangeSlots, AProgramChangeFromMidiLoadsTheSlotsPatch)
 TEST_F (ProgramChangeSlots, SlotsEditedWhileTheAudioThreadReadsThem)
 {
     const auto drop = patches ({ "Round Bass", "Glass Pluck", "First Light" });
-    zen::test::AudioBlockThread audio ([this] (juce::MidiBuffer& midi, int i) {
+    tessel::test::AudioBlockThread audio ([this] (juce::MidiBuffer& midi, int i) {
         juce::AudioBuffer<float> buffer (2, 64);
         midi.addEvent (juce::MidiMessage::programChange (1, (i * 7) % 128), 0);
         processor->processBlock (buffer, midi);
@@ -250,16 +250,16 @@ TEST_F (ProgramChangeSlots, SlotsEditedWhileTheAudioThreadReadsThem)
     for (int round = 0; round < 60 || audio.blocks() < 200; ++round)
     {
         list->assignToMultipleSlots (drop, (round * 5) % 128);
-        zen::test::browser::dismissAll (*alerts);
+        tessel::test::browser::dismissAll (*alerts);
         if (round % 3 == 0)
             list->clearAllSlots();
         else
             list->reorderSlots (slotMove ((round * 5) % 128), (round * 11) % 128);
-        zen::test::browser::dismissAll (*alerts);
-        zen::test::pumpFor (1);
+        tessel::test::browser::dismissAll (*alerts);
+        tessel::test::pumpFor (1);
     }
     audio.stop();
-    zen::test::pumpFor (50);
+    tessel::test::pumpFor (50);
     EXPECT_EQ (list->slots.getNumChildren(), 128);
 }
 }

@@ -13,7 +13,7 @@
 namespace
 {
 using namespace tessel::upb;
-using zen::test::browser::lastAlertMessage;
+using tessel::test::browser::lastAlertMessage;
 
 // The GUI state a browser creates the first time.
 std::shared_ptr<juce::ValueTree> browserGuiState()
@@ -36,19 +36,19 @@ struct SaveDialog : ::testing::Test
 {
     void SetUp() override
     {
-        zen::test::isolateHome();
-        folder = zen::test::manager::userPatchFolder();
+        tessel::test::isolateHome();
+        folder = tessel::test::manager::userPatchFolder();
         auto write = [this] (const char* name, const char* collection, const char* types, const char* category) {
-            auto patch = zen::test::library::makePatch (name, collection, types, "Dark,Warm,");
+            auto patch = tessel::test::library::makePatch (name, collection, types, "Dark,Warm,");
             patch.getChildWithName (ids::metadata).setProperty (ids::category, category, nullptr);
-            zen::test::library::writePatch (folder, patch, juce::String (name) + ".xml");
+            tessel::test::library::writePatch (folder, patch, juce::String (name) + ".xml");
         };
         write ("Deep Bass", "Bass Sounds", "Bass,Lead,", "Synth");
         write ("Soft Keys", "Keys", "Keys,", "Piano");
         write ("Many Tags", "Bass Sounds", "T01,T02,T03,T04,T05,T06,T07,T08,T09,T10,", "");
         write ("More Tags", "Bass Sounds", "T11,", "");
 
-        host = std::make_unique<zen::test::manager::ManagerHost>();
+        host = std::make_unique<tessel::test::manager::ManagerHost>();
         host->manager.refreshLibrary (nullptr);
         parent.setSize (1200, 700);
         alerts = std::make_shared<tessel::gui::AlertManager> (parent);
@@ -71,7 +71,7 @@ struct SaveDialog : ::testing::Test
     }
 
     // The bars reach the form through change messages.
-    static void settle() { zen::test::pumpFor (30); }
+    static void settle() { tessel::test::pumpFor (30); }
 
     juce::String form (const juce::String& property) const { return dialog->formTree[juce::Identifier (property)].toString(); }
     juce::StringArray formTypes() const
@@ -88,7 +88,7 @@ struct SaveDialog : ::testing::Test
     }
 
     juce::File folder;
-    std::unique_ptr<zen::test::manager::ManagerHost> host;
+    std::unique_ptr<tessel::test::manager::ManagerHost> host;
     std::shared_ptr<juce::ValueTree> gui = browserGuiState();
     juce::Component parent;
     std::shared_ptr<tessel::gui::AlertManager> alerts;
@@ -176,7 +176,7 @@ TEST_F (SaveDialog, ListSelectionsWriteCollectionCategoryAndTypes)
     dialog->nameBar.setText ("Joined", true);
     settle();
     ASSERT_TRUE (host->manager.savePatch (dialog->formTree, folder.getFullPathName(), false));
-    const auto saved = zen::test::manager::readPatch (folder.getChildFile ("Joined.xml")).getChildWithName (ids::metadata);
+    const auto saved = tessel::test::manager::readPatch (folder.getChildFile ("Joined.xml")).getChildWithName (ids::metadata);
     EXPECT_EQ (saved[ids::types].toString(), "Bass,Lead,");
     EXPECT_EQ (saved[ids::collection].toString(), "User");
 }
@@ -236,7 +236,7 @@ TEST_F (SaveDialog, LoadedTextsLongerThanTheLimitsAreKeptWholeAndSavedWhole)
     EXPECT_EQ (form ("macro_label1"), "A macro name of thirty chars");
 
     ASSERT_TRUE (host->manager.savePatch (dialog->formTree, folder.getFullPathName(), false));
-    const auto saved = zen::test::manager::readPatch (folder.getChildFile (longName + ".xml")).getChildWithName (ids::metadata);
+    const auto saved = tessel::test::manager::readPatch (folder.getChildFile (longName + ".xml")).getChildWithName (ids::metadata);
     EXPECT_EQ (saved[ids::name].toString(), longName);
     EXPECT_EQ (saved[ids::notes].toString(), longNotes);
 
@@ -286,7 +286,7 @@ TEST_F (SaveDialog, TagEntriesAddValidNewTagsOnly)
             EXPECT_TRUE (types.isRowSelected (rowOf (types, "Lead"))) << "added to the selection";
             EXPECT_EQ (types.itemTree.getChild (0)["ListData"].toString(), "NO TAG");
         }
-        zen::test::browser::dismissAll (*alerts);
+        tessel::test::browser::dismissAll (*alerts);
     }
 
     // In a single-selection list the new tag replaces the selection.
@@ -323,7 +323,7 @@ TEST_F (SaveDialog, TheFormAndTheSelectionsComeBackWhenReopened)
 TEST_F (SaveDialog, TheSaveFolderFollowsTheChooser)
 {
     const auto before = dialog->lastDirectory;
-    EXPECT_EQ (before, zen::test::manager::userPatchFolder().getFullPathName());
+    EXPECT_EQ (before, tessel::test::manager::userPatchFolder().getFullPathName());
     juce::StringArray reported;
     dialog->onDirectoryChosen = [&reported] (juce::String path) { reported.add (path); };
 
@@ -331,7 +331,7 @@ TEST_F (SaveDialog, TheSaveFolderFollowsTheChooser)
     EXPECT_EQ (dialog->lastDirectory, before);
     EXPECT_TRUE (reported.isEmpty());
 
-    const auto chosen = zen::test::library::scratch ("Saves").getFullPathName();
+    const auto chosen = tessel::test::library::scratch ("Saves").getFullPathName();
     dialog->directoryChosen (chosen);
     EXPECT_EQ (dialog->lastDirectory, chosen);
     EXPECT_EQ (host->manager.getBrowserState()->getChildWithName (ids::lastDirectorySaved)[ids::state].toString(), chosen);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zen::test::browser
+namespace tessel::test::browser
 {
 // The newest open alert with buttons, or nullptr.
 inline tessel::gui::AlertWithButtons* lastAlert (tessel::gui::AlertManager& alerts)

@@ -6,7 +6,7 @@
 
 #include "browser/PatchBrowserBase.h"
 
-namespace zen::test::browser
+namespace tessel::test::browser
 {
 class FlowBrowser : public tessel::upb::PatchBrowserBase
 {

@@ -8,7 +8,7 @@
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/patches/manager/ManagerTestSupport.h"
 
-namespace zen::test::browser
+namespace tessel::test::browser
 {
 struct PatchSpec
 {
@@ -23,23 +23,23 @@ struct PatchSpec
 
 inline juce::File writeSpecPatch (const juce::File& folder, const PatchSpec& spec)
 {
-    auto patch = zen::test::library::makePatch (spec.name, spec.collection, spec.types, spec.timbres);
+    auto patch = tessel::test::library::makePatch (spec.name, spec.collection, spec.types, spec.timbres);
     patch.getChildWithName ("metadata")
          .setProperty ("category", spec.category, nullptr)
          .setProperty ("author", spec.author, nullptr)
          .setProperty ("notes", spec.notes, nullptr);
-    return zen::test::library::writePatch (folder, patch, juce::String (spec.name) + ".xml");
+    return tessel::test::library::writePatch (folder, patch, juce::String (spec.name) + ".xml");
 }
 
 struct LibraryHome
 {
     explicit LibraryHome (std::initializer_list<PatchSpec> patches)
     {
-        zen::test::isolateHome();
-        folder = zen::test::manager::userPatchFolder();
+        tessel::test::isolateHome();
+        folder = tessel::test::manager::userPatchFolder();
         for (const auto& spec : patches)
             writeSpecPatch (folder, spec);
-        host = std::make_unique<zen::test::manager::ManagerHost>();
+        host = std::make_unique<tessel::test::manager::ManagerHost>();
         manager().guiState = std::make_shared<juce::ValueTree> (tessel::upb::PatchBrowserBase::createGuiState());
         parent.setSize (1200, 800);
     }
@@ -49,7 +49,7 @@ struct LibraryHome
     juce::String pathOf (const juce::String& name) const { return folder.getChildFile (name + ".xml").getFullPathName(); }
 
     juce::File folder;
-    std::unique_ptr<zen::test::manager::ManagerHost> host;
+    std::unique_ptr<tessel::test::manager::ManagerHost> host;
     juce::Component parent;
 };
 
@@ -74,7 +74,7 @@ inline void pressAlertButton (tessel::gui::AlertManager& alerts, const juce::Str
         if (button->getButtonText() == label)
         {
             button->triggerClick();
-            zen::test::pumpUntil ([&] { return alerts.getAlerts().indexOf (alert) < 0; }, 2000);
+            tessel::test::pumpUntil ([&] { return alerts.getAlerts().indexOf (alert) < 0; }, 2000);
             return;
         }
     FAIL() << "no button " << label;

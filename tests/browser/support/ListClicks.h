@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace zen::test::browser
+namespace tessel::test::browser
 {
 // The framework's component for the row (scrolled into view first), or none.
 inline juce::Component* listRowComponent (juce::ListBox& list, int row)
@@ -30,7 +30,7 @@ inline void clickRow (juce::ListBox& list, int row, juce::ModifierKeys mods = ju
     auto* target = listRowComponent (list, row);
     ASSERT_NE (target, nullptr) << "row " << row << " is not on screen";
     const juce::Point<float> at (5.0f, target->getHeight() / 2.0f);
-    target->mouseDown (zen::test::mouseAt (*target, at, mods));
-    target->mouseUp (zen::test::mouseAt (*target, at, mods.withoutMouseButtons()));
+    target->mouseDown (tessel::test::mouseAt (*target, at, mods));
+    target->mouseUp (tessel::test::mouseAt (*target, at, mods.withoutMouseButtons()));
 }
 }

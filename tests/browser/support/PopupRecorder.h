@@ -5,7 +5,7 @@
 
 #include "browser/widgets/TransformablePopup.h"
 
-namespace zen::test::browser
+namespace tessel::test::browser
 {
 class PopupRecorder
 {

@@ -25,15 +25,15 @@ TEST (TextBar, CutsATextOverItsLimitAndReportsOnlyTheCutText)
     bar.onTextChanged = [&] { reported.add (bar.getText()); };
 
     bar.setText ("abcdefghijklmnopqrst", true);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return reported.size() > 0; }));
-    zen::test::pumpFor (50);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return reported.size() > 0; }));
+    tessel::test::pumpFor (50);
     EXPECT_EQ (bar.getText(), "abcdefghijklmno");
     EXPECT_EQ (reported, juce::StringArray ("abcdefghijklmno"));
     EXPECT_FALSE (bar.isEmpty());
 
     // Within the limit, and emptied again.
     bar.setText ("", true);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return reported.size() == 2; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return reported.size() == 2; }));
     EXPECT_TRUE (bar.isEmpty());
 
     bar.setPlaceholderText ("Add Author");
@@ -81,13 +81,13 @@ TEST (SearchBar, ClearButtonEmptiesAndNotifies)
     bar.setText ("pad", false);
     bar.onTextChanged = [&] { ++changes; };
     bar.clearButton.onClick();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return changes == 1; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return changes == 1; }));
     EXPECT_TRUE (bar.getText().isEmpty());
 }
 
 TEST (SearchBar, OptionsMenuTicksTheChosenFieldAndADismissClearsIt)
 {
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
     SearchBar bar;
     juce::Array<int> reported;
     bar.onSearchOptionChanged = [&] (int id) { reported.add (id); };
@@ -139,7 +139,7 @@ TEST (TS_FocusTraverser, FollowsTheListAndStopsAtTheEnds)
 
 TEST (AutoFillComponent, SuggestsEachUserValueOnceInLibraryOrder)
 {
-    const auto factory = zen::test::isolatedRoot().getChildFile ("factory");
+    const auto factory = tessel::test::isolatedRoot().getChildFile ("factory");
     juce::ValueTree library ("MD_LIB");
     const auto add = [&] (const char* author, const char* collection, const juce::File& file) {
         library.appendChild (juce::ValueTree ("Patch").setProperty ("author", author, nullptr)
@@ -147,7 +147,7 @@ TEST (AutoFillComponent, SuggestsEachUserValueOnceInLibraryOrder)
                                                       .setProperty ("path", file.getFullPathName(), nullptr),
                              nullptr);
     };
-    const auto user = zen::test::isolatedRoot().getChildFile ("user");
+    const auto user = tessel::test::isolatedRoot().getChildFile ("user");
     add ("Mia", "User", user.getChildFile ("a.xml"));
     add ("Factory Person", "Factory", factory.getChildFile ("b.xml"));
     add ("Mia", "Bank", user.getChildFile ("c.xml"));
@@ -155,7 +155,7 @@ TEST (AutoFillComponent, SuggestsEachUserValueOnceInLibraryOrder)
     add ("Ole", "User", factory.getChildFile ("e.xml"));   // a user patch in the factory folder still counts
     EXPECT_EQ (AutoFillComponent::collectSuggestions (library, "author", factory), juce::StringArray ("Mia", "Ole"));
 
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
     juce::Component owner;
     TextBar bar;
     AutoFillComponent autofill;
@@ -172,7 +172,7 @@ TEST (AuditionComponent, ShowsNoteNamesAndSetsTheAuditionNote)
     for (const auto& [note, name] : names)
         EXPECT_EQ (AuditionComponent::noteName (note), name) << note;
 
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::browser::PopupRecorder menus;
     AuditionProcessor audition;
     audition.note = 48;
     AuditionComponent control (&audition);
@@ -180,7 +180,7 @@ TEST (AuditionComponent, ShowsNoteNamesAndSetsTheAuditionNote)
     EXPECT_EQ (control.noteSelector.popup.selectedId, 49);
 
     // "D#" of the sub-menu "Octave 2" is note 39.
-    juce::MouseEvent rightClick = zen::test::mouseAt (control.noteSelector, { 2.0f, 2.0f }, juce::ModifierKeys::rightButtonModifier);
+    juce::MouseEvent rightClick = tessel::test::mouseAt (control.noteSelector, { 2.0f, 2.0f }, juce::ModifierKeys::rightButtonModifier);
     control.noteSelector.mouseUp (rightClick);
     ASSERT_NE (menus.last, nullptr);
     EXPECT_TRUE (menus.last->isItemTicked (49));
@@ -207,13 +207,13 @@ TEST (AltButton, ReadsQuickSaveWhileCtrlIsHeld)
 {
     AltButton button;
     button.setSize (100, 30);
-    button.mouseMove (zen::test::mouseAt (button, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
+    button.mouseMove (tessel::test::mouseAt (button, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
     EXPECT_EQ (button.getButtonText(), "Quick Save");
     EXPECT_TRUE (button.isQuickSave);
-    button.mouseMove (zen::test::mouseAt (button, { 6.0f, 5.0f }));
+    button.mouseMove (tessel::test::mouseAt (button, { 6.0f, 5.0f }));
     EXPECT_EQ (button.getButtonText(), "Save");
-    button.mouseMove (zen::test::mouseAt (button, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
-    button.mouseExit (zen::test::mouseAt (button, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
+    button.mouseMove (tessel::test::mouseAt (button, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
+    button.mouseExit (tessel::test::mouseAt (button, { 5.0f, 5.0f }, juce::ModifierKeys::ctrlModifier));
     EXPECT_FALSE (button.isQuickSave);
     EXPECT_EQ (button.getButtonText(), "Save");
 }

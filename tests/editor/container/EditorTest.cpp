@@ -5,8 +5,8 @@
 #include "tests/support/FactoryData.h"
 
 namespace ids = tessel::settings::ids;
-using zen::test::EditorHost;
-using zen::test::EditorTest;
+using tessel::test::EditorHost;
+using tessel::test::EditorTest;
 
 TEST_F (EditorTest, OpensAtTheStartSizeWithTheWholeDesignScaled)
 {
@@ -108,7 +108,7 @@ TEST (EditorState, ARestoredVisibleBrowserShowsInTheNextEditor)
 
 TEST (EditorFirstPatch, OnlyTheFormatWhoseProcessorSkipsItLoadsTheFirstPatchInTheEditor)
 {
-    zen::test::installFactoryPatches();
+    tessel::test::installFactoryPatches();
 
     EditorHost aax (juce::AudioProcessor::wrapperType_AAX);
     EXPECT_FALSE (tessel::gui::currentPatchTree (aax.processor->patchManager).isValid());

@@ -6,8 +6,8 @@
 
 #include "model/midicc/MidiCCManager.h"
 
-using zen::test::EditorHost;
-using zen::test::EditorTest;
+using tessel::test::EditorHost;
+using tessel::test::EditorTest;
 
 namespace
 {
@@ -80,7 +80,7 @@ TEST_F (EditorTest, LearnModeShowsTheLayoutButtonsAndUndoSwitchesItOff)
     EXPECT_FALSE (layoutButtonsShown());
 
     footer.getCCButton().triggerClick();
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_TRUE (cc.isLearning());
     EXPECT_TRUE (layoutButtonsShown());
 
@@ -144,7 +144,7 @@ TEST_F (EditorTest, ClearAsksFirstAndNoKeepsEveryMapping)
                 pressed = true;
             }
         ASSERT_TRUE (pressed) << answer;
-        ASSERT_TRUE (zen::test::pumpUntil ([&alerts] { return alerts.getAlerts().isEmpty(); }));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&alerts] { return alerts.getAlerts().isEmpty(); }));
         EXPECT_EQ (cc.getState().getNumChildren(), juce::String (answer) == "No" ? 1 : 0) << answer;
     }
 }
@@ -199,7 +199,7 @@ TEST_F (EditorTest, SavedLayoutsAppearInTheLoadMenuWithTheActiveOneTicked)
     // Choosing the second applies it; the import item asks for a file and reports.
     menu->handleResult (2);
     EXPECT_EQ (cc.getState()["name"].toString(), "Lead");
-    const auto outside = zen::test::isolatedRoot().getChildFile ("Keys.tscc");
+    const auto outside = tessel::test::isolatedRoot().getChildFile ("Keys.tscc");
     ASSERT_TRUE (cc.getMidiMappingFolder().getChildFile ("Lead.tscc").copyFileTo (outside));
     dialog.answer = outside;
     menu->handleResult (3);
@@ -213,11 +213,11 @@ TEST_F (EditorTest, TheClockSourceHidesTheTempoBoxAndTheSwitchBringsItBack)
     auto& footer = host.footer();
     auto* source = host.processor->parameters.getParameter ("TempoExternal");
     source->setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (zen::test::pumpUntil ([&footer] { return footer.getClockLabel().getText() == "ext"; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&footer] { return footer.getClockLabel().getText() == "ext"; }));
     EXPECT_FALSE (footer.getTempoSlider().isVisible());
 
     footer.getClockButton().triggerClick();
-    ASSERT_TRUE (zen::test::pumpUntil ([&footer] { return footer.getClockLabel().getText() == "int"; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&footer] { return footer.getClockLabel().getText() == "int"; }));
     EXPECT_TRUE (footer.getTempoSlider().isVisible());
     EXPECT_EQ (source->getValue(), 0.0f);
 }

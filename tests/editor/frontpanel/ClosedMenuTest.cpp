@@ -18,7 +18,7 @@ struct RepaintProbe : juce::Component
     juce::RectangleList<int> repainted;
 };
 
-struct ClosedMenu : zen::test::EditorTest
+struct ClosedMenu : tessel::test::EditorTest
 {
     RepaintProbe probe;
 
@@ -36,13 +36,13 @@ struct ClosedMenu : zen::test::EditorTest
         editor.addAndMakeVisible (probe);
         probe.setBounds (editor.getLocalBounds());
         editor.toFront (true);   // a menu closes itself when the program has no focus
-        zen::test::pumpFor (300);
+        tessel::test::pumpFor (300);
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        zen::test::pumpFor (100);
+        tessel::test::pumpFor (100);
     }
 
     Zen_GUI& panel() { return host.container().getFrontPanel(); }
@@ -62,8 +62,8 @@ struct ClosedMenu : zen::test::EditorTest
     void openMenuOf (juce::Component& display, juce::Point<int> at)
     {
         juce::Desktop::setMousePosition (display.localPointToGlobal (at));
-        display.mouseDown (zen::test::mouse::event (display, at, at, true, 1, false));
-        ASSERT_TRUE (zen::test::pumpUntil ([] { return ! openMenus().empty(); }, 2000));
+        display.mouseDown (tessel::test::mouse::event (display, at, at, true, 1, false));
+        ASSERT_TRUE (tessel::test::pumpUntil ([] { return ! openMenus().empty(); }, 2000));
     }
 
     // Points at the menu's row (the menu's item index) and lets the menu follow the pointer.
@@ -71,7 +71,7 @@ struct ClosedMenu : zen::test::EditorTest
     {
         ASSERT_LT (row, menu.getNumChildComponents());
         juce::Desktop::setMousePosition (menu.getChildComponent (row)->getScreenBounds().getCentre());
-        zen::test::pumpFor (300);
+        tessel::test::pumpFor (300);
     }
 
     // Opens the display's menu and points at its row. Another program on a shared display
@@ -83,7 +83,7 @@ struct ClosedMenu : zen::test::EditorTest
         {
             juce::PopupMenu::dismissAllActiveMenus();
             host.editor->toFront (true);
-            zen::test::pumpFor (100);
+            tessel::test::pumpFor (100);
             openMenuOf (display, at);
             if (openMenus().empty())
                 continue;
@@ -135,8 +135,8 @@ TEST_F (ClosedMenu, ChoosingAVelocityDestinationRepaintsWhereTheMenuWas)
 
     probe.repainted.clear();
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return openMenus().empty() && velocity.getValue() == drive; }, 2000));
-    zen::test::pumpFor (300);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return openMenus().empty() && velocity.getValue() == drive; }, 2000));
+    tessel::test::pumpFor (300);
     const auto missing = leftUnpainted (covered);
     EXPECT_TRUE (missing.isEmpty()) << "still showing the menu: " << missing.getBounds().toString();
 }
@@ -150,7 +150,7 @@ TEST_F (ClosedMenu, RemovingAMacroAssignmentRepaintsWhereBothMenusWere)
     auto menu = openAndPointAt (display, display.getLocalBounds().getCentre(), 0);   // the assignment's sub-menu
     ASSERT_NE (menu, nullptr);
     menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));   // opens it on its first item, "Remove"
-    ASSERT_TRUE (zen::test::pumpUntil ([] { return openMenus().size() == 2; }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([] { return openMenus().size() == 2; }, 2000));
     juce::Component::SafePointer<juce::Component> subMenu (openMenus().back());
     juce::RectangleList<int> covered (menu->getScreenBounds());
     covered.add (subMenu->getScreenBounds());
@@ -158,9 +158,9 @@ TEST_F (ClosedMenu, RemovingAMacroAssignmentRepaintsWhereBothMenusWere)
 
     probe.repainted.clear();
     subMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return openMenus().empty() && ! macro.findMapping ("FilterFreq").isValid(); },
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return openMenus().empty() && ! macro.findMapping ("FilterFreq").isValid(); },
                                        2000));
-    zen::test::pumpFor (300);
+    tessel::test::pumpFor (300);
     const auto missing = leftUnpainted (covered);
     EXPECT_TRUE (missing.isEmpty()) << "still showing a menu: " << missing.getBounds().toString();
 }

@@ -9,7 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace ids = tessel::settings::ids;
-using zen::test::FrontPanel;
+using tessel::test::FrontPanel;
 
 namespace
 {
@@ -89,7 +89,7 @@ TEST_F (FrontPanel, TheTableEditorKeepsItsGridAcrossClosingAndReopening)
 
     setToEnd ("LFO2Waveform");
     setToEnd ("Osc1Waveform");
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     lfo2.editClicked();
     ASSERT_NE (window, nullptr);
     auto* first = window.get();
@@ -106,7 +106,7 @@ TEST_F (FrontPanel, TheTableEditorKeepsItsGridAcrossClosingAndReopening)
     window->getTableEditor().getPage (0).setGridColumns (16);
     window->getTableEditor().getPage (2).setGridRows (4);
     window->closeButton.triggerClick();
-    zen::test::pumpUntil ([&] { return window == nullptr; }, 1000);
+    tessel::test::pumpUntil ([&] { return window == nullptr; }, 1000);
     ASSERT_EQ (window, nullptr);
     EXPECT_TRUE (panel->getTableEditorState().isValid());
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zen::test
+namespace tessel::test
 {
 struct FrontPanel : testing::Test
 {

@@ -7,7 +7,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace ids = tessel::settings::ids;
-using zen::test::FrontPanel;
+using tessel::test::FrontPanel;
 
 namespace
 {
@@ -42,10 +42,10 @@ TEST_F (FrontPanel, EachLockableSectionHasItsLockAndLedOnlyForEffects)
             // The LED is bound to the effect's state parameter.
             auto& state = parameter (l.led);
             state.setValueNotifyingHost (1.0f);
-            zen::test::pumpFor (10);
+            tessel::test::pumpFor (10);
             EXPECT_TRUE (lockable.stateButton.getToggleState()) << l.name;
             state.setValueNotifyingHost (0.0f);
-            zen::test::pumpFor (10);
+            tessel::test::pumpFor (10);
             EXPECT_FALSE (lockable.stateButton.getToggleState()) << l.name;
         }
         else
@@ -64,13 +64,13 @@ TEST_F (FrontPanel, ClickingTheLockTwiceLeavesItOffAsTwoUndoableSteps)
     processor.undoManager.clearUndoHistory();
 
     reverb.lockButton.triggerClick();
-    zen::test::pumpFor (10);
+    tessel::test::pumpFor (10);
     EXPECT_TRUE (static_cast<bool> (processor.perInstanceSettings[ids::reverbLock]));
     EXPECT_TRUE (reverb.cover.isVisible());
     EXPECT_TRUE (reverb.lockButton.getToggleState());
 
     reverb.lockButton.triggerClick();
-    zen::test::pumpFor (10);
+    tessel::test::pumpFor (10);
     EXPECT_FALSE (static_cast<bool> (processor.perInstanceSettings[ids::reverbLock]));
     EXPECT_FALSE (reverb.cover.isVisible());
 

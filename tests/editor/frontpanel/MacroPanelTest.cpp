@@ -6,7 +6,7 @@
 #include "tests/support/MouseClicks.h"
 #include "tests/support/TestEnvironment.h"
 
-using zen::test::FrontPanel;
+using tessel::test::FrontPanel;
 
 namespace
 {
@@ -18,16 +18,16 @@ TEST_F (FrontPanel, CoronasFollowTheMacroPanelAndHideAfterTenSeconds)
 
     // A host moving macro 3 shows only its coronas.
     parameter ("macro3").setValueNotifyingHost (0.4f);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return macros.getVisibleCoronas() == 3; }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return macros.getVisibleCoronas() == 3; }, 1000));
     EXPECT_TRUE (macros.isTimerRunning());
     EXPECT_EQ (macros.getTimerInterval(), Zen_Macro_Panel::hideAfterMs);
 
     // A press between the macros shows them all; on macro 2's display, macro 2's.
     const auto between = macros.getLocalBounds().getCentre();
-    macros.mouseDown (zen::test::mouse::event (macros, between, between, true, 1, false));
+    macros.mouseDown (tessel::test::mouse::event (macros, between, between, true, 1, false));
     EXPECT_EQ (macros.getVisibleCoronas(), 5);
     auto& display2 = *macros.macros[1].display;
-    macros.mouseDown (zen::test::mouse::event (display2, { 3, 3 }, { 3, 3 }, true, 1, false));
+    macros.mouseDown (tessel::test::mouse::event (display2, { 3, 3 }, { 3, 3 }, true, 1, false));
     EXPECT_EQ (macros.getVisibleCoronas(), 2);
 
     // The countdown sets 0 without telling the panel itself, and stops: nothing ticks
@@ -35,7 +35,7 @@ TEST_F (FrontPanel, CoronasFollowTheMacroPanelAndHideAfterTenSeconds)
     macros.timerCallback();
     EXPECT_EQ (macros.getVisibleCoronas(), 0);
     EXPECT_FALSE (macros.isTimerRunning());
-    macros.mouseDown (zen::test::mouse::event (macros, between, between, true, 1, false));
+    macros.mouseDown (tessel::test::mouse::event (macros, between, between, true, 1, false));
     EXPECT_TRUE (macros.isTimerRunning());
 }
 

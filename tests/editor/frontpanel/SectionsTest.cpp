@@ -17,7 +17,7 @@ namespace
 {
 // The front panel drawn with the build's own skin, so buttons and switches have their
 // natural sizes.
-struct Sections : zen::test::FrontPanel
+struct Sections : tessel::test::FrontPanel
 {
     void SetUp() override
     {
@@ -195,7 +195,7 @@ TEST_F (Sections, KnobAndParameterMoveEachOtherAndTheTipFollows)
     EXPECT_NEAR (cutoff.getValue(), 0.3f, 1.0e-3f);
 
     cutoff.setValueNotifyingHost (0.8f);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), 0.8, 1.0e-3);
 
     // The change reached the value tip too (the panel is not on screen, so it only counts
@@ -210,7 +210,7 @@ TEST_F (Sections, KnobsFollowTheirWaveformOrDestination)
     {
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (choice));
-        zen::test::pumpFor (20);
+        tessel::test::pumpFor (20);
     };
     auto& tips = panel->getTooltipHandler();
 
@@ -242,7 +242,7 @@ TEST_F (Sections, KnobsFollowTheirWaveformOrDestination)
 
     // Echo lengths follow the sync button.
     parameter ("DelaySync").setValueNotifyingHost (1.0f);
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (panel->delayPanel.lengthLeft.getName(), "DelayLengthLeftSync");
     EXPECT_EQ (panel->delayPanel.lengthRight.getName(), "DelayLengthRightSync");
 }
@@ -257,7 +257,7 @@ TEST_F (Sections, AClockedLfoPutsEightAtMidTravelWithoutChangingTheRate)
     ASSERT_GT (end, 8.0);
 
     sync.setValueNotifyingHost (sync.convertTo0to1 (3.0f));
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_NEAR (rate.proportionOfLengthToValue (0.5), 8.0, 1.0e-6);
     EXPECT_DOUBLE_EQ (rate.getValue(), before);
     EXPECT_EQ (rate.getMinimum(), start);
@@ -265,11 +265,11 @@ TEST_F (Sections, AClockedLfoPutsEightAtMidTravelWithoutChangingTheRate)
 
     const auto skewed = rate.getSkewFactor();
     sync.setValueNotifyingHost (sync.convertTo0to1 (2.0f));
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (rate.getSkewFactor(), skewed) << "2 and 3 are both clocked";
 
     sync.setValueNotifyingHost (0.0f);
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (rate.getSkewFactor(), 1.0);
     EXPECT_DOUBLE_EQ (rate.getValue(), before);
 }
@@ -278,20 +278,20 @@ TEST_F (Sections, LinkedEchoKnobsMoveInPairs)
 {
     auto& echo = panel->delayPanel;
     parameter ("DelayLink").setValueNotifyingHost (1.0f);
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     ASSERT_TRUE (echo.isLinkOn());
 
     echo.feedbackLeft.setValue (echo.feedbackLeft.proportionOfLengthToValue (0.7), juce::sendNotificationSync);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_DOUBLE_EQ (echo.feedbackRight.getValue(), echo.feedbackLeft.getValue());
     EXPECT_EQ (parameter ("DelayFeedbackRight").getValue(), parameter ("DelayFeedbackLeft").getValue());
 
     parameter ("DelayLink").setValueNotifyingHost (0.0f);
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     echo.mixRight.setValue (echo.mixRight.getMinimum(), juce::sendNotificationSync);
     const auto left = echo.mixLeft.getValue();
     echo.mixRight.setValue (echo.mixRight.getMaximum(), juce::sendNotificationSync);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_EQ (echo.mixLeft.getValue(), left);
 }
 

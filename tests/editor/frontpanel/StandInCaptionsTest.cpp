@@ -11,7 +11,7 @@
 
 namespace
 {
-struct FrontPanelWithoutSkin : zen::test::FrontPanel
+struct FrontPanelWithoutSkin : tessel::test::FrontPanel
 {
     void SetUp() override
     {
@@ -56,7 +56,7 @@ TEST_F (FrontPanelWithoutSkin, SwitchesShowTheirCurrentCaptionWholeAndNoCaptions
         {
             control->setValue (value, juce::dontSendNotification);
             SCOPED_TRACE (describeControl (*control, value).toStdString());
-            const auto drawn = zen::test::drawnGlyphs (*control);
+            const auto drawn = tessel::test::drawnGlyphs (*control);
 
             // Captions are drawn in position order: each is looked for after the last found.
             juce::Array<juce::Rectangle<float>> boxes;
@@ -66,7 +66,7 @@ TEST_F (FrontPanelWithoutSkin, SwitchesShowTheirCurrentCaptionWholeAndNoCaptions
                 auto caption = control->itemNames[i];
                 if (control->itemNames.isEmpty())
                     caption = control->getTextFromValue (control->getMinimum() + i).trim();
-                const auto found = zen::test::findText (drawn, caption.toUpperCase(), next);
+                const auto found = tessel::test::findText (drawn, caption.toUpperCase(), next);
                 if (i == control->getCurrentFrame())
                 {
                     EXPECT_TRUE (found.has_value()) << "the current caption " << caption << " is not drawn whole";
@@ -100,14 +100,14 @@ TEST_F (FrontPanelWithoutSkin, DisplaysShowEveryChoiceWholeInsideTheirScreen)
                 if (items.getItem().itemID == juce::roundToInt (value) + 1)
                     caption = items.getItem().text;
             caption = caption.toUpperCase();
-            const auto drawn = zen::test::drawnGlyphs (*control);
-            const auto found = zen::test::findText (drawn, caption);
+            const auto drawn = tessel::test::drawnGlyphs (*control);
+            const auto found = tessel::test::findText (drawn, caption);
             ASSERT_TRUE (found.has_value()) << caption << " is not drawn whole";
             EXPECT_TRUE (control->getLocalBounds().toFloat().contains (found->box)) << caption << " leaves the screen";
             // Lines break between words: each word stands on one line.
             for (const auto& word : juce::StringArray::fromTokens (caption, " ", {}))
             {
-                const auto wordFound = zen::test::findText (drawn, word);
+                const auto wordFound = tessel::test::findText (drawn, word);
                 ASSERT_TRUE (wordFound.has_value()) << word;
                 EXPECT_LE (wordFound->box.getHeight(), drawn[wordFound->end - 1].fontHeight) << word << " is broken across lines";
             }
@@ -120,11 +120,11 @@ TEST_F (FrontPanelWithoutSkin, ButtonsShowReadableCaptionsInsideTheirBoxes)
     for (auto* button : every<tessel::gui::ImageButton>())
     {
         SCOPED_TRACE (button->getName().toStdString());
-        const auto drawn = zen::test::drawnGlyphs (*button);
+        const auto drawn = tessel::test::drawnGlyphs (*button);
         // The table editor's buttons under the wave displays say what they open.
         if (button->getName().startsWith ("edit "))
         {
-            EXPECT_TRUE (zen::test::findText (drawn, button->getName().contains ("LFO") ? "EDIT LFO" : "EDIT WT").has_value());
+            EXPECT_TRUE (tessel::test::findText (drawn, button->getName().contains ("LFO") ? "EDIT LFO" : "EDIT WT").has_value());
         }
         for (const auto& glyph : drawn)
         {

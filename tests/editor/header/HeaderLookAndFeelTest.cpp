@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 using tessel::gui::HeaderComponent_LookAndFeel;
-using zen::test::argb;
-using zen::test::drawInto;
-using zen::test::pixel;
+using tessel::test::argb;
+using tessel::test::drawInto;
+using tessel::test::pixel;
 
 TEST (HeaderLookAndFeel, ColoursAndFonts)
 {

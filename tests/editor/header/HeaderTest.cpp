@@ -8,7 +8,7 @@
 #include "patches/patchfile/PatchIds.h"
 
 namespace ids = tessel::settings::ids;
-using zen::test::EditorTest;
+using tessel::test::EditorTest;
 
 TEST_F (EditorTest, HeaderLayoutAtTheDesignSize)
 {
@@ -36,13 +36,13 @@ TEST_F (EditorTest, BrowseAndSaveOpenTheLibraryAndTheSaveForm)
     const auto shown = [this] { return (bool) host.instanceSettings()[ids::isBrowserVisible]; };
 
     header.getBrowseButton().triggerClick();
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_TRUE (shown());
     EXPECT_TRUE (header.getBrowseButton().getToggleState());
 
     // Save on the open library switches to the save form; Save again closes the browser.
     header.getSaveButton().triggerClick();
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_TRUE (shown());
     EXPECT_TRUE (browser.isSaveMenuVisible());
     EXPECT_TRUE (header.getSaveButton().getToggleState());
@@ -84,7 +84,7 @@ TEST_F (EditorTest, AClickOnThePatchNameTogglesTheBrowserUnlessAMessageIsShown)
     auto& display = header.getParameterDisplay();
     const auto inside = display.getBounds().getCentre(), outside = juce::Point<int> (10, 10);
     const auto click = [&header] (juce::Point<int> down, juce::Point<int> up) {
-        header.mouseUp (zen::test::mouse::event (header, up, down, false, 1, down != up));
+        header.mouseUp (tessel::test::mouse::event (header, up, down, false, 1, down != up));
     };
 
     click (inside, inside);

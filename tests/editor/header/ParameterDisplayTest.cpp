@@ -4,7 +4,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-using zen::test::EditorTest;
+using tessel::test::EditorTest;
 
 TEST_F (EditorTest, DisplayShowsThePatchNameAndFollowsALoad)
 {
@@ -28,7 +28,7 @@ TEST_F (EditorTest, DisplayShowsThePatchNameAndFollowsALoad)
 
 TEST (ParameterDisplay, WelcomesBeforeAnyPatchIsNamed)
 {
-    zen::test::EditorHost host (juce::AudioProcessor::wrapperType_AAX);   // no patch before the editor
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_AAX);   // no patch before the editor
     juce::File (host.processor->patchManager.getFactoryPatchFolder()).deleteRecursively();
     host.openEditor();
     auto& label = host.header().getParameterDisplay().getNameLabel();

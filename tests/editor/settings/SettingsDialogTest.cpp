@@ -11,7 +11,7 @@
 
 namespace ids = tessel::settings::ids;
 using namespace tessel::gui;
-using zen::test::EditorHost;
+using tessel::test::EditorHost;
 
 namespace
 {
@@ -140,7 +140,7 @@ TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
             return c.viewerStarts;
         };
         dialogue->getManualButton().triggerClick();
-        zen::test::pumpFor (50);
+        tessel::test::pumpFor (50);
 
         EXPECT_EQ (opened, c.installed ? juce::Array<juce::File> { manual } : juce::Array<juce::File>());
         auto* alerts = dialogue->getAlerts();
@@ -178,7 +178,7 @@ TEST (SettingsDialog, RowsStoreTheChosenIndexAndTheModifiersSwap)
 
     component.findRow (ids::macroAmountAdjustmentModifier)->setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_EQ ((int) settings[ids::macroAmountAdjustmentModifier], 0);
-    ASSERT_TRUE (zen::test::pumpUntil ([&settings] { return (int) settings[ids::steppedVcoTuneModifier] == 1; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&settings] { return (int) settings[ids::steppedVcoTuneModifier] == 1; }));
     EXPECT_EQ (component.findRow (ids::steppedVcoTuneModifier)->getSelectedItemIndex(), 1);
 }
 
@@ -191,13 +191,13 @@ TEST (SettingsDialog, TheSettingsButtonTogglesAndEveryOpeningIsFresh)
     EXPECT_TRUE (first->isVisible());
 
     host.header().getSettingsButton().triggerClick();
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_EQ (host.header().getSettingsWindow(), first);
     EXPECT_FALSE (first->isVisible());
     EXPECT_FALSE (first->isOnDesktop()) << "the hidden window keeps no native window ticking";
 
     host.header().getSettingsButton().triggerClick();
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     auto* second = host.header().getSettingsWindow();
     ASSERT_NE (second, nullptr);
     EXPECT_TRUE (second->isVisible());

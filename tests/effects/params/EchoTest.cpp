@@ -139,7 +139,7 @@ TEST (Echo, HighFeedbackWithFiltersStaysStableAndDecays)
     rig.echo.setLowpass (1000.0f);
     rig.echo.setDucking (30);
 
-    const auto noise = zen::test::stereoNoise (48000, 7, 1.0f);
+    const auto noise = tessel::test::stereoNoise (48000, 7, 1.0f);
     const int frames = 20 * 96000;
     const auto out = rig.run (frames, [&] (int n) {
         if (n >= 48000)
@@ -147,7 +147,7 @@ TEST (Echo, HighFeedbackWithFiltersStaysStableAndDecays)
         return std::pair { noise[static_cast<size_t> (2 * n)], noise[static_cast<size_t> (2 * n + 1)] };
     }, 512);
 
-    ASSERT_TRUE (zen::test::allFinite (out.data(), out.size()));
+    ASSERT_TRUE (tessel::test::allFinite (out.data(), out.size()));
     auto energy = [&] (int second)
     {
         double e = 0.0;
@@ -269,7 +269,7 @@ TEST (Echo, SlowHostTempoNeverGrowsTheLineWhileProcessing)
 
     std::vector<float> block (2 * 256, 0.1f);
     {
-        zen::test::AllocationCounter allocations;
+        tessel::test::AllocationCounter allocations;
         rig.echo.process (block.data(), block.data(), 256);
         EXPECT_EQ (allocations.count(), 0);
     }
@@ -292,7 +292,7 @@ TEST (Echo, ALengthBeyondTheLineIsHeldAtItsLongestDelayWithoutTouchingTheHeap)
             rig.echo.process (block.data(), block.data(), 500);
     };
     {
-        zen::test::AllocationCounter allocations;
+        tessel::test::AllocationCounter allocations;
         rig.echo.setLength (0, 20000.0f);   // 160,000 samples: more than the line holds
         play (4000);
         rig.echo.setLength (0, 1000.0f);

@@ -13,11 +13,11 @@
 
 namespace
 {
-    using zen::test::stereoNoise;
+    using tessel::test::stereoNoise;
 
     struct ChainRig
     {
-        zen::test::ReverbParameterHost host;
+        tessel::test::ReverbParameterHost host;
         Effects effects { host.access };
         Effects::Queue queue;
         int blockSize;
@@ -325,7 +325,7 @@ TEST (Effects, FullChainRendersWithoutAllocating)
         blocks.push_back (stereoNoise (512, 200 + b));
 
     {
-        zen::test::AllocationCounter allocations;
+        tessel::test::AllocationCounter allocations;
         for (int n = 0; n < 60; ++n)
         {
             rig.effects.setTempo (n == 30 ? 5.0f : 120.0f);   // a very slow host tempo too
@@ -333,7 +333,7 @@ TEST (Effects, FullChainRendersWithoutAllocating)
                 rig.effects.requestReset();
             rig.post (ParamIndex::DelayLengthRight, 200 + n, n % 256);
             rig.render (blocks[static_cast<size_t> (n % 8)].data());
-            ASSERT_TRUE (zen::test::allFinite (rig.left.data(), rig.left.size()));
+            ASSERT_TRUE (tessel::test::allFinite (rig.left.data(), rig.left.size()));
         }
         EXPECT_EQ (allocations.count(), 0);
     }
@@ -378,7 +378,7 @@ TEST (Effects, BlocksLongerThanPreparedRunInPreparedChunks)
 
 TEST (Effects, RenderBeforePrepareIsSilentAndKeepsTheEvents)
 {
-    zen::test::ReverbParameterHost host;
+    tessel::test::ReverbParameterHost host;
     Effects effects (host.access);
     Effects::Queue queue;
     queue.push (AudioThreadRow, VoiceEvent (ParamIndex::DelayState, 1, 0));

@@ -11,10 +11,10 @@
 #include <random>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
     // The instrument's real parameters: the reverb and the chain read theirs from it.
-    using ReverbParameterHost = zen::ParameterLayoutHost;
+    using ReverbParameterHost = tessel::ParameterLayoutHost;
 
     // Stereo white noise in the engine-rate layout (interleaved), seeded.
     inline std::vector<float> stereoNoise (size_t frames, unsigned seed, float amplitude = 0.5f)

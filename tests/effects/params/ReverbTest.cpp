@@ -16,7 +16,7 @@ namespace
 
     struct ReverbRig
     {
-        zen::test::ReverbParameterHost host;
+        tessel::test::ReverbParameterHost host;
         ReverbEngine reverb { host.access, 48000.0f };
 
         ReverbRig()
@@ -85,7 +85,7 @@ TEST (Reverb, MixZeroPassesTheInputUnchanged)
     rig.reverb.modFreq = 2.0f;
     rig.reverb.mix = 0.0f;
 
-    const auto noise = zen::test::stereoNoise (20000, 3);
+    const auto noise = tessel::test::stereoNoise (20000, 3);
     const auto [left, right] = rig.run (noise);
     EXPECT_EQ (left, noise);
     EXPECT_EQ (right, noise);
@@ -182,10 +182,10 @@ TEST (Reverb, LongDecayStaysFiniteAndBounded)
     rig.reverb.damping = -0.2f;
     rig.reverb.mix = 1.0f;
 
-    auto input = zen::test::stereoNoise (48000, 11);
+    auto input = tessel::test::stereoNoise (48000, 11);
     input.resize (10 * 48000, 0.0f);
     const auto [left, right] = rig.run (input);
-    ASSERT_TRUE (zen::test::allFinite (left.data(), left.size()));
+    ASSERT_TRUE (tessel::test::allFinite (left.data(), left.size()));
     for (const float x : right)
         ASSERT_LT (std::abs (x), 10.0f);
 }
@@ -262,7 +262,7 @@ TEST (Reverb, VectorNetworkIsBitIdenticalToTheReference)
     fast.setSampleRate (rate);
     reference.setSampleRate (rate);
 
-    const auto noise = zen::test::stereoNoise (24000, 21);
+    const auto noise = tessel::test::stereoNoise (24000, 21);
     std::vector<float> a (noise.begin(), noise.begin() + 48000), b (a);
     std::vector<float> gains (48000), modulation (48000);
     for (size_t i = 0; i < gains.size(); ++i)
@@ -323,7 +323,7 @@ TEST (Reverb, AfterAGradualClearEveryBlockSoundsAsAfterAFullReset)
             rig->reverb.modFreq = 2.0f;
             rig->reverb.predelay = 1.0f;
             rig->reverb.mix = 0.5f;
-            rig->run (zen::test::stereoNoise (48000, 5));
+            rig->run (tessel::test::stereoNoise (48000, 5));
             rig->reverb.size = c.size;
             rig->reverb.predelay = c.predelay;
         }

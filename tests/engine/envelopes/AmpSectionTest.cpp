@@ -352,7 +352,7 @@ TEST_F (AmpFixture, RenderDoesNotAllocate)
     post (ParamIndex::AmpAttack, 0.01f);
     gateOn (0xFFFF);
     output.reserve (4 * blockSize);
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     render (blockSize, 0xFFFF);
     gateOff (0xFFFF, 64, 17);
     render (blockSize);

@@ -275,7 +275,7 @@ TEST (DualFilterBank, ProcessDoesNotAllocate)
         TestBank t (path);
         t.bank.closeTypeSegments (4);
         std::uint64_t active[2] = { ~std::uint64_t { 0 }, ~std::uint64_t { 0 } };
-        zen::test::AllocationCounter counter;
+        tessel::test::AllocationCounter counter;
         t.bank.process (active, 10, 256);
         t.bank.changeFilterType (4, 1);
         t.bank.process (active, 0, 256);

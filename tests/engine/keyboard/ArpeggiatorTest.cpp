@@ -6,8 +6,8 @@
 
 #include <functional>
 
-using zen::test::KeyboardRig;
-using zen::test::Trace;
+using tessel::test::KeyboardRig;
+using tessel::test::Trace;
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include <array>
 
-using zen::test::KeyboardRig;
-using zen::test::Trace;
+using tessel::test::KeyboardRig;
+using tessel::test::Trace;
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::KeyboardRig;
-using zen::test::Trace;
+using tessel::test::KeyboardRig;
+using tessel::test::Trace;
 
 namespace
 {
@@ -429,7 +429,7 @@ TEST (KeyboardHandler, NeverAllocatesWhileProcessing)
     auto block = [&]
     {
         {
-            zen::test::AllocationCounter counter;
+            tessel::test::AllocationCounter counter;
             rig.run();
             allocations += counter.count();
         }
@@ -478,7 +478,7 @@ TEST (KeyboardHandler, NeverAllocatesWhileProcessing)
     block();
 
     {
-        zen::test::AllocationCounter counter;
+        tessel::test::AllocationCounter counter;
         rig.handler.prepare();
         allocations += counter.count();
     }

@@ -25,7 +25,7 @@
 enum Function { Mono = 0, Duo = 1, Poly4 = 2, Poly8 = 3, Poly12 = 4, Poly16 = 5 };
 using Pitches = std::vector<int>;
 
-namespace zen::test
+namespace tessel::test
 {
 using Trace = std::vector<std::string>;
 

@@ -8,7 +8,7 @@
 
 TEST (KeyboardStress, NoNoteHangsAfterThousandsOfRandomSequences)
 {
-    zen::test::KeyboardStress stress;
+    tessel::test::KeyboardStress stress;
     int hanging = 0;
     std::uint32_t first = 0;
     for (std::uint32_t seed = 1; seed <= 4000; ++seed)
@@ -21,7 +21,7 @@ TEST (KeyboardStress, NoNoteHangsAfterThousandsOfRandomSequences)
 TEST (KeyboardStress, TheCheckSeesANoteThatHangs)
 {
     // Hold keeps a key; without its release the check must report the slot.
-    using Stress = zen::test::KeyboardStress;
+    using Stress = tessel::test::KeyboardStress;
     Stress stress;
     const Stress::Sequence held { { { ParamIndex::Function, 0, 0, "function" } },
                                   { { EventCode::midiNote (0, 60), 100, 0, "on" } } };

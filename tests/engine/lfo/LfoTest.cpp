@@ -489,7 +489,7 @@ TEST (Lfo, ControlStepsAllocateNothing)
 {
     LfoRig rig;
     rig.setUp (Lfo::userTable, 2.0f, LfoSettings::free, false);
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     for (int k = 0; k < 200; ++k)
     {
         rig.set (ParamIndex::LFO1TablePosition, k & 255);

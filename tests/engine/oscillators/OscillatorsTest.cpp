@@ -404,7 +404,7 @@ TEST_F (Bank, RenderingNeverAllocatesAndSurvivesAnyPitch)
     }
     renderBlock();
 
-    zen::test::AllocationCounter allocations;
+    tessel::test::AllocationCounter allocations;
     int kinds[][3] = { { 1, 3, 0 }, { 10, 4, 1 }, { 9, 10, 0 }, { 2, 3, 1 } };
     for (auto& k : kinds)
     {

@@ -492,7 +492,7 @@ TEST (TempoAndSync, AudioThreadCallsDoNotAllocate)
     rig.tempo.getLfoSync (1).setSyncMode (false, SyncableLfo::EnvRateClock);
     rig.block (64);
 
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     for (int i = 0; i < 200; ++i)
     {
         rig.block (1000, 333);

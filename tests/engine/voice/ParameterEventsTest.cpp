@@ -4,7 +4,7 @@
 
 #include <functional>
 
-using zen::test::VoiceEngineRig;
+using tessel::test::VoiceEngineRig;
 
 TEST (ParameterEvents, ConversionTable)
 {

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-using zen::test::VoiceEngineRig;
+using tessel::test::VoiceEngineRig;
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-using zen::test::VoiceEngineRig;
+using tessel::test::VoiceEngineRig;
 
 namespace
 {
@@ -262,7 +262,7 @@ TEST (VoiceEngine, ProcessDoesNotAllocate)
     for (int i = 0; i < 200; ++i)
         player.playBlock (256);
 
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     for (int i = 0; i < 2000; ++i)
         player.playBlock (1 + (i * 37) % 256);
     EXPECT_EQ (counter.count(), 0);

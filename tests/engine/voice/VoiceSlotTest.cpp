@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::VoiceEngineRig;
+using tessel::test::VoiceEngineRig;
 
 namespace
 {

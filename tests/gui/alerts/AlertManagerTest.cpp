@@ -64,7 +64,7 @@ TEST_F (AlertManagerTest, AlertsShowAtOnceNewestOnTopAndGoInAnyOrder)
     EXPECT_EQ (clicked, (std::vector<juce::String> { "Second:No" }));
     EXPECT_NE (secondAlive, nullptr);
     EXPECT_FALSE (second->isVisible());
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return secondAlive == nullptr; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return secondAlive == nullptr; }));
     EXPECT_EQ (manager->getAlerts().size(), 1);
     EXPECT_TRUE (first->isVisible());
     EXPECT_TRUE (overlay.isVisible());
@@ -73,7 +73,7 @@ TEST_F (AlertManagerTest, AlertsShowAtOnceNewestOnTopAndGoInAnyOrder)
     manager->showAlert ("Third", "three", nullptr, { "Close" });
     click (buttonOf (static_cast<AlertWithButtons*> (manager->getAlerts().getLast()), "Close"));
     click (buttonOf (first, "OK"));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getAlerts().isEmpty(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return manager->getAlerts().isEmpty(); }));
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (clicked.back(), "First:OK");
 }
@@ -84,7 +84,7 @@ TEST_F (AlertManagerTest, AHandlerMayOpenTheNextAlert)
         manager->showAlertWithTextbox ("Name", "New name", nullptr, { "OK", "Cancel" });
     }, { "Yes" });
     click (buttonOf (question, "Yes"));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getAlerts().size() == 1; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return manager->getAlerts().size() == 1; }));
     EXPECT_NE (dynamic_cast<AlertWithTextbox*> (manager->getAlerts().getFirst()), nullptr);
     EXPECT_TRUE (manager->getOverlay().isVisible());
 }
@@ -136,14 +136,14 @@ TEST (AlertOverlays, AlphaRules)
         AlertOverlayComponent overlay;
         overlay.setSize (20, 20);
         overlay.opacity = c.opacity;
-        const auto image = zen::test::paintComponent (overlay);
+        const auto image = tessel::test::paintComponent (overlay);
         EXPECT_EQ (int (image.getPixelAt (10, 10).getAlpha()), c.alpha) << c.opacity;
     }
 
     TranslucentOverlay dimmer;   // 0.4 black, corners of 33
     dimmer.setSize (200, 100);
-    const auto image = zen::test::paintComponent (dimmer);
-    EXPECT_EQ (zen::test::pixel (image, 100, 50), zen::test::argb (juce::Colour (0x66000000)));
+    const auto image = tessel::test::paintComponent (dimmer);
+    EXPECT_EQ (tessel::test::pixel (image, 100, 50), tessel::test::argb (juce::Colour (0x66000000)));
     EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);
 }
 
@@ -164,11 +164,11 @@ TEST_F (AlertManagerTest, WorkerAlertRunsOnItsThreadAndFinishesOnTheMessageThrea
 
     EXPECT_TRUE (manager->getOverlay().isVisible());
     // The job's progress reaches the bar through the message thread.
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return alert->getShownProgress() == 0.5; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alert->getShownProgress() == 0.5; }));
     EXPECT_EQ (threadName, "TS_AlertWithThread");
 
     release = true;
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return alive == nullptr; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alive == nullptr; }));
     EXPECT_TRUE (finishedOnMessageThread);
     EXPECT_TRUE (manager->getAlerts().isEmpty());
     EXPECT_FALSE (manager->getOverlay().isVisible());
@@ -178,7 +178,7 @@ TEST_F (AlertManagerTest, WorkerAlertRunsOnItsThreadAndFinishesOnTheMessageThrea
     manager->showAlertWithThread ("Quick", [] (AlertWithThread*) {}, [&] { done = true; });
     EXPECT_FALSE (done);
     EXPECT_EQ (manager->getAlerts().size(), 1);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getAlerts().isEmpty(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return manager->getAlerts().isEmpty(); }));
     EXPECT_TRUE (done);
 }
 
@@ -200,12 +200,12 @@ TEST_F (AlertManagerTest, StoppingTheManagerMidJobStopsTheWorkerBetweenUnits)
         returned = true;
     }, [&] { finished = true; });
 
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return started >= 2; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return started >= 2; }));
     manager.reset();
     EXPECT_TRUE (returned);
     EXPECT_EQ (started.load(), completed.load());
     EXPECT_LT (completed.load(), 1000);
-    zen::test::pumpFor (150);
+    tessel::test::pumpFor (150);
     EXPECT_FALSE (finished);
 }
 

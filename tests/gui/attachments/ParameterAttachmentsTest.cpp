@@ -64,9 +64,9 @@ protected:
     }
 
     // Lets the parameter tree copy its values into its state (and so into the undo history).
-    static void settle() { zen::test::pumpFor (400); }
+    static void settle() { tessel::test::pumpFor (400); }
 
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     HostRecorder recorder;
     juce::Slider slider;
     std::unique_ptr<Zen_SliderAttachment> attachment;
@@ -84,7 +84,7 @@ TEST_F (AttachmentTest, ADragIsOneGestureAndOneUndoStep)
 
     // The track spans the slider less its thumb margins; 20% to 60% of the way along.
     const auto x = [&] (double proportion) { return int (slider.getPositionOfValue (slider.proportionOfLengthToValue (proportion))); };
-    zen::test::drag (slider, { x (0.2), 20 }, { x (0.6), 20 });
+    tessel::test::drag (slider, { x (0.2), 20 }, { x (0.6), 20 });
     settle();
 
     EXPECT_NEAR (size.getValue(), 0.6f, 0.02f);
@@ -128,7 +128,7 @@ TEST_F (AttachmentTest, ParameterChangesReachTheControlUnlessLocked)
     std::thread automation ([&] { size.setValueNotifyingHost (0.75f); });
     automation.join();
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);            // other threads: on the message loop
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return slider.getValue() == 1.5; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return slider.getValue() == 1.5; }));
     EXPECT_TRUE (recorder.events.size() >= 2);            // nothing travelled back as a gesture
     EXPECT_EQ (recorder.count ("begin"), 0);
 
@@ -139,7 +139,7 @@ TEST_F (AttachmentTest, ParameterChangesReachTheControlUnlessLocked)
     EXPECT_DOUBLE_EQ (slider.getValue(), 1.5);
     std::thread lockedAutomation ([&] { size.sendValueChangedMessageToListeners (0.3f); });
     lockedAutomation.join();
-    zen::test::pumpFor (50);
+    tessel::test::pumpFor (50);
     EXPECT_DOUBLE_EQ (slider.getValue(), 1.5);
 
     size.locked = false;
@@ -151,7 +151,7 @@ TEST_F (AttachmentTest, ParameterChangesReachTheControlUnlessLocked)
     recorder.events.clear();
     attachment->refreshFromParameter();
     EXPECT_DOUBLE_EQ (slider.getValue(), 1.0);
-    zen::test::pumpFor (50);
+    tessel::test::pumpFor (50);
     EXPECT_TRUE (recorder.events.empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F (AttachmentTest, WholeNumberParameterTextsAndDoubleClick)
 
     // A plain double-click returns to the default.
     EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), transpose.convertFrom0to1 (transpose.getDefaultValue()));
-    zen::test::doubleClick (slider, { 150, 20 });
+    tessel::test::doubleClick (slider, { 150, 20 });
     EXPECT_FLOAT_EQ (transpose.getValue(), transpose.getDefaultValue());
 }
 
@@ -181,13 +181,13 @@ TEST_F (AttachmentTest, AParameterThatChangesItsRangeIsFollowed)
 {
     auto& amount = static_cast<ModalFloatParameter&> (bind ("AuxModAmount", &host.undoManager));
     amount.setMode (0);
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     amount.setValueNotifyingHost (0.75f);
     EXPECT_DOUBLE_EQ (slider.getMinimum(), -7.0);
     EXPECT_DOUBLE_EQ (slider.getValue(), 3.5);
 
     amount.setMode (7);   // "Osc Mix": -100..100 %
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return slider.getMaximum() == 100.0; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return slider.getMaximum() == 100.0; }));
     EXPECT_DOUBLE_EQ (slider.getMinimum(), -100.0);
     EXPECT_DOUBLE_EQ (slider.getValue(), 50.0);
     EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), 0.0);
@@ -197,14 +197,14 @@ TEST_F (AttachmentTest, AParameterThatChangesItsRangeIsFollowed)
 
     // Still one listener entry: a drag is one gesture, not two.
     recorder.events.clear();
-    zen::test::drag (slider, { 60, 20 }, { 140, 20 });
+    tessel::test::drag (slider, { 60, 20 }, { 140, 20 });
     EXPECT_EQ (recorder.count ("begin"), 1);
     EXPECT_EQ (recorder.count ("end"), 1);
 }
 
 TEST (ButtonAttachment, TogglesAreCompleteGesturesAndFollowTheParameterUnlessLocked)
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     auto& chorus = host.get ("ChorusState");
     HostRecorder recorder;
     recorder.watched = chorus.getParameterIndex();
@@ -218,7 +218,7 @@ TEST (ButtonAttachment, TogglesAreCompleteGesturesAndFollowTheParameterUnlessLoc
 
     recorder.events.clear();
     button.triggerClick();
-    zen::test::pumpFor (20);
+    tessel::test::pumpFor (20);
     EXPECT_FALSE (button.getToggleState());
     EXPECT_EQ (recorder.events, (std::vector<std::string> { "begin", "value 0.000", "end" }));
 

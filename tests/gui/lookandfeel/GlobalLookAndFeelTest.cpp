@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 using tessel::gui::GlobalLookAndFeel;
-using zen::test::argb;
-using zen::test::drawInto;
-using zen::test::pixel;
+using tessel::test::argb;
+using tessel::test::drawInto;
+using tessel::test::pixel;
 
 namespace
 {

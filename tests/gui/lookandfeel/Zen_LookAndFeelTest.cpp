@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::argb;
-using zen::test::drawInto;
-using zen::test::numberedStrip;
-using zen::test::pixel;
+using tessel::test::argb;
+using tessel::test::drawInto;
+using tessel::test::numberedStrip;
+using tessel::test::pixel;
 
 TEST (Zen_LookAndFeel, ColourTable)
 {
@@ -121,7 +121,7 @@ TEST (Zen_LookAndFeel, TipBackgroundUsesTheDefaultLookAndFeelsTooltipColours)
 
 TEST (Zen_LookAndFeel, PointingHandOverButtonsDisplaysAndMacroHandlesOnly)
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     Zen_LookAndFeel lookAndFeel;
     juce::Component panel;
     panel.setLookAndFeel (&lookAndFeel);

@@ -13,7 +13,7 @@ namespace
 {
 struct MacroDisplay : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     juce::ValueTree corona { "MacroGUIState" };
     tessel::MacroProcessorParameter& macro2 = *dynamic_cast<tessel::MacroProcessorParameter*> (host.state.getParameter ("macro2"));
 
@@ -69,13 +69,13 @@ TEST_F (MacroDisplay, PressingTheDisplayOrTheHandleShowsThatMacrosCoronas)
 {
     tessel::gui::Macro_Display display (host.state, macro2, &corona);
     display.setBounds (0, 0, 71, 27);
-    display.mouseDown (zen::test::mouseAt (display, { 5.0f, 5.0f }));
+    display.mouseDown (tessel::test::mouseAt (display, { 5.0f, 5.0f }));
     EXPECT_EQ ((int) corona["coronasAreVisible"], 2);
     juce::PopupMenu::dismissAllActiveMenus();
 
     tessel::gui::MacroDraggable handle;
     handle.macroIndex = 4;
     handle.stateTree = &corona;
-    handle.mouseDown (zen::test::mouseAt (handle, { 1.0f, 1.0f }));   // no drag follows
+    handle.mouseDown (tessel::test::mouseAt (handle, { 1.0f, 1.0f }));   // no drag follows
     EXPECT_EQ ((int) corona["coronasAreVisible"], 4);
 }

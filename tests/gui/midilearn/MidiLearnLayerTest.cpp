@@ -50,7 +50,7 @@ protected:
         manager.assignMapping (controller);
     }
 
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     Zen_MidiCCManager manager { host.state,
                                 tessel::platform::productUserDataFolder().getChildFile ("Data/data.tessel").getFullPathName(),
                                 "Volume" };
@@ -112,10 +112,10 @@ TEST_F (MidiLearnLayerTest, ClicksChooseTheTargetAndDoubleClicksRemoveMappings)
     EXPECT_TRUE (resonance.overlay.isLearnTarget);
 
     // Unmapped: nothing happens. Mapped: the mapping goes and "--" shows.
-    zen::test::doubleClick (resonance.overlay, { 50, 50 });
+    tessel::test::doubleClick (resonance.overlay, { 50, 50 });
     EXPECT_EQ (resonance.mappedController, -1);
     EXPECT_EQ (manager.getMappedCC ("FilterFreq"), 74);
-    zen::test::doubleClick (cutoff.overlay, { 50, 50 });
+    tessel::test::doubleClick (cutoff.overlay, { 50, 50 });
     EXPECT_EQ (cutoff.mappedController, -1);
     EXPECT_EQ (manager.getMappedCC ("FilterFreq"), -1);
 }
@@ -128,7 +128,7 @@ TEST_F (MidiLearnLayerTest, LearnFaceGreyAlphaAndFont)
 
     manager.setLearnMode (true);
     cutoff.overlay.overlayOpacity = 0.75f;
-    const auto face = zen::test::paintComponent (cutoff);
+    const auto face = tessel::test::paintComponent (cutoff);
     const auto grey = face.getPixelAt (2, 2);   // read back from premultiplied storage
     EXPECT_EQ (grey.getAlpha(), 191);
     EXPECT_NEAR (grey.getRed(), 0x80, 2);

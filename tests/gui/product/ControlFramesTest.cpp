@@ -49,7 +49,7 @@ TEST (ControlFrames, CoronaRunsFromThePositionByTheTotalAmountWithinTheTravel)
 
 TEST (ModulationDestinations, AmountsAreFoundByIdentifierForEveryChoice)
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     for (const char* destination : { "ModWheelDest", "AftertouchDest", "ExpressionDest", "VelocityDest" })
     {
         SCOPED_TRACE (destination);

@@ -18,15 +18,15 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::numberedStrip;
+using tessel::test::numberedStrip;
 
 namespace
 {
 struct ProductControls : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
 
-    static int frameShown (juce::Component& c) { return zen::test::paintComponent (c).getPixelAt (1, 1).getRed(); }
+    static int frameShown (juce::Component& c) { return tessel::test::paintComponent (c).getPixelAt (1, 1).getRed(); }
     static bool isCyanish (juce::Colour c) { return c.getBlue() > 150 && c.getGreen() > 150 && c.getRed() < 120; }
 };
 }
@@ -48,8 +48,8 @@ TEST_F (ProductControls, SwitchShowsTheFrameOfItsPositionAndJumpsToTheClickedOne
         EXPECT_EQ (frameShown (glide), c.frame) << c.value;
     }
 
-    zen::test::drag (glide, { 15, 14 }, { 15, 14 }, 1);   // a click on the left third
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return host.plain ("GlideSpread") == 0.0f; }));
+    tessel::test::drag (glide, { 15, 14 }, { 15, 14 }, 1);   // a click on the left third
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return host.plain ("GlideSpread") == 0.0f; }));
 
     // The unbound form: positions 0 .. n - 1, one frame each.
     Zen_Switch plain (numberedStrip (20, 10, 4), 4);
@@ -66,8 +66,8 @@ TEST_F (ProductControls, SwitchWithoutItsStripLabelsItsPositionsAndLightsTheCurr
     auto& parameter = host.get ("RingModulation");
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (1.0f));
 
-    const auto image = zen::test::paintComponent (ring);
-    EXPECT_EQ (zen::test::pixel (image, 2, 15), zen::test::argb (0xff2b2929u));
+    const auto image = tessel::test::paintComponent (ring);
+    EXPECT_EQ (tessel::test::pixel (image, 2, 15), tessel::test::argb (0xff2b2929u));
     const auto litIn = [&] (int column) {
         for (int x = column * 50; x < column * 50 + 50; ++x)
             for (int y = 0; y < 30; ++y)
@@ -90,14 +90,14 @@ TEST_F (ProductControls, ButtonTogglesItsParameter)
     EXPECT_EQ (chord.getName(), "ChordMode");
 
     chord.triggerClick();
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return host.plain ("ChordMode") == 1.0f; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return host.plain ("ChordMode") == 1.0f; }));
     EXPECT_TRUE (chord.getToggleState());
     chord.triggerClick();
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return host.plain ("ChordMode") == 0.0f; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return host.plain ("ChordMode") == 0.0f; }));
 
     // The parameter's changes reach the button.
     host.get ("ChordMode").setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return chord.getToggleState(); }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return chord.getToggleState(); }));
 }
 
 TEST_F (ProductControls, PitchBendWheelSpringsBackWhereverTheDragEnds)
@@ -107,12 +107,12 @@ TEST_F (ProductControls, PitchBendWheelSpringsBackWhereverTheDragEnds)
     bend.setValue (0.0, juce::sendNotificationSync);
     ASSERT_NEAR (host.plain ("PitchBend"), 0.0f, 1.0f);
 
-    bend.mouseDown (zen::test::mouse::event (bend, { 40, 112 }, { 40, 112 }, true, 1, false));
-    bend.mouseDrag (zen::test::mouse::event (bend, { 40, 20 }, { 40, 112 }, true, 1, true));
+    bend.mouseDown (tessel::test::mouse::event (bend, { 40, 112 }, { 40, 112 }, true, 1, false));
+    bend.mouseDrag (tessel::test::mouse::event (bend, { 40, 20 }, { 40, 112 }, true, 1, true));
     ASSERT_GT (host.plain ("PitchBend"), 1000.0f);
     EXPECT_GT (frameShown (bend), 63);
-    bend.mouseUp (zen::test::mouse::event (bend, { 300, -400 }, { 40, 112 }, false, 1, true));   // released far outside
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return std::abs (host.plain ("PitchBend")) < 1.0f; }));
+    bend.mouseUp (tessel::test::mouse::event (bend, { 300, -400 }, { 40, 112 }, false, 1, true));   // released far outside
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return std::abs (host.plain ("PitchBend")) < 1.0f; }));
     EXPECT_EQ (frameShown (bend), 63);
 }
 
@@ -125,7 +125,7 @@ TEST_F (ProductControls, MacroDisplayShowsItsCountAsAFrameUpToTheLastOne)
 
     macro.addMapping ("FilterFreq");
     macro.addMapping ("FilterQ");
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return display.getValue() == 2.0; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return display.getValue() == 2.0; }));
     EXPECT_EQ (frameShown (display), 2);
 
     display.setValue (40.0, juce::dontSendNotification);   // more mappings than frames
@@ -170,13 +170,13 @@ TEST_F (ProductControls, EveryMappableControlShowsTheLearnFaceAndTheOthersDoNot)
     for (const auto& p : probes)
     {
         p.layer->setMidiCCManager (&manager);
-        before.push_back (zen::test::argbAt (zen::test::paintComponent (*p.control), p.at.x, p.at.y));
+        before.push_back (tessel::test::argbAt (tessel::test::paintComponent (*p.control), p.at.x, p.at.y));
     }
     manager.setLearnMode (true);
     for (size_t i = 0; i < std::size (probes); ++i)
     {
         const auto& p = probes[i];
-        const auto now = zen::test::argbAt (zen::test::paintComponent (*p.control), p.at.x, p.at.y);
+        const auto now = tessel::test::argbAt (tessel::test::paintComponent (*p.control), p.at.x, p.at.y);
         EXPECT_EQ (now != before[i], p.mappable) << p.control->getName() << " (probe " << i << ")";
     }
     manager.setLearnMode (false);

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::mouseAt;
-using zen::test::numberedStrip;
+using tessel::test::mouseAt;
+using tessel::test::numberedStrip;
 
 namespace
 {
@@ -55,7 +55,7 @@ struct ChangeCounter : juce::AudioProcessorParameter::Listener
 
 struct ProductDisplays : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
 
     void set (const char* id, float plainValue)
     {
@@ -80,7 +80,7 @@ TEST_F (ProductDisplays, ShowTheFrameOfTheCurrentChoice)
         display.setBounds (0, 0, 85, 62);
         set (c.id, c.value);
         EXPECT_EQ (display.getSourceY(), c.frame * 62) << c.id << " at " << c.value;
-        EXPECT_EQ (zen::test::paintComponent (display).getPixelAt (40, 30).getRed(), c.frame) << c.id << " at " << c.value;
+        EXPECT_EQ (tessel::test::paintComponent (display).getPixelAt (40, 30).getRed(), c.frame) << c.id << " at " << c.value;
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F (ProductDisplays, ALeftClickStepsAndWrapsTheHotspotOrRightButtonOpensTheM
     for (float expected : { 1.0f, 2.0f, 3.0f, 0.0f })
     {
         click (sync, { 30.0f, 40.0f });
-        EXPECT_TRUE (zen::test::pumpUntil ([&] { return host.plain ("LFO1Sync") == expected; })) << expected;
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return host.plain ("LFO1Sync") == expected; })) << expected;
     }
     EXPECT_EQ (sync.popups, 0);
 
@@ -117,11 +117,11 @@ TEST_F (ProductDisplays, ALeftClickStepsAndWrapsTheHotspotOrRightButtonOpensTheM
     ChangeCounter counter;
     host.get ("LFO1Sync").addListener (&counter);
     sync.chosen (3);
-    zen::test::pumpFor (50);
+    tessel::test::pumpFor (50);
     EXPECT_EQ (counter.changes, 0);
     sync.chosen (0);                 // dismissed
     sync.chosen (2);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return host.plain ("LFO1Sync") == 1.0f; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return host.plain ("LFO1Sync") == 1.0f; }));
     EXPECT_EQ (counter.changes, 1);
     host.get ("LFO1Sync").removeListener (&counter);
 
@@ -141,11 +141,11 @@ TEST_F (ProductDisplays, MenuIdsFollowARangeThatDoesNotStartAtZero)
 
     click (pan, { 75.0f, 5.0f });
     pan.chosen (5);                   // the fourth choice, value 4
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return host.plain ("PanMode") == 4.0f; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return host.plain ("PanMode") == 4.0f; }));
 
     set ("PanMode", 5.0f);
     click (pan, { 30.0f, 40.0f });   // past the last choice: back to the first
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return host.plain ("PanMode") == 1.0f; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return host.plain ("PanMode") == 1.0f; }));
 }
 
 TEST_F (ProductDisplays, WithoutChoiceTextsTheDisplayStepsByClicks)
@@ -155,14 +155,14 @@ TEST_F (ProductDisplays, WithoutChoiceTextsTheDisplayStepsByClicks)
     display.setBounds (0, 0, 85, 62);
     EXPECT_FALSE (display.hasMenuItems());
     set ("ModWheelFilterFreqAmount", 10.0f);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return display.getValue() == 10.0; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return display.getValue() == 10.0; }));
 
     struct Case { float y; juce::ModifierKeys mods; double expected; };
     for (const auto& c : { Case { 50.0f, {}, 11.0 }, Case { 10.0f, {}, 10.0 }, Case { 10.0f, {}, 9.0 },
                            Case { 50.0f, juce::ModifierKeys::rightButtonModifier, 10.0 } })
     {
         click (display, { 75.0f, c.y }, c.mods);
-        EXPECT_TRUE (zen::test::pumpUntil ([&] { return std::abs (host.plain ("ModWheelFilterFreqAmount") - c.expected) < 1e-3; }))
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return std::abs (host.plain ("ModWheelFilterFreqAmount") - c.expected) < 1e-3; }))
             << c.y << " -> " << c.expected;
     }
     EXPECT_EQ (display.popups, 0);
@@ -187,7 +187,7 @@ TEST_F (ProductDisplays, DestinationMenusCarryEachDestinationsAmount)
 
     // Changes from another thread arrive through the asynchronous update.
     std::thread ([&] { host.get ("ModWheelDriveAmount").setValueNotifyingHost (1.0f); }).join();
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return textOf (0) == "Drive (100%)"; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return textOf (0) == "Drive (100%)"; }));
 
     // A locked amount does not move.
     host.get ("ModWheelFilterQAmount").locked = true;
@@ -223,7 +223,7 @@ TEST_F (ProductDisplays, WithoutItsStripShowsChevronsOnlyTowardsFurtherChoices)
     filter.setBounds (0, 0, 100, 60);
     // The brightest pixel around each chevron's apex.
     const auto brightestNear = [&] (int cx, int cy) {
-        const auto image = zen::test::paintComponent (filter);
+        const auto image = tessel::test::paintComponent (filter);
         float best = 0.0f;
         for (int x = cx - 3; x <= cx + 3; ++x)
             for (int y = cy - 2; y <= cy + 2; ++y)
@@ -234,11 +234,11 @@ TEST_F (ProductDisplays, WithoutItsStripShowsChevronsOnlyTowardsFurtherChoices)
     for (const auto& c : { Case { 0.0f, false, true }, Case { 4.0f, true, true }, Case { 8.0f, true, false } })
     {
         set ("FilterType", c.value);
-        EXPECT_TRUE (zen::test::pumpUntil ([&] { return filter.getValue() == c.value; }));
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return filter.getValue() == c.value; }));
         EXPECT_EQ (brightestNear (85, 7) > 0.6f, c.up) << c.value;
         EXPECT_EQ (brightestNear (85, 53) > 0.6f, c.down) << c.value;
     }
-    EXPECT_EQ (zen::test::pixel (zen::test::paintComponent (filter), 50, 2), zen::test::argb (0xff2b2929u));
+    EXPECT_EQ (tessel::test::pixel (tessel::test::paintComponent (filter), 50, 2), tessel::test::argb (0xff2b2929u));
 }
 
 TEST_F (ProductDisplays, TheMenuOpensAsARealWindowAndDismissingItChangesNothing)
@@ -251,10 +251,10 @@ TEST_F (ProductDisplays, TheMenuOpensAsARealWindowAndDismissingItChangesNothing)
     const int windows = juce::Desktop::getInstance().getNumComponents();
 
     click (sync, { 10.0f, 50.0f }, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windows; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windows; }));
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == windows; }));
-    zen::test::pumpFor (50);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == windows; }));
+    tessel::test::pumpFor (50);
     EXPECT_EQ (host.plain ("LFO1Sync"), 2.0f);
     sync.removeFromDesktop();
 }

@@ -17,7 +17,7 @@ constexpr float degree = 0.017453292f;
 
 struct ProductKnob : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     juce::ValueTree corona { "MacroGUIState" };
     Zen_Knob knob { "FilterFreq", host.state };
 
@@ -25,7 +25,7 @@ struct ProductKnob : testing::Test
     {
         knob.setBounds (0, 0, 90, 103);
         knob.setCoronaTree (&corona);
-        knob.setKnobImage (zen::test::numberedStrip (90, 103, 127));
+        knob.setKnobImage (tessel::test::numberedStrip (90, 103, 127));
     }
 
     tessel::MacroProcessorParameter& macro (int number)
@@ -33,7 +33,7 @@ struct ProductKnob : testing::Test
         return host.get<tessel::MacroProcessorParameter> (("macro" + juce::String (number)).toRawUTF8());
     }
     void moveTo (double proportion) { knob.setValue (knob.proportionOfLengthToValue (proportion), juce::sendNotificationSync); }
-    juce::Image paint() { return zen::test::paintComponent (knob); }
+    juce::Image paint() { return tessel::test::paintComponent (knob); }
     // A point on the corona ring (radii 22 to 27 around (45, 33)).
     static juce::Point<int> onRing (float degrees)
     {
@@ -152,13 +152,13 @@ TEST_F (ProductKnob, WithoutItsStripDrawsAVectorKnobWithItsValueArc)
     const auto arcAtThreeOClock = [&] (double proportion) {
         bare.setValue (bare.proportionOfLengthToValue (proportion));
         // Drawn where the strip's knob sits: centred 33 below the top, arc radius 27.
-        const auto c = zen::test::paintComponent (bare).getPixelAt (72, 33);
+        const auto c = tessel::test::paintComponent (bare).getPixelAt (72, 33);
         return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 80;
     };
     EXPECT_FALSE (arcAtThreeOClock (0.0));
     EXPECT_TRUE (arcAtThreeOClock (1.0));
-    EXPECT_TRUE (zen::test::paintComponent (bare).getPixelAt (45, 33).isOpaque());   // the body
-    EXPECT_EQ (zen::test::paintComponent (bare).getPixelAt (45, 90).getAlpha(), 0);  // nothing over the label area
+    EXPECT_TRUE (tessel::test::paintComponent (bare).getPixelAt (45, 33).isOpaque());   // the body
+    EXPECT_EQ (tessel::test::paintComponent (bare).getPixelAt (45, 90).getAlpha(), 0);  // nothing over the label area
 }
 
 TEST (ProductKnobSkin, ShowsTheSkinsFramesAtTheStartMiddleAndEndOfItsTravel)
@@ -166,7 +166,7 @@ TEST (ProductKnobSkin, ShowsTheSkinsFramesAtTheStartMiddleAndEndOfItsTravel)
     const juce::File builtArchive (ZEN_BINARY_DIR "/skin/data.cpt5");
     ASSERT_TRUE (builtArchive.existsAsFile()) << "build the zen_skin target";
     tessel::ArchiveImageSource::useArchive (builtArchive);
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     {
         Zen_Knob knob ("FilterFreq", host.state);
         knob.setBounds (0, 0, 90, 103);
@@ -177,13 +177,13 @@ TEST (ProductKnobSkin, ShowsTheSkinsFramesAtTheStartMiddleAndEndOfItsTravel)
         for (const auto& [proportion, frame] : { std::pair { 0.0, 0 }, std::pair { 0.5, 63 }, std::pair { 1.0, 126 } })
         {
             knob.setValue (knob.proportionOfLengthToValue (proportion));
-            const auto image = zen::test::paintComponent (knob);
+            const auto image = tessel::test::paintComponent (knob);
             // On the value arc and on the indicator's circle, all round the knob.
             for (float degrees = 0.0f; degrees < 360.0f; degrees += 30.0f)
                 for (float radius : { 12.0f, 24.5f })
                 {
                     const auto p = centre.getPointOnCircumference (radius, degrees * degree).roundToInt();
-                    EXPECT_EQ (zen::test::pixel (image, p.x, p.y), zen::test::argb (strip.getPixelAt (p.x, frame * 103 + p.y)))
+                    EXPECT_EQ (tessel::test::pixel (image, p.x, p.y), tessel::test::argb (strip.getPixelAt (p.x, frame * 103 + p.y)))
                         << "frame " << frame << " at " << degrees << " degrees, radius " << radius;
                 }
         }

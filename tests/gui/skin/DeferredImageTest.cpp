@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::expectSamePixels;
+using tessel::test::expectSamePixels;
 
 TEST (DeferredImage, DescribesAtOnceAndDecodesToWhatTheFileHolds)
 {
     for (const auto& [label, bytes, format] : {
-             std::tuple { "RGBA", zen::test::encodeImage (zen::test::patternImage (juce::Image::ARGB), juce::PNGImageFormat()), juce::Image::ARGB },
-             std::tuple { "RGB", zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB), juce::PNGImageFormat()), juce::Image::RGB },
-             std::tuple { "JPEG", zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB), juce::JPEGImageFormat()), juce::Image::RGB } })
+             std::tuple { "RGBA", tessel::test::encodeImage (tessel::test::patternImage (juce::Image::ARGB), juce::PNGImageFormat()), juce::Image::ARGB },
+             std::tuple { "RGB", tessel::test::encodeImage (tessel::test::patternImage (juce::Image::RGB), juce::PNGImageFormat()), juce::Image::RGB },
+             std::tuple { "JPEG", tessel::test::encodeImage (tessel::test::patternImage (juce::Image::RGB), juce::JPEGImageFormat()), juce::Image::RGB } })
     {
         SCOPED_TRACE (label);
         const auto deferred = tessel::DeferredImage::decodeInBackground (bytes);
@@ -43,7 +43,7 @@ TEST (DeferredImage, DescribesAtOnceAndDecodesToWhatTheFileHolds)
 // read as transparent instead of crashing the decoder.
 TEST (DeferredImage, ACutFileReadsAsTransparent)
 {
-    const auto whole = zen::test::encodeImage (zen::test::patternImage (juce::Image::ARGB), juce::PNGImageFormat());
+    const auto whole = tessel::test::encodeImage (tessel::test::patternImage (juce::Image::ARGB), juce::PNGImageFormat());
     const juce::MemoryBlock cut (whole.getData(), whole.getSize() / 2);
     const auto image = tessel::DeferredImage::decodeInBackground (cut);
     ASSERT_TRUE (image.isValid());

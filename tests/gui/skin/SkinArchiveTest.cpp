@@ -111,7 +111,7 @@ const Expected tableEditor[] = {
     { "Wavetable-3D/waveform-editor-knob.png", 127, 165, 258 },
 };
 
-int positionsOf (zen::ParameterLayoutHost& host, const char* identifier)
+int positionsOf (tessel::ParameterLayoutHost& host, const char* identifier)
 {
     const auto range = host.state.getParameter (identifier)->getNormalisableRange();
     return (int) (range.end - range.start) + 1;
@@ -128,7 +128,7 @@ TEST (SkinArchive, EveryEntryDecodesWithItsFramesAndSize)
     const tessel::ArchiveImageSource source (builtArchive);
     ASSERT_TRUE (source.isAvailable());
 
-    zen::ParameterLayoutHost parameters;
+    tessel::ParameterLayoutHost parameters;
     int checked = 0;
     const auto check = [&] (const Expected& e) {
         SCOPED_TRACE (e.name);

@@ -89,7 +89,7 @@ juce::Image frameworkDecode (const juce::MemoryBlock& bytes)
 
 void expectSameImage (const juce::Image& ours, const juce::Image& theirs)
 {
-    zen::test::expectSamePixels (ours, theirs);
+    tessel::test::expectSamePixels (ours, theirs);
     if (ours.isValid() && theirs.isValid())
     {
         EXPECT_EQ ((bool) ours.getProperties()->getWithDefault ("originalImageHadAlpha", -1),
@@ -133,7 +133,7 @@ TEST (SkinImageDecoder, DecodesEveryLayoutExactlyAsTheFrameworkDoes)
     }
 
     SCOPED_TRACE ("JPEG");
-    expectDecodesLikeTheFramework (zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB, 53, 29), juce::JPEGImageFormat()));
+    expectDecodesLikeTheFramework (tessel::test::encodeImage (tessel::test::patternImage (juce::Image::RGB, 53, 29), juce::JPEGImageFormat()));
 }
 
 // The plain layouts go the quick way: every row filter, and images large enough to be
@@ -186,8 +186,8 @@ TEST (SkinImageDecoder, TheBuiltSkinDecodesExactlyAsTheFrameworkReadsIt)
 
 TEST (SkinImageDecoder, CutOrDamagedFilesDecodeToNothing)
 {
-    for (const auto& [label, bytes] : { std::pair { "PNG", zen::test::encodeImage (zen::test::patternImage (juce::Image::ARGB, 37, 23), juce::PNGImageFormat()) },
-                                        std::pair { "JPEG", zen::test::encodeImage (zen::test::patternImage (juce::Image::RGB, 37, 23), juce::JPEGImageFormat()) } })
+    for (const auto& [label, bytes] : { std::pair { "PNG", tessel::test::encodeImage (tessel::test::patternImage (juce::Image::ARGB, 37, 23), juce::PNGImageFormat()) },
+                                        std::pair { "JPEG", tessel::test::encodeImage (tessel::test::patternImage (juce::Image::RGB, 37, 23), juce::JPEGImageFormat()) } })
     {
         SCOPED_TRACE (label);
         const auto* data = static_cast<const char*> (bytes.getData());

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using tessel::gui::Slider;
-using zen::test::mouseAt;
+using tessel::test::mouseAt;
 
 namespace
 {
@@ -22,7 +22,7 @@ struct KeyedSlider : Slider
 
 struct BoundSlider : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     KeyedSlider slider;
     juce::ValueTree corona { "MacroGUIState" };
 

@@ -40,7 +40,7 @@ struct HoverWindow : testing::Test
         window.addAndMakeVisible (owner);
         window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window.setVisible (true);
-        zen::testkit::runMessagesFor (50);
+        tessel::testkit::runMessagesFor (50);
         window.toFront (true);   // the framework shows plain tips only in the active application
     }
 
@@ -76,7 +76,7 @@ TEST_F (HoverWindow, ExistsOnlyWhileTheMouseIsOnAWidgetWithATip)
     moveMouseTo ({ 399, 299 });   // → owner's background
     EXPECT_EQ (tips->getWindow(), created) << "kept while the mouse passes between tipped widgets";
 
-    zen::testkit::runMessagesFor (HoverTooltipWindow::retireAfterMs + 300);
+    tessel::testkit::runMessagesFor (HoverTooltipWindow::retireAfterMs + 300);
     EXPECT_EQ (tips->getWindow(), nullptr) << "gone once the mouse has stayed off tipped widgets";
 
     moveMouseTo ({ 130, 170 });
@@ -114,14 +114,14 @@ TEST_F (HoverWindow, TipsShowAfterTheDelayAndSwitchAtOnceBetweenWidgets)
     for (int round = 0; round < 10; ++round)
     {
         moveMouseTo ({ 900, 900 });
-        zen::testkit::runMessagesFor (50);
+        tessel::testkit::runMessagesFor (50);
         window.toFront (true);
-        zen::testkit::runMessagesFor (50);
+        tessel::testkit::runMessagesFor (50);
 
         bool focusHeld = juce::Process::isForegroundProcess();
         const auto waitFor = [&] (std::function<bool()> condition, int milliseconds)
         {
-            const bool met = zen::test::pumpUntil (condition, milliseconds);
+            const bool met = tessel::test::pumpUntil (condition, milliseconds);
             focusHeld = focusHeld && juce::Process::isForegroundProcess();
             return met;
         };

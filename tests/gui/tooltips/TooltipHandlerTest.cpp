@@ -33,7 +33,7 @@ struct Control : juce::Component, TooltipClient
 
 struct Tips : testing::Test
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     Zen_LookAndFeel lookAndFeel;
     juce::Component root;
     std::unique_ptr<TooltipHandler> handler;
@@ -66,11 +66,11 @@ struct Tips : testing::Test
 
     void press (juce::Component& c, int clicks = 1)
     {
-        handler->mouseDown (zen::test::mouse::event (c, { 5, 5 }, { 5, 5 }, true, clicks, false));
+        handler->mouseDown (tessel::test::mouse::event (c, { 5, 5 }, { 5, 5 }, true, clicks, false));
     }
     void release (juce::Component& c)
     {
-        handler->mouseUp (zen::test::mouse::event (c, { 5, 5 }, { 5, 5 }, false, 1, false));
+        handler->mouseUp (tessel::test::mouse::event (c, { 5, 5 }, { 5, 5 }, false, 1, false));
     }
 
     void setFromHost (const char* id, float normalised)
@@ -100,13 +100,13 @@ TEST_F (Tips, TipShowsItsBoxAndOutlineUnderTheValueText)
     // the box takes.
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     press (*freq);
-    const auto image = zen::test::paintComponent (tip());
+    const auto image = tessel::test::paintComponent (tip());
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     const int w = image.getWidth(), h = image.getHeight();
     ASSERT_GT (w, 20);
-    using zen::test::argb;
-    using zen::test::pixel;
+    using tessel::test::argb;
+    using tessel::test::pixel;
     EXPECT_EQ (pixel (image, w / 2, 0), argb (0xff808080)) << "outline";
     EXPECT_EQ (pixel (image, 0, h / 2), argb (0xff808080)) << "outline";
     EXPECT_EQ (pixel (image, 3, h / 2), argb (0xff363333)) << "box, left of the centred text";
@@ -196,14 +196,14 @@ TEST_F (Tips, AParameterChangeShowsTheTipAfterAShowDelayThenTimesOut)
     EXPECT_TRUE (handler->isShowDelayRunning());
     EXPECT_FALSE (handler->isTimerRunning()) << "the time-out waits for the value to rest";
 
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
 
     // Continued automation starts the delay again and holds the time-out back.
     setFromHost ("FilterFreq", 0.31f);
     EXPECT_TRUE (handler->isShowDelayRunning());
     EXPECT_FALSE (handler->isTimerRunning());
 
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
     EXPECT_EQ (handler->getTimerInterval(), 5000);
     EXPECT_TRUE (tip().isVisible());
 }
@@ -247,7 +247,7 @@ TEST_F (Tips, ChangesFromPlainThreadsReachTheTipOnTheNextTickWithoutAllocating)
     long allocations = -1;
     std::thread automation ([&]
     {
-        zen::test::AllocationCounter counter;
+        tessel::test::AllocationCounter counter;
         for (int i = 1; i <= 100; ++i)
             parameter.setValueNotifyingHost (0.002f * float (i));
         allocations = counter.count();
@@ -258,16 +258,16 @@ TEST_F (Tips, ChangesFromPlainThreadsReachTheTipOnTheNextTickWithoutAllocating)
     EXPECT_FALSE (tip().isVisible()) << "nothing is drawn off the message thread";
     EXPECT_EQ (handler->pendingIds(), 100u);
 
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
     EXPECT_EQ (handler->getCurrentClient(), freq.get());
     EXPECT_EQ (handler->pendingIds(), 0u);
 
     // The queue timer stops on the first tick that finds nothing, and a later change from
     // the host's thread still arrives.
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! handler->isQueueTimerRunning(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! handler->isQueueTimerRunning(); }, 1000));
     handler->hideTooltip();
     std::thread ([&] { parameter.setValueNotifyingHost (0.5f); }).join();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
     EXPECT_EQ (tip().label.getText(), freq->getTooltipText());
 }
 
@@ -309,7 +309,7 @@ TEST_F (Tips, AMacroAmountShowsTheMacroTextUntilTheNextPress)
     macro.addMapping ("FilterFreq");
     auto& p = *host.state.getParameter ("FilterFreq");
     p.setValueNotifyingHost (0.25f);
-    zen::test::pumpFor (250);
+    tessel::test::pumpFor (250);
 
     macro.setMappingAmount ("FilterFreq", 0.5f);
     ASSERT_TRUE (handler->isMacroTextActive());

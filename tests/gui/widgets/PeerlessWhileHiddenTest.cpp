@@ -18,7 +18,7 @@ TEST (PeerlessWhileHidden, AHiddenWindowLeavesTheDesktopOnTheNextMessageAndComes
 
     window.setVisible (false);
     EXPECT_TRUE (window.isOnDesktop()) << "not from inside the hiding call";
-    zen::testkit::runMessagesFor (20);
+    tessel::testkit::runMessagesFor (20);
     EXPECT_FALSE (window.isOnDesktop());
 
     window.setVisible (true);
@@ -28,7 +28,7 @@ TEST (PeerlessWhileHidden, AHiddenWindowLeavesTheDesktopOnTheNextMessageAndComes
     // Hidden and shown again before the message: it stays.
     window.setVisible (false);
     window.setVisible (true);
-    zen::testkit::runMessagesFor (20);
+    tessel::testkit::runMessagesFor (20);
     EXPECT_TRUE (window.isOnDesktop());
 
     // Hidden, then deleted before the message.
@@ -37,5 +37,5 @@ TEST (PeerlessWhileHidden, AHiddenWindowLeavesTheDesktopOnTheNextMessageAndComes
     doomed->setVisible (true);
     doomed->setVisible (false);
     doomed.reset();
-    zen::testkit::runMessagesFor (20);
+    tessel::testkit::runMessagesFor (20);
 }

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace tessel::gui;
-using zen::test::mouseAt;
+using tessel::test::mouseAt;
 
 namespace
 {
@@ -47,13 +47,13 @@ TEST (FilmStripImage, PaintsTheFrameOfTheValueAndABarWithoutAStrip)
     FilmStripImage strip (stripOf (4, 3, 127), 127);
     strip.setBounds (0, 0, 4, 3);
     strip.setValue (strip.getMaximum(), juce::dontSendNotification);
-    EXPECT_EQ (zen::test::snapshotOf (strip).getPixelAt (1, 1).getRed(), 126);
+    EXPECT_EQ (tessel::test::snapshotOf (strip).getPixelAt (1, 1).getRed(), 126);
 
     FilmStripImage bare ({}, 127);
     bare.setSliderStyle (juce::Slider::LinearVertical);
     bare.setBounds (0, 0, 20, 100);
     bare.setValue (bare.getMaximum() * 0.5, juce::dontSendNotification);
-    const auto image = zen::test::snapshotOf (bare);
+    const auto image = tessel::test::snapshotOf (bare);
     EXPECT_EQ (image.getPixelAt (10, 90).getRed(), 0xfe);   // the value bar, lit below the middle
     EXPECT_NE (image.getPixelAt (10, 10).getRed(), 0xfe);
 }
@@ -104,16 +104,16 @@ TEST (ImageButton, SplitsATwoStateStripIntoNormalAndDownHalves)
 
     button.setBounds (0, 0, 100, 30);
     button.setClickingTogglesState (true);
-    EXPECT_EQ (zen::test::snapshotOf (button).getPixelAt (50, 15), juce::Colours::red);
+    EXPECT_EQ (tessel::test::snapshotOf (button).getPixelAt (50, 15), juce::Colours::red);
     button.setToggleState (true, juce::dontSendNotification);
-    EXPECT_EQ (zen::test::snapshotOf (button).getPixelAt (50, 15), juce::Colours::blue);
+    EXPECT_EQ (tessel::test::snapshotOf (button).getPixelAt (50, 15), juce::Colours::blue);
 
     // Without images the button still shows its state.
     ImageButton bare (juce::Image {});
     bare.setBounds (0, 0, 60, 20);
-    const auto off = zen::test::snapshotOf (bare);
+    const auto off = tessel::test::snapshotOf (bare);
     bare.setToggleState (true, juce::dontSendNotification);
-    const auto on = zen::test::snapshotOf (bare);
+    const auto on = tessel::test::snapshotOf (bare);
     EXPECT_NE (on.getPixelAt (6, 4), off.getPixelAt (6, 4));
     EXPECT_TRUE (off.getPixelAt (6, 4).isOpaque());
 }
@@ -125,12 +125,12 @@ TEST (DrawableButton, RecoloursOnlyTheIconsBlack)
     DrawableButton button (svg.toRawUTF8(), svg.getNumBytesAsUTF8(), juce::Colours::red, juce::Colours::yellow, juce::Colours::blue);
     button.setEdgeIndent (0);
     button.setBounds (0, 0, 20, 10);
-    auto image = zen::test::snapshotOf (button);
+    auto image = tessel::test::snapshotOf (button);
     EXPECT_EQ (image.getPixelAt (4, 5), juce::Colours::blue);          // normal: black became the normal colour
     EXPECT_EQ (image.getPixelAt (15, 5), juce::Colour (0xff00ff00));   // other colours stay
 
     button.setColours (juce::Colours::white, juce::Colours::yellow, juce::Colours::cyan);
-    image = zen::test::snapshotOf (button);
+    image = tessel::test::snapshotOf (button);
     EXPECT_EQ (image.getPixelAt (4, 5), juce::Colours::cyan);
     EXPECT_EQ (image.getPixelAt (15, 5), juce::Colour (0xff00ff00));
 }

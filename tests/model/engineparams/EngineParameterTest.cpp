@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::ParameterSetHost;
+using tessel::test::ParameterSetHost;
 
 namespace
 {

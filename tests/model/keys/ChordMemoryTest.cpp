@@ -268,7 +268,7 @@ TEST (ChordMemory, CapturedChordReachesTheTree)
     std::thread audio ([&] { EXPECT_TRUE (memory.submitCapture (latched)); });
     audio.join();
 
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return memory.getState().getNumChildren() == 3; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return memory.getState().getNumChildren() == 3; }));
     EXPECT_EQ (pressOrder (memory.getKeys()), (Keys { 55, 48, 52 }));
     EXPECT_EQ (memory.getKeys().getVelocity (48), 90);
     EXPECT_EQ (memory.getKeys().getOrderMode(), KeyboardDescriptor::PitchOrder);
@@ -284,7 +284,7 @@ TEST (ChordMemory, AudioThreadCallsDoNotAllocate)
     memory.addNote (60, 100, 0);
     KeyboardDescriptor copy;
 
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     for (int i = 0; i < 100; ++i)
         memory.readInto (copy);
     memory.submitCapture (copy);

@@ -267,7 +267,7 @@ TEST (KeyboardDescriptor, AudioThreadOperationsDoNotAllocate)
     d.clear();
     tessel::Random15::next();   // the generator's per-thread state exists before counting
 
-    zen::test::AllocationCounter counter;
+    tessel::test::AllocationCounter counter;
     int k, v, a, sum = 0;
     for (int i = 0; i < 1000; ++i)
     {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 class MacroEngineRig
 {

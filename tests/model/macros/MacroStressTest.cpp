@@ -9,7 +9,7 @@
 
 TEST (MacroStress, AutomationAgainstMappingEdits)
 {
-    zen::test::MacroEngineRig rig;
+    tessel::test::MacroEngineRig rig;
     auto& host = rig.host;
     auto& manager = rig.manager;
     auto& macro1 = rig.macro (1);
@@ -30,7 +30,7 @@ TEST (MacroStress, AutomationAgainstMappingEdits)
 
     const auto drainPosted = [&]
     {
-        for (int row : { zen::test::MacroEngineRig::messageThreadRow, zen::test::MacroEngineRig::otherThreadRow })
+        for (int row : { tessel::test::MacroEngineRig::messageThreadRow, tessel::test::MacroEngineRig::otherThreadRow })
             rig.takePosted (row);
     };
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using zen::test::ParameterSetHost;
+using tessel::test::ParameterSetHost;
 
 namespace
 {
 // A processor's worth of macros: the parameter tree, the manager and the engine side.
-struct MacroRig : zen::test::MacroEngineRig
+struct MacroRig : tessel::test::MacroEngineRig
 {
     // The targets re-posted on the message thread since the last call, as (index, value).
     std::vector<std::pair<int, float>> postedFromMessageThread()
@@ -182,7 +182,7 @@ TEST (Macros, ApplyingAValueAllocatesNothingAndKeepsAtMost128Targets)
     auto& engineMacro = rig.engineMacro (4);
     tessel::MacroTargetList targets;
     {
-        zen::test::AllocationCounter allocations;
+        tessel::test::AllocationCounter allocations;
         targets = engineMacro.applyValue (0.75f);
         targets = engineMacro.applyValue (0.75f);
         EXPECT_EQ (allocations.count(), 0);

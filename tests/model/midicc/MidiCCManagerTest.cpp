@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::ParameterSetHost;
+using tessel::test::ParameterSetHost;
 
 namespace
 {
@@ -55,7 +55,7 @@ protected:
 
     static juce::File mappingFolder() { return tessel::platform::productCommonDataFolder().getChildFile ("CC"); }
     static juce::File settingsFile() { return tessel::platform::productUserDataFolder().getChildFile ("Data/data.tessel"); }
-    static juce::File outside() { return zen::test::isolatedRoot().getChildFile ("Downloads"); }
+    static juce::File outside() { return tessel::test::isolatedRoot().getChildFile ("Downloads"); }
 
     std::unique_ptr<Zen_MidiCCManager> makeManager()
     {
@@ -83,16 +83,16 @@ TEST_F (MidiCCManagerTest, LearningBindsTheTargetToTheLastControllerMoved)
 
     manager->setLearnMode (true);
     manager->collectLearnMessages (controllerMessages ({ 74 }));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getMappedCC ("FilterFreq") == 74; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return manager->getMappedCC ("FilterFreq") == 74; }));
     manager->collectLearnMessages (controllerMessages ({ 71 }));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getMappedCC ("FilterFreq") == 71; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return manager->getMappedCC ("FilterFreq") == 71; }));
     EXPECT_EQ (manager->getState().getNumChildren(), 1);
     EXPECT_EQ (listener.events, (std::vector<std::string> { "learn on", "added FilterFreq 74", "changed FilterFreq 71" }));
 
     // Several controllers in one block: assigned in arrival order, the last one wins.
     manager->setLearnTarget ("OscMix");
     manager->collectLearnMessages (controllerMessages ({ 10, 20 }));
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return manager->getMappedCC ("OscMix") == 20; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return manager->getMappedCC ("OscMix") == 20; }));
     EXPECT_EQ (listener.events.back(), "changed OscMix 20");
     EXPECT_TRUE (manager->isLearning());   // binding does not end learning
 
@@ -103,7 +103,7 @@ TEST_F (MidiCCManagerTest, LearningBindsTheTargetToTheLastControllerMoved)
     manager->setLearnMode (false);
     manager->collectLearnMessages (controllerMessages ({ 31 }));
     manager->setLearnMode (true);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_EQ (manager->getMappedCC ("NoiseMix"), -1);
 
     // Learn mode is an undoable step of its own.
@@ -201,7 +201,7 @@ TEST_F (MidiCCManagerTest, ImportRefusesForeignFilesAndMovesValidOnes)
 
     // A layout of the same name is replaced; the old file goes to the trash.
     writeMappingFile (valid, "Zentrova3", "Live Set", { { "FilterQ", 8 } });
-    zen::test::FolderEvents events (mappingFolder());
+    tessel::test::FolderEvents events (mappingFolder());
     ASSERT_TRUE (manager->importMappingFile (valid).wasOk());
     EXPECT_FALSE (events.namesThatLeft().contains ("Live Set.tscc")) << "the layout must exist at every moment";
     EXPECT_EQ ((int) manager->getLayouts().getChild (0).getChild (0)["cc"], 8);

@@ -26,11 +26,11 @@ TEST (MidiCCStress, ControllersAgainstLearnAndLayoutSelection)
         ASSERT_TRUE (tessel::saveGzippedValueTree (tree, folder.getChildFile ("layout" + juce::String (layout) + ".tscc")));
     }
 
-    zen::test::ParameterSetHost host;
+    tessel::test::ParameterSetHost host;
     Zen_MidiCCManager manager (host.state, {}, "FilterFreq");
     ASSERT_EQ (manager.getLayouts().getNumChildren(), 3);
 
-    zen::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int i)
+    tessel::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int i)
     {
         midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 16, i % 128), 0);
         manager.collectLearnMessages (midi);
@@ -48,7 +48,7 @@ TEST (MidiCCStress, ControllersAgainstLearnAndLayoutSelection)
             manager.removeMapping (ids[(round + 2) % 8]);
         if (round % 17 == 0)
             manager.rescanMappingLayouts();
-        zen::test::pumpFor (1);
+        tessel::test::pumpFor (1);
     }
 
     audio.stop();

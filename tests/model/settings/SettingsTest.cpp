@@ -11,7 +11,7 @@ namespace
 class Settings : public ::testing::Test
 {
 protected:
-    void SetUp() override { zen::test::isolateHome(); }
+    void SetUp() override { tessel::test::isolateHome(); }
 
     static juce::File settingsFile() { return juce::File (settings::getUserSettingsFile()); }
 

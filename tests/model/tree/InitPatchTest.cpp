@@ -47,7 +47,7 @@ TEST (InitPatch, DefaultsExceptAPlainPlayableSound)
     const auto data = patch.getChildWithName ("parameter_data");
     EXPECT_EQ (patch.getChildWithName ("metadata").getProperty ("name").toString(), "Init");
 
-    zen::test::ParameterSetHost defaults;
+    tessel::test::ParameterSetHost defaults;
     const auto defaultData = defaults.state.copyState();
     ASSERT_EQ (data.getNumChildren(), defaultData.getNumChildren());
 

@@ -8,7 +8,7 @@
 namespace
 {
 // A bare processor holding the parameter tree the way the instrument's processor does.
-struct TreeHost : zen::BareAudioProcessor
+struct TreeHost : tessel::BareAudioProcessor
 {
     TreeHost() { parameters.initListener (&perInstanceSettings); }
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zen::test::archive
+namespace tessel::test::archive
 {
     inline juce::File scratchFolder()
     {

@@ -9,7 +9,7 @@ using tessel::tsl::CPTFile;
 using tessel::tsl::CptWriter;
 using tessel::tsl::Exception;
 using tessel::tsl::Input;
-using namespace zen::test::archive;
+using namespace tessel::test::archive;
 
 namespace
 {

@@ -13,7 +13,7 @@
 using tessel::tsl::CPTFile;
 using tessel::tsl::CptWriter;
 using tessel::tsl::Exception;
-using namespace zen::test::archive;
+using namespace tessel::test::archive;
 
 namespace
 {
@@ -206,8 +206,8 @@ TEST (CPTFile, HeaderValidationThrowsThePinnedErrors)
     // A FIFO in the archive's place used to block the opening for ever.
     const auto fifo = scratchFolder().getChildFile ("fifo.cpt5");
     fifo.deleteFile();
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
 
     for (const auto& missing : { scratchFolder().getChildFile ("none.cpt5"), scratchFolder(), fifo, juce::File ("/dev/zero") })
     {

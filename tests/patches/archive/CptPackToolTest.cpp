@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zen::test::archive;
+using namespace tessel::test::archive;
 
 namespace
 {

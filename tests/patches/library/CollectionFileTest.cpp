@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zen::test::library;
+using namespace tessel::test::library;
 
 namespace
 {
@@ -165,7 +165,7 @@ TEST (CollectionImport, OverwrittenFileGoesToTrashAndStopKeepsWhatWasWritten)
         status = s.library.importCollectionFile (&progress, file, imported, invalid, duplicates);
     });
     worker.startThread();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return status.load() >= 0; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return status.load() >= 0; }));
 
     EXPECT_EQ (status.load(), 0);
     EXPECT_EQ (imported, 2);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zen::test::library;
+using namespace tessel::test::library;
 
 namespace
 {
@@ -103,11 +103,11 @@ TEST_F (ScanFixture, FifosAndDevicesInAPatchFolderAreNeverWaitedOn)
 {
     writePatch (userFolder, makePatch ("Mine", "User"), "b-mine.xml");
     const auto fifo = userFolder.getChildFile ("a-fifo.xml");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
-    for (const auto* device : zen::test::endlessDevices)
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
+    for (const auto* device : tessel::test::endlessDevices)
         ASSERT_TRUE (juce::File (device).createSymbolicLink (userFolder.getChildFile (juce::String ("c-") + (device + 5) + ".xml"), true));
 
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (20));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (20));
     ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, productLegacyTest));
     EXPECT_FALSE (watchdog.hadToFreeAReader()) << "the scan waited on the FIFO";
     EXPECT_EQ (entryNames (library.getLibraryTree()), juce::StringArray ({ "Mine" }));
@@ -245,7 +245,7 @@ TEST_F (ScanFixture, WorkerRebuildSwapsOnTheMessageThreadWithOneNotice)
         finished = true;
     });
     worker.startThread();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return finished.load(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return finished.load(); }));
 
     EXPECT_EQ (entriesSeenByWorkerAfterRebuild.load(), 5) << "the rebuild returns once its entries are in place";
     EXPECT_EQ (listener.changeCount.load(), 1);
@@ -281,7 +281,7 @@ TEST_F (ScanFixture, WorkerNeverHangsOnABlockedMessageThread)
     for (int i = 0; i < 500 && tessel::loadGzippedValueTree (library.getLibraryFile()).getNumChildren() < 2; ++i)
         juce::Thread::sleep (10);   // the scan is saved; the worker now waits for the swap
     EXPECT_TRUE (alert.stopThread (2000));
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return listener.changeCount.load() == 1; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return listener.changeCount.load() == 1; }));
     EXPECT_EQ (library.getLibraryTree().getNumChildren(), 2);
     library.removeListener (&listener);
 }
@@ -311,7 +311,7 @@ TEST_F (ScanFixture, StopRequestKeepsAndSavesWhatWasFound)
         finished = true;
     });
     worker.startThread();
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return finished.load() && listener.changeCount.load() == 1; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return finished.load() && listener.changeCount.load() == 1; }));
 
     EXPECT_EQ (entryNames (library.getLibraryTree()), juce::StringArray ({ "F0", "F1", "F2" }));
     EXPECT_EQ (reported, std::vector<double> ({ 0.1, 0.2, 0.3 }));

@@ -14,7 +14,7 @@
 
 #include <atomic>
 
-namespace zen::test::library
+namespace tessel::test::library
 {
     using namespace tessel::upb;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zen::test::library;
+using namespace tessel::test::library;
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include <map>
 #include <set>
 
-using namespace zen::test::manager;
+using namespace tessel::test::manager;
 
 namespace
 {
@@ -48,7 +48,7 @@ struct ShippedPatch
 
 std::vector<ShippedPatch> shippedBank()
 {
-    auto files = zen::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    auto files = tessel::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
     files.sort();
     std::vector<ShippedPatch> bank;
     for (const auto& file : files)
@@ -66,7 +66,7 @@ juce::StringArray tagsOf (const juce::ValueTree& metadata, const juce::Identifie
 
 TEST_F (Manager, FactoryPatchesLoadWithoutWarningAndSurviveASave)
 {
-    const auto factory = zen::test::installFactoryPatches();
+    const auto factory = tessel::test::installFactoryPatches();
     ManagerHost host;
     RecordingListener listener;
     host.manager.listeners.add (&listener);
@@ -229,7 +229,7 @@ namespace
 struct RenderedBank
 {
     std::vector<ShippedPatch> patches;
-    std::vector<zen::render::Measurement> results;
+    std::vector<tessel::render::Measurement> results;
     std::string error;
 
     juce::String name (size_t i) const { return patches[i].metadata()[ids::name].toString(); }
@@ -243,7 +243,7 @@ const RenderedBank& renderedBank()
         std::vector<juce::ValueTree> trees;
         for (const auto& patch : bank.patches)
             trees.push_back (patch.tree);
-        bank.results = zen::render::auditionPatches (trees, 4, bank.error);
+        bank.results = tessel::render::auditionPatches (trees, 4, bank.error);
         return bank;
     }();
     return rendered;
@@ -292,7 +292,7 @@ TEST (FactoryBankSound, NoTwoPatchesSoundAlike)
     for (size_t i = 0; i < bank.results.size(); ++i)
         for (size_t j = i + 1; j < bank.results.size(); ++j)
         {
-            const float d = zen::render::fingerprintDistance (bank.results[i], bank.results[j]);
+            const float d = tessel::render::fingerprintDistance (bank.results[i], bank.results[j]);
             EXPECT_GT (d, sameSound) << bank.name (i) << " sounds like " << bank.name (j);
             if (d < closest)
             {

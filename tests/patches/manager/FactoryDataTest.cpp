@@ -14,7 +14,7 @@
 
 #include <set>
 
-using namespace zen::test::manager;
+using namespace tessel::test::manager;
 
 namespace
 {
@@ -33,7 +33,7 @@ TEST (FactoryData, CommittedFilesAreTheToolsOutput)
     const juce::File tool (ZEN_BINARY_DIR "/tools/zen-factorypatches/zen-factorypatches");
     ASSERT_TRUE (tool.existsAsFile()) << "the zen-factorypatches tool is built with the tests";
 
-    const auto out = zen::test::isolatedRoot().getChildFile ("factory-out");
+    const auto out = tessel::test::isolatedRoot().getChildFile ("factory-out");
     juce::ChildProcess process;
     ASSERT_TRUE (process.start (juce::StringArray { tool.getFullPathName(),
                                                     out.getChildFile ("patches").getFullPathName(),
@@ -42,7 +42,7 @@ TEST (FactoryData, CommittedFilesAreTheToolsOutput)
     ASSERT_EQ (process.getExitCode(), 0u);
 
     const std::pair<juce::File, juce::File> folders[] = {
-        { zen::test::shippedFactoryPatchFolder(), out.getChildFile ("patches") },
+        { tessel::test::shippedFactoryPatchFolder(), out.getChildFile ("patches") },
         { tableFolder(), out.getChildFile ("tables") },
     };
     for (const auto& [committed, generated] : folders)
@@ -63,7 +63,7 @@ TEST (FactoryData, EveryFactoryPatchIsListableInRangeAndInCuratedOrder)
 {
     ManagerHost host;
     std::set<int> alphas;
-    const auto patches = filesIn (zen::test::shippedFactoryPatchFolder());
+    const auto patches = filesIn (tessel::test::shippedFactoryPatchFolder());
     ASSERT_GE (patches.size(), 5);
 
     for (const auto& file : patches)

@@ -18,13 +18,13 @@
 
 #include <gtest/gtest.h>
 
-namespace zen::test::manager
+namespace tessel::test::manager
 {
     namespace ids = tessel::upb::ids;
 
     // Built in the order the processor builds these members; the manager is built last, so
     // it reads whatever factory patches and settings the test put into the home first.
-    struct ManagerHost : zen::BareAudioProcessor
+    struct ManagerHost : tessel::BareAudioProcessor
     {
         ManagerHost()
             : parameters (*this, &undoManager, ids::parameterData),
@@ -122,6 +122,6 @@ namespace zen::test::manager
     class Manager : public ::testing::Test
     {
     protected:
-        void SetUp() override { zen::test::isolateHome(); }
+        void SetUp() override { tessel::test::isolateHome(); }
     };
 }

@@ -7,7 +7,7 @@
 #include "patches/patchfile/BrowserState.h"
 #include "model/CompressedTreeFile.h"
 
-using namespace zen::test::manager;
+using namespace tessel::test::manager;
 
 namespace
 {
@@ -35,7 +35,7 @@ struct CountingParameterListener : juce::AudioProcessorParameter::Listener
 
 TEST_F (Manager, WithoutALibraryFileTheFoldersAreScannedAtOnceAndTheFileWritten)
 {
-    const auto factory = zen::test::installFactoryPatches();
+    const auto factory = tessel::test::installFactoryPatches();
     writePatch (userPatchFolder(), makePatch ("Mine"));
     ASSERT_FALSE (libraryFile().exists());
 
@@ -46,7 +46,7 @@ TEST_F (Manager, WithoutALibraryFileTheFoldersAreScannedAtOnceAndTheFileWritten)
     EXPECT_EQ (manager.directories, (juce::Array<juce::File> { factory, userPatchFolder() }));
     EXPECT_TRUE (libraryFile().existsAsFile());
     juce::StringArray expected ({ "Init", "Mine" });
-    for (const auto& file : zen::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml"))
+    for (const auto& file : tessel::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml"))
         expected.add (file.getFileNameWithoutExtension());
     expected.sort (true);
     EXPECT_EQ (entryNames (*manager.library), expected);
@@ -181,7 +181,7 @@ TEST_F (Manager, FirstAlphaPatchLoadsOnlyWhenOneHasAlphaOne)
     }
 
     libraryFile().deleteFile();
-    const auto factory = zen::test::installFactoryPatches();
+    const auto factory = tessel::test::installFactoryPatches();
     ManagerHost host;
     host.manager.loadFirstAlphaPatch();
     EXPECT_EQ (host.manager.getCurrentPatchName(), "First Light");

@@ -5,7 +5,7 @@
 
 #include "model/parameters/MacroProcessorParameter.h"
 
-using namespace zen::test::manager;
+using namespace tessel::test::manager;
 
 namespace
 {
@@ -210,7 +210,7 @@ TEST_F (Manager, RenamingWritesTheNewFileBeforeTheOldOneGoes)
 
     // A write that fails leaves the patch where it was, and says so.
     {
-        zen::test::FileSizeLimit fullDisk (16);
+        tessel::test::FileSizeLimit fullDisk (16);
         EXPECT_FALSE (host.manager.renamePatch (saveForm ("Blocked"), folder.getFullPathName(), other.getFullPathName()));
     }
     EXPECT_FALSE (folder.getChildFile ("Blocked.xml").exists());

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace zen::test::manager;
+using namespace tessel::test::manager;
 
 namespace
 {
@@ -241,9 +241,9 @@ TEST_F (Manager, TheFirstLibraryListsLegacyFilesAndSkipsHostilePatches)
 
     // A write that a crash interrupted goes at the next start; a file that only looks like
     // one (nobody recorded it) is the user's and stays.
-    const auto leftover = zen::test::crashDuringAtomicWrite (mine).temporary;
+    const auto leftover = tessel::test::crashDuringAtomicWrite (mine).temporary;
     ASSERT_TRUE (leftover.existsAsFile());
-    const auto lookAlike = folder.getChildFile (".Notes.xml." + juce::String (zen::test::idOfAnEndedProcess()) + ".0.tmp");
+    const auto lookAlike = folder.getChildFile (".Notes.xml." + juce::String (tessel::test::idOfAnEndedProcess()) + ".0.tmp");
     ASSERT_TRUE (lookAlike.replaceWithText ("mine"));
 
     ManagerHost host;   // no library file yet: the first one is built here

@@ -65,7 +65,7 @@ TEST (ProgramChange, TheMaskFollowsTheSlotsAndTheLastChangeDecides)
     auto midi = programChanges ({ { 1, 0 }, { 16, 127 } });
     processor.processMidi (midi);
     EXPECT_EQ (midi.getNumEvents(), 2);
-    ASSERT_TRUE (zen::test::pumpUntil ([&] { return loads.size() == 1; }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return loads.size() == 1; }, 2000));
     EXPECT_EQ (loads[0], "/p/Last.xml");
     EXPECT_EQ (processor.currentSlot.getType().toString(), "Slot128");
 }
@@ -82,7 +82,7 @@ TEST (ProgramChange, TheAudioPassAllocatesNothing)
 
     for (int block = 0; block < 4; ++block)
     {
-        const zen::test::AllocationCounter allocations;
+        const tessel::test::AllocationCounter allocations;
         processor.processMidi (midi);
         EXPECT_EQ (allocations.count(), 0) << block;
     }
@@ -95,7 +95,7 @@ TEST (ProgramChange, SlotsReassignedWhileBlocksRun)
     std::atomic<int> loads { 0 };
     processor.loadCallback = [&loads] (const juce::String&) { loads.fetch_add (1); };
 
-    zen::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int i)
+    tessel::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int i)
     {
         midi.addEvent (juce::MidiMessage::programChange (1 + i % 16, i % 128), 0);
         processor.processMidi (midi);
@@ -106,10 +106,10 @@ TEST (ProgramChange, SlotsReassignedWhileBlocksRun)
         assign (*state, round % 128, round % 3 == 0 ? juce::String() : "/p/Patch" + juce::String (round) + ".xml");
         if (round % 50 == 0)
             state->getChildWithName (ids::progChangeSlots).moveChild (0, 127, nullptr);
-        zen::test::pumpFor (1);
+        tessel::test::pumpFor (1);
     }
 
     audio.stop();
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_GT (loads.load(), 0);
 }

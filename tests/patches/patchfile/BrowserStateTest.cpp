@@ -119,7 +119,7 @@ TEST (BrowserState, DirectoryListIsRebuiltLastAndSurvivesTheSettingsFile)
     EXPECT_EQ (list["Dir1"].toString(), user.getFullPathName());
 
     // Through the settings file and back, as the next instance reads it.
-    const auto file = zen::test::isolatedRoot().getChildFile ("settings/data.tessel");
+    const auto file = tessel::test::isolatedRoot().getChildFile ("settings/data.tessel");
     ASSERT_TRUE (tessel::saveGzippedValueTree (settingsWith (state.createCopy()), file));
     const auto settings = tessel::loadGzippedValueTree (file);
     EXPECT_EQ (readPatchFolderList (settings, juce::File ("/f"), juce::File ("/u")), (juce::Array<juce::File> { factory, user }));

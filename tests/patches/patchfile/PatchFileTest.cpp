@@ -13,7 +13,7 @@ namespace
 {
 juce::File patchFileScratch (const juce::String& name)
 {
-    auto folder = zen::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
+    auto folder = tessel::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
     folder.createDirectory();
     return folder;
 }
@@ -46,7 +46,7 @@ TEST (PatchFile, LargestPatchLoadsAndAFileOverTheCapIsRefused)
 {
     const auto base = initPatchTree();
     ASSERT_TRUE (base.isValid());
-    const auto largest = zen::largestpatch::largestPatch (base);
+    const auto largest = tessel::largestpatch::largestPatch (base);
     const auto file = patchFileScratch ("largest").getChildFile ("Largest.xml");
     ASSERT_TRUE (writePatchXml (largest, file));
     EXPECT_LE (file.getSize(), largestPatchBytes);
@@ -80,9 +80,9 @@ TEST (PatchFile, FifosAndDevicesAreRefusedWithoutWaiting)
 {
     const auto folder = patchFileScratch ("special");
     const auto fifo = folder.getChildFile ("x.xml");
-    ASSERT_TRUE (zen::test::makeFifo (fifo));
+    ASSERT_TRUE (tessel::test::makeFifo (fifo));
     juce::Array<juce::File> files { fifo };
-    for (const auto* device : zen::test::endlessDevices)
+    for (const auto* device : tessel::test::endlessDevices)
     {
         const auto link = folder.getChildFile (juce::File (device).getFileName() + ".xml");
         ASSERT_TRUE (juce::File (device).createSymbolicLink (link, true));
@@ -90,7 +90,7 @@ TEST (PatchFile, FifosAndDevicesAreRefusedWithoutWaiting)
         files.add (juce::File (device));
     }
 
-    const zen::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
+    const tessel::test::FifoWatchdog watchdog ({ fifo }, std::chrono::seconds (10));
     for (const auto& file : files)
     {
         juce::String reason;

@@ -13,7 +13,7 @@ namespace
 {
 juce::File scratch (const juce::String& name)
 {
-    auto folder = zen::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
+    auto folder = tessel::test::isolatedRoot().getChildFile ("scratch").getNonexistentChildFile (name, {}, false);
     folder.createDirectory();
     return folder;
 }
@@ -228,7 +228,7 @@ TEST (PatchFile, OverwriteKeepsTheOldFileInTheTrash)
 
     auto patch = createEmptyPatch();
     metadataOf (patch).setProperty ("name", "Lead", nullptr);
-    zen::test::FolderEvents events (folder);
+    tessel::test::FolderEvents events (folder);
     ASSERT_TRUE (events.isWatching());
     ASSERT_TRUE (writePatchXmlKeepingOldInTrash (patch, file));
     EXPECT_FALSE (events.namesThatLeft().contains ("Lead.xml")) << "the patch must exist at every moment";

@@ -144,7 +144,7 @@ TEST (EmbeddedResources, TableHoldsTheInitialPatchTheWholeBankAndTheFixedFilesBy
     ASSERT_EQ (names.size(), 213u);
     EXPECT_EQ (names[0], "Init.xml");
 
-    auto bank = zen::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    auto bank = tessel::test::shippedFactoryPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
     ASSERT_EQ (bank.size(), 151);
     std::vector<juce::String> bankNames;
     for (const auto& file : bank)
@@ -184,7 +184,7 @@ TEST (EmbeddedResources, TableHoldsTheInitialPatchTheWholeBankAndTheFixedFilesBy
         // Patches and presets are compared with the files they were made from.
         const juce::String fileName (res::resourceFileNames[i]);
         const auto source = i == 0 ? resources.getChildFile (fileName)
-                                   : (i <= 151 ? zen::test::shippedFactoryPatchFolder().getChildFile (fileName)
+                                   : (i <= 151 ? tessel::test::shippedFactoryPatchFolder().getChildFile (fileName)
                                                : resources.getChildFile ("reverb").getChildFile (fileName));
         if (i <= 156)
         {

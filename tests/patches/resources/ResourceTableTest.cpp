@@ -8,7 +8,7 @@
 
 #include <set>
 
-namespace fixture = zen::test::fixture;
+namespace fixture = tessel::test::fixture;
 
 namespace
 {
@@ -98,7 +98,7 @@ TEST (ResourceTable, GeneratorRefusesRepeatedIdentifiersAndHashes)
 {
     ASSERT_TRUE (generator.existsAsFile()) << "the generator is not built: " << generator.getFullPathName();
 
-    const auto folder = zen::test::isolatedRoot().getChildFile ("resourcegen");
+    const auto folder = tessel::test::isolatedRoot().getChildFile ("resourcegen");
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("content.txt");
     ASSERT_TRUE (file.replaceWithText ("x"));

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zen::test;
+using namespace tessel::test;
 
 TEST (DisplaySnapshot, CarriesTheLfoTablePositionsOncePerHostBlock)
 {

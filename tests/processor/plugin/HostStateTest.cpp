@@ -7,16 +7,16 @@
 
 #include <thread>
 
-using zen::test::createProcessor;
-using zen::test::plainValue;
-using zen::test::setPlainValue;
+using tessel::test::createProcessor;
+using tessel::test::plainValue;
+using tessel::test::setPlainValue;
 
 namespace
 {
 class HostState : public ::testing::Test
 {
 protected:
-    void SetUp() override { zen::test::isolateHome(); }
+    void SetUp() override { tessel::test::isolateHome(); }
 };
 
 juce::MemoryBlock saveState (Zentrova3AudioProcessor& processor)
@@ -163,7 +163,7 @@ TEST_F (HostState, BadBlocksChangeNothing)
     auto processor = createProcessor();
     makeDistinct (*processor);
     const auto good = saveState (*processor);
-    zen::test::takeAnnouncedPatches (*processor);
+    tessel::test::takeAnnouncedPatches (*processor);
 
     auto patch = juce::ValueTree ("patch");
     patch.appendChild (stateTree (good).getChildWithName ("parameter_data").createCopy(), nullptr);
@@ -195,7 +195,7 @@ TEST_F (HostState, BadBlocksChangeNothing)
     {
         restoreState (*processor, block);
         EXPECT_TRUE (saveState (*processor) == good) << name;
-        EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0) << name;
+        EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0) << name;
     }
 }
 
@@ -263,12 +263,12 @@ TEST_F (HostState, TheStandaloneProgramIgnoresRestores)
 
     auto processor = createProcessor (juce::AudioProcessor::wrapperType_Standalone);
     const auto before = allValues (*processor);
-    zen::test::takeAnnouncedPatches (*processor);
+    tessel::test::takeAnnouncedPatches (*processor);
 
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     restoreState (*processor, block);
     juce::JUCEApplicationBase::createInstance = nullptr;
 
     EXPECT_EQ (allValues (*processor), before);
-    EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
+    EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0);
 }

@@ -13,9 +13,9 @@
 
 #include <thread>
 
-using zen::test::createProcessor;
-using zen::test::plainValue;
-using zen::test::setPlainValue;
+using tessel::test::createProcessor;
+using tessel::test::plainValue;
+using tessel::test::setPlainValue;
 
 namespace ids = tessel::upb::ids;
 
@@ -26,8 +26,8 @@ class PatchManagerInProcessor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        zen::test::isolateHome();
-        factory = zen::test::installFactoryPatches();
+        tessel::test::isolateHome();
+        factory = tessel::test::installFactoryPatches();
     }
 
     juce::File factory;
@@ -50,7 +50,7 @@ void assignSlot (Zentrova3AudioProcessor& processor, int program, const juce::Fi
 // The cutoff the filter plays, in Hz.
 float cutoffHz (Zentrova3AudioProcessor& processor)
 {
-    return zen::parameterOf (processor.parameters, "FilterFreq").getPlainValue().f;
+    return tessel::parameterOf (processor.parameters, "FilterFreq").getPlainValue().f;
 }
 
 // One block on a thread of its own, as a host's audio thread would run it.
@@ -134,7 +134,7 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
         assignSlot (*processor, 0, factory.getChildFile ("Round Bass.xml"));
         assignSlot (*processor, 1, factory.getChildFile ("First Light.xml"));
         assignSlot (*processor, 2, factory.getChildFile ("Glass Pluck.xml"));
-        zen::test::takeAnnouncedPatches (*processor);
+        tessel::test::takeAnnouncedPatches (*processor);
 
         juce::MidiBuffer midi;
         int time = 0;
@@ -143,17 +143,17 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
         processOnAudioThread (*processor, midi);
 
         // The block only asked; the message thread loads.
-        EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
+        EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0);
         if (test.loads != nullptr)
         {
-            EXPECT_TRUE (zen::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == test.loads; }, 2000));
-            EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 1);
+            EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == test.loads; }, 2000));
+            EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 1);
         }
         else
         {
-            zen::test::pumpFor (100);
+            tessel::test::pumpFor (100);
             EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "First Light");
-            EXPECT_EQ (zen::test::takeAnnouncedPatches (*processor), 0);
+            EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0);
         }
     }
 }

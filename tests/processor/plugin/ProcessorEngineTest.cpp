@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-using zen::test::createProcessor;
+using tessel::test::createProcessor;
 
 namespace
 {
 class ProcessorEngine : public ::testing::Test
 {
 protected:
-    void SetUp() override { zen::test::isolateHome(); }
+    void SetUp() override { tessel::test::isolateHome(); }
 };
 
 ZentrovaParameter& parameterOf (Zentrova3AudioProcessor& processor, const char* identifier)
@@ -124,7 +124,7 @@ TEST_F (ProcessorEngine, WhatTheHostPlaysReachesParametersAndMacroTargetsWithout
             warmUp.ensureSize (4096);
             processor->processBlock (buffer, warmUp);
 
-            const zen::test::AllocationCounter allocations;
+            const tessel::test::AllocationCounter allocations;
             automation();   // the host's automation, on its audio thread
             processor->processBlock (buffer, midi);
             if (allocated != nullptr)
@@ -206,7 +206,7 @@ TEST_F (ProcessorEngine, AutomationOnTheAudioThreadMovesDisplaysThereWithoutAllo
 
         for (const auto& rule : rules)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, rule.controller, 127), 10);
-        const zen::test::AllocationCounter allocations;
+        const tessel::test::AllocationCounter allocations;
         processor->processBlock (buffer, midi);
         EXPECT_EQ (allocations.count(), 0);
     });
@@ -230,7 +230,7 @@ TEST_F (ProcessorEngine, AutomationOnTheAudioThreadMovesDisplaysThereWithoutAllo
             EXPECT_EQ (afterBlock[i], expected);
         else
             EXPECT_NE (afterBlock[i], expected);   // not written on the audio thread
-        EXPECT_TRUE (zen::test::pumpUntil ([&] { return displayOf (follower) == expected; })) << displayOf (follower) << " / " << expected;
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return displayOf (follower) == expected; })) << displayOf (follower) << " / " << expected;
     }
 }
 

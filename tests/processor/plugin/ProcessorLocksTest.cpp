@@ -19,14 +19,14 @@
 #include <set>
 #include <thread>
 
-using zen::test::createProcessor;
+using tessel::test::createProcessor;
 
 namespace
 {
 class ProcessorLocks : public ::testing::Test
 {
 protected:
-    void SetUp() override { zen::test::isolateHome(); }
+    void SetUp() override { tessel::test::isolateHome(); }
 };
 
 struct IgnoringListener : juce::AudioProcessorParameter::Listener,
@@ -46,7 +46,7 @@ std::vector<const void*> listenerLocksOf (juce::AudioProcessorValueTreeState& tr
     std::vector<const void*> found;
     const auto learn = [&found] (const std::function<void()>& addListener)
     {
-        const zen::test::LockCounter locks;
+        const tessel::test::LockCounter locks;
         addListener();
         if (locks.distinctMutexes() == 1)
             found.push_back (locks.mutex (0));
@@ -118,9 +118,9 @@ TEST_F (ProcessorLocks, AudioThreadTakesOnlyTheFrameworksLocksWhileTheScreenKeyb
     std::atomic<long> renderLocks { 0 };
 
     {
-        const zen::test::LockCounter messageThreadLocks;
+        const tessel::test::LockCounter messageThreadLocks;
 
-        zen::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int block)
+        tessel::test::AudioBlockThread audio ([&] (juce::MidiBuffer& midi, int block)
         {
             juce::AudioBuffer<float> buffer (2, 256);   // before counting: it allocates
             const int note = 40 + block % 8;
@@ -141,7 +141,7 @@ TEST_F (ProcessorLocks, AudioThreadTakesOnlyTheFrameworksLocksWhileTheScreenKeyb
                 processor->processBlock (buffer, none);
             }
 
-            const zen::test::LockCounter locks;
+            const tessel::test::LockCounter locks;
             for (std::size_t i = 0; i < automated.size(); ++i)
                 automated[i]->setValueNotifyingHost (static_cast<float> ((block + (int) i) % 10) / 9.0f);
             processor->processBlock (buffer, midi);
@@ -167,7 +167,7 @@ TEST_F (ProcessorLocks, AudioThreadTakesOnlyTheFrameworksLocksWhileTheScreenKeyb
         {
             const int note = 60 + i % 12;
             processor->keyboardState.noteOn (1, note, 0.8f);
-            zen::test::pumpFor (1);
+            tessel::test::pumpFor (1);
             processor->keyboardState.noteOff (1, note, 0.0f);
         }
         audio.stop();
@@ -183,7 +183,7 @@ TEST_F (ProcessorLocks, AudioThreadTakesOnlyTheFrameworksLocksWhileTheScreenKeyb
         ADD_FAILURE() << "the audio thread locked mutex " << foreign[static_cast<std::size_t> (i)];
 
     // The host's last note was released; the watcher hears it, on the message thread.
-    EXPECT_TRUE (zen::test::pumpUntil ([&]
+    EXPECT_TRUE (tessel::test::pumpUntil ([&]
     {
         for (int note = 40; note < 48; ++note)
             if (watcher.down[static_cast<std::size_t> (note)] != 0)

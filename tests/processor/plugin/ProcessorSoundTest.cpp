@@ -14,15 +14,15 @@
 #include <cmath>
 #include <vector>
 
-using zen::test::createProcessor;
-using zen::test::setPlainValue;
+using tessel::test::createProcessor;
+using tessel::test::setPlainValue;
 
 namespace
 {
     // A processor in a fresh home with the initial patch loaded, prepared for blocks of n.
     std::unique_ptr<Zentrova3AudioProcessor> initialPatchProcessor (int n, double rate = 48000.0)
     {
-        zen::test::isolateHome();
+        tessel::test::isolateHome();
         auto processor = createProcessor();
         processor->patchManager.applyPatch (processor->parameters.initPatch.createCopy());
         processor->prepareToPlay (rate, n);
@@ -90,7 +90,7 @@ TEST (ProcessorSound, Key69Plays440Hz)
     render (*processor, 256, 4, noteOn (69));   // past the attack
     render (*processor, 256, 128, {}, &left);
 
-    const auto peaks = zen::test::strongestPeaks (left.data(), static_cast<int> (left.size()), 48000.0, 2000.0, 1);
+    const auto peaks = tessel::test::strongestPeaks (left.data(), static_cast<int> (left.size()), 48000.0, 2000.0, 1);
     ASSERT_EQ (peaks.size(), 1u);
     EXPECT_NEAR (peaks[0], 440.0, 0.5);
     EXPECT_GT (*std::max_element (left.begin(), left.end()), 0.01f);
@@ -120,7 +120,7 @@ std::vector<double> playedFrequencies (double rate, int first, int last, float o
         juce::MidiBuffer off;
         off.addEvent (juce::MidiMessage::noteOff (1, key), 0);
         render (*processor, n, blocks (0.5), off);
-        frequencies.push_back (zen::test::zeroCrossingFrequency (left.data(), static_cast<int> (left.size()), rate));
+        frequencies.push_back (tessel::test::zeroCrossingFrequency (left.data(), static_cast<int> (left.size()), rate));
     }
     return frequencies;
 }
@@ -140,12 +140,12 @@ TEST (ProcessorSound, KeysAreEqualTemperedAroundA440AtEveryRate)
         {
             const double expected = 440.0 * std::pow (2.0, (key - 69) / 12.0);
             const double increment = expected / (2.0 * rate) * 16777216.0;
-            const double tolerance = std::max (0.05, zen::test::centsBetween (increment + 1.0, increment));
-            EXPECT_NEAR (zen::test::centsBetween (frequencies[(size_t) key - 45], expected), 0.0, tolerance)
+            const double tolerance = std::max (0.05, tessel::test::centsBetween (increment + 1.0, increment));
+            EXPECT_NEAR (tessel::test::centsBetween (frequencies[(size_t) key - 45], expected), 0.0, tolerance)
                 << "key " << key << " at " << rate << " Hz: " << frequencies[(size_t) key - 45] << " Hz";
             if (key == 69)
             {
-                EXPECT_NEAR (zen::test::centsBetween (frequencies[(size_t) key - 45], 440.0), 0.0, 0.05) << rate;
+                EXPECT_NEAR (tessel::test::centsBetween (frequencies[(size_t) key - 45], 440.0), 0.0, 0.05) << rate;
             }
         }
     }
@@ -156,7 +156,7 @@ TEST (ProcessorSound, KeysAreEqualTemperedAroundA440AtEveryRate)
 TEST (ProcessorSound, Oscillator2AtItsDefaultsPlaysTheKeysPitch)
 {
     const auto frequencies = playedFrequencies (48000.0, 69, 69, 100.0f);
-    EXPECT_NEAR (zen::test::centsBetween (frequencies[0], 440.0), 0.0, 0.05) << frequencies[0] << " Hz";
+    EXPECT_NEAR (tessel::test::centsBetween (frequencies[0], 440.0), 0.0, 0.05) << frequencies[0] << " Hz";
 }
 
 // The wheel's ends bend A4 by exactly the bend range, whole tone or octave, up and down
@@ -183,8 +183,8 @@ TEST (ProcessorSound, TheWheelsEndsBendByTheWholeRange)
         render (*processor, n, 75, {}, &left);
 
         const double expected = 440.0 * std::pow (2.0, c.semitones / 12.0);
-        const double played = zen::test::zeroCrossingFrequency (left.data(), static_cast<int> (left.size()), 48000.0);
-        EXPECT_NEAR (zen::test::centsBetween (played, expected), 0.0, 0.05)
+        const double played = tessel::test::zeroCrossingFrequency (left.data(), static_cast<int> (left.size()), 48000.0);
+        EXPECT_NEAR (tessel::test::centsBetween (played, expected), 0.0, 0.05)
             << "wheel " << c.wheel << ", " << c.semitones << " semitones: " << played << " Hz";
     }
 }
@@ -297,7 +297,7 @@ TEST (ProcessorSound, PlayingAllocatesNothing)
         if (block % 3 == 0)
             midi.addEvent (juce::MidiMessage::noteOff (1, 36 + (block * 5) % 60), 100);
         midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + block * 50), 50);
-        const zen::test::AllocationCounter allocations;
+        const tessel::test::AllocationCounter allocations;
         processor->processBlock (buffer, midi);
         EXPECT_EQ (allocations.count(), 0) << "block " << block;
     }
@@ -344,7 +344,7 @@ TEST (ProcessorSound, FactoryPatchesPlayTheirEnvelopes)
 {
     const auto play = [] (const char* name)
     {
-        const auto xml = tessel::upb::readPatchXml (zen::test::shippedFactoryPatchFolder().getChildFile (juce::String (name) + ".xml"));
+        const auto xml = tessel::upb::readPatchXml (tessel::test::shippedFactoryPatchFolder().getChildFile (juce::String (name) + ".xml"));
         EXPECT_NE (xml, nullptr) << name;
         auto processor = initialPatchProcessor (256);
         if (xml != nullptr)

@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-using zen::test::createProcessor;
-using zen::test::plainValue;
+using tessel::test::createProcessor;
+using tessel::test::plainValue;
 
 namespace
 {
 class Processor : public ::testing::Test
 {
 protected:
-    void SetUp() override { zen::test::isolateHome(); }
+    void SetUp() override { tessel::test::isolateHome(); }
 };
 
 struct StoppedPlayHead : juce::AudioPlayHead
@@ -43,7 +43,7 @@ TEST_F (Processor, ConstructionWiresTheMembers)
     auto processor = createProcessor();
 
     ASSERT_NE (processor->firstVoice.load(), nullptr);
-    EXPECT_EQ (processor->firstVoice.load(), dynamic_cast<zen::plugin::Voice*> (processor->synth.getVoice (0)));
+    EXPECT_EQ (processor->firstVoice.load(), dynamic_cast<tessel::plugin::Voice*> (processor->synth.getVoice (0)));
     EXPECT_EQ (processor->patchManager.tables, &processor->firstVoice.load()->tables);
     EXPECT_EQ (processor->patchManager.macroManager, &processor->macroManager);
     EXPECT_EQ (processor->getParameters().size(), 182);
@@ -81,7 +81,7 @@ TEST_F (Processor, ConstructionWiresTheMembers)
 
 TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
 {
-    const auto factory = zen::test::installFactoryPatches();
+    const auto factory = tessel::test::installFactoryPatches();
     const std::pair<juce::AudioProcessor::WrapperType, bool> cases[] = {
         { juce::AudioProcessor::wrapperType_VST3, true },
         { juce::AudioProcessor::wrapperType_Standalone, true },
@@ -201,7 +201,7 @@ TEST_F (Processor, BlocksLongerThanPreparedRunInPieces)
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 299);
 
     {
-        const zen::test::AllocationCounter allocations;
+        const tessel::test::AllocationCounter allocations;
         processor->processBlock (buffer, midi);
         EXPECT_EQ (allocations.count(), 0);
     }
@@ -230,7 +230,7 @@ TEST_F (Processor, ProcessBlockAllocatesNothing)
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 5);
         midi.addEvent (juce::MidiMessage::programChange (1, 2), 7);
 
-        const zen::test::AllocationCounter allocations;
+        const tessel::test::AllocationCounter allocations;
         processor->processBlock (buffer, midi);
         EXPECT_EQ (allocations.count(), 0) << "block " << block;
     }
@@ -258,7 +258,7 @@ TEST_F (Processor, SysExInTheBlockAllocatesNothingAndLeavesTheKeysAlone)
         midi.addEvent (sysex.data(), size, 30);
 
         {
-            const zen::test::AllocationCounter allocations;
+            const tessel::test::AllocationCounter allocations;
             processor->processBlock (buffer, midi);
             EXPECT_EQ (allocations.count(), 0) << size << "-byte SysEx";
         }
@@ -301,7 +301,7 @@ TEST_F (Processor, BendWheelAndMappedControllersTellListenersOnlyOnTheMessageThr
         midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 1);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 2);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 3);
-        const zen::test::AllocationCounter allocations;
+        const tessel::test::AllocationCounter allocations;
         processor->processBlock (buffer, midi);
         EXPECT_EQ (allocations.count(), 0);
     });
@@ -315,7 +315,7 @@ TEST_F (Processor, BendWheelAndMappedControllersTellListenersOnlyOnTheMessageThr
     EXPECT_GT (bend.getValue(), 0.99f);
     EXPECT_EQ (wheel.getValue(), 1.0f);
     EXPECT_EQ (cutoff.getValue(), 0.0f);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return recorder.heard.size() >= 3; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return recorder.heard.size() >= 3; }));
     EXPECT_FALSE (recorder.offMessageThread.load());
     EXPECT_EQ (recorder.heard[bend.getParameterIndex()], bend.getValue());
     EXPECT_EQ (recorder.heard[wheel.getParameterIndex()], 1.0f);

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace zen::test
+namespace tessel::test
 {
 // Builds a processor the way the given client layer does (the framework reads the
 // wrapper type while the processor is constructed).

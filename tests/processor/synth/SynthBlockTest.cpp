@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <thread>
 
-using zen::test::Posted;
-using zen::test::SynthRig;
+using tessel::test::Posted;
+using tessel::test::SynthRig;
 
 namespace
 {

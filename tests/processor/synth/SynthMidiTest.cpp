@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using zen::test::Posted;
-using zen::test::SynthRig;
+using tessel::test::Posted;
+using tessel::test::SynthRig;
 
 namespace
 {
@@ -169,7 +169,7 @@ TEST (SynthMidi, MidiPassAndRenderAllocateNothing)
         midi.addEvent (juce::MidiMessage::channelPressureChange (1, 50), 7);
         midi.addEvent (bytes (0x80, 60 + block, 0), 200);
 
-        const zen::test::AllocationCounter allocations;
+        const tessel::test::AllocationCounter allocations;
         rig.block (buffer, midi);
         EXPECT_EQ (allocations.count(), 0) << "block " << block;
     }

@@ -11,8 +11,8 @@
 
 #include <thread>
 
-using zen::test::Posted;
-using zen::test::SynthRig;
+using tessel::test::Posted;
+using tessel::test::SynthRig;
 
 namespace
 {
@@ -157,5 +157,5 @@ TEST (SynthParameters, DisplayFieldsChangeOnTheMessageThread)
 
     EXPECT_EQ (separation.getMinimum(), -24.0f);
     EXPECT_EQ (separation.getNormalisableRange().start, 0.0f);
-    EXPECT_TRUE (zen::test::pumpUntil ([&] { return separation.getNormalisableRange().start == -24.0f; }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return separation.getNormalisableRange().start == -24.0f; }));
 }

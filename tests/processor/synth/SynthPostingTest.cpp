@@ -11,8 +11,8 @@
 #include <set>
 #include <thread>
 
-using zen::test::Posted;
-using zen::test::SynthRig;
+using tessel::test::Posted;
+using tessel::test::SynthRig;
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace zen::test
+namespace tessel::test
 {
 // An event as a test compares it.
 struct Posted
@@ -34,7 +34,7 @@ inline std::ostream& operator<< (std::ostream& os, const Posted& p)
     return os << "{" << p.code << ", " << p.value << ", " << p.time << "}";
 }
 
-struct SynthRig : zen::BareAudioProcessor
+struct SynthRig : tessel::BareAudioProcessor
 {
     SynthRig()
         : parameters (*this, &undoManager, "parameter_data"),
@@ -46,7 +46,7 @@ struct SynthRig : zen::BareAudioProcessor
     }
 
     template <typename Parameter = ZentrovaParameter>
-    Parameter& get (const char* identifier) { return zen::parameterOf<Parameter> (parameters, identifier); }
+    Parameter& get (const char* identifier) { return tessel::parameterOf<Parameter> (parameters, identifier); }
 
     // One block as the processor runs it: block start, MIDI pass, render.
     void block (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead = nullptr)

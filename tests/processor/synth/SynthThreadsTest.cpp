@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-using zen::test::SynthRig;
+using tessel::test::SynthRig;
 
 TEST (SynthThreads, MessageThreadRowAgainstTheAudioConsumer)
 {
@@ -95,7 +95,7 @@ TEST (SynthThreads, ParameterChangesAgainstRendering)
         rig.get ("LFO1Sync").setValueNotifyingHost ((float) (round % 4) / 3.0f);
         rig.get ("Tempo").setValueNotifyingHost ((float) (round % 10) / 10.0f);
         rig.get ("Volume").setValueNotifyingHost ((float) (round % 7) / 7.0f);
-        zen::test::pumpFor (1);
+        tessel::test::pumpFor (1);
     }
 
     stop = true;

@@ -4,5 +4,5 @@
 
 int main (int argc, char** argv)
 {
-    return zen::test::runAllTests (argc, argv);
+    return tessel::test::runAllTests (argc, argv);
 }

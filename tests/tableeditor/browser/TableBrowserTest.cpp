@@ -21,7 +21,7 @@ struct PresetFolder : testing::Test
 
     PresetFolder()
     {
-        zen::test::isolateHome();
+        tessel::test::isolateHome();
         folder = userWavetablesFolder();
         folder.createDirectory();
     }
@@ -138,7 +138,7 @@ TEST_F (PresetFolder, TheBrowserPreviewsAPickAndReportsOnlyUserPicks)
     browser.setVisible (true);
     browser.setTableKind (false);
     auto* row = browser.getCurrentList().getRow (0);
-    browser.mouseDoubleClick (zen::test::mouseAt (*row, { 5.0f, 5.0f }, {}, { -1.0f, -1.0f }, 2));
+    browser.mouseDoubleClick (tessel::test::mouseAt (*row, { 5.0f, 5.0f }, {}, { -1.0f, -1.0f }, 2));
     EXPECT_FALSE (browser.isVisible());
 }
 }

@@ -4,7 +4,7 @@
 #include "tests/support/Pixels.h"
 #include "tests/tableeditor/TableEditorTestSupport.h"
 
-using namespace zen::test;
+using namespace tessel::test;
 
 namespace
 {

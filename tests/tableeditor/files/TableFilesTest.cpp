@@ -39,17 +39,17 @@ TEST (TableFiles, TheSaveFormKeepsTheNameWithoutSlashesAndTheNotesAsTyped)
     SaveMenu form;
     form.nameBar.setText ("Bass/Growl", true);
     form.notesBar.setText ("a/b, c", true);
-    zen::test::pumpFor (30);   // a text editor reports changes through the message loop
+    tessel::test::pumpFor (30);   // a text editor reports changes through the message loop
     EXPECT_EQ (form.getName(), "BassGrowl");
     EXPECT_EQ (form.getNotes(), "a/b, c");
     form.nameBar.setText (juce::String::repeatedString ("x", 31), true);
-    zen::test::pumpFor (30);
+    tessel::test::pumpFor (30);
     EXPECT_EQ (form.getName().length(), 30);
 }
 
 TEST (TableFiles, AProposedFileNeverOverwritesAndStaysInItsFolder)
 {
-    zen::test::isolateHome();
+    tessel::test::isolateHome();
     const auto folder = userTableSaveFolder();
     ASSERT_TRUE (folder.createDirectory());
     EXPECT_EQ (proposedTableFile (folder, "Pad", ".tswv"), folder.getChildFile ("Pad.tswv"));
@@ -61,7 +61,7 @@ TEST (TableFiles, AProposedFileNeverOverwritesAndStaysInItsFolder)
 
 TEST (TableFiles, ReadingRefusesWhatDoesNotFitTheTable)
 {
-    zen::test::isolateHome();
+    tessel::test::isolateHome();
     const auto folder = userWavetablesFolder();
     folder.createDirectory();
 

@@ -22,7 +22,7 @@ public:
     explicit ListsView (const juce::File& folder) : library (folder.getChildFile ("library.tessel"), nullptr)
     {
         lookAndFeel.fontScale = 0.75f;
-        for (const auto& entry : zen::testkit::generatePatchLibrary (200, folder))
+        for (const auto& entry : tessel::testkit::generatePatchLibrary (200, folder))
             library.addEntry (entry.createCopy());
 
         for (auto* list : { &collections, &categories, &types, &timbres })

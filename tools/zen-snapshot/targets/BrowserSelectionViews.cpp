@@ -33,7 +33,7 @@ juce::File selectionScratchFolder()
 
 void addSelectionLibrary (PatchManager& manager)
 {
-    for (const auto& entry : zen::testkit::generatePatchLibrary (300, selectionScratchFolder()))
+    for (const auto& entry : tessel::testkit::generatePatchLibrary (300, selectionScratchFolder()))
         manager.library->addEntry (entry.createCopy());
 }
 

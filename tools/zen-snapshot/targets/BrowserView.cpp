@@ -21,7 +21,7 @@ juce::Image drawBrowser (Session& session)
     auto context = processor.makeInstrumentContext();
     auto& library = *context.patchManager.library;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zen-snapshot-library");
-    for (const auto& entry : zen::testkit::generatePatchLibrary (300, folder))
+    for (const auto& entry : tessel::testkit::generatePatchLibrary (300, folder))
         library.addEntry (entry.createCopy());
 
     std::unique_ptr<Zentrova3AudioProcessorEditor> editor (

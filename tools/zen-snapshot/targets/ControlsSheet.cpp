@@ -34,7 +34,7 @@ juce::Image skinImage (const char* name)
 }
 
 // Sets a parameter of a host to a value in its own units.
-void setPlain (zen::ParameterLayoutHost& host, const char* id, float value)
+void setPlain (tessel::ParameterLayoutHost& host, const char* id, float value)
 {
     auto* p = host.state.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (value));
@@ -52,7 +52,7 @@ public:
         setSize (1900, 1440);
         for (auto& h : hosts)
         {
-            h = std::make_unique<zen::ParameterLayoutHost>();
+            h = std::make_unique<tessel::ParameterLayoutHost>();
             for (auto* p : h->getParameters())   // as a fresh patch has them
                 p->setValueNotifyingHost (p->getDefaultValue());
         }
@@ -428,7 +428,7 @@ private:
         }
     };
 
-    std::array<std::unique_ptr<zen::ParameterLayoutHost>, 5> hosts;
+    std::array<std::unique_ptr<tessel::ParameterLayoutHost>, 5> hosts;
     std::array<juce::ValueTree, 2> coronas { juce::ValueTree ("MacroGUIState"), juce::ValueTree ("MacroGUIState") };
     juce::File learnFile;
     std::unique_ptr<Zen_MidiCCManager> learn;

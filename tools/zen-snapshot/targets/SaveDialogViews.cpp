@@ -29,7 +29,7 @@ juce::Image drawInBrowser (Session& session, const std::function<void (Zen_Patch
 {
     auto context = session.processor().makeInstrumentContext();
     auto& manager = context.patchManager;
-    for (const auto& entry : zen::testkit::generatePatchLibrary (300, scratchFolder()))
+    for (const auto& entry : tessel::testkit::generatePatchLibrary (300, scratchFolder()))
         manager.library->addEntry (entry.createCopy());
 
     const auto foldersBefore = manager.directories;

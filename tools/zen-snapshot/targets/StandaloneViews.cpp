@@ -25,7 +25,7 @@ StandalonePluginHolder::DeviceTypesHook standInSoundCard (bool working = true)
 {
     return [working] (juce::AudioDeviceManager& manager)
     {
-        zen::test::FakeDeviceOptions alsa;
+        tessel::test::FakeDeviceOptions alsa;
         if (! working)
             alsa.openError = "Error opening PCM device 'hw:0,0': Device or resource busy";
         alsa.typeName = "ALSA";
@@ -35,13 +35,13 @@ StandalonePluginHolder::DeviceTypesHook standInSoundCard (bool working = true)
         alsa.bufferSizes = { 32, 64, 128, 256, 512, 1024, 2048 };
         alsa.defaultBufferSize = 256;
         alsa.outputChannelNames = { "Output 1", "Output 2", "Output 3", "Output 4" };
-        manager.addAudioDeviceType (std::make_unique<zen::test::FakeAudioIODeviceType> (alsa));
+        manager.addAudioDeviceType (std::make_unique<tessel::test::FakeAudioIODeviceType> (alsa));
 
-        zen::test::FakeDeviceOptions jack;
+        tessel::test::FakeDeviceOptions jack;
         jack.typeName = "JACK";
         jack.outputNames = working ? juce::StringArray { "system" } : juce::StringArray();
         jack.inputNames = jack.outputNames;
-        manager.addAudioDeviceType (std::make_unique<zen::test::FakeAudioIODeviceType> (jack));
+        manager.addAudioDeviceType (std::make_unique<tessel::test::FakeAudioIODeviceType> (jack));
     };
 }
 

@@ -97,7 +97,7 @@ private:
 // The wavetable page: a table with four key frames drawn from the palette's shapes.
 struct WavetablePage
 {
-    zen::ParameterLayoutHost& host;
+    tessel::ParameterLayoutHost& host;
     Wavetable table;
     Page page { true };
     WavetableFrameTimeline timeline { host.state };
@@ -106,7 +106,7 @@ struct WavetablePage
     WaveshapePalette palette;
     Visualiser visualiser;
 
-    explicit WavetablePage (zen::ParameterLayoutHost& parameters) : host (parameters)
+    explicit WavetablePage (tessel::ParameterLayoutHost& parameters) : host (parameters)
     {
         table.setParameterID ("Osc1WavetablePosition");
         const std::pair<int, int> keys[] = { { 64, 2 }, { 128, 1 }, { 192, 7 } };
@@ -151,14 +151,14 @@ struct WavetablePage
 // The LFO page: the line editor over the key shape at the current position.
 struct LfoPage
 {
-    zen::ParameterLayoutHost& host;
+    tessel::ParameterLayoutHost& host;
     LFOTable table;
     Page page { false };
     WavetableFrameTimeline timeline { host.state };
     TransportLook transportLook;
     LineSourceEditor editor { host.state };
 
-    explicit LfoPage (zen::ParameterLayoutHost& parameters) : host (parameters)
+    explicit LfoPage (tessel::ParameterLayoutHost& parameters) : host (parameters)
     {
         table.setParameterID ("LFO1TablePosition");
         auto* shape = table.addSource (96);
@@ -193,7 +193,7 @@ struct LfoPage
 
 juce::Image drawTableWidgets (Session& session)
 {
-    zen::ParameterLayoutHost host;
+    tessel::ParameterLayoutHost host;
     WavetablePage wavetable (host);
     LfoPage lfo (host);
     Session::pump (50);
