@@ -3,6 +3,7 @@
 // draws it (one frame of the strip into the knob's bounds), raw and through the
 // instrument's knob (with and without its macro corona).
 
+#include "gui/macros/MacroGuiStateIds.h"
 #include "gui/product/Zen_Knob.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "gui/skin/DeferredImage.h"
@@ -230,7 +231,7 @@ void SkinProductKnobPaint (benchmark::State& state)
             knob.setValue (knob.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
             macro.addMapping ("FilterFreq");
             macro.setMappingAmount ("FilterFreq", 0.3f);
-            corona.setProperty ("coronasAreVisible", 5, nullptr);
+            corona.setProperty (tessel::gui::macroids::coronasAreVisible, 5, nullptr);
         }
         juce::Image target (juce::Image::ARGB, 90, 103, true, juce::SoftwareImageType());
         juce::Graphics g (target);

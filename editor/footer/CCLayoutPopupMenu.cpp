@@ -1,7 +1,7 @@
 #include "editor/footer/CCLayoutPopupMenu.h"
 
-#include "editor/EditorStateIds.h"
 #include "model/midicc/MidiCCManager.h"
+#include "model/settings/SettingsIds.h"
 
 namespace tessel::gui
 {
@@ -15,7 +15,7 @@ CCLayoutPopupMenu::~CCLayoutPopupMenu() { *self = nullptr; }
 bool CCLayoutPopupMenu::isSameLayout (const juce::ValueTree& layout, const juce::ValueTree& current)
 {
     const auto n = layout.getNumChildren();
-    if (n == 0 || n != current.getNumChildren() || layout[editorids::ccLayoutName] != current[editorids::ccLayoutName])
+    if (n == 0 || n != current.getNumChildren() || layout[settings::ids::ccLayoutName] != current[settings::ids::ccLayoutName])
         return false;
     for (int i = 0; i < n; ++i)
         if (! layout.getChild (i).isEquivalentTo (current.getChild (i)))
@@ -32,7 +32,7 @@ void CCLayoutPopupMenu::refresh()
     for (int i = 0; i < count; ++i)
     {
         const auto layout = layouts.getChild (i);
-        menu.addItem (i + 1, layout[editorids::ccLayoutName].toString(), true, isSameLayout (layout, current));
+        menu.addItem (i + 1, layout[settings::ids::ccLayoutName].toString(), true, isSameLayout (layout, current));
     }
     if (count > 0)
         menu.addSeparator();

@@ -1,8 +1,8 @@
 #include "editor/footer/PluginFooterComponent.h"
 
-#include "editor/EditorStateIds.h"
 #include "patches/resources/EmbeddedResources.h"
 #include "model/midicc/MidiCCManager.h"
+#include "model/settings/SettingsIds.h"
 
 namespace tessel::gui
 {
@@ -96,7 +96,7 @@ void PluginFooterComponent::setMidiCCManager (Zen_MidiCCManager* manager, AlertM
     ccButton.setClickingTogglesState (true);
     ccButton.setTooltip ("Assign CC");
     addAndMakeVisible (ccButton);
-    ccButton.setToggleState (ccState[editorids::ccLearn], juce::dontSendNotification);
+    ccButton.setToggleState (ccState[settings::ids::ccLearn], juce::dontSendNotification);
     clearButton.setButtonText ("Clear");
     clearButton.setTooltip ("Clear CC");
     loadButton.setButtonText ("Load");
@@ -105,7 +105,7 @@ void PluginFooterComponent::setMidiCCManager (Zen_MidiCCManager* manager, AlertM
     saveButton.setTooltip ("Save CC");
     for (auto* button : { &clearButton, &loadButton, &saveButton })
         addChildComponent (button);
-    valueTreePropertyChanged (ccState, editorids::ccLearn);
+    valueTreePropertyChanged (ccState, settings::ids::ccLearn);
 
     saveButton.onClick = [this] { saveClicked(); };
     loadButton.onClick = [this] { loadClicked(); };
@@ -118,7 +118,7 @@ void PluginFooterComponent::ccClicked()
     auto* undoManager = parameterTree.undoManager;
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
-    ccState.setProperty (editorids::ccLearn, ccButton.getToggleState(), undoManager);
+    ccState.setProperty (settings::ids::ccLearn, ccButton.getToggleState(), undoManager);
 }
 
 void PluginFooterComponent::clearClicked()
@@ -178,7 +178,7 @@ void PluginFooterComponent::loadClicked()
 
 void PluginFooterComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property != editorids::ccLearn)
+    if (property != settings::ids::ccLearn)
         return;
     const bool learning = tree[property];
     ccButton.setToggleState (learning, juce::dontSendNotification);

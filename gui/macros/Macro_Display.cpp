@@ -1,5 +1,6 @@
 #include "gui/macros/Macro_Display.h"
 
+#include "gui/macros/MacroGuiStateIds.h"
 #include "model/parameters/MacroProcessorParameter.h"
 
 namespace tessel::gui
@@ -42,8 +43,8 @@ void Macro_Display::initialiseMenu()
     const auto mappings = macroParameter.getMappings();
     for (const auto& mapping : mappings)
     {
-        const auto id = mapping["id"].toString();
-        const auto amount = juce::String ((int) ((float) mapping["amount"] * 100.0f));
+        const auto id = mapping[MacroProcessorParameter::idProperty].toString();
+        const auto amount = juce::String ((int) ((float) mapping[MacroProcessorParameter::amountProperty] * 100.0f));
         const auto* target = valueTreeState.getParameter (id);
         appendPopupMenu (id, target != nullptr ? target->getName (30) : id, amount);
     }
@@ -68,7 +69,7 @@ void Macro_Display::mouseDown (const juce::MouseEvent&)
 {
     const int macroNumber = macroParameter.getParameterID().getLastCharacters (1).getIntValue();
     if (coronaTree != nullptr)
-        coronaTree->setProperty ("coronasAreVisible", macroNumber, nullptr);
+        coronaTree->setProperty (macroids::coronasAreVisible, macroNumber, nullptr);
     initialise();
     showPopup ([] (int) {});
 }

@@ -1,12 +1,9 @@
 #include "gui/product/MacroListener.h"
 
+#include "model/parameters/MacroProcessorParameter.h"
+
 namespace tessel
 {
-namespace
-{
-    const juce::Identifier idProperty ("id"), amountProperty ("amount");
-}
-
 MacroListener::~MacroListener()
 {
     tree.removeListener (this);
@@ -24,36 +21,36 @@ void MacroListener::setTree (const juce::ValueTree& mappingTree)
 
 bool MacroListener::isOurs (const juce::ValueTree& child) const
 {
-    return child.getParent() == tree && child[idProperty].toString() == parameterID;
+    return child.getParent() == tree && child[MacroProcessorParameter::idProperty].toString() == parameterID;
 }
 
 void MacroListener::readFromTree()
 {
-    const auto child = tree.getChildWithProperty (idProperty, parameterID);
+    const auto child = tree.getChildWithProperty (MacroProcessorParameter::idProperty, parameterID);
     mapped = child.isValid();
-    amount = child.isValid() ? (float) child[amountProperty] : 0.0f;
+    amount = child.isValid() ? (float) child[MacroProcessorParameter::amountProperty] : 0.0f;
 }
 
 void MacroListener::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property)
 {
-    if (property != amountProperty || ! isOurs (child))
+    if (property != MacroProcessorParameter::amountProperty || ! isOurs (child))
         return;
-    amount = (float) child[amountProperty];
+    amount = (float) child[MacroProcessorParameter::amountProperty];
     deliver();
 }
 
 void MacroListener::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (parent != tree || child[idProperty].toString() != parameterID)
+    if (parent != tree || child[MacroProcessorParameter::idProperty].toString() != parameterID)
         return;
-    amount = (float) child[amountProperty];
+    amount = (float) child[MacroProcessorParameter::amountProperty];
     mapped = true;
     deliver();
 }
 
 void MacroListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (parent != tree || child[idProperty].toString() != parameterID)
+    if (parent != tree || child[MacroProcessorParameter::idProperty].toString() != parameterID)
         return;
     amount = 0.0f;
     mapped = false;

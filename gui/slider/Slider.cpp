@@ -1,5 +1,6 @@
 #include "gui/slider/Slider.h"
 
+#include "gui/macros/MacroGuiStateIds.h"
 #include "model/Numbers.h"
 #include "model/parameters/MacroProcessorParameter.h"
 
@@ -7,8 +8,6 @@ namespace tessel::gui
 {
 namespace
 {
-    const juce::Identifier coronasAreVisible ("coronasAreVisible");
-
     tessel::MacroProcessorParameter* asMacro (juce::RangedAudioParameter* p)
     {
         return dynamic_cast<tessel::MacroProcessorParameter*> (p);
@@ -82,7 +81,7 @@ void Slider::showCoronasForMacro (const juce::String& macroID)
     if (coronaTree == nullptr)
         return;
     if (const int i = macroIDs.indexOf (macroID); i >= 0)
-        coronaTree->setProperty (coronasAreVisible, i + 1, nullptr);
+        coronaTree->setProperty (macroids::coronasAreVisible, i + 1, nullptr);
 }
 
 juce::RangedAudioParameter* Slider::macroParameter (int index) const
@@ -242,12 +241,12 @@ void Slider::modifierKeysChanged (const juce::ModifierKeys& keys)
         for (int i = 0; i < 4; ++i)
             if (macroAssigned[(size_t) i])
             {
-                coronaTree->setProperty (coronasAreVisible, i + 1, nullptr);
+                coronaTree->setProperty (macroids::coronasAreVisible, i + 1, nullptr);
                 break;
             }
     }
     else if (! macroModifierTest (keys) && isMouseOver())
-        coronaTree->setProperty (coronasAreVisible, 0, nullptr);
+        coronaTree->setProperty (macroids::coronasAreVisible, 0, nullptr);
 }
 
 void Slider::setCoronaVisible (bool visible)
@@ -261,9 +260,9 @@ void Slider::setCoronaVisible (bool visible)
 
 void Slider::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (coronaTree == nullptr || tree != *coronaTree || property != coronasAreVisible)
+    if (coronaTree == nullptr || tree != *coronaTree || property != macroids::coronasAreVisible)
         return;
-    const int n = tree[coronasAreVisible];
+    const int n = tree[macroids::coronasAreVisible];
     setCoronaVisible (n == 5 || (n >= 1 && n <= 4 && macroAssigned[(size_t) n - 1]));
 }
 

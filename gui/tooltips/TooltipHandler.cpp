@@ -10,9 +10,6 @@ namespace tessel::gui
 {
 namespace
 {
-const juce::Identifier amountProperty ("amount");
-const juce::Identifier idProperty ("id");
-
 bool isMessageThread() noexcept
 {
     return juce::MessageManager::existsAndIsCurrentThread();
@@ -337,7 +334,7 @@ void TooltipHandler::drainQueue()
 //==============================================================================
 void TooltipHandler::valueTreePropertyChanged (juce::ValueTree& mapping, const juce::Identifier& property)
 {
-    if (property == amountProperty)
+    if (property == MacroProcessorParameter::amountProperty)
         showMacroTextFor (mapping);
 }
 
@@ -345,8 +342,8 @@ void TooltipHandler::showMacroTextFor (const juce::ValueTree& mapping)
 {
     macroTextActive = true;
 
-    const auto parameterID = mapping[idProperty].toString();
-    const auto amount = static_cast<float> (mapping[amountProperty]);
+    const auto parameterID = mapping[MacroProcessorParameter::idProperty].toString();
+    const auto amount = static_cast<float> (mapping[MacroProcessorParameter::amountProperty]);
     const auto macroID = mapping.getParent().getType().toString();
 
     juce::String prefix;

@@ -1,5 +1,7 @@
 #include "gui/widgets/MacroDraggable.h"
 
+#include "gui/macros/MacroGuiStateIds.h"
+
 namespace tessel::gui
 {
 void MacroDraggable::paint (juce::Graphics& g)
@@ -15,7 +17,7 @@ void MacroDraggable::paint (juce::Graphics& g)
 void MacroDraggable::mouseDown (const juce::MouseEvent&)
 {
     if (stateTree != nullptr)
-        stateTree->setProperty ("coronasAreVisible", macroIndex, nullptr);
+        stateTree->setProperty (macroids::coronasAreVisible, macroIndex, nullptr);
 }
 
 void MacroDraggable::mouseDrag (const juce::MouseEvent&)

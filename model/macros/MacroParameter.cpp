@@ -7,12 +7,6 @@
 
 #include <cmath>
 
-namespace
-{
-const juce::Identifier idProperty ("id");
-const juce::Identifier amountProperty ("amount");
-}
-
 namespace tessel
 {
 MacroParameter::MacroParameter (juce::AudioProcessorValueTreeState& tree, MacroManager& manager)
@@ -109,7 +103,7 @@ void MacroParameter::setTarget (const juce::String& identifier, float value)
 
 void MacroParameter::valueTreePropertyChanged (juce::ValueTree& mapping, const juce::Identifier& property)
 {
-    if (property == amountProperty)
+    if (property == MacroProcessorParameter::amountProperty)
         setMappings (mapping.getParent());
 }
 
@@ -120,7 +114,7 @@ void MacroParameter::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTr
 
 void MacroParameter::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    setTarget (child.getProperty (idProperty).toString(), 0.0f);
+    setTarget (child.getProperty (MacroProcessorParameter::idProperty).toString(), 0.0f);
     setMappings (parent);
 }
 
@@ -142,8 +136,8 @@ std::shared_ptr<MacroMappingSnapshot> MacroParameter::makeSnapshot (const juce::
     {
         if ((int) snapshot->mappings.size() >= maxMacroTargets)
             break;
-        snapshot->mappings.push_back ({ mapping.getProperty (idProperty).toString(),
-                                        (float) mapping.getProperty (amountProperty) });
+        snapshot->mappings.push_back ({ mapping.getProperty (MacroProcessorParameter::idProperty).toString(),
+                                        (float) mapping.getProperty (MacroProcessorParameter::amountProperty) });
     }
 
     return snapshot;

@@ -1,5 +1,7 @@
 #include "model/midicc/ControllerMap.h"
 
+#include "model/settings/SettingsIds.h"
+
 namespace tessel
 {
 std::shared_ptr<const ControllerMap> ControllerMap::build (const juce::ValueTree& state,
@@ -14,12 +16,12 @@ std::shared_ptr<const ControllerMap> ControllerMap::build (const juce::ValueTree
     std::vector<Mapping> mappings;
     for (const auto& child : state)
     {
-        const auto& cc = child.getProperty ("cc");
+        const auto& cc = child.getProperty (settings::ids::ccController);
         if (cc.isVoid())
             continue;
 
         const int controller = (int) cc;
-        auto* parameter = parameterTree.getParameter (child.getProperty ("id").toString());
+        auto* parameter = parameterTree.getParameter (child.getProperty (settings::ids::id).toString());
         if (parameter != nullptr && juce::isPositiveAndBelow (controller, numControllers))
             mappings.push_back ({ controller, parameter });
     }

@@ -2,15 +2,11 @@
 
 #include "model/CompressedTreeFile.h"
 #include "model/Numbers.h"
+#include "model/settings/SettingsIds.h"
 
 namespace
 {
-const juce::Identifier instrumentProperty ("instrument");
-const juce::Identifier learnProperty ("learn");
-const juce::Identifier paramProperty ("param");
-const juce::Identifier mappingIdProperty ("id");
-const juce::Identifier ccProperty ("cc");
-const juce::Identifier mappingType ("MAPPING");
+namespace ids = tessel::settings::ids;
 
 // The normalised value a controller value gives a parameter of this range: a switch turns
 // on from 64, a range centred on 0 is centred exactly at 64, anything else is linear.
@@ -34,7 +30,7 @@ namespace tessel
 MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& tree, const juce::String& userSettingsFilePath,
                               const juce::String& initialLearnTarget)
     : layouts ("CCLayouts"),
-      state ("MIDICC"),
+      state (ids::midiCC),
       parameterTree (&tree),
       undoManager (tree.undoManager)
 {
@@ -46,7 +42,7 @@ MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& tree, const ju
         const juce::File settingsFile (userSettingsFilePath);
         if (settingsFile.existsAsFile())
         {
-            const auto saved = loadGzippedValueTree (settingsFile).getChildWithName ("MIDICC");
+            const auto saved = loadGzippedValueTree (settingsFile).getChildWithName (ids::midiCC);
             if (saved.isValid())
                 state = saved.createCopy();
         }
@@ -54,7 +50,7 @@ MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& tree, const ju
 
     publishMappings();
     rescanMappingLayouts();
-    state.setProperty (learnProperty, false, nullptr);
+    state.setProperty (ids::ccLearn, false, nullptr);
 }
 
 MidiCCManager::~MidiCCManager()
@@ -65,9 +61,9 @@ MidiCCManager::~MidiCCManager()
 
 void MidiCCManager::initialiseState (const juce::String& learnTarget)
 {
-    state.setProperty (instrumentProperty, instrumentName, nullptr);
-    state.setProperty (learnProperty, false, nullptr);
-    state.setProperty (paramProperty, learnTarget, nullptr);
+    state.setProperty (ids::ccInstrument, instrumentName, nullptr);
+    state.setProperty (ids::ccLearn, false, nullptr);
+    state.setProperty (ids::ccLearnTarget, learnTarget, nullptr);
 }
 
 void MidiCCManager::setSampleRate (float rate)
@@ -79,17 +75,17 @@ void MidiCCManager::setSampleRate (float rate)
 void MidiCCManager::setLearnMode (bool shouldLearn)
 {
     beginNewTransaction();
-    state.setProperty (learnProperty, shouldLearn, undoManager);
+    state.setProperty (ids::ccLearn, shouldLearn, undoManager);
 }
 
 void MidiCCManager::setLearnTarget (const juce::String& parameterIdentifier)
 {
-    state.setProperty (paramProperty, parameterIdentifier, nullptr);
+    state.setProperty (ids::ccLearnTarget, parameterIdentifier, nullptr);
 }
 
 bool MidiCCManager::isLearnTarget (const juce::String& parameterIdentifier) const
 {
-    return state.getProperty (paramProperty).toString() == parameterIdentifier;
+    return state.getProperty (ids::ccLearnTarget).toString() == parameterIdentifier;
 }
 
 void MidiCCManager::collectLearnMessages (const juce::MidiBuffer& midi)
@@ -139,7 +135,7 @@ void MidiCCManager::discardLearnedControllers()
 void MidiCCManager::assignMapping (int controller)
 {
     beginNewTransaction();
-    bind (state.getProperty (paramProperty).toString(), controller);
+    bind (state.getProperty (ids::ccLearnTarget).toString(), controller);
 }
 
 void MidiCCManager::removeMapping (const juce::String& parameterIdentifier)
@@ -157,7 +153,7 @@ void MidiCCManager::removeAllMappings()
 int MidiCCManager::getMappedCC (const juce::String& parameterIdentifier) const
 {
     const auto mapping = findMapping (parameterIdentifier);
-    return mapping.isValid() ? (int) mapping.getProperty (ccProperty) : -1;
+    return mapping.isValid() ? (int) mapping.getProperty (ids::ccController) : -1;
 }
 
 void MidiCCManager::handleControllerMessage (int, int controller, int value)
@@ -186,13 +182,13 @@ void MidiCCManager::bind (const juce::String& parameterIdentifier, int controlle
     auto mapping = findMapping (parameterIdentifier);
     if (mapping.isValid())
     {
-        mapping.setProperty (ccProperty, controller, undoManager);
+        mapping.setProperty (ids::ccController, controller, undoManager);
         return;
     }
 
-    mapping = juce::ValueTree (mappingType);
-    mapping.setProperty (mappingIdProperty, parameterIdentifier, nullptr);
-    mapping.setProperty (ccProperty, controller, nullptr);
+    mapping = juce::ValueTree (ids::ccMapping);
+    mapping.setProperty (ids::id, parameterIdentifier, nullptr);
+    mapping.setProperty (ids::ccController, controller, nullptr);
     state.appendChild (mapping, undoManager);
 }
 
@@ -205,7 +201,7 @@ void MidiCCManager::unbind (const juce::String& parameterIdentifier)
 
 juce::ValueTree MidiCCManager::findMapping (const juce::String& parameterIdentifier) const
 {
-    return state.getChildWithProperty (mappingIdProperty, parameterIdentifier);
+    return state.getChildWithProperty (ids::id, parameterIdentifier);
 }
 
 void MidiCCManager::beginNewTransaction()
@@ -224,25 +220,25 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 {
     if (tree == state)
     {
-        if (property == learnProperty)
-            learnModeSwitched ((bool) state.getProperty (learnProperty));
-        else if (property == paramProperty)
+        if (property == ids::ccLearn)
+            learnModeSwitched ((bool) state.getProperty (ids::ccLearn));
+        else if (property == ids::ccLearnTarget)
         {
-            const auto target = state.getProperty (paramProperty).toString();
+            const auto target = state.getProperty (ids::ccLearnTarget).toString();
             listeners.call ([&target] (Listener& l) { l.learnTargetChanged (target); });
         }
         return;
     }
 
-    if (tree.getParent() != state || (property != ccProperty && property != mappingIdProperty))
+    if (tree.getParent() != state || (property != ids::ccController && property != ids::id))
         return;
 
     publishMappings();
 
-    if (property == ccProperty)
+    if (property == ids::ccController)
     {
-        const auto identifier = tree.getProperty (mappingIdProperty).toString();
-        const int controller = tree.getProperty (ccProperty);
+        const auto identifier = tree.getProperty (ids::id).toString();
+        const int controller = tree.getProperty (ids::ccController);
         listeners.call ([&identifier, controller] (Listener& l) { l.mappingChanged (identifier, controller); });
     }
 }
@@ -253,8 +249,8 @@ void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
         return;
 
     publishMappings();
-    const auto identifier = child.getProperty (mappingIdProperty).toString();
-    const int controller = child.getProperty (ccProperty);
+    const auto identifier = child.getProperty (ids::id).toString();
+    const int controller = child.getProperty (ids::ccController);
     listeners.call ([&identifier, controller] (Listener& l) { l.mappingAdded (identifier, controller); });
 }
 
@@ -264,7 +260,7 @@ void MidiCCManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueT
         return;
 
     publishMappings();
-    const auto identifier = child.getProperty (mappingIdProperty).toString();
+    const auto identifier = child.getProperty (ids::id).toString();
     listeners.call ([&identifier] (Listener& l) { l.mappingRemoved (identifier); });
 }
 
@@ -293,7 +289,7 @@ juce::String Zen_MidiCCManager::delayLengthPartner (const juce::String& paramete
 
 void Zen_MidiCCManager::assignMapping (int controller)
 {
-    const auto target = getState().getProperty ("param").toString();
+    const auto target = getState().getProperty (ids::ccLearnTarget).toString();
     const auto partner = delayLengthPartner (target);
     if (partner.isNotEmpty())
     {

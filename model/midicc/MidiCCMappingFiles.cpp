@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/RegularFileReader.h"
 #include "model/CompressedTreeFile.h"
+#include "model/settings/SettingsIds.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ namespace
 // The tree when it is a mapping layout of this instrument, else an invalid tree.
 juce::ValueTree ownLayout (const juce::ValueTree& tree)
 {
-    return tree.getProperty ("instrument").toString() == tessel::MidiCCManager::instrumentName ? tree : juce::ValueTree();
+    return tree.getProperty (tessel::settings::ids::ccInstrument).toString() == tessel::MidiCCManager::instrumentName ? tree : juce::ValueTree();
 }
 
 // Puts the source file's content, read once, at the target's place. The content is
@@ -74,8 +75,8 @@ juce::Result MidiCCManager::exportMappingFile (const juce::File& file)
     if (folderCreated.failed())
         return folderCreated;
 
-    state.setProperty ("name", file.getFileNameWithoutExtension(), nullptr);
-    state.setProperty ("instrument", instrumentName, nullptr);
+    state.setProperty (tessel::settings::ids::ccLayoutName, file.getFileNameWithoutExtension(), nullptr);
+    state.setProperty (tessel::settings::ids::ccInstrument, instrumentName, nullptr);
 
     if (! saveGzippedValueTree (state, file))
         return juce::Result::fail ("Failed to save file.");
@@ -110,7 +111,7 @@ void MidiCCManager::selectMappingLayout (int index)
         return;
 
     beginNewTransaction();
-    state.setProperty ("name", layout.getProperty ("name"), nullptr);
+    state.setProperty (tessel::settings::ids::ccLayoutName, layout.getProperty (tessel::settings::ids::ccLayoutName), nullptr);
     state.removeAllChildren (undoManager);
     for (const auto& mapping : layout)
         state.appendChild (mapping.createCopy(), undoManager);

@@ -61,13 +61,14 @@ public:
     void setParameterTree (juce::AudioProcessorValueTreeState* tree) noexcept { parameterTree = tree; }
     juce::AudioProcessorValueTreeState* getParameterTree() const noexcept { return parameterTree; }
 
+    // The keys of the mappings tree, spelled once: each child is a "Mapping" with the
+    // target's "id" and its "amount"; the tree's "name" is the macro's name.
+    static const juce::Identifier mappingType, idProperty, amountProperty, nameProperty;
+
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeRedirected (juce::ValueTree&) override;
-
-protected:
-    static const juce::Identifier mappingType, idProperty, amountProperty, nameProperty;
 
 private:
     // Tells every listener of the host parameter its present (snapped) value again.

@@ -36,8 +36,17 @@ namespace tessel::settings::ids
     inline const juce::Identifier arpLock { "arpLock" };
     inline const juce::Identifier chordLock { "chordLock" };
 
-    // The MIDI-controller mappings, a child of the user settings file.
+    // The MIDI-controller mappings, a child of the user settings file and the root of
+    // a mapping file: the instrument they belong to, whether learning is on, the learn
+    // target, a layout's name, and one child per bound parameter with its identifier
+    // ("id", below) and controller number.
     inline const juce::Identifier midiCC { "MIDICC" };
+    inline const juce::Identifier ccInstrument { "instrument" };
+    inline const juce::Identifier ccLearn { "learn" };
+    inline const juce::Identifier ccLearnTarget { "param" };
+    inline const juce::Identifier ccLayoutName { "name" };
+    inline const juce::Identifier ccMapping { "MAPPING" };
+    inline const juce::Identifier ccController { "cc" };
 
     // The children of the parameter tree's state, one per parameter (the framework
     // names them; the root's type is the patch tree's "parameter_data").

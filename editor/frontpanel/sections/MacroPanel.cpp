@@ -4,7 +4,7 @@
 #include "model/macros/MacroManager.h"
 #include "model/parameters/MacroProcessorParameter.h"
 
-namespace editorids = tessel::editorids;
+namespace macroids = tessel::gui::macroids;
 
 Zen_Macro_Panel::Zen_Macro_Panel (tessel::InstrumentContext& context, juce::Component* frontPanel)
     : Zen_GUI_Base (context, frontPanel)
@@ -35,7 +35,7 @@ Zen_Macro_Panel::Zen_Macro_Panel (tessel::InstrumentContext& context, juce::Comp
     }
 
     guiState.addListener (this);
-    guiState.setProperty (editorids::coronasAreVisible, 0, nullptr);
+    guiState.setProperty (macroids::coronasAreVisible, 0, nullptr);
 
     for (int i = 0; i < 4; ++i)
     {
@@ -93,13 +93,13 @@ void Zen_Macro_Panel::mouseDown (const juce::MouseEvent& e)
 
 void Zen_Macro_Panel::setVisibleCoronas (int which)
 {
-    guiState.setProperty (editorids::coronasAreVisible, which, nullptr);
+    guiState.setProperty (macroids::coronasAreVisible, which, nullptr);
 }
 
 void Zen_Macro_Panel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if ((property == editorids::coronasAreVisible && tree == guiState && static_cast<int> (tree[property]) != 0)
-        || property == editorids::mappingAmount)
+    if ((property == macroids::coronasAreVisible && tree == guiState && static_cast<int> (tree[property]) != 0)
+        || property == tessel::MacroProcessorParameter::amountProperty)
         startTimer (hideAfterMs);
 }
 
@@ -108,7 +108,7 @@ void Zen_Macro_Panel::timerCallback()
     // The countdown is over: later ticks would find 0 and change nothing, so an idle
     // panel runs no timer. Any non-zero setting starts it again.
     stopTimer();
-    guiState.setPropertyExcludingListener (this, editorids::coronasAreVisible, 0, nullptr);
+    guiState.setPropertyExcludingListener (this, macroids::coronasAreVisible, 0, nullptr);
 }
 
 void Zen_Macro_Panel::patchChanged (tessel::upb::PatchManager&)

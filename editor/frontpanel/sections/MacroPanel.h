@@ -9,9 +9,9 @@
 // loading a patch or changing a mapping amount shows them all; they hide 10 s after the
 // last such event. Message thread only.
 
-#include "editor/EditorStateIds.h"
 #include "editor/frontpanel/Zen_GUI_Base.h"
 #include "editor/frontpanel/sections/PanelControls.h"
+#include "gui/macros/MacroGuiStateIds.h"
 #include "gui/widgets/MacroDraggable.h"
 #include "patches/manager/PatchManagerListener.h"
 #include "model/listeners/AsyncAudioParameterListener.h"
@@ -34,14 +34,14 @@ public:
     void patchChanged (tessel::upb::PatchManager&) override;
 
     juce::ValueTree& getGUIState() noexcept { return guiState; }
-    int getVisibleCoronas() const { return static_cast<int> (guiState[tessel::editorids::coronasAreVisible]); }
+    int getVisibleCoronas() const { return static_cast<int> (guiState[tessel::gui::macroids::coronasAreVisible]); }
 
     // Knob centres of the four macros, in design pixels.
     static constexpr std::array<juce::Point<int>, 4> centres { { { 2174, 918 }, { 2393, 918 }, { 2174, 1059 }, { 2393, 1059 } } };
 
 private:
     // Declared ahead of the macros: their knobs and displays refer to it until they go.
-    juce::ValueTree guiState { tessel::editorids::macroGuiState };
+    juce::ValueTree guiState { tessel::gui::macroids::macroGuiState };
 
 public:
     struct Macro

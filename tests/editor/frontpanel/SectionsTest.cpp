@@ -3,6 +3,7 @@
 // (re-bound knobs, the clocked LFO rate, linked echo knobs, the reverb preset chooser,
 // stepped detune).
 
+#include "gui/macros/MacroGuiStateIds.h"
 #include "gui/midilearn/MidiMappable_GUI_Base.h"
 #include "gui/skin/ArchiveImageSource.h"
 #include "model/settings/SettingsIds.h"
@@ -326,7 +327,7 @@ TEST_F (Sections, EveryKnobShowsTheMacroPanelsCoronas)
     auto& knob = panel->envPanel.ampAttack;
     auto& state = panel->macroPanel.getGUIState();
     EXPECT_FALSE (knob.isCoronaVisible());
-    state.setProperty (tessel::editorids::coronasAreVisible, 5, nullptr);
+    state.setProperty (tessel::gui::macroids::coronasAreVisible, 5, nullptr);
     EXPECT_TRUE (knob.isCoronaVisible());
 }
 }

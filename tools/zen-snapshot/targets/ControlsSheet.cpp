@@ -6,6 +6,7 @@
 
 #include "gui/keyboard/MidiKeyboardComponent.h"
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
+#include "gui/macros/MacroGuiStateIds.h"
 #include "gui/product/ModulationDestinations.h"
 #include "gui/product/Zen_Button.h"
 #include "gui/product/Zen_Display.h"
@@ -164,7 +165,7 @@ private:
             knob.setValue (knob.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
             macro (i, 2).addMapping ("FilterQ");
             macro (i, 2).setMappingAmount ("FilterQ", driven[i].first);
-            coronas[(size_t) i].setProperty ("coronasAreVisible", 2, nullptr);
+            coronas[(size_t) i].setProperty (tessel::gui::macroids::coronasAreVisible, 2, nullptr);
             x += 110;
         }
 
