@@ -60,7 +60,7 @@ int main (int argc, char** argv)
     bool list = false;
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String argument (juce::CharPointer_UTF8 (argv[i]));
+        const juce::String argument { juce::CharPointer_UTF8 (argv[i]) };
         const auto needsValue = argument == "--what" || argument == "-o" || argument == "--size" || argument == "--skin";
         if (needsValue && (i + 1 >= argc || tessel::commandline::looksLikeOption (argv[i + 1])))
             return refuse (argument + " needs a value");
