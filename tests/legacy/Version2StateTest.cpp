@@ -8,6 +8,7 @@
 #include <cmath>
 
 using namespace tessel::legacy::Version2;
+
 namespace
 {
     using Version2State = tessel::legacy::Version2::ZentrovaState;
