@@ -12,14 +12,15 @@
 #include <cmath>
 #include <map>
 
-// The second version's parameter set; the parameter tree's header has a record of the
-// same plain name.
-using OldParameter = tessel::legacy::Version2::OldParameter;
-using OldParameterSet = tessel::legacy::Version2::ZentrovaState;
 namespace patchIds = tessel::upb::ids;
 
 namespace
 {
+    // The second version's parameter set; the parameter tree's header has a record of the
+    // same plain name.
+    using OldParameter = tessel::legacy::Version2::OldParameter;
+    using OldParameterSet = tessel::legacy::Version2::ZentrovaState;
+
     const juce::Identifier parameterType ("parameter");
     const juce::Identifier paramType ("PARAM");
     const juce::Identifier nameId ("name");

@@ -36,7 +36,9 @@ namespace
     }
 }
 
-static void BM_EffectsChain (benchmark::State& state)
+namespace
+{
+void BM_EffectsChain (benchmark::State& state)
 {
     tessel::bench::EffectsScenario scenario (static_cast<int> (state.range (0)));
     runScenario (state, scenario);
@@ -44,7 +46,7 @@ static void BM_EffectsChain (benchmark::State& state)
 BENCHMARK (BM_EffectsChain)->Arg (64)->Arg (256)->Arg (1024);
 
 // The parts alone, for orientation.
-static void BM_EffectsReverbOnly (benchmark::State& state)
+void BM_EffectsReverbOnly (benchmark::State& state)
 {
     tessel::bench::EffectsScenario scenario (256);
     scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::ChorusState, 0, 0));
@@ -53,10 +55,11 @@ static void BM_EffectsReverbOnly (benchmark::State& state)
 }
 BENCHMARK (BM_EffectsReverbOnly);
 
-static void BM_EffectsWithoutReverb (benchmark::State& state)
+void BM_EffectsWithoutReverb (benchmark::State& state)
 {
     tessel::bench::EffectsScenario scenario (256);
     scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::ReverbState, 0, 0));
     runScenario (state, scenario);
 }
 BENCHMARK (BM_EffectsWithoutReverb);
+}

@@ -75,12 +75,12 @@ void runLfoBank (benchmark::State& state, int waveform, int sync)
     state.counters["per_voice_step"] = benchmark::Counter (128.0,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-}
 
-static void BM_LfoTriangleFree (benchmark::State& state) { runLfoBank (state, Lfo::triangle, 0); }
-static void BM_LfoTableFree (benchmark::State& state) { runLfoBank (state, Lfo::userTable, 0); }
-static void BM_LfoTableLocked (benchmark::State& state) { runLfoBank (state, Lfo::userTable, 1); }
+void BM_LfoTriangleFree (benchmark::State& state) { runLfoBank (state, Lfo::triangle, 0); }
+void BM_LfoTableFree (benchmark::State& state) { runLfoBank (state, Lfo::userTable, 0); }
+void BM_LfoTableLocked (benchmark::State& state) { runLfoBank (state, Lfo::userTable, 1); }
 
 BENCHMARK (BM_LfoTriangleFree);
 BENCHMARK (BM_LfoTableFree);
 BENCHMARK (BM_LfoTableLocked);
+}

@@ -73,9 +73,8 @@ BenchFolder& benchFolder()
     static BenchFolder folder;
     return folder;
 }
-}
 
-static void BM_LibraryRebuild1000Patches (benchmark::State& state)
+void BM_LibraryRebuild1000Patches (benchmark::State& state)
 {
     auto& bench = benchFolder();
     MDL_Manager library (bench.root.getChildFile ("Data/UPB_md_lib.tessel"), nullptr);
@@ -89,7 +88,7 @@ static void BM_LibraryRebuild1000Patches (benchmark::State& state)
 }
 BENCHMARK (BM_LibraryRebuild1000Patches)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-static void BM_LibraryLoad1000Entries (benchmark::State& state)
+void BM_LibraryLoad1000Entries (benchmark::State& state)
 {
     auto& bench = benchFolder();
     const auto file = bench.root.getChildFile ("Data/UPB_md_lib.tessel");
@@ -104,3 +103,4 @@ static void BM_LibraryLoad1000Entries (benchmark::State& state)
     state.counters["entries"] = library.getLibraryTree().getNumChildren();
 }
 BENCHMARK (BM_LibraryLoad1000Entries)->Unit (benchmark::kMillisecond)->Iterations (20);
+}

@@ -24,7 +24,9 @@ namespace
     }
 }
 
-static void BM_LargestPatchLoad (benchmark::State& state)
+namespace
+{
+void BM_LargestPatchLoad (benchmark::State& state)
 {
     const auto file = writeLargestPatch();
     TableSet tables;
@@ -38,3 +40,4 @@ static void BM_LargestPatchLoad (benchmark::State& state)
     file.deleteFile();
 }
 BENCHMARK (BM_LargestPatchLoad)->Unit (benchmark::kMillisecond)->Iterations (3);
+}

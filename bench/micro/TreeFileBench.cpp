@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-static void BM_CompressedTreeFileRoundTrip (benchmark::State& state)
+namespace
+{
+void BM_CompressedTreeFileRoundTrip (benchmark::State& state)
 {
     juce::ValueTree tree ("user");
     for (int i = 0; i < state.range (0); ++i)
@@ -19,5 +21,6 @@ static void BM_CompressedTreeFileRoundTrip (benchmark::State& state)
         benchmark::DoNotOptimize (tessel::loadGzippedValueTree (file));
     }
     file.deleteFile();
+}
 }
 BENCHMARK (BM_CompressedTreeFileRoundTrip)->Arg (10)->Arg (1000);

@@ -104,7 +104,6 @@ struct IdleFloor
     double cpuPercent = 0.0, wakeupsPerSecond = 0.0;
 };
 IdleFloor emptyWindowFloor;
-}
 
 // The instrument's face in a desktop window with nothing happening: no mouse movement (the
 // pointer rests where the display put it, the screen's centre, inside the window), no
@@ -205,6 +204,7 @@ void frontPanelIdle (benchmark::State& state)
     window->removeFromDesktop();
     window.reset();
     panel.reset();
+}
 }
 
 BENCHMARK (frontPanelRepaint)->Unit (benchmark::kMillisecond);

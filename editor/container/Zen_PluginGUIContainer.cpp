@@ -65,5 +65,5 @@ void Zen_PluginGUIContainer::onTransformChanged()
     const auto transform = getTransform();
     browser.setBrowserFont (transform);
     gui.transformChanged (transform);
-    forEachDescendant<Zen_GUI_Base> (gui, [&transform] (Zen_GUI_Base& section) { section.transformChanged (transform); });
+    tessel::forEachDescendant<Zen_GUI_Base> (gui, [&transform] (Zen_GUI_Base& section) { section.transformChanged (transform); });
 }

@@ -5,6 +5,8 @@ namespace
 int userCount = 0;
 }
 
+namespace tessel
+{
 struct FrontPanelLookAndFeel::Shared
 {
     Shared() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
@@ -37,3 +39,4 @@ int FrontPanelLookAndFeel::users() noexcept
 {
     return userCount;
 }
+} // namespace tessel

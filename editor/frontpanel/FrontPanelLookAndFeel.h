@@ -10,6 +10,8 @@
 
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
 
+namespace tessel
+{
 class FrontPanelLookAndFeel
 {
 public:
@@ -27,3 +29,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FrontPanelLookAndFeel)
 };
+} // namespace tessel

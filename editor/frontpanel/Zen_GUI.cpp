@@ -62,16 +62,16 @@ Zen_GUI::Zen_GUI (tessel::InstrumentContext& contextToUse)
     context.patchManager.listeners.add (&tooltipHandler);
     tooltipHandler.registerAllClients();
 
-    forEachDescendant<tessel::gui::MidiMappable_GUI_Base> (*this, [this] (tessel::gui::MidiMappable_GUI_Base& mappable)
+    tessel::forEachDescendant<tessel::gui::MidiMappable_GUI_Base> (*this, [this] (tessel::gui::MidiMappable_GUI_Base& mappable)
     {
         mappable.overlay.overlayOpacity = 0.75f;
         mappable.setMidiCCManager (&context.midiCC);
     });
-    forEachDescendant<Zen_WaveDisplay> (*this, [this] (Zen_WaveDisplay& screen)
+    tessel::forEachDescendant<Zen_WaveDisplay> (*this, [this] (Zen_WaveDisplay& screen)
     {
         screen.setTableEditorWindow (&tableEditorWindow, &context);
     });
-    forEachDescendant<Zen_Knob> (*this, [this] (Zen_Knob& knob) { knob.setCoronaTree (&macroPanel.getGUIState()); });
+    tessel::forEachDescendant<Zen_Knob> (*this, [this] (Zen_Knob& knob) { knob.setCoronaTree (&macroPanel.getGUIState()); });
 
     perInstanceSettings.addListener (this);
     if (userSettings != nullptr)
@@ -84,7 +84,7 @@ Zen_GUI::~Zen_GUI()
 {
     // The knobs of every section listen to the macro panel's corona state, which goes
     // before the sections built ahead of it.
-    forEachDescendant<Zen_Knob> (*this, [] (Zen_Knob& knob) { knob.setCoronaTree (nullptr); });
+    tessel::forEachDescendant<Zen_Knob> (*this, [] (Zen_Knob& knob) { knob.setCoronaTree (nullptr); });
     setLookAndFeel (nullptr);
     perInstanceSettings.removeListener (this);
     if (userSettings != nullptr)
@@ -118,9 +118,9 @@ void Zen_GUI::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
     if (property == ids::timeoutLength)
         tooltipHandler.setTimeout ((value + 1) * 1000);
     else if (property == ids::macroAmountAdjustmentModifier)
-        forEachDescendant<tessel::gui::Slider> (*this, [value] (tessel::gui::Slider& s) { s.setMacroAmountModifier (value); });
+        tessel::forEachDescendant<tessel::gui::Slider> (*this, [value] (tessel::gui::Slider& s) { s.setMacroAmountModifier (value); });
     else if (property == ids::steppedVcoTuneModifier)
-        forEachDescendant<tessel::gui::Slider> (*this, [value] (tessel::gui::Slider& s) { s.setSteppedModifier (value); });
+        tessel::forEachDescendant<tessel::gui::Slider> (*this, [value] (tessel::gui::Slider& s) { s.setSteppedModifier (value); });
 }
 
 void Zen_GUI::componentVisibilityChanged (juce::Component& component)

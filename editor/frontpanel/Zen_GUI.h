@@ -53,7 +53,7 @@ public:
 
 private:
     juce::Image backgroundImage;
-    FrontPanelLookAndFeel lookAndFeel;
+    tessel::FrontPanelLookAndFeel lookAndFeel;
     Zen_KeyboardComponent keyboard;
 
 public:

@@ -55,6 +55,6 @@ void Zen_GUI_Base::transformChanged (const juce::AffineTransform& transform)
 {
     auto corner = juce::Point<float> (50.0f, 50.0f).transformedBy (transform);
     const auto height = juce::roundToInt (corner.y);
-    forEachDescendant<tessel::gui::PopupDisplay> (*this, [height] (tessel::gui::PopupDisplay& display)
+    tessel::forEachDescendant<tessel::gui::PopupDisplay> (*this, [height] (tessel::gui::PopupDisplay& display)
                                                   { display.itemHeight = height; });
 }

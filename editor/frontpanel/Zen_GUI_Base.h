@@ -60,6 +60,8 @@ protected:
     juce::Component* frontPanel;
 };
 
+namespace tessel
+{
 // Every descendant of the component of the given type, depth first in child order (each
 // child, then its own children).
 template <typename Type, typename Visit>
@@ -72,3 +74,4 @@ void forEachDescendant (juce::Component& parent, Visit&& visit)
         forEachDescendant<Type> (*child, visit);
     }
 }
+} // namespace tessel

@@ -33,6 +33,8 @@ namespace
     std::unique_ptr<ConverterHost> host;
 }
 
+namespace
+{
 class LegacyPatchConverterTest : public ::testing::Test
 {
 protected:
@@ -107,6 +109,7 @@ protected:
         return current (identifier).getNormalisableRange().convertTo0to1 (float (value (patch, identifier)));
     }
 };
+}
 
 TEST_F (LegacyPatchConverterTest, WholePatchConvertsIntoALoadablePatch)
 {

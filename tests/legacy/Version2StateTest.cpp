@@ -8,10 +8,11 @@
 #include <cmath>
 
 using namespace tessel::legacy::Version2;
-using Version2State = tessel::legacy::Version2::ZentrovaState;
 
 namespace
 {
+    using Version2State = tessel::legacy::Version2::ZentrovaState;
+
     const Version2State& version2Set()
     {
         static const Version2State set;

@@ -38,21 +38,21 @@ std::vector<juce::Range<int>> inkedRowRuns (const juce::Image& image, juce::Rect
 class SkinCaptions : public ::testing::Test
 {
 protected:
-    void TearDown() override { skin::releaseFonts(); }
+    void TearDown() override { tessel::skin::releaseFonts(); }
 };
 }
 
 TEST_F (SkinCaptions, EveryFrontPanelCaptionReadsAtTheStartSize)
 {
-    skin::Entries entries;
-    skin::addFrontPanelBackground (entries);
+    tessel::skin::Entries entries;
+    tessel::skin::addFrontPanelBackground (entries);
     ASSERT_EQ (entries.size(), 1u);
     const auto& background = entries.front().image;
 
     // Pale caption ink on the dark panel: brighter than halfway to the dimmer caption colour.
     const auto isInk = [] (juce::Colour c) { return c.getGreen() > 0x62; };
 
-    const auto captions = skin::frontPanelCaptions();
+    const auto captions = tessel::skin::frontPanelCaptions();
     ASSERT_FALSE (captions.empty());
     for (const auto& caption : captions)
     {
@@ -69,8 +69,8 @@ TEST_F (SkinCaptions, TheBottomLineOfEveryDisplayFrameReadsAtTheStartSize)
     // SEMITONES under the bend range, the wave names under the symbols, the second line of
     // two-line choices and the macro's link count are the smallest texts on the screens.
     tessel::ParameterLayoutHost parameters;
-    skin::Entries entries;
-    skin::addDisplays (entries, parameters);
+    tessel::skin::Entries entries;
+    tessel::skin::addDisplays (entries, parameters);
 
     // The glyphs' own orange, not the halo or the menu mark around them.
     const auto isInk = [] (juce::Colour c) { return c.getRed() > 165 && c.getBlue() < 60; };

@@ -42,8 +42,8 @@ TEST (SkinPng, ReadsBackAsTheFrameworksWriterStoresTheImage)
         juce::MemoryOutputStream framework;
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, framework));
 
-        tessel::test::expectSamePixels (readPng (skin::encodePng (image)), readPng (framework.getMemoryBlock()));
+        tessel::test::expectSamePixels (readPng (tessel::skin::encodePng (image)), readPng (framework.getMemoryBlock()));
     }
 
-    EXPECT_EQ (skin::encodePng (juce::Image (juce::Image::SingleChannel, 4, 4, true)).getSize(), 0u);
+    EXPECT_EQ (tessel::skin::encodePng (juce::Image (juce::Image::SingleChannel, 4, 4, true)).getSize(), 0u);
 }

@@ -10,7 +10,7 @@
 
 #include "testkit/ParameterLayoutHost.h"
 
-namespace skin
+namespace tessel::skin
 {
 namespace
 {

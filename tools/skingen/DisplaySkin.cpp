@@ -8,7 +8,7 @@
 
 #include "testkit/ParameterLayoutHost.h"
 
-namespace skin
+namespace tessel::skin
 {
 namespace
 {

@@ -5,7 +5,7 @@
 #include "SkinEntries.h"
 #include "SkinStyle.h"
 
-namespace skin
+namespace tessel::skin
 {
 namespace
 {

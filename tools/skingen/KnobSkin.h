@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace skin
+namespace tessel::skin
 {
 constexpr int knobFrames = 127;
 

@@ -11,7 +11,7 @@
 
 namespace tessel { class ParameterLayoutHost; }
 
-namespace skin
+namespace tessel::skin
 {
 struct Entry
 {

@@ -16,7 +16,7 @@
 
 #include <iostream>
 
-namespace skin
+namespace tessel::skin
 {
 Entries allEntries (tessel::ParameterLayoutHost& parameters)
 {
@@ -65,7 +65,7 @@ int fail (const juce::String& message)
     return 1;
 }
 
-bool writeEntry (const skin::Entry& entry, const juce::File& folder)
+bool writeEntry (const tessel::skin::Entry& entry, const juce::File& folder)
 {
     const auto file = folder.getChildFile (entry.name);
     if (! file.getParentDirectory().createDirectory())
@@ -80,14 +80,14 @@ bool writeEntry (const skin::Entry& entry, const juce::File& folder)
         jpeg.setQuality (0.92f);
         return jpeg.writeImageToStream (entry.image, out);
     }
-    const auto png = skin::encodePng (entry.image);
+    const auto png = tessel::skin::encodePng (entry.image);
     return png.getSize() > 0 && out.write (png.getData(), png.getSize());
 }
 
-juce::Image contactSheet (const skin::Entries& entries)
+juce::Image contactSheet (const tessel::skin::Entries& entries)
 {
     constexpr int cell = 200, columns = 10, label = 34;
-    std::vector<std::pair<const skin::Entry*, int>> shots;   // entry and frame
+    std::vector<std::pair<const tessel::skin::Entry*, int>> shots;   // entry and frame
     for (const auto& e : entries)
     {
         if (e.frames == 1)
@@ -134,10 +134,10 @@ int main (int argc, char** argv)
         return tessel::commandline::refuse ("skingen", problem, usage);
 
     juce::ScopedJuceInitialiser_GUI gui;   // fonts and images need the framework's graphics setup
-    struct FontRelease { ~FontRelease() { skin::releaseFonts(); } } fontRelease;
+    struct FontRelease { ~FontRelease() { tessel::skin::releaseFonts(); } } fontRelease;
 
     tessel::ParameterLayoutHost parameters;
-    const auto entries = skin::allEntries (parameters);
+    const auto entries = tessel::skin::allEntries (parameters);
 
     if (args[0] == "--list")
     {

@@ -5,7 +5,7 @@
 
 #include <libdeflate.h>
 
-namespace skin
+namespace tessel::skin
 {
 namespace
 {

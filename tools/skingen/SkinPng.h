@@ -10,7 +10,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace skin
+namespace tessel::skin
 {
     // The PNG file's bytes; an empty block when the image is not RGB or ARGB.
     juce::MemoryBlock encodePng (const juce::Image& image);

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <map>
 
-namespace skin
+namespace tessel::skin
 {
 namespace
 {

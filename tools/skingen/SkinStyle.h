@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace skin
+namespace tessel::skin
 {
 namespace colours
 {

@@ -11,7 +11,7 @@
 
 #include <array>
 
-namespace skin
+namespace tessel::skin
 {
 namespace
 {

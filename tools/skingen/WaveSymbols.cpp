@@ -1,6 +1,6 @@
 #include "WaveSymbols.h"
 
-namespace skin
+namespace tessel::skin
 {
 namespace
 {

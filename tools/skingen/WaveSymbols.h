@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace skin
+namespace tessel::skin
 {
 juce::Path oscWaveSymbol (const juce::String& name, juce::Rectangle<float> area);
 juce::Path lfoWaveSymbol (const juce::String& name, juce::Rectangle<float> area);

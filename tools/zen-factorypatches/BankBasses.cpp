@@ -3,7 +3,7 @@
 
 #include "tools/zen-factorypatches/FactoryBank.h"
 
-namespace factory
+namespace tessel::factory
 {
 void addBasses (Bank& bank)
 {

@@ -4,7 +4,7 @@
 
 #include "tools/zen-factorypatches/FactoryBank.h"
 
-namespace factory
+namespace tessel::factory
 {
 void addStringsBrassAndOrgans (Bank& bank)
 {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace factory
+namespace tessel::factory
 {
 namespace
 {

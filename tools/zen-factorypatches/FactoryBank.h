@@ -7,7 +7,7 @@
 
 #include <deque>
 
-namespace factory
+namespace tessel::factory
 {
 // The one vocabulary the bank's metadata uses.
 namespace category

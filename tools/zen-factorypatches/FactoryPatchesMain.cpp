@@ -68,9 +68,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const auto bank = factory::makeFactoryBank();
+    const auto bank = tessel::factory::makeFactoryBank();
     std::string orderError;
-    const auto order = factory::curatedOrder (bank, orderError);
+    const auto order = tessel::factory::curatedOrder (bank, orderError);
     if (order.empty())
     {
         std::cerr << "zen-factorypatches: " << orderError << std::endl;
@@ -88,7 +88,7 @@ int main (int argc, char** argv)
     for (const auto* recipe : order)
     {
         juce::String error;
-        const auto patch = factory::buildPatch (*recipe, ++alpha, error);
+        const auto patch = tessel::factory::buildPatch (*recipe, ++alpha, error);
         const auto target = folder.getChildFile (juce::String (recipe->name) + ".xml");
         if (! patch.isValid() || ! tessel::upb::writePatchXml (patch, target))
         {

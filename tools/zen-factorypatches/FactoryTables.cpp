@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace factory
+namespace tessel::factory
 {
 namespace
 {

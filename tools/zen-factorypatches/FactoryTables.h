@@ -6,7 +6,7 @@
 
 #include "engine/tables/TableSet.h"
 
-namespace factory
+namespace tessel::factory
 {
 enum class Wave
 {

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace factory
+namespace tessel::factory
 {
 namespace
 {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace factory
+namespace tessel::factory
 {
 // Choice positions, as the parameters list them.
 namespace wave { enum { tri, saw, square, pulse, pwm, organ, harpsichord, strongLead, doublePulse, gritty, table }; }

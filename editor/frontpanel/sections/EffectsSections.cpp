@@ -7,9 +7,9 @@ namespace ids = tessel::settings::ids;
 Zen_Delay_Panel::Zen_Delay_Panel (tessel::InstrumentContext& context, juce::Component* frontPanel)
     : Zen_GUI_Base (context, frontPanel),
       Zen_Lockable_Panel_Base (this, ids::delayLock, "DelayState"),
-      sync (makeSectionButton (*this, parameters, "3D/buttons/delay_sync_button.png", "DelaySync", "Sync")),
-      crossfeed (makeSectionButton (*this, parameters, "3D/buttons/delay_crossfeed_button.png", "DelayFeedbackMode", "Crossfeed")),
-      link (makeSectionButton (*this, parameters, "3D/buttons/delay_link_button.png", "DelayLink", "Link")),
+      sync (tessel::makeSectionButton (*this, parameters, "3D/buttons/delay_sync_button.png", "DelaySync", "Sync")),
+      crossfeed (tessel::makeSectionButton (*this, parameters, "3D/buttons/delay_crossfeed_button.png", "DelayFeedbackMode", "Crossfeed")),
+      link (tessel::makeSectionButton (*this, parameters, "3D/buttons/delay_link_button.png", "DelayLink", "Link")),
       ducking ("DelayDucking", parameters),
       lengthLeft ("DelayLengthLeft", parameters),
       lengthRight ("DelayLengthRight", parameters),
@@ -95,7 +95,7 @@ void Zen_Chorus_Panel::resized()
 
 //==============================================================================
 Zen_ReverbPresetDisplay::Zen_ReverbPresetDisplay()
-    : Zen_Display (skinImage ("3D/displays/zentrova3_display_reverb_preset.png"))
+    : Zen_Display (tessel::skinImage ("3D/displays/zentrova3_display_reverb_preset.png"))
 {
     range = { 0.0f, 4.0f };
     setRange (0.0, 4.0, 0.0);

@@ -22,7 +22,7 @@ public:
 
 private:
     bool isLinked = false;
-    Rebinding linkListener, syncListener;
+    tessel::Rebinding linkListener, syncListener;
 };
 
 class Zen_Chorus_Panel : public Zen_GUI_Base,

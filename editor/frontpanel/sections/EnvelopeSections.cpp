@@ -73,9 +73,9 @@ Zen_Expression_Panel::Zen_Expression_Panel (tessel::InstrumentContext& context, 
 
     namespace destinations = tessel::gui::destinations;
     expression.attach (parameters, "ExpressionDest",
-                       [this] (float v) { rebindToDestination (expressionAmount, destinations::expression, v); });
+                       [this] (float v) { tessel::rebindToDestination (expressionAmount, destinations::expression, v); });
     velocity.attach (parameters, "VelocityDest",
-                     [this] (float v) { rebindToDestination (velocityAmount, destinations::velocity, v); });
+                     [this] (float v) { tessel::rebindToDestination (velocityAmount, destinations::velocity, v); });
 
     // The velocity display's own menu (with its legacy section) replaces the base's.
     velocityDestination.buildMenu();

@@ -37,7 +37,7 @@ public:
     Zen_Knob panSpread;
 
 private:
-    Rebinding expression, velocity;
+    tessel::Rebinding expression, velocity;
 };
 
 class Zen_Performance_Panel : public Zen_GUI_Base

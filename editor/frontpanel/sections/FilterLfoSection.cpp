@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-Zen_Filter_LFO_Panel::LFO::LFO (const juce::StringArray& ids, ParameterTree& tree)
+Zen_Filter_LFO_Panel::LFO::LFO (const juce::StringArray& ids, tessel::ParameterTree& tree)
     : parameterIDs (ids),
       rate (ids[1], tree),
       intro (ids[2], tree),

@@ -16,7 +16,7 @@ public:
     // The controls of one LFO (children of the section).
     struct LFO
     {
-        LFO (const juce::StringArray& ids, ParameterTree&);
+        LFO (const juce::StringArray& ids, tessel::ParameterTree&);
 
         juce::StringArray parameterIDs;   // waveform, rate, intro, sync, retrigger
         Zen_Knob rate, intro;

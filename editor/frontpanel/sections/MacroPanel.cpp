@@ -22,7 +22,7 @@ Zen_Macro_Panel::Zen_Macro_Panel (tessel::InstrumentContext& context, juce::Comp
         addAndMakeVisible (macro.handle);
         if (auto* parameter = context.macros.getMacroParameter (macro.identifier))
             macro.display = std::make_unique<Zen_GUI_Helpers::Zen_Macro_Display> (
-                parameters, *parameter, &guiState, skinImage ("3D/displays/zentrova3_display_macro.png"), 33);
+                parameters, *parameter, &guiState, tessel::skinImage ("3D/displays/zentrova3_display_macro.png"), 33);
         jassert (macro.display != nullptr);
         addAndMakeVisible (*macro.display);
         macro.display->addMouseListener (this, false);

@@ -7,15 +7,18 @@ namespace
 constexpr float wavetableChoice = 10.0f;   // "Wavetable (WT)", the last of 11 waveforms
 }
 
+namespace tessel
+{
 void rebindToDestination (Zen_Knob& knob, const juce::StringArray& amounts, float destination)
 {
     const auto index = juce::roundToInt (destination);
     if (index >= 0 && index < amounts.size())
         knob.setParameterID (amounts[index]);
 }
+} // namespace tessel
 
 //==============================================================================
-Zen_Osc_Panel::Detune_Knob::Detune_Knob (const juce::String& id, ParameterTree& t) : Zen_Knob (id, t)
+Zen_Osc_Panel::Detune_Knob::Detune_Knob (const juce::String& id, tessel::ParameterTree& t) : Zen_Knob (id, t)
 {
     steppedModeEnabled = true;
     setSteppedModifier (Modifiers::ctrl);
@@ -95,9 +98,9 @@ Zen_Mod_Glide_Mix_Panel::Zen_Mod_Glide_Mix_Panel (tessel::InstrumentContext& con
 
     namespace destinations = tessel::gui::destinations;
     modWheel.attach (parameters, "ModWheelDest",
-                     [this] (float v) { rebindToDestination (modWheelAmount, destinations::modWheel, v); });
+                     [this] (float v) { tessel::rebindToDestination (modWheelAmount, destinations::modWheel, v); });
     aftertouch.attach (parameters, "AftertouchDest",
-                       [this] (float v) { rebindToDestination (aftertouchAmount, destinations::aftertouch, v); });
+                       [this] (float v) { tessel::rebindToDestination (aftertouchAmount, destinations::aftertouch, v); });
 }
 
 void Zen_Mod_Glide_Mix_Panel::resized()

@@ -21,7 +21,7 @@ public:
     class Detune_Knob : public Zen_Knob
     {
     public:
-        Detune_Knob (const juce::String& id, ParameterTree& t);
+        Detune_Knob (const juce::String& id, tessel::ParameterTree& t);
         double snapValue (double attemptedValue, juce::Slider::DragMode) override;
     };
 
@@ -37,7 +37,7 @@ public:
     Detune_Knob osc2Detune;
 
 private:
-    Rebinding waveform1, waveform2;
+    tessel::Rebinding waveform1, waveform2;
 };
 
 class Zen_Mod_Glide_Mix_Panel : public Zen_GUI_Base
@@ -57,7 +57,7 @@ public:
     Zen_Knob aftertouchAmount;
 
 private:
-    Rebinding modWheel, aftertouch;
+    tessel::Rebinding modWheel, aftertouch;
 };
 
 class Zen_Aux_Pitch_Mod_Panel : public Zen_GUI_Base
@@ -72,6 +72,9 @@ public:
     Zen_GUI_Helpers::Mod_Sum_Switch auxSum, pitchSum;
 };
 
+namespace tessel
+{
 // Re-binds the knob to entry i of the list when the destination becomes i (other values
 // leave it alone).
 void rebindToDestination (Zen_Knob&, const juce::StringArray& amounts, float destination);
+} // namespace tessel

@@ -2,6 +2,8 @@
 
 #include "gui/skin/ArchiveImageSource.h"
 
+namespace tessel
+{
 juce::Image skinImage (const juce::String& entry)
 {
     return tessel::ArchiveImageSource::shared().getImage (entry);
@@ -21,3 +23,4 @@ void Rebinding::attach (ParameterTree& tree, const juce::String& parameterID, st
     if (auto* parameter = tree.getParameter (parameterID))
         listener.attachToParameter (parameter, std::move (callback), true);
 }
+} // namespace tessel

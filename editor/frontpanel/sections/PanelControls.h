@@ -11,37 +11,42 @@
 #include "gui/product/Zen_Slider.h"
 #include "gui/product/Zen_Switch.h"
 
+namespace tessel
+{
 using ParameterTree = juce::AudioProcessorValueTreeState;
 
 // A front-panel skin image by its entry name.
 juce::Image skinImage (const juce::String& entry);
+} // namespace tessel
 
 namespace Zen_GUI_Helpers
 {
 class Image_Display : public Zen_Display
 {
 public:
-    Image_Display (const juce::String& image, const juce::String& id, ParameterTree& t) : Zen_Display (skinImage (image), id, t) {}
+    Image_Display (const juce::String& image, const juce::String& id, tessel::ParameterTree& t)
+        : Zen_Display (tessel::skinImage (image), id, t) {}
 };
 
 class Destination_Display : public Zen_Mod_Dest_Display
 {
 public:
-    Destination_Display (const juce::String& image, const juce::String& id, ParameterTree& t)
-        : Zen_Mod_Dest_Display (skinImage (image), id, t, tessel::gui::destinations::forParameter (id)) {}
+    Destination_Display (const juce::String& image, const juce::String& id, tessel::ParameterTree& t)
+        : Zen_Mod_Dest_Display (tessel::skinImage (image), id, t, tessel::gui::destinations::forParameter (id)) {}
 };
 
 // A two-state button bound to a parameter; clicking toggles it.
 class Image_Toggle : public Zen_Button
 {
 public:
-    Image_Toggle (const juce::String& image, const juce::String& id, ParameterTree& t) : Zen_Button (skinImage (image), id, t) {}
+    Image_Toggle (const juce::String& image, const juce::String& id, tessel::ParameterTree& t)
+        : Zen_Button (tessel::skinImage (image), id, t) {}
 };
 
 #define ZEN_PANEL_CONTROL(Name, Base, image)                                                            \
     struct Name : Base                                                                                   \
     {                                                                                                    \
-        Name (const juce::String& id, ParameterTree& t) : Base (image, id, t) {}                         \
+        Name (const juce::String& id, tessel::ParameterTree& t) : Base (image, id, t) {}                 \
     };
 
 ZEN_PANEL_CONTROL (Ring_Mod_Switch, Image_Switch, "3D/buttons/ringmod_button.png")
@@ -74,21 +79,22 @@ ZEN_PANEL_CONTROL (Chord_Mode_Button, Image_Toggle, "3D/buttons/chord_mode_butto
 class Mod_Wheel_Destination : public Destination_Display
 {
 public:
-    explicit Mod_Wheel_Destination (ParameterTree& t)
+    explicit Mod_Wheel_Destination (tessel::ParameterTree& t)
         : Destination_Display ("3D/displays/zentrova3_display_modwheel_dest.png", "ModWheelDest", t) {}
 };
 
 class Aftertouch_Destination_Display : public Destination_Display
 {
 public:
-    explicit Aftertouch_Destination_Display (ParameterTree& t)
+    explicit Aftertouch_Destination_Display (tessel::ParameterTree& t)
         : Destination_Display ("3D/displays/zentrova3_display_at_dest.png", "AftertouchDest", t) {}
 };
 
 class LFO_Retrigger_Switch : public Image_Toggle
 {
 public:
-    LFO_Retrigger_Switch (const juce::String& id, ParameterTree& t) : Image_Toggle ("3D/buttons/retrigger_button.png", id, t)
+    LFO_Retrigger_Switch (const juce::String& id, tessel::ParameterTree& t)
+        : Image_Toggle ("3D/buttons/retrigger_button.png", id, t)
     {
         setTooltip ("Retrigger");
     }
@@ -122,16 +128,20 @@ public:
 class Mod_Wheel_Slider : public Zen_Slider
 {
 public:
-    explicit Mod_Wheel_Slider (ParameterTree& t) : Zen_Slider (t, "ModWheelInput", skinImage ("3D/wheels/zentrova3_wheel_mod.png")) {}
+    explicit Mod_Wheel_Slider (tessel::ParameterTree& t)
+        : Zen_Slider (t, "ModWheelInput", tessel::skinImage ("3D/wheels/zentrova3_wheel_mod.png")) {}
 };
 
 class Bend_Wheel : public Pitch_Bend_Slider
 {
 public:
-    explicit Bend_Wheel (ParameterTree& t) : Pitch_Bend_Slider (t, "PitchBend", skinImage ("3D/wheels/zentrova3_wheel_bend.png")) {}
+    explicit Bend_Wheel (tessel::ParameterTree& t)
+        : Pitch_Bend_Slider (t, "PitchBend", tessel::skinImage ("3D/wheels/zentrova3_wheel_bend.png")) {}
 };
 }
 
+namespace tessel
+{
 // A bound button (attachToParameter adds it to the section) with a plain tooltip.
 std::unique_ptr<Zen_Button> makeSectionButton (juce::Component& section, ParameterTree&, const juce::String& image,
                                                const juce::String& parameterID, const juce::String& tooltip);
@@ -143,3 +153,4 @@ struct Rebinding
     tessel::AsyncAudioParameterListener listener;
     void attach (ParameterTree&, const juce::String& parameterID, std::function<void (float)> callback);
 };
+} // namespace tessel

@@ -168,7 +168,7 @@ TEST_F (Sections, EveryControlSitsWhereTheDesignPutsIt)
 TEST_F (Sections, EveryMappableControlIsNamedAfterAParameterAndLearnsThroughTheManager)
 {
     int mappable = 0, learning = 0;
-    forEachDescendant<tessel::gui::MidiMappable_GUI_Base> (*panel, [&] (tessel::gui::MidiMappable_GUI_Base& m)
+    tessel::forEachDescendant<tessel::gui::MidiMappable_GUI_Base> (*panel, [&] (tessel::gui::MidiMappable_GUI_Base& m)
     {
         ++mappable;
         const auto name = m.owner.getName();

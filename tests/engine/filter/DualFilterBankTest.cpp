@@ -193,9 +193,12 @@ TEST (DualFilterBank, ActivityWordsRecordWhoSatOut)
 // The vector paths (the widest this processor runs, and SSE2) give the same bits as the
 // reference, over blocks with carries, type changes (bypass included), voices coming and
 // going, and control words that move.
+namespace
+{
 class VectorPaths : public ::testing::TestWithParam<DualFilterBank::Path>
 {
 };
+}
 
 TEST_P (VectorPaths, MatchTheScalarReferenceBitForBit)
 {

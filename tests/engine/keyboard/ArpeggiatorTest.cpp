@@ -8,6 +8,9 @@
 
 using tessel::test::KeyboardRig;
 using tessel::test::Trace;
+using tessel::test::Pitches;
+using tessel::test::Mono;
+using tessel::test::Poly4;
 
 namespace
 {

@@ -6,6 +6,9 @@
 
 using tessel::test::KeyboardRig;
 using tessel::test::Trace;
+using tessel::test::Pitches;
+using tessel::test::Poly4;
+using tessel::test::Poly16;
 
 namespace
 {

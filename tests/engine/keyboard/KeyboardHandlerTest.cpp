@@ -5,6 +5,12 @@
 
 using tessel::test::KeyboardRig;
 using tessel::test::Trace;
+using tessel::test::Mono;
+using tessel::test::Duo;
+using tessel::test::Poly4;
+using tessel::test::Poly8;
+using tessel::test::Poly12;
+using tessel::test::Poly16;
 
 namespace
 {

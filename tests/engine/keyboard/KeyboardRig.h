@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+namespace tessel::test
+{
 // The keyboard modes (the steps of the "Function" parameter) and a list of pitches, as
 // the keyboard tests write them.
 enum Function { Mono = 0, Duo = 1, Poly4 = 2, Poly8 = 3, Poly12 = 4, Poly16 = 5 };
 using Pitches = std::vector<int>;
 
-namespace tessel::test
-{
 using Trace = std::vector<std::string>;
 
 inline std::string slotList (unsigned mask16)
