@@ -6,10 +6,12 @@ AlertManager::AlertManager (juce::Component& parentToUse)
     : lookAndFeel (std::make_unique<GlobalLookAndFeel>()), parent (&parentToUse)
 {
     attachTo (parentToUse);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 AlertManager::~AlertManager()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     parent->removeComponentListener (this);
     deleteAllAlerts();
     overlay.setVisible (false);
@@ -53,6 +55,7 @@ AlertWithTextbox* AlertManager::showAlertWithTextbox (const juce::String& title,
     auto* alert = new AlertWithTextbox (title, message, std::move (callback), buttonLabels);
     alerts.add (alert);
     presentAlert();
+    focusNewestTextField();
     return alert;
 }
 
@@ -136,6 +139,23 @@ void AlertManager::componentVisibilityChanged (juce::Component& component)
 {
     if (auto* alert = dynamic_cast<AlertComponentBase*> (&component); alert != nullptr && ! alert->isVisible())
         removeAlertLater (alert);
+}
+
+void AlertManager::globalFocusChanged (juce::Component* focused)
+{
+    if (focused == nullptr || alerts.isEmpty() || ! parent->isParentOf (focused))
+        return;
+    for (auto* alert : alerts)
+        if (alert == focused || alert->isParentOf (focused))
+            return;
+    focusNewestTextField();
+}
+
+void AlertManager::focusNewestTextField()
+{
+    auto* alert = dynamic_cast<AlertWithTextbox*> (alerts.getLast());
+    if (alert != nullptr && alert->isVisible() && alert->textEditor.isShowing() && ! alert->textEditor.hasKeyboardFocus (false))
+        alert->textEditor.grabKeyboardFocus();
 }
 
 void AlertManager::alertThreadFinished (AlertWithThread* alert)

@@ -11,6 +11,13 @@
 // finish notification): the manager deletes it afterwards from the message loop, and
 // skips it when it has gone in the meantime.
 //
+// The keyboard belongs to the newest alert as the mouse does: an alert with a text field
+// opens with the field focused, and focus that lands on anything the overlay covers while
+// it is open goes back to that field. (A window that becomes active again hands the focus
+// to whatever held it when the window went inactive: after a menu, which is a window of
+// its own, that is the list row the menu came from, even when a click has put the focus
+// in the field since. Typed keys would then go to the list behind the alert.)
+//
 // Shared by its owners through shared pointers; message thread only.
 
 #include "gui/alerts/AlertComponents.h"
@@ -21,6 +28,7 @@
 namespace tessel::gui
 {
 class AlertManager : public juce::ComponentListener,
+                     public juce::FocusChangeListener,
                      public NotificationAlert::Listener,
                      public AlertWithThread::Listener
 {
@@ -53,6 +61,7 @@ public:
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
+    void globalFocusChanged (juce::Component* focused) override;
 
     void alertThreadStarted (AlertWithThread*) override {}
     void alertThreadFinished (AlertWithThread*) override;
@@ -66,6 +75,8 @@ public:
 private:
     // Removes the alert from the message loop, unless it or this manager has gone by then.
     void removeAlertLater (AlertComponentBase* alert);
+    // Gives the keyboard focus to the newest alert's text field, when it has one on screen.
+    void focusNewestTextField();
     void attachTo (juce::Component& newParent);
     void deleteAllAlerts();
 

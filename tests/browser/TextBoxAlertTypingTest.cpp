@@ -1,0 +1,168 @@
+// Typing into the browser's text-box alerts: the editor in its own window under Xvfb, the
+// alert opened from a list's menu, a click on its text box and key presses handed to the
+// window's peer as the window system hands them over, so the keys travel the framework's
+// own way through the focused component and its parents. The typed name then renames.
+//
+// A menu is a window of its own: while it is open the editor's window is inactive, and the
+// window system reports it active again only after the click that brought it back has
+// been handled. The test reports both to the peer in that order, as the window system does.
+
+#include "model/settings/SettingsIds.h"
+#include "tests/browser/support/LibraryHome.h"
+#include "tests/browser/support/ListClicks.h"
+#include "tests/browser/support/PopupRecorder.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/patches/manager/ManagerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tessel::upb::PatchLibrary;
+using zen::test::browser::LibraryHome;
+
+struct TextBoxAlertTyping : ::testing::Test
+{
+    LibraryHome home { {
+        { "Sub Bass", "User", "Bass", "Bass,", "Dark," },
+        { "Warm Pad", "User", "Pad", "Pad,", "Warm," },
+    } };
+    zen::test::EditorHost host { juce::AudioProcessor::wrapperType_Standalone };
+    zen::test::browser::PopupRecorder menus;
+
+    void SetUp() override
+    {
+        auto& editor = host.openEditor();
+        host.processor->patchManager.refreshLibrary (nullptr);
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        const int width = std::min (editor.getWidth(), screen.getWidth());
+        editor.setSize (width, width * 1313 / 2600);
+        editor.setTopLeftPosition (screen.getPosition());
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        zen::test::pumpFor (300);   // mapped, so the window can take the focus
+        editor.toFront (true);
+        host.instanceSettings().setProperty (tessel::settings::ids::isBrowserVisible, true, nullptr);
+        zen::test::pumpFor (100);
+        ASSERT_TRUE (browser().isShowing());
+    }
+
+    void TearDown() override
+    {
+        juce::Component::unfocusAllComponents();
+        if (host.editor != nullptr)
+            host.editor->removeFromDesktop();
+    }
+
+    Zen_PatchBrowser& browser() { return host.container().getBrowser(); }
+    tessel::gui::AlertManager& alerts() { return browser().getAlertManager(); }
+    juce::ComponentPeer& peer() { return *host.editor->getPeer(); }
+
+    // The pointer moves onto the centre of the component, presses the button and releases
+    // it, through the window.
+    void click (juce::Component& target, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+    {
+        const auto at = host.editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        for (const auto mods : { juce::ModifierKeys(), button, juce::ModifierKeys() })
+        {
+            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                     juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+            zen::test::pumpFor (20);
+        }
+    }
+
+    // Each character as the window system reports a typed key: the key goes down, is
+    // pressed with its text character and comes up again.
+    void type (const juce::String& text)
+    {
+        for (const auto c : text)
+        {
+            const auto mods = juce::CharacterFunctions::isUpperCase (c) ? juce::ModifierKeys::shiftModifier : 0;
+            peer().handleKeyUpOrDown (true);
+            peer().handleKeyPress (juce::KeyPress ((int) c, mods, c));
+            peer().handleKeyUpOrDown (false);
+            zen::test::pumpFor (5);
+        }
+    }
+
+    // Right-clicks the item's row and chooses the menu item while the menu holds the
+    // window system's focus.
+    tessel::gui::AlertWithTextbox* openTextBox (tessel::upb::PatchLibrary_List& list, const juce::ValueTree& item,
+                                                const juce::String& menuItem)
+    {
+        auto* row = zen::test::browser::listRowComponent (list, list.getItems().indexOf (item));
+        if (row == nullptr)
+            return nullptr;
+        click (*row, juce::ModifierKeys::rightButtonModifier);
+        peer().handleFocusLoss();
+        menus.choose (menuItem);
+        zen::test::pumpFor (50);
+        return dynamic_cast<tessel::gui::AlertWithTextbox*> (zen::test::browser::newestAlert (alerts()));
+    }
+
+    juce::TextButton* button (tessel::gui::AlertWithButtons& alert, const juce::String& label)
+    {
+        for (auto* b : alert.buttons)
+            if (b->getButtonText() == label)
+                return b;
+        return nullptr;
+    }
+
+    juce::ValueTree fileMetadata (const juce::String& name)
+    {
+        return zen::test::manager::readPatch (home.folder.getChildFile (name + ".xml")).getChildWithName ("metadata");
+    }
+};
+
+TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
+{
+    auto& library = browser().getPatchLibrary();
+    struct Case
+    {
+        const char* what;
+        std::function<tessel::upb::PatchLibrary_List&()> list;
+        std::function<juce::ValueTree()> item;
+        const char* menuItem;
+        const char* title;
+        const char* typed;
+        std::function<bool()> renamed;
+    };
+    const Case cases[] = {
+        { "a patch", [&]() -> tessel::upb::PatchLibrary_List& { return library.getPatchList(); },
+          [&] { return library.getPatchList().findItemByPath (home.pathOf ("Sub Bass")); }, "Rename Patch", "RENAME PATCH",
+          "My First Save",
+          [&] {
+              return fileMetadata ("My First Save")["name"].toString() == "My First Save"
+                     && ! home.folder.getChildFile ("Sub Bass.xml").exists();
+          } },
+        { "a collection", [&]() -> tessel::upb::PatchLibrary_List& { return library.getList (PatchLibrary::collectionColumn); },
+          [&] { return library.getList (PatchLibrary::collectionColumn).findItem ("User"); }, "Rename", "RENAME COLLECTION",
+          "Night Set",
+          [&] { return fileMetadata ("Warm Pad")["collection"].toString() == "Night Set"; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* box = openTextBox (c.list(), c.item(), c.menuItem);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->title, juce::String (c.title));
+        EXPECT_TRUE (box->textEditor.hasKeyboardFocus (false)) << "the box opens ready for typing";
+
+        // The click brings the window back; the window system then reports it active.
+        click (box->textEditor);
+        peer().handleFocusGain();
+        zen::test::pumpFor (20);
+        EXPECT_TRUE (box->textEditor.hasKeyboardFocus (false));
+        type (c.typed);
+        EXPECT_EQ (box->textEditor.getText(), juce::String (c.typed));
+
+        auto* confirm = button (*box, "Confirm");
+        ASSERT_NE (confirm, nullptr);
+        click (*confirm);
+        EXPECT_TRUE (zen::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty() && c.renamed(); }, 10000))
+            << zen::test::browser::alertText (alerts());
+        while (! alerts().getAlerts().isEmpty())
+            alerts().removeAlert (alerts().getAlerts().getLast());
+    }
+}
+}
