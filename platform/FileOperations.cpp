@@ -3,6 +3,8 @@
 #include "platform/RegularFileReader.h"
 #include "platform/UnfinishedWrites.h"
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -304,8 +306,11 @@ bool copyToTrash (const juce::File& file, juce::String* failureReason)
 
 namespace
 {
-    // Starts the opener with one argument, without a shell, and reaps it whenever it ends.
-    bool startDetached (const juce::String& opener, const juce::String& argumentText)
+    // Starts the opener with one argument, without a shell, and reaps it whenever it ends,
+    // on a thread of its own so nothing waits for it. `whenEnded`, when given, then hears
+    // on the message thread whether the opener exited with status 0.
+    bool startDetached (const juce::String& opener, const juce::String& argumentText,
+                        std::function<void (bool)> whenEnded = {})
     {
         if (opener.isEmpty())
             return false;
@@ -318,7 +323,20 @@ namespace
             return false;
 
         // Reap the opener whenever it finishes, so it never lingers as a zombie.
-        std::thread ([child] { int status = 0; ::waitpid (child, &status, 0); }).detach();
+        std::thread ([child, whenEnded = std::move (whenEnded)]() mutable
+        {
+            int status = 0;
+            pid_t reaped = 0;
+            do
+                reaped = ::waitpid (child, &status, 0);
+            while (reaped < 0 && errno == EINTR);
+
+            if (whenEnded == nullptr)
+                return;
+            // A status we could not collect is not taken for a failure.
+            const bool opened = reaped != child || (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+            juce::MessageManager::callAsync ([whenEnded = std::move (whenEnded), opened] { whenEnded (opened); });
+        }).detach();
         return true;
     }
 }
@@ -339,10 +357,10 @@ bool openWebPage (const juce::URL& address, const juce::String& opener)
     return startDetached (opener, text);
 }
 
-bool openDocument (const juce::File& file, const juce::String& opener)
+bool openDocument (const juce::File& file, const juce::String& opener, std::function<void (bool opened)> whenEnded)
 {
     if (! file.existsAsFile())
         return false;
-    return startDetached (opener, file.getFullPathName());
+    return startDetached (opener, file.getFullPathName(), std::move (whenEnded));
 }
 }

@@ -47,5 +47,11 @@ namespace tessel::platform
     bool openWebPage (const juce::URL& address, const juce::String& opener = "xdg-open");
 
     // Opens an existing regular file in the desktop's viewer for its kind, the same way.
-    bool openDocument (const juce::File& file, const juce::String& opener = "xdg-open");
+    // The opener may start and still fail (no program is set for the file's kind): once it
+    // has ended, `whenEnded` (when given) is called on the message thread with whether it
+    // exited with status 0. It is never called when false is returned, nor while the opener
+    // runs (a viewer that stays open until the user closes it reports only then). An end
+    // that cannot be known (the opener reaped elsewhere) counts as opened.
+    bool openDocument (const juce::File& file, const juce::String& opener = "xdg-open",
+                       std::function<void (bool opened)> whenEnded = {});
 }

@@ -55,16 +55,27 @@ juce::File PluginSettingsDialogue::getManualFile()
 void PluginSettingsDialogue::showManual()
 {
     const auto manual = getManualFile();
-    juce::String problem;
     if (! manual.existsAsFile())
-        problem = "The manual is not installed. It should be at\n" + manual.getFullPathName()
-                + "\nRunning scripts/install from the product's folder puts it there.";
-    else if (openManual == nullptr || ! openManual (manual))
-        problem = "No program could be started to show the manual. You can open it yourself:\n"
-                + manual.getFullPathName();
-    if (problem.isEmpty())
+    {
+        showManualProblem ("The manual is not installed. It should be at\n" + manual.getFullPathName()
+                           + "\nRunning scripts/install from the product's folder puts it there.");
         return;
+    }
 
+    // The opener answers after it has ended, perhaps when this dialog is long closed.
+    auto whenEnded = [dialogue = juce::Component::SafePointer<PluginSettingsDialogue> (this), manual] (bool opened)
+    {
+        if (! opened && dialogue != nullptr)
+            dialogue->showManualProblem ("No program could show the manual. You can open it yourself:\n"
+                                         + manual.getFullPathName());
+    };
+    if (openManual == nullptr || ! openManual (manual, std::move (whenEnded)))
+        showManualProblem ("No program could be started to show the manual. You can open it yourself:\n"
+                           + manual.getFullPathName());
+}
+
+void PluginSettingsDialogue::showManualProblem (const juce::String& problem)
+{
     if (alerts == nullptr)
         alerts = std::make_shared<DialogAlerts> (*this);
     alerts->showAlert ("Manual", problem, {}, { "OK" });
@@ -85,7 +96,10 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
     titleLabel.setText (makeTitle (wrapperType), juce::dontSendNotification);
     addAndMakeVisible (titleLabel);
 
-    openManual = [] (const juce::File& manual) { return platform::openDocument (manual); };
+    openManual = [] (const juce::File& manual, std::function<void (bool)> whenEnded)
+    {
+        return platform::openDocument (manual, "xdg-open", std::move (whenEnded));
+    };
     manualButton.onClick = [this] { showManual(); };
     addAndMakeVisible (manualButton);
 

@@ -7,7 +7,8 @@
 //
 // "Manual" opens the manual installed with the factory data (the README in the product's
 // common data folder) in the desktop's viewer; when it is missing, or no viewer starts,
-// an alert in the dialog says so and where the file should be.
+// or the viewer's opener gives up later, an alert in the dialog says so and where the
+// file is. The dialog may be closed before the opener ends: the late answer is dropped.
 
 #include "editor/settings/PluginSettingsWindow.h"
 #include "gui/alerts/AlertManager.h"
@@ -47,7 +48,10 @@ public:
     bool isStandalone() const noexcept { return standalone; }
 
     // Starts the desktop's viewer on the manual; false when none could be started.
-    std::function<bool (const juce::File&)> openManual;
+    // Once the viewer's opener has ended it calls `whenEnded` on the message thread, with
+    // whether it succeeded.
+    using ManualOpener = std::function<bool (const juce::File& manual, std::function<void (bool opened)> whenEnded)>;
+    ManualOpener openManual;
     // The alerts shown over the dialog (null until the first).
     AlertManager* getAlerts() const noexcept { return alerts.get(); }
 
@@ -62,6 +66,7 @@ private:
     std::shared_ptr<AlertManager> alerts;
 
     void showManual();
+    void showManualProblem (const juce::String& problem);
     void layOutStandaloneContent();
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingsDialogue)

@@ -145,6 +145,57 @@ TEST (Reveal, StartsTheOpenerWithTheFolderAsOneArgument)
     EXPECT_FALSE (openDocument (folder, opener.getFullPathName()));
 }
 
+TEST (Reveal, ADocumentsOpenerReportsHowItEndedOnTheMessageThread)
+{
+    // xdg-open starts, then exits non-zero when no program is set for the file's kind.
+    struct Case
+    {
+        const char* what;
+        const char* script;
+        bool opened;
+    };
+    const Case cases[] = {
+        { "exits 0", "exit 0", true },
+        { "exits 3", "exit 3", false },
+        { "is killed", "kill -KILL $$", false },
+    };
+
+    const auto folder = scratch ("opener ends");
+    const auto document = folder.getChildFile ("README.md");
+    ASSERT_TRUE (document.replaceWithText ("# Manual\n"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // Each opener stays (as a viewer that keeps it open would) until it is released.
+        const auto opener = folder.getNonexistentChildFile ("opener", {}, false);
+        const auto release = opener.getSiblingFile (opener.getFileName() + ".release");
+        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nn=0\nwhile [ ! -e '" + release.getFullPathName() + "' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                                             + c.script + "\n", false, false, "\n"));
+        ASSERT_TRUE (opener.setExecutePermission (true));
+
+        juce::Array<bool> answers;
+        bool onMessageThread = false;
+        ASSERT_TRUE (openDocument (document, opener.getFullPathName(), [&] (bool opened)
+        {
+            answers.add (opened);
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }));
+        zen::test::pumpFor (50);
+        EXPECT_TRUE (answers.isEmpty()) << "no answer while the opener runs";
+        ASSERT_TRUE (release.create().wasOk());
+        ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! answers.isEmpty(); }));
+        zen::test::pumpFor (50);
+        EXPECT_EQ (answers, juce::Array<bool> { c.opened });
+        EXPECT_TRUE (onMessageThread);
+    }
+
+    // An opener that cannot be started is reported by the return value alone.
+    bool called = false;
+    EXPECT_FALSE (openDocument (document, "/nonexistent/opener", [&called] (bool) { called = true; }));
+    zen::test::pumpFor (100);
+    EXPECT_FALSE (called);
+}
+
 TEST (AtomicWrite, AShortWriteIsAFailureAndKeepsTheOldFile)
 {
     // A 100 kB file on a disk with 4 kB left: the kernel writes 4 kB, then refuses.

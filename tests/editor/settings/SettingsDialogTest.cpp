@@ -7,6 +7,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include "editor/settings/PluginSettingsDialogue.h"
+#include "platform/FileOperations.h"
 #include "platform/Folders.h"
 
 namespace ids = tessel::settings::ids;
@@ -109,16 +110,29 @@ TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
     const auto manual = PluginSettingsDialogue::getManualFile();
     EXPECT_EQ (manual, tessel::platform::productCommonDataFolder().getChildFile ("README.md"));
 
+    // Stand-ins for xdg-open, which starts and may then give up (exit 4: the action failed).
+    const auto openers = zen::test::isolatedRoot().getChildFile ("manual openers");
+    ASSERT_TRUE (openers.createDirectory());
+    const auto writeOpener = [&openers] (const juce::String& body)
+    {
+        const auto opener = openers.getNonexistentChildFile ("opener", {}, false);
+        const bool written = opener.replaceWithText ("#!/bin/sh\n" + body + "\n", false, false, "\n")
+                          && opener.setExecutePermission (true);
+        return written ? opener.getFullPathName() : juce::String();
+    };
+
     struct Case
     {
         const char* what;
-        bool installed, viewerStarts;
+        bool installed;
+        const char* opener;      // the stand-in's script; null: nothing can be started
         const char* alertSays;   // null: no alert
     };
     const Case cases[] = {
-        { "installed", true, true, nullptr },
-        { "not installed", false, true, "The manual is not installed" },
-        { "no viewer", true, false, "No program could be started to show the manual" },
+        { "installed", true, "exit 0", nullptr },
+        { "not installed", false, "exit 0", "The manual is not installed" },
+        { "no viewer", true, nullptr, "No program could be started to show the manual" },
+        { "the opener gives up", true, "exit 4", "No program could show the manual" },
     };
 
     EditorHost host;
@@ -131,16 +145,28 @@ TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
         {
             ASSERT_TRUE (manual.getParentDirectory().createDirectory() && manual.replaceWithText ("# Zentrova3\n"));
         }
+        const auto opener = c.opener != nullptr ? writeOpener (c.opener) : juce::String ("/nonexistent/opener");
+        ASSERT_TRUE (opener.isNotEmpty());
 
         auto dialogue = host.header().makeSettingsDialogue();
         juce::Array<juce::File> opened;
-        dialogue->openManual = [&opened, &c] (const juce::File& file)
+        bool started = false, ended = false;
+        dialogue->openManual = [&] (const juce::File& file, std::function<void (bool)> whenEnded)
         {
             opened.add (file);
-            return c.viewerStarts;
+            started = tessel::platform::openDocument (file, opener, [&ended, whenEnded] (bool succeeded)
+            {
+                ended = true;
+                whenEnded (succeeded);
+            });
+            return started;
         };
         dialogue->getManualButton().triggerClick();
         tessel::test::pumpFor (50);
+        if (started)
+        {
+            EXPECT_TRUE (tessel::test::pumpUntil ([&ended] { return ended; })) << "the opener's end is reported";
+        }
 
         EXPECT_EQ (opened, c.installed ? juce::Array<juce::File> { manual } : juce::Array<juce::File>());
         auto* alerts = dialogue->getAlerts();
@@ -152,10 +178,35 @@ TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
         ASSERT_NE (alerts, nullptr);
         ASSERT_EQ (alerts->getAlerts().size(), 1);
         const auto* alert = alerts->getAlerts()[0];
+        EXPECT_EQ (alert->title, "Manual");
         EXPECT_TRUE (alert->message.startsWith (c.alertSays)) << alert->message;
         EXPECT_TRUE (alert->message.contains (manual.getFullPathName())) << alert->message;
         EXPECT_TRUE (alert->isVisible());
         EXPECT_TRUE (dialogue->getLocalBounds().contains (alert->getBounds()));
+    }
+
+    // Closed while its opener still runs: the opener's late failure finds no dialog.
+    {
+        const auto release = openers.getChildFile ("release");
+        const auto opener = writeOpener ("n=0\nwhile [ ! -e '" + release.getFullPathName()
+                                         + "' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\nexit 4");
+        ASSERT_TRUE (manual.replaceWithText ("# Zentrova3\n"));
+        auto dialogue = host.header().makeSettingsDialogue();
+        bool started = false, ended = false;
+        dialogue->openManual = [&] (const juce::File& file, std::function<void (bool)> whenEnded)
+        {
+            started = tessel::platform::openDocument (file, opener, [&ended, whenEnded] (bool succeeded)
+            {
+                whenEnded (succeeded);
+                ended = true;
+            });
+            return started;
+        };
+        dialogue->getManualButton().triggerClick();
+        ASSERT_TRUE (zen::test::pumpUntil ([&started] { return started; }));
+        dialogue.reset();
+        ASSERT_TRUE (release.create().wasOk());
+        EXPECT_TRUE (zen::test::pumpUntil ([&ended] { return ended; }));
     }
     manual.deleteFile();
 }
