@@ -19,7 +19,7 @@
 namespace
 {
 using tessel::upb::PatchLibrary;
-using zen::test::browser::LibraryHome;
+using tessel::test::browser::LibraryHome;
 
 struct TextBoxAlertTyping : ::testing::Test
 {
@@ -27,8 +27,8 @@ struct TextBoxAlertTyping : ::testing::Test
         { "Sub Bass", "User", "Bass", "Bass,", "Dark," },
         { "Warm Pad", "User", "Pad", "Pad,", "Warm," },
     } };
-    zen::test::EditorHost host { juce::AudioProcessor::wrapperType_Standalone };
-    zen::test::browser::PopupRecorder menus;
+    tessel::test::EditorHost host { juce::AudioProcessor::wrapperType_Standalone };
+    tessel::test::browser::PopupRecorder menus;
 
     void SetUp() override
     {
@@ -40,10 +40,10 @@ struct TextBoxAlertTyping : ::testing::Test
         editor.setTopLeftPosition (screen.getPosition());
         editor.addToDesktop (0);
         editor.setVisible (true);
-        zen::test::pumpFor (300);   // mapped, so the window can take the focus
+        tessel::test::pumpFor (300);   // mapped, so the window can take the focus
         editor.toFront (true);
         host.instanceSettings().setProperty (tessel::settings::ids::isBrowserVisible, true, nullptr);
-        zen::test::pumpFor (100);
+        tessel::test::pumpFor (100);
         ASSERT_TRUE (browser().isShowing());
     }
 
@@ -67,7 +67,7 @@ struct TextBoxAlertTyping : ::testing::Test
         {
             peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                      juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
-            zen::test::pumpFor (20);
+            tessel::test::pumpFor (20);
         }
     }
 
@@ -81,7 +81,7 @@ struct TextBoxAlertTyping : ::testing::Test
             peer().handleKeyUpOrDown (true);
             peer().handleKeyPress (juce::KeyPress ((int) c, mods, c));
             peer().handleKeyUpOrDown (false);
-            zen::test::pumpFor (5);
+            tessel::test::pumpFor (5);
         }
     }
 
@@ -90,14 +90,14 @@ struct TextBoxAlertTyping : ::testing::Test
     tessel::gui::AlertWithTextbox* openTextBox (tessel::upb::PatchLibrary_List& list, const juce::ValueTree& item,
                                                 const juce::String& menuItem)
     {
-        auto* row = zen::test::browser::listRowComponent (list, list.getItems().indexOf (item));
+        auto* row = tessel::test::browser::listRowComponent (list, list.getItems().indexOf (item));
         if (row == nullptr)
             return nullptr;
         click (*row, juce::ModifierKeys::rightButtonModifier);
         peer().handleFocusLoss();
         menus.choose (menuItem);
-        zen::test::pumpFor (50);
-        return dynamic_cast<tessel::gui::AlertWithTextbox*> (zen::test::browser::newestAlert (alerts()));
+        tessel::test::pumpFor (50);
+        return dynamic_cast<tessel::gui::AlertWithTextbox*> (tessel::test::browser::newestAlert (alerts()));
     }
 
     juce::TextButton* button (tessel::gui::AlertWithButtons& alert, const juce::String& label)
@@ -110,7 +110,7 @@ struct TextBoxAlertTyping : ::testing::Test
 
     juce::ValueTree fileMetadata (const juce::String& name)
     {
-        return zen::test::manager::readPatch (home.folder.getChildFile (name + ".xml")).getChildWithName ("metadata");
+        return tessel::test::manager::readPatch (home.folder.getChildFile (name + ".xml")).getChildWithName ("metadata");
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
         // The click brings the window back; the window system then reports it active.
         click (box->textEditor);
         peer().handleFocusGain();
-        zen::test::pumpFor (20);
+        tessel::test::pumpFor (20);
         EXPECT_TRUE (box->textEditor.hasKeyboardFocus (false));
         type (c.typed);
         EXPECT_EQ (box->textEditor.getText(), juce::String (c.typed));
@@ -159,8 +159,8 @@ TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
         auto* confirm = button (*box, "Confirm");
         ASSERT_NE (confirm, nullptr);
         click (*confirm);
-        EXPECT_TRUE (zen::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty() && c.renamed(); }, 10000))
-            << zen::test::browser::alertText (alerts());
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty() && c.renamed(); }, 10000))
+            << tessel::test::browser::alertText (alerts());
         while (! alerts().getAlerts().isEmpty())
             alerts().removeAlert (alerts().getAlerts().getLast());
     }

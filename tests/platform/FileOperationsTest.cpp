@@ -180,11 +180,11 @@ TEST (Reveal, ADocumentsOpenerReportsHowItEndedOnTheMessageThread)
             answers.add (opened);
             onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         }));
-        zen::test::pumpFor (50);
+        tessel::test::pumpFor (50);
         EXPECT_TRUE (answers.isEmpty()) << "no answer while the opener runs";
         ASSERT_TRUE (release.create().wasOk());
-        ASSERT_TRUE (zen::test::pumpUntil ([&] { return ! answers.isEmpty(); }));
-        zen::test::pumpFor (50);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! answers.isEmpty(); }));
+        tessel::test::pumpFor (50);
         EXPECT_EQ (answers, juce::Array<bool> { c.opened });
         EXPECT_TRUE (onMessageThread);
     }
@@ -192,7 +192,7 @@ TEST (Reveal, ADocumentsOpenerReportsHowItEndedOnTheMessageThread)
     // An opener that cannot be started is reported by the return value alone.
     bool called = false;
     EXPECT_FALSE (openDocument (document, "/nonexistent/opener", [&called] (bool) { called = true; }));
-    zen::test::pumpFor (100);
+    tessel::test::pumpFor (100);
     EXPECT_FALSE (called);
 }
 

@@ -111,7 +111,7 @@ TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
     EXPECT_EQ (manual, tessel::platform::productCommonDataFolder().getChildFile ("README.md"));
 
     // Stand-ins for xdg-open, which starts and may then give up (exit 4: the action failed).
-    const auto openers = zen::test::isolatedRoot().getChildFile ("manual openers");
+    const auto openers = tessel::test::isolatedRoot().getChildFile ("manual openers");
     ASSERT_TRUE (openers.createDirectory());
     const auto writeOpener = [&openers] (const juce::String& body)
     {
@@ -203,10 +203,10 @@ TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
             return started;
         };
         dialogue->getManualButton().triggerClick();
-        ASSERT_TRUE (zen::test::pumpUntil ([&started] { return started; }));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&started] { return started; }));
         dialogue.reset();
         ASSERT_TRUE (release.create().wasOk());
-        EXPECT_TRUE (zen::test::pumpUntil ([&ended] { return ended; }));
+        EXPECT_TRUE (tessel::test::pumpUntil ([&ended] { return ended; }));
     }
     manual.deleteFile();
 }
