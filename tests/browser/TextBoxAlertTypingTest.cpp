@@ -151,8 +151,9 @@ TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
         // The click brings the window back; the window system then reports it active.
         click (box->textEditor);
         peer().handleFocusGain();
-        tessel::test::pumpFor (20);
-        EXPECT_TRUE (box->textEditor.hasKeyboardFocus (false));
+        // The box takes the keyboard back once the window's focus has settled, well within
+        // the time before a person's first key, however busy the machine.
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return box->textEditor.hasKeyboardFocus (false); }, 5000));
         type (c.typed);
         EXPECT_EQ (box->textEditor.getText(), juce::String (c.typed));
 
