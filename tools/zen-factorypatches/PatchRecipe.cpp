@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+namespace ParameterSet = tessel::ParameterSet;
+using tessel::TableSet;
+
 namespace factory
 {
 namespace
