@@ -14,7 +14,7 @@
 
 namespace
 {
-namespace P = ParamIndex;
+namespace P = tessel::ParamIndex;
 
 // The parameter's value in its own units at a normalised value, snapped to its range.
 float realValue (const ZentrovaParameter& p, float normalised)
