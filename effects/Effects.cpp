@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+namespace ParamIndex = tessel::ParamIndex;
+
 namespace
 {
     const juce::Identifier reverbPresetProperty ("reverbPreset");

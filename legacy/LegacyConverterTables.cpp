@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace TableIDs = tessel::TableIDs;
+
 juce::ValueTree LegacyPatchConverter::createUserWaveTable (const int (&levels)[24])
 {
     // The old user waves were 8-bit: 24 harmonic levels rendered into the first half of

@@ -453,7 +453,7 @@ namespace
 }
 
 //==============================================================================
-LegacyPatchConverter::LegacyPatchConverter (Zen_PatchManager& manager, Zen_ValueTreeState& tree, TableSet*)
+LegacyPatchConverter::LegacyPatchConverter (Zen_PatchManager& manager, Zen_ValueTreeState& tree, tessel::TableSet*)
     : LegacyPatchConverter (tree)
 {
     patchManager = &manager;

@@ -30,7 +30,11 @@
 
 class Zen_PatchManager;
 class Zen_ValueTreeState;
+
+namespace tessel
+{
 class TableSet;
+}
 
 namespace tessel::legacy::Version2
 {
@@ -42,7 +46,7 @@ class LegacyPatchConverter
 public:
     // The patch manager that runs the import job. The engine's tables are not needed:
     // converted patches carry tables of their own, built from the old user waves.
-    LegacyPatchConverter (Zen_PatchManager& patchManager, Zen_ValueTreeState& parameterTree, TableSet* tables);
+    LegacyPatchConverter (Zen_PatchManager& patchManager, Zen_ValueTreeState& parameterTree, tessel::TableSet* tables);
 
     // A converter that is not part of an import job (tools, tests).
     explicit LegacyPatchConverter (Zen_ValueTreeState& parameterTree);

@@ -3,7 +3,7 @@
 // Parameter indices: every indexed parameter's position in the name table, which is also
 // its engine event code. Seven records (45, 49 to 52, 77, 78) have no parameter.
 
-namespace ParamIndex
+namespace tessel::ParamIndex
 {
 enum : int
 {

@@ -274,9 +274,9 @@ bool TableEditor::writeTableFile (TableBase* table, const juce::File& file, cons
 
     // The table takes the name only once the file is safely written.
     auto state = table->getState();
-    state.setProperty (TableIDs::name, name, nullptr);
-    state.setProperty (TableIDs::category, "User", nullptr);
-    state.setProperty (TableIDs::notes, notes, nullptr);
+    state.setProperty (tessel::TableIDs::name, name, nullptr);
+    state.setProperty (tessel::TableIDs::category, "User", nullptr);
+    state.setProperty (tessel::TableIDs::notes, notes, nullptr);
     if (! tessel::tables::writeTableFile (state, file))
     {
         warn ("Could not save the table to " + file.getFullPathName().quoted()

@@ -49,8 +49,8 @@ BENCHMARK (BM_EffectsChain)->Arg (64)->Arg (256)->Arg (1024);
 void BM_EffectsReverbOnly (benchmark::State& state)
 {
     tessel::bench::EffectsScenario scenario (256);
-    scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::ChorusState, 0, 0));
-    scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::DelayState, 0, 0));
+    scenario.queue.push (AudioThreadRow, VoiceEvent (tessel::ParamIndex::ChorusState, 0, 0));
+    scenario.queue.push (AudioThreadRow, VoiceEvent (tessel::ParamIndex::DelayState, 0, 0));
     runScenario (state, scenario);
 }
 BENCHMARK (BM_EffectsReverbOnly);
@@ -58,7 +58,7 @@ BENCHMARK (BM_EffectsReverbOnly);
 void BM_EffectsWithoutReverb (benchmark::State& state)
 {
     tessel::bench::EffectsScenario scenario (256);
-    scenario.queue.push (AudioThreadRow, VoiceEvent (ParamIndex::ReverbState, 0, 0));
+    scenario.queue.push (AudioThreadRow, VoiceEvent (tessel::ParamIndex::ReverbState, 0, 0));
     runScenario (state, scenario);
 }
 BENCHMARK (BM_EffectsWithoutReverb);

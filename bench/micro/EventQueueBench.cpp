@@ -63,7 +63,7 @@ void BM_SynthPostParameter (benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < batch; ++i)
-            rig.synth.postEvent (MessageThreadRow, ParamIndex::FilterQ, ParameterValue (static_cast<float> (i)), i & 511);
+            rig.synth.postEvent (MessageThreadRow, tessel::ParamIndex::FilterQ, ParameterValue (static_cast<float> (i)), i & 511);
 
         queue.prepareToRead();
         for (auto e = queue.pop(); ! e.isEmpty(); e = queue.pop())

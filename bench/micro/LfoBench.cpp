@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace ParamIndex = tessel::ParamIndex;
+
 namespace
 {
 struct LfoBankRig

@@ -15,7 +15,7 @@ constexpr int oscillatorSubBlocks = 8;
 
 struct BankRig
 {
-    TableSet tables;
+    tessel::TableSet tables;
     OscillatorSettings settings;
     std::unique_ptr<zen3::Oscillators> bank = std::make_unique<zen3::Oscillators> (tables);
     VoiceWiring wiring[128];

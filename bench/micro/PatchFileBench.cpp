@@ -29,11 +29,11 @@ namespace
 void BM_LargestPatchLoad (benchmark::State& state)
 {
     const auto file = writeLargestPatch();
-    TableSet tables;
+    tessel::TableSet tables;
     for (auto _ : state)
     {
         const auto xml = tessel::upb::readPatchXml (file);
-        const bool allTaken = tables.applyWavetableData (juce::ValueTree::fromXml (*xml).getChildWithName (TableIDs::wavetableData));
+        const bool allTaken = tables.applyWavetableData (juce::ValueTree::fromXml (*xml).getChildWithName (tessel::TableIDs::wavetableData));
         benchmark::DoNotOptimize (allTaken);
     }
     state.counters["file MB"] = (double) file.getSize() / (1024.0 * 1024.0);

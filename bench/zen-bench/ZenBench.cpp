@@ -115,7 +115,7 @@ namespace
         };
         for (int key : s.keys)
             rig.noteOn (key, 100);
-        rig.post (EventCode::ModWheel, 64);
+        rig.post (tessel::EventCode::ModWheel, 64);
 
         // One second to settle: envelopes reach their sustain, mip-maps finish building.
         const long warmBlocks = static_cast<long> (rate) / s.blockSize + 1;

@@ -26,7 +26,7 @@ void Chorus::setSampleRate (float newHostRate)
     rampStep = 1.0f / static_cast<float> (rampLength);
     updateFilters();
 
-    const float smoothing = 1.0f - std::exp (-chorus::twoPi * 1.5f / hostRate);
+    const float smoothing = 1.0f - std::exp (-tessel::chorus::twoPi * 1.5f / hostRate);
     for (auto* s : { &smootherA, &smootherC, &smootherB, &smootherD })
         s->k = smoothing;
 
@@ -43,7 +43,7 @@ void Chorus::updateFilters()
     outputHighpassRight.setCoefficients (outputHighpassHz, outputHighpassQ, hostRate);
     outputHighpassLeft.setCoefficients (outputHighpassHz, outputHighpassQ, hostRate);
 
-    const float tone = 1.0f - std::exp (-chorus::twoPi * toneHz * 0.5f / hostRate);
+    const float tone = 1.0f - std::exp (-tessel::chorus::twoPi * toneHz * 0.5f / hostRate);
     toneLeft.k = tone;
     toneRight.k = tone;
 }

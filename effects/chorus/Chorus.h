@@ -94,10 +94,10 @@ protected:
     std::uint16_t writeIndex = 1;
     float dryGain = 1.0f, dryGainStep = 0.0f;
     int mode = 1;
-    chorus::Resonator outputHighpassRight, outputHighpassLeft;   // Q (right output), P (left output)
-    chorus::Resonator inputHighpassLeft, inputHighpassRight;
-    chorus::OnePole toneLeft, toneRight;
-    chorus::OnePole smootherA, smootherC, smootherB, smootherD;
+    tessel::chorus::Resonator outputHighpassRight, outputHighpassLeft;   // Q (right output), P (left output)
+    tessel::chorus::Resonator inputHighpassLeft, inputHighpassRight;
+    tessel::chorus::OnePole toneLeft, toneRight;
+    tessel::chorus::OnePole smootherA, smootherC, smootherB, smootherD;
     float toneAmount = 0.0f, toneAmountStep = 0.0f;
     float rateHz = 0.0f, rateNorm = 0.0f;
     float depthMs = 0.0f;
@@ -160,7 +160,7 @@ private:
     void flushFilterStates() noexcept;
     template <bool Smoothed>
     void readTap (const float* half, std::uint16_t firstEntry, std::uint32_t& offset, std::uint32_t step,
-                  chorus::OnePole& smoother, int tap, int frames) noexcept;
+                  tessel::chorus::OnePole& smoother, int tap, int frames) noexcept;
 
     // One chunk at the engine rate: tap values {A, C, B, D} and dry values {left, right}.
     alignas (16) float tapScratch[2 * chunkFrames][4] {};

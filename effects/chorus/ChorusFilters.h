@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace chorus
+namespace tessel::chorus
 {
     constexpr float twoPi = 6.2831855f;
     constexpr float pi = 3.1415927f;

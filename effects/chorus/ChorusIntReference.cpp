@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+namespace chorus = tessel::chorus;
+
 namespace
 {
     // 4-point cubic through y0..y3, evaluated between y1 and y2.

@@ -7,8 +7,8 @@ ReverbEngine::ReverbEngine (tessel::ParameterAccess& parameterAccess, float rate
 {
     core.setSampleRate (rate);
 
-    for (int i = 0; i < ReverbPresets::count; ++i)
-        if (auto xml = juce::parseXML (juce::String::fromUTF8 (ReverbPresets::text (i))))
+    for (int i = 0; i < tessel::ReverbPresets::count; ++i)
+        if (auto xml = juce::parseXML (juce::String::fromUTF8 (tessel::ReverbPresets::text (i))))
             presets[static_cast<size_t> (i)] = juce::ValueTree::fromXml (*xml);
 }
 
@@ -58,7 +58,7 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
 
 void ReverbEngine::loadPreset (int index)
 {
-    if (index < 0 || index >= ReverbPresets::count)
+    if (index < 0 || index >= tessel::ReverbPresets::count)
         return;
 
     for (const auto& child : presets[static_cast<size_t> (index)])

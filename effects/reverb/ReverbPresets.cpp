@@ -4,7 +4,7 @@
 // The preset texts are the embedded resources generated from resources/reverb/ (the
 // generated table is a bottom-layer library; see patches/resources/EmbeddedResources.h).
 
-namespace ReverbPresets
+namespace tessel::ReverbPresets
 {
 namespace
 {

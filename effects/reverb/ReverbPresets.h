@@ -4,7 +4,7 @@
 // "id" and "value"), indexed 0 (Slapback) to 4 (Huge). Their sources are the files under
 // resources/reverb/, whose names are listed here.
 
-namespace ReverbPresets
+namespace tessel::ReverbPresets
 {
     constexpr int count = 5;
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ParamIndex = tessel::ParamIndex;
+
 AmpSection::AmpSection() noexcept
 {
     for (auto& a : amps)

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+namespace tessel
+{
 // The voice engine's view of its note slots, as the amplitude section needs it.
 class NoteSlotVoices
 {
@@ -34,6 +36,7 @@ public:
     // Amp::noteOn (velocity, pan) on its envelope.
     virtual void startVoice (Amp& amp, int voice, int velocity) noexcept = 0;
 };
+}
 
 class AmpSection
 {
@@ -57,7 +60,7 @@ public:
     void connectInputs (const float* const* inputs) noexcept;
     void setVoiceInput (int voice, const float* input) noexcept { inputs[voice] = input; }
 
-    void setNoteSlots (NoteSlotVoices* slots) noexcept { noteSlots = slots; }
+    void setNoteSlots (tessel::NoteSlotVoices* slots) noexcept { noteSlots = slots; }
 
     // Renders n host samples (2n stereo frames at the engine rate) into output.
     // active: 128 voice bits (bit v of word v / 64), rewritten from the envelopes' stages.
@@ -94,6 +97,6 @@ private:
     const float* inputs[numVoices] = {};
     int changeFlags = 0;
     bool sustainFlag = false;
-    NoteSlotVoices* noteSlots = nullptr;
+    tessel::NoteSlotVoices* noteSlots = nullptr;
     ControlCue<VoiceEvent>* queue = nullptr;
 };

@@ -12,7 +12,7 @@
 
 #include "model/ParameterIndex.h"
 
-namespace EventCode
+namespace tessel::EventCode
 {
 enum : int
 {

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessel
+{
 template <typename T, std::size_t Capacity>
 class HandOffRing
 {
@@ -109,3 +111,4 @@ private:
     alignas (64) std::size_t dequeuePosition = 0;
     std::atomic<long> dropped { 0 };
 };
+}

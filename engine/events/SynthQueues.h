@@ -14,6 +14,8 @@
 #include "engine/events/EventCue.h"
 #include "engine/events/VoiceEvent.h"
 
+namespace tessel
+{
 struct SynthQueues
 {
     using Queue = ControlCue<VoiceEvent>;
@@ -38,3 +40,4 @@ struct SynthQueues
              + noteQueue.droppedCount() + effectsQueue.droppedCount();
     }
 };
+}

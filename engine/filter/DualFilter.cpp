@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-using namespace filterkernel;
+using namespace tessel::filterkernel;
 
 DualFilterStandard::DualFilterStandard() noexcept
 {
@@ -48,7 +48,7 @@ void DualFilterStandard::restartRamps (int voice, std::uint32_t firstWord, int h
     }
 }
 
-void DualFilterStandard::process (const FilterVoiceStream* streams, const std::uint32_t* const* control, int active,
+void DualFilterStandard::process (const tessel::FilterVoiceStream* streams, const std::uint32_t* const* control, int active,
                                   int offset, int head, int length, int type) noexcept
 {
     for (int voice = 0; voice < 2; ++voice)

@@ -25,12 +25,15 @@
 
 class DualFilterBank;
 
+namespace tessel
+{
 // One voice's signal through a filter call: its input samples and where to write.
 struct FilterVoiceStream
 {
     const float* input = nullptr;
     float* output = nullptr;
 };
+}
 
 class DualFilter
 {
@@ -46,7 +49,7 @@ public:
     // samples before the block start for a block's first segment; minus the segment's
     // start in the block for a later one). head: samples of the sub-block left over from the
     // previous call; length: samples of the segment after the head.
-    virtual void process (const FilterVoiceStream* streams, const std::uint32_t* const* control, int active,
+    virtual void process (const tessel::FilterVoiceStream* streams, const std::uint32_t* const* control, int active,
                           int offset, int head, int length, int type) noexcept = 0;
 
     // The bank hands over its 256 cutoff coefficients once.
@@ -63,13 +66,13 @@ protected:
 class DualFilterStandard : public DualFilter
 {
 public:
-    using Stage = filterkernel::Stage<float>;
+    using Stage = tessel::filterkernel::Stage<float>;
 
     DualFilterStandard() noexcept;
 
     void resetVoices (int type) noexcept override;
     void setType (int voice, int type) noexcept override;
-    void process (const FilterVoiceStream* streams, const std::uint32_t* const* control, int active,
+    void process (const tessel::FilterVoiceStream* streams, const std::uint32_t* const* control, int active,
                   int offset, int head, int length, int type) noexcept override;
 
     // One iteration of stage `stage` of `voice` on input x; the stage's outputs are then

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace filterkernel;
+using namespace tessel::filterkernel;
 
 namespace
 {

@@ -46,7 +46,7 @@ public:
     {
         std::int16_t envToFilter = 0;          // "EnvToFilter" x 1.27, rounded
         std::int16_t lfoToFilter = 0;          // "LFOtoFilter" x 1.27, rounded
-        int filterType = filterkernel::bypassType;   // differs from every valid type at first
+        int filterType = tessel::filterkernel::bypassType;   // differs from every valid type at first
         std::uint8_t frequency = 0;            // 0..255, ramped one step per sub-block
         std::uint8_t resonance = 0;            // 0..255, likewise
         std::int16_t separation = 0;           // "FilterSep" / 24 x 255, likewise
@@ -114,7 +114,7 @@ private:
     void runVectorSegment (const std::uint64_t* active, int type, int offset, int head, int length, int start) noexcept;
 
     // The 256-bit kernel the path runs (none: SSE2 or scalar).
-    filterkernel::WideKernel kernel() const noexcept;
+    tessel::filterkernel::WideKernel kernel() const noexcept;
 
     template <int width>
     int runGroup (const int* voices, int count, int type, int offset, int head, int length, int start) noexcept;
@@ -136,7 +136,7 @@ private:
     int maxSubBlockCount = 0;
     int stride = 0;
 
-    FilterVoiceStream streams[numVoices];
+    tessel::FilterVoiceStream streams[numVoices];
 
     // Stand-ins for the unused lanes of a vector group: silent input, a sink for the
     // output, neutral control words and a stage at rest.
@@ -146,5 +146,5 @@ private:
     int activeVoices[numVoices] = {};
 
     Path path = Path::vector;
-    const filterkernel::WideKernel wideKernel;
+    const tessel::filterkernel::WideKernel wideKernel;
 };

@@ -21,10 +21,12 @@
 // iteration would push the whole state through memory.
 #define ZEN_FILTER_INLINE inline __attribute__ ((always_inline))
 
-namespace filterkernel
+namespace tessel::filterkernel
 {
 inline namespace ZEN_FILTER_ISA
 {
+    using filterlanes::FloatLanes;
+
     // The filter's constants, as stored.
     constexpr float feedbackGain = 0.18200001f;
     constexpr float bandPassBias = 0.52800006f;

@@ -19,7 +19,7 @@ ZEN_BEGIN_INSTRUCTION_SET ("avx")
 
 ZEN_END_INSTRUCTION_SET()
 
-namespace filterkernel
+namespace tessel::filterkernel
 {
     namespace wide32
     {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace filterkernel
+namespace tessel::filterkernel
 {
     enum class WideKernel { none, registers16, registers32 };
 

@@ -77,7 +77,7 @@ namespace
     };
 }
 
-namespace filterkernel
+namespace tessel::filterkernel
 {
 inline namespace ZEN_FILTER_ISA
 {

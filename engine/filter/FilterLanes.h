@@ -19,7 +19,7 @@
  #define ZEN_FILTER_ISA baseline
 #endif
 
-namespace filterlanes
+namespace tessel::filterlanes
 {
 inline namespace ZEN_FILTER_ISA
 {
@@ -119,5 +119,3 @@ struct FloatLanes
 };
 }
 }
-
-using filterlanes::FloatLanes;

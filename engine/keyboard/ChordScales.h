@@ -11,7 +11,7 @@
 // (the last two names are the product's own, kept as they are). A major seventh above
 // the root belongs to "Major" and "Harmonic", so it stays where it is, whatever the root.
 
-namespace ChordScales
+namespace tessel::ChordScales
 {
 constexpr int numScales = 4;
 constexpr int numIntervals = 12;

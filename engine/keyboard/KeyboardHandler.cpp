@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <iterator>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+using tessel::NoteSlotLevels;
+using tessel::NoteSlotStatus;
+
 namespace
 {
 // (amplifier, note-slot envelopes) trigger modes of each Triggering choice:

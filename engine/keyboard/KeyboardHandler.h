@@ -69,7 +69,7 @@ public:
     // amplifier queues. The status record is the amplitude section's report of the last
     // block; the handler marks in it the slots it takes. phase = host samples modulo 32
     // rendered before this block. Returns the mask of note slots triggered (bit s = slot s).
-    int processEvents (NoteSlotStatus& status, const NoteSlotLevels& levels, int phase) noexcept;
+    int processEvents (tessel::NoteSlotStatus& status, const tessel::NoteSlotLevels& levels, int phase) noexcept;
 
     // Releases every sounding slot (gate-offs at time 0) and forgets keys and pedal marks.
     void reset() noexcept;
@@ -187,7 +187,7 @@ private:
     ChordMemory& chordMemory;
 
     // Valid only inside processEvents.
-    NoteSlotStatus* status = nullptr;
+    tessel::NoteSlotStatus* status = nullptr;
     const float* levels = nullptr;
     int phase = 0;
     int triggered = 0;

@@ -34,7 +34,7 @@ void KeyboardHandler::reloadChords() noexcept
 
 int KeyboardHandler::fitToKey (int pitch) const noexcept
 {
-    return ChordScales::fitToKey (chordKey, pitch);
+    return tessel::ChordScales::fitToKey (chordKey, pitch);
 }
 
 void KeyboardHandler::setChordMemory (int v, int t) noexcept

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+namespace EventCode = tessel::EventCode;
+using tessel::NoteSlotStatus;
+
 namespace
 {
 // Voices per note slot that each Function would give: Mono, Duo, Poly 4, 8, 12, 16.

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+namespace EventCode = tessel::EventCode;
+using tessel::NoteSlotStatus;
+
 void KeyboardHandler::startNote (int s, int which, int p, int v, int pressure, int t, int key) noexcept
 {
     using namespace EventCode;

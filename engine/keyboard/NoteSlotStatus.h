@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace tessel
+{
 struct NoteSlotStatus
 {
     // Word k holds the note slots whose voices' highest amplitude stage is k. The
@@ -36,3 +38,4 @@ struct NoteSlotLevels
     // The linear amplitude level of each note slot's first voice (0 when it has none).
     float level[numSlots] {};
 };
+}

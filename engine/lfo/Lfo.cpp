@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 
+namespace ParamIndex = tessel::ParamIndex;
+
 namespace
 {
 constexpr std::int32_t phaseMask = 0xFFFFFF;

@@ -1,6 +1,6 @@
 #include "engine/oscillators/BaseWaveforms.h"
 
-namespace BaseWaveforms
+namespace tessel::BaseWaveforms
 {
 const std::int8_t gritty[256] = {
      -61,  -34,  -36,  -13,  -33,  -17,  -13,  -16,  -16,   12,   14,   16,   -1,  -20,  -13,  -13,

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace BaseWaveforms
+namespace tessel::BaseWaveforms
 {
 constexpr int numTypes = 10;
 constexpr int wavetableType = 10;

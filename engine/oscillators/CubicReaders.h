@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-namespace CubicReaders
+namespace tessel::CubicReaders
 {
 constexpr int blockSize = 64;
 

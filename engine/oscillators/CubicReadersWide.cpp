@@ -95,7 +95,7 @@ namespace
     }
 }
 
-namespace CubicReaders
+namespace tessel::CubicReaders
 {
 bool wideReadersAvailable() noexcept
 {

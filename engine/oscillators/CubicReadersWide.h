@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace CubicReaders
+namespace tessel::CubicReaders
 {
 bool wideReadersAvailable() noexcept;
 

@@ -140,7 +140,7 @@ void OscillatorMixer::mixActiveVoices (int total, int carry, const std::uint64_t
 {
     for (int v = 0; v < numVoices; ++v)
     {
-        if (! VoiceBits::test (active, v))
+        if (! tessel::VoiceBits::test (active, v))
             continue;
 
         if (carry >= total)

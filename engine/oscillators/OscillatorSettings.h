@@ -19,7 +19,7 @@ class Oscillators;
 }
 
 // 128 voices as two 64-bit words: voice v is bit (v & 63) of word v >> 6.
-namespace VoiceBits
+namespace tessel::VoiceBits
 {
 inline bool test (const std::uint64_t* bits, int voice) noexcept
 {

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+namespace CubicReaders = tessel::CubicReaders;
+namespace VoiceBits = tessel::VoiceBits;
+using tessel::TableSet;
+
 namespace zen3
 {
 namespace

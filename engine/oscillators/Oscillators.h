@@ -37,7 +37,7 @@ public:
     static constexpr int subBlockSize = 64;
     static constexpr int wavetableWaveform = 10;
 
-    explicit Oscillators (TableSet& tables);
+    explicit Oscillators (tessel::TableSet& tables);
     ~Oscillators();
 
     Oscillators (const Oscillators&) = delete;
@@ -120,7 +120,7 @@ private:
     // Wavetable mode for the given voices of oscillator osc, sub-blocks from .. to - 1.
     void renderTableVoices (int osc, const int* voices, int count, int from, int to) noexcept;
 
-    TableSet& tables;
+    tessel::TableSet& tables;
     OscillatorSettings* settings = nullptr;
     WaveMipMap mipMap;
 

@@ -141,7 +141,7 @@ void WaveMipMap::buildBaseWaveforms()
 
 void WaveMipMap::regenerateBase (int osc) noexcept
 {
-    BaseWaveforms::generate (waveType[osc], baseBytes[osc]);
+    tessel::BaseWaveforms::generate (waveType[osc], baseBytes[osc]);
     for (int i = 0; i < 256; ++i)
         baseFloats[osc][i] = (float) baseBytes[osc][i] * 0.0078125f;
 }

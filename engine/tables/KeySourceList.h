@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace KeySourceList
+namespace tessel::KeySourceList
 {
 template <typename Source>
 using List = std::vector<std::unique_ptr<Source>>;

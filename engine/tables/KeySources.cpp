@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace TableIDs = tessel::TableIDs;
+
 //==============================================================================
 void SourceBase::addListener (Listener* listener)
 {

@@ -4,6 +4,10 @@
 #include "engine/tables/TableIdentifiers.h"
 #include "engine/tables/TableTreeCheck.h"
 
+namespace KeySourceList = tessel::KeySourceList;
+namespace TableIDs = tessel::TableIDs;
+namespace TableTreeCheck = tessel::TableTreeCheck;
+
 LFOTable::LFOTable()
     : TableBase (false)
 {

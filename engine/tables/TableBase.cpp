@@ -7,7 +7,7 @@
 #include <thread>
 
 TableBase::TableBase (bool keepsSpectra)
-    : state (TableIDs::table), hasSpectra (keepsSpectra)
+    : state (tessel::TableIDs::table), hasSpectra (keepsSpectra)
 {
     for (auto& set : sets)
     {
@@ -24,7 +24,7 @@ juce::ValueTree TableBase::getState()
 {
     auto copy = state.createCopy();
     copy.removeAllChildren (nullptr);
-    copy.setProperty (TableIDs::interpolationType, interpolationType, nullptr);
+    copy.setProperty (tessel::TableIDs::interpolationType, interpolationType, nullptr);
 
     for (auto* source : getSources())
         copy.appendChild (source->getState().createCopy(), nullptr);

@@ -5,7 +5,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace TableIDs
+namespace tessel::TableIDs
 {
 inline const juce::Identifier table ("Table");
 inline const juce::Identifier wavetableData ("wavetable_data");

@@ -2,6 +2,8 @@
 
 #include "engine/tables/TableIdentifiers.h"
 
+namespace tessel
+{
 TableSet::TableSet()
     : tables { &wavetables[0], &wavetables[1], &lfoTables[0], &lfoTables[1] }
 {
@@ -32,4 +34,5 @@ bool TableSet::applyWavetableData (const juce::ValueTree& wavetableData)
     for (int i = 0; i < numTables; ++i)
         allTaken = tables[i]->setState (wavetableData.getChild (i)) && allTaken;
     return allTaken;
+}
 }

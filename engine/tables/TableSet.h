@@ -11,6 +11,8 @@
 #include "engine/tables/LFOTable.h"
 #include "engine/tables/Wavetable.h"
 
+namespace tessel
+{
 class TableSet
 {
 public:
@@ -39,3 +41,4 @@ private:
     LFOTable lfoTables[2];
     TableBase* tables[numTables];
 };
+}

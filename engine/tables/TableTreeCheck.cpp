@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cmath>
 
-namespace TableTreeCheck
+namespace tessel::TableTreeCheck
 {
 namespace
 {

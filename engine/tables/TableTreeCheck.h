@@ -9,7 +9,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace TableTreeCheck
+namespace tessel::TableTreeCheck
 {
 bool isValidWavetable (const juce::ValueTree& tree);
 bool isValidLFOTable (const juce::ValueTree& tree);

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace KeySourceList = tessel::KeySourceList;
+namespace TableIDs = tessel::TableIDs;
+namespace TableTreeCheck = tessel::TableTreeCheck;
+
 Wavetable::Wavetable()
     : TableBase (true)
 {

@@ -248,7 +248,7 @@ void WavetableOscillator::renderFour (WavetableOscillator* const* readers, float
 
 bool WavetableOscillator::eightAtOnce() noexcept
 {
-    return WavetableReadersWide::available();
+    return tessel::WavetableReadersWide::available();
 }
 
 void WavetableOscillator::renderEight (WavetableOscillator* const* readers, float* const* outs, int numSamples) noexcept
@@ -286,7 +286,7 @@ void WavetableOscillator::renderEight (WavetableOscillator* const* readers, floa
         increments[l] = reader.increment;
     }
 
-    WavetableReadersWide::renderEight (base, offsets, phases, increments, outs, numSamples);
+    tessel::WavetableReadersWide::renderEight (base, offsets, phases, increments, outs, numSamples);
     for (int l = 0; l < 8; ++l)
         readers[l]->phase = phases[l];
 }

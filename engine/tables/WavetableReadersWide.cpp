@@ -119,7 +119,7 @@ namespace
     }
 }
 
-namespace WavetableReadersWide
+namespace tessel::WavetableReadersWide
 {
 bool available() noexcept
 {

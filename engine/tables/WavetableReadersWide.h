@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace WavetableReadersWide
+namespace tessel::WavetableReadersWide
 {
 bool available() noexcept;
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-using namespace tempo_math;
+namespace EventCode = tessel::EventCode;
+
+using namespace tessel::tempo_math;
 
 namespace
 {

@@ -77,7 +77,7 @@ private:
 
     bool recalc = false;
     int lastTick = 0;
-    int nextEvent = tempo_math::maxSpan;   // no gate change before the first schedule
+    int nextEvent = tessel::tempo_math::maxSpan;   // no gate change before the first schedule
     int gateLength = 0;
     int restLength = 0;
     int period = 0;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+namespace EventCode = tessel::EventCode;
+namespace tempo_math = tessel::tempo_math;
+
 using tempo_math::relaxed;
 
 namespace

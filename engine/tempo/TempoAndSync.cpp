@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using tempo_math::wrapDown;
+using tessel::tempo_math::wrapDown;
 
 namespace
 {

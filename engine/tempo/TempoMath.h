@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cmath>
 
-namespace tempo_math
+namespace tessel::tempo_math
 {
 // The longest span the clocks schedule: about 23 minutes at 192 kHz. Sums of a few such
 // spans still fit an int.

@@ -10,6 +10,14 @@
 #include <cmath>
 #include <cstdint>
 
+namespace ModDestination = tessel::ModDestination;
+namespace ModSource = tessel::ModSource;
+using tessel::AuxModulation;
+using tessel::FreeVoiceStack;
+using tessel::ModulationBlock;
+using tessel::VoiceBitSet;
+using tessel::VoiceList;
+
 void NoteControl::attach (ModulationBlock* modulationBlock, LfoSettings* lfo1, LfoSettings* lfo2,
                           ModEnvelopeSettings* envelope1Block, ModEnvelopeSettings* envelope2Block,
                           OscillatorSettings* oscillatorSettings, const DualFilterBank::Parameters* filterKnobs,
@@ -37,7 +45,7 @@ int NoteControl::controllerLevel (int value) noexcept
 //==============================================================================
 void NoteControl::handleEvent (int code, int v) noexcept
 {
-    using namespace EventCode;
+    using namespace tessel::EventCode;
     const bool slot0 = number == 0;
 
     switch (code)

@@ -28,7 +28,11 @@
 class Amp;
 struct LfoSettings;
 struct OscillatorSettings;
+
+namespace tessel
+{
 struct AuxModulation;
+}
 
 class NoteControl
 {
@@ -50,12 +54,12 @@ public:
     NoteControl& operator= (const NoteControl&) = delete;
 
     // Construction of the engine: the shared records this slot reads and writes.
-    void attach (ModulationBlock* modulation, LfoSettings* lfo1, LfoSettings* lfo2,
+    void attach (tessel::ModulationBlock* modulation, LfoSettings* lfo1, LfoSettings* lfo2,
                  ModEnvelopeSettings* envelope1Settings, ModEnvelopeSettings* envelope2Settings,
-                 OscillatorSettings* oscillators, const DualFilterBank::Parameters* filterKnobs, const AuxModulation* auxBlock,
-                 VoiceBitSet* unassignedVoices) noexcept;
+                 OscillatorSettings* oscillators, const DualFilterBank::Parameters* filterKnobs, const tessel::AuxModulation* auxBlock,
+                 tessel::VoiceBitSet* unassignedVoices) noexcept;
     void setNumber (int n) noexcept { number = n; }
-    void setVoiceList (VoiceList* list) noexcept { voices = list; }
+    void setVoiceList (tessel::VoiceList* list) noexcept { voices = list; }
     void setVoicesPerNoteCallback (std::function<void (int, int)> callback) { voicesPerNote = std::move (callback); }
 
     void handleEvent (int code, int value) noexcept;
@@ -64,8 +68,8 @@ public:
     void reset() noexcept;
 
     // Dealing of voices (only from Voice::setVoicesPerNote).
-    void trimVoices (int d, FreeVoiceStack& stack) noexcept;
-    void fillVoices (int d, FreeVoiceStack& stack) noexcept;
+    void trimVoices (int d, tessel::FreeVoiceStack& stack) noexcept;
+    void fillVoices (int d, tessel::FreeVoiceStack& stack) noexcept;
     void giveVoice (VoiceSlot* voice) noexcept;
     VoiceSlot* takeVoice() noexcept;
     void setUnisonPositions() noexcept;
@@ -82,7 +86,7 @@ public:
     // The controller terms of the current sub-block, computed once per update for all of
     // the slot's voices (they depend on the slot's sources only).
     int term (int destination) const noexcept { return terms[destination]; }
-    float rateTerm (int destination) const noexcept { return destination == ModDestination::lfo1Rate ? rates[0] : rates[1]; }
+    float rateTerm (int destination) const noexcept { return destination == tessel::ModDestination::lfo1Rate ? rates[0] : rates[1]; }
     float driveTerm() const noexcept { return drive; }
 
     // The amplitude section starts one of this slot's voices.
@@ -92,8 +96,8 @@ public:
     static void buildKeyPanFlags (bool* flags) noexcept;
 
     // State (read by the voice slots and by tests).
-    const VoiceList& voiceList() const noexcept { return *voices; }
-    const VoiceBitSet& voiceSet() const noexcept { return voiceBits; }
+    const tessel::VoiceList& voiceList() const noexcept { return *voices; }
+    const tessel::VoiceBitSet& voiceSet() const noexcept { return voiceBits; }
     int getNumber() const noexcept { return number; }
     const ModEnvelope& envelope (int k) const noexcept { return k == 0 ? envelope1 : envelope2; }
     const ModEnvelopeSettings& envelopeSettings (int k) const noexcept { return k == 0 ? *envelope1Settings : *envelope2Settings; }
@@ -108,10 +112,10 @@ public:
     int polyPressure = 0;
     int channelPressure = 0;
 
-    ModulationBlock* modulation = nullptr;
+    tessel::ModulationBlock* modulation = nullptr;
     OscillatorSettings* oscillators = nullptr;
     const DualFilterBank::Parameters* filter = nullptr;
-    const AuxModulation* aux = nullptr;
+    const tessel::AuxModulation* aux = nullptr;
     LfoSettings* lfoSettings[2] {};
 
 private:
@@ -122,14 +126,14 @@ private:
 
     void computeTerms() noexcept;
 
-    int terms[ModDestination::count] {};
+    int terms[tessel::ModDestination::count] {};
     float rates[2] {};
     float drive = 0.0f;
 
     std::function<void (int, int)> voicesPerNote;
-    VoiceBitSet voiceBits;
-    VoiceBitSet* unassigned = nullptr;
-    VoiceList* voices = nullptr;
+    tessel::VoiceBitSet voiceBits;
+    tessel::VoiceBitSet* unassigned = nullptr;
+    tessel::VoiceList* voices = nullptr;
     int number = 0;
     ModEnvelopeSettings* envelope1Settings = nullptr;
     ModEnvelopeSettings* envelope2Settings = nullptr;

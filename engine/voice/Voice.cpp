@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ParamIndex = tessel::ParamIndex;
+using tessel::KnobSmoothing;
+using tessel::TableSet;
+using tessel::VoiceList;
+
 Voice::Voice (const tessel::ParameterAccess* parameterAccess) : parameters (parameterAccess)
 {
     unassigned.fill();

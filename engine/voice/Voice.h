@@ -44,7 +44,7 @@ namespace tessel
 class ParameterAccess;
 }
 
-class Voice : private NoteSlotVoices
+class Voice : private tessel::NoteSlotVoices
 {
 public:
     using Queue = ControlCue<VoiceEvent>;
@@ -74,8 +74,8 @@ public:
     // channels (the synth hands none). triggered: the note slots whose amplifier gate the
     // keyboard handler opened. status, levels: the note-slot status record and the 16
     // slot levels, shared with the keyboard handler.
-    virtual void process (SynthQueues& queues, const float* const* inputs, float* out, int n, int triggered,
-                          NoteSlotStatus* status, NoteSlotLevels* levels) noexcept;
+    virtual void process (tessel::SynthQueues& queues, const float* const* inputs, float* out, int n, int triggered,
+                          tessel::NoteSlotStatus* status, tessel::NoteSlotLevels* levels) noexcept;
 
     void setVoicesPerNote (int mode, int count) noexcept;
     // Any thread: every voice of every note slot jumps to its filter cutoffs at its next
@@ -94,17 +94,17 @@ public:
     zen3::Oscillators& getOscillators() noexcept { return *oscillators; }
     DualFilterBank& getFilterBank() noexcept { return filterBank; }
     const OscillatorSettings& getOscillatorSettings() const noexcept { return oscillatorSettings; }
-    const ModulationBlock& getModulation() const noexcept { return modulation; }
-    const AuxModulation& getAux() const noexcept { return aux; }
+    const tessel::ModulationBlock& getModulation() const noexcept { return modulation; }
+    const tessel::AuxModulation& getAux() const noexcept { return aux; }
     const ModEnvelopeSettings& getEnvelopeSettings (int k) const noexcept { return envelopeSettings[k]; }
-    const KnobSmoothing& getSmoothing() const noexcept { return smoothing; }
+    const tessel::KnobSmoothing& getSmoothing() const noexcept { return smoothing; }
     const LfoSettings& getLfoSettings (int k) const noexcept { return lfoSettings[k]; }
     const Lfo& getGlobalLfo (int k) const noexcept { return globalLfos[k]; }
     const NoteControl& getNoteControl (int s) const noexcept { return noteControls[s]; }
     const VoiceSlot& getVoiceSlot (int v) const noexcept { return voiceSlots[v]; }
     const VoiceWiring& getWiring (int v) const noexcept { return wiring[v]; }
-    const VoiceBitSet& getActive() const noexcept { return active; }
-    const VoiceBitSet& getUnassigned() const noexcept { return unassigned; }
+    const tessel::VoiceBitSet& getActive() const noexcept { return active; }
+    const tessel::VoiceBitSet& getUnassigned() const noexcept { return unassigned; }
     int getFreeVoiceCount() const noexcept { return freeVoices.count; }
     int getCarry() const noexcept { return carry; }
     int getSubBlockCount() const noexcept { return subBlockCount; }
@@ -118,7 +118,7 @@ private:
     int voiceAt (int slot, int i) const noexcept override { return voiceLists[slot].items[i]->getIndex(); }
     void startVoice (Amp& amp, int voice, int velocity) noexcept override;
 
-    void processBlock (SynthQueues& queues, float* out, int n, int triggered, std::uint32_t* status, float* levels) noexcept;
+    void processBlock (tessel::SynthQueues& queues, float* out, int n, int triggered, std::uint32_t* status, float* levels) noexcept;
     void processControl (std::uint32_t silentSlots) noexcept;
     void dispatchNoteEvents (int i) noexcept;
     void dispatchNoteEvent (const VoiceEvent& e) noexcept;
@@ -129,29 +129,29 @@ private:
     void moveCarry() noexcept;
     void setLfoRatesFromTree();
 
-    VoiceBitSet active;
+    tessel::VoiceBitSet active;
     const tessel::ParameterAccess* parameters;
-    VoiceBitSet unassigned;
+    tessel::VoiceBitSet unassigned;
 
     NoteControl noteControls[numNoteSlots];
     VoiceSlot voiceSlots[numVoices];
-    FreeVoiceStack freeVoices;
+    tessel::FreeVoiceStack freeVoices;
 
 public:
     // The engine's wavetables and LFO tables, for the processor's state, the patch
     // manager and the table editor.
-    TableSet tables;
+    tessel::TableSet tables;
 
 private:
-    TableBase* tablePointers[TableSet::numTables] {};
+    TableBase* tablePointers[tessel::TableSet::numTables] {};
 
     std::unique_ptr<zen3::Oscillators> oscillators;
     std::unique_ptr<OscillatorMixer> mixer;
     VoiceWiring wiring[numVoices];
 
     OscillatorSettings oscillatorSettings;
-    ModulationBlock modulation;
-    AuxModulation aux;
+    tessel::ModulationBlock modulation;
+    tessel::AuxModulation aux;
     ModEnvelopeSettings envelopeSettings[2];
     DualFilterBank filterBank;
 
@@ -169,14 +169,14 @@ private:
     float rampFactor = 1.0f, inverseRampFactor = 1.0f;
 
     AmpSection ampSection;
-    VoiceList voiceLists[numNoteSlots];
+    tessel::VoiceList voiceLists[numNoteSlots];
 
     int unisonMode = -1, unisonCount = -1;
 
     int bendValues[numNoteSlots] {};
     int bendRangeUp = 0, bendRangeDown = 0;
 
-    KnobSmoothing smoothing;
+    tessel::KnobSmoothing smoothing;
 
     int preparedSize = 0;
     int maxSubBlocks = 0;

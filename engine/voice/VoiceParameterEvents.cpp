@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace EventCode = tessel::EventCode;
+namespace ModDestination = tessel::ModDestination;
+using tessel::AuxModulation;
+using tessel::KnobSmoothing;
+using tessel::ModulationBlock;
+
 namespace
 {
     // The 24-bit control-scale rate that crosses the whole scale in v seconds.
@@ -44,7 +50,7 @@ namespace
 
 void Voice::applyParameterEvent (int i) noexcept
 {
-    using namespace ParamIndex;
+    using namespace tessel::ParamIndex;
     const int code = parameterHead.code;
     const ParameterValue value = parameterHead.value;
     const int vi = value.i;

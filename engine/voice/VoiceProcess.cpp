@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <cstring>
 
+namespace EventCode = tessel::EventCode;
+using tessel::KnobSmoothing;
+using tessel::NoteSlotLevels;
+using tessel::NoteSlotStatus;
+using tessel::SynthQueues;
+using tessel::VoiceBitSet;
+
 void Voice::process (SynthQueues& queues, const float* const* /*inputs: the synth hands none*/, float* out, int n, int triggered,
                      NoteSlotStatus* slotStatus, NoteSlotLevels* slotLevels) noexcept
 {

@@ -12,6 +12,8 @@
 
 class VoiceSlot;
 
+namespace tessel
+{
 // 128 voices as two 64-bit words: voice v is bit (v & 63) of word v >> 6.
 struct VoiceBitSet
 {
@@ -166,3 +168,4 @@ struct KnobSmoothing
     // take what is posted at once instead of stepping from 0, so nothing sweeps.
     static constexpr int jumpKnobs = -1;
 };
+}

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace ModDestination = tessel::ModDestination;
+using tessel::AuxModulation;
+using tessel::ModulationBlock;
+
 namespace
 {
     // Left shifts of signed fixed-point values, kept defined for negative ones.
@@ -28,6 +32,8 @@ namespace
 }
 
 //==============================================================================
+namespace tessel
+{
 void CutoffRamp::setTarget (float t) noexcept
 {
     if (tessel::approximatelyEqual (t, target))
@@ -46,6 +52,7 @@ float CutoffRamp::next() noexcept
     else
         value += step;
     return value;
+}
 }
 
 //==============================================================================

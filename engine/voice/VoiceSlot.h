@@ -26,6 +26,8 @@
 
 class NoteControl;
 
+namespace tessel
+{
 // A cutoff index that moves to a new target in four equal steps, one per sub-block.
 struct CutoffRamp
 {
@@ -45,6 +47,7 @@ struct CutoffRamp
     }
     float next() noexcept;
 };
+}
 
 class VoiceSlot
 {
@@ -59,7 +62,7 @@ public:
     // Set-up: the engine's two global LFOs and their settings records, and the shared
     // parameter blocks.
     void assign (Lfo* globalLfos, LfoSettings* lfoSettingsPair, OscillatorSettings* oscillatorSettings,
-                 const DualFilterBank::Parameters* filterParameters, const AuxModulation* auxParameters) noexcept;
+                 const DualFilterBank::Parameters* filterParameters, const tessel::AuxModulation* auxParameters) noexcept;
     // Prepare: the per-sub-block arrays this slot writes.
     void connectOutputs (const VoiceWiring& wiring) noexcept;
 
@@ -79,7 +82,7 @@ public:
     int getGlided() const noexcept { return glided; }
     int getGlideStep() const noexcept { return glideStep; }
     const Lfo& getLfo (int k) const noexcept { return lfo[k]; }
-    const CutoffRamp& getRamp (int k) const noexcept { return k == 0 ? cutoffRamp1 : cutoffRamp2; }
+    const tessel::CutoffRamp& getRamp (int k) const noexcept { return k == 0 ? cutoffRamp1 : cutoffRamp2; }
 
     // Written by the owning note slot.
     NoteControl* note = nullptr;
@@ -110,7 +113,7 @@ private:
     std::int32_t* position1 = nullptr;
     std::int32_t* position2 = nullptr;
     const DualFilterBank::Parameters* filter = nullptr;
-    CutoffRamp cutoffRamp1, cutoffRamp2;
+    tessel::CutoffRamp cutoffRamp1, cutoffRamp2;
     std::uint32_t* filterControl = nullptr;
     float* noiseLevel = nullptr;
     float* ringLevel = nullptr;
@@ -120,7 +123,7 @@ private:
     std::int16_t* pulseWidth2 = nullptr;
     float pwmPhase1 = 0.0f, pwmPhase2 = 0.0f;
     std::uint8_t sampleHold[2] { 0x80, 0x80 };
-    const AuxModulation* aux = nullptr;
+    const tessel::AuxModulation* aux = nullptr;
     int glideTarget = -1;
     int glidePitch = 60 * 65536;
     int glideStep = 0;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-using namespace ParameterText;
+using namespace tessel::ParameterText;
 
 StringParameter::StringParameter (int indexToUse, const NameInfo& names, bool isBipolar, const char* unit,
                                   const char* const* choiceTexts, int count)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ParameterText;
+using namespace tessel::ParameterText;
 
 PolyFloatParameter::PolyFloatParameter (int indexToUse, const NameInfo& names, bool isBipolar, const char* unit,
                                         const float* splinePoints, int count, const char* formatCode)
@@ -24,7 +24,7 @@ PolyFloatParameter::PolyFloatParameter (int indexToUse, const NameInfo& names, b
 
 float PolyFloatParameter::spline (float x) const noexcept
 {
-    return ParameterCurves::innerSpline (points, pointCount, clamp01 (x));
+    return tessel::ParameterCurves::innerSpline (points, pointCount, clamp01 (x));
 }
 
 float PolyFloatParameter::convertToPlain (float) const
@@ -45,7 +45,7 @@ void PolyFloatParameter::writeText (float normalised, char* buffer, std::size_t 
 
 float PolyFloatParameter::getValueForTextString (const std::string& text) const
 {
-    return ParameterCurves::searchSpline ([this] (float x) { return spline (x); }, points[0], points[pointCount - 1],
+    return tessel::ParameterCurves::searchSpline ([this] (float x) { return spline (x); }, points[0], points[pointCount - 1],
                                           parseNumber (text.c_str()), tolerance);
 }
 

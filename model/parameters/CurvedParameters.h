@@ -29,7 +29,7 @@ public:
 protected:
     void writeText (float normalised, char* buffer, std::size_t size) const override;
 
-    const ParameterText::FormatCode format;
+    const tessel::ParameterText::FormatCode format;
     const float tolerance;
     const float* const points;
     const int pointCount;
@@ -87,7 +87,7 @@ protected:
         juce::NormalisableRange<float> range;
         float minimum = 0.0f;
         float span = 1.0f;
-        ParameterText::FormatCode format;
+        tessel::ParameterText::FormatCode format;
         char label[labelSize] {};
         char widestText[widestTextSize] {};
     };

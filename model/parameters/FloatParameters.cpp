@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ParameterText;
+using namespace tessel::ParameterText;
 
 FloatParameter::FloatParameter (int indexToUse, const NameInfo& names, bool isBipolar, const char* unit,
                                 float minimumValue, float maximumValue, const char* formatCode, bool sendsNormalisedValue)

@@ -43,7 +43,7 @@ protected:
 
     std::atomic<Bounds> bounds;
     const float maximum;
-    const ParameterText::FormatCode format;
+    const tessel::ParameterText::FormatCode format;
 
 private:
     std::atomic<bool> rangeChanged { false };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ParameterText;
+using namespace tessel::ParameterText;
 
 //==============================================================================
 juce::NormalisableRange<float> IntParameter::integerRange (float start, float end)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace ParameterText;
+using namespace tessel::ParameterText;
 
 namespace
 {
@@ -66,10 +66,10 @@ float LogFloatParameter::readFreeText (const char* text) const
     // search above mid-range the wrong way: the step only shrank, nothing was accepted, and
     // typing 15 s into the glide time gave 15.43 s.)
     const float plainAtEstimate = convertToPlain (estimate);
-    const auto start = ParameterCurves::startFrom (estimate, std::abs (target - plainAtEstimate),
+    const auto start = tessel::ParameterCurves::startFrom (estimate, std::abs (target - plainAtEstimate),
                                                    std::abs (target - lowest), std::abs (target - maximum),
                                                    target < plainAtEstimate);
-    return ParameterCurves::refineByHalving ([this] (float x) { return convertToPlain (x); }, target, start, tolerance);
+    return tessel::ParameterCurves::refineByHalving ([this] (float x) { return convertToPlain (x); }, target, start, tolerance);
 }
 
 float LogFloatParameter::getValueForTextString (const std::string& text) const

@@ -33,7 +33,7 @@ protected:
     // precise free text and "f".
     std::string taggedValueString (bool synced) const;
 
-    const ParameterCurves::LogCurve curve;
+    const tessel::ParameterCurves::LogCurve curve;
     const float tolerance;
 };
 

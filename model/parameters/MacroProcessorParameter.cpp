@@ -131,10 +131,10 @@ std::unique_ptr<Zen_MacroProcessorParameter> Zen_MacroProcessorParameter::create
 
 juce::String Zen_MacroProcessorParameter::valueToText (float value, int maximumLength)
 {
-    const float percent = ParameterText::roundHalfAwayFromZero (value * 10000.0f) / 10000.0f * 100.0f;
+    const float percent = tessel::ParameterText::roundHalfAwayFromZero (value * 10000.0f) / 10000.0f * 100.0f;
 
     char buffer[32] {};
-    ParameterText::formatC (buffer, sizeof buffer, "%g %%", (double) percent);
+    tessel::ParameterText::formatC (buffer, sizeof buffer, "%g %%", (double) percent);
 
     juce::String text (buffer);
     return maximumLength > 0 ? text.substring (0, maximumLength) : text;

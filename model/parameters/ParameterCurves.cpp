@@ -1,6 +1,6 @@
 #include "model/parameters/ParameterCurves.h"
 
-namespace ParameterCurves
+namespace tessel::ParameterCurves
 {
 LogCurve::LogCurve (float minimum, float maximum, float skewValue) noexcept
     : logMin ((float) std::log10 ((double) minimum)),

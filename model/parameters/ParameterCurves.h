@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace ParameterCurves
+namespace tessel::ParameterCurves
 {
 // 10^(x × logSpan + logMin) over minimum..maximum (both above 0), optionally blended
 // with the linear value by a skew in 0..1 (0: purely logarithmic).

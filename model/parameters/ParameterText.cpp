@@ -11,7 +11,7 @@
 #include <cstring>
 #include <locale.h>
 
-namespace ParameterText
+namespace tessel::ParameterText
 {
 float truncate (float x) noexcept
 {

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace ParameterText
+namespace tessel::ParameterText
 {
 // Value texts are built in 20-byte buffers: at most 19 characters.
 constexpr std::size_t valueTextSize = 20;

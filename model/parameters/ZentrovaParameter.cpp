@@ -3,7 +3,7 @@
 
 #include <thread>
 
-using namespace ParameterText;
+using namespace tessel::ParameterText;
 
 ZentrovaParameter::ZentrovaParameter (int indexToUse, const NameInfo& names, juce::NormalisableRange<float> range,
                                       float defaultInFrameworkUnits, bool isBipolar, bool sendsNormalisedValue)

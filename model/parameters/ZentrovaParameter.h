@@ -52,7 +52,7 @@ public:
     static constexpr std::size_t shortNameSize = 12;    // 11 characters
     static constexpr std::size_t displayNameSize = 24;  // 23 characters
     static constexpr std::size_t widestTextSize = 32;
-    static constexpr std::size_t textSize = ParameterText::valueTextSize;
+    static constexpr std::size_t textSize = tessel::ParameterText::valueTextSize;
 
     // The names record must outlive the parameter; its texts are copied (and cut).
     ZentrovaParameter (int index, const NameInfo& names, juce::NormalisableRange<float> range,

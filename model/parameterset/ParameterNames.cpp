@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 const ZentrovaParameter::NameInfo names[numIndexed] = {
     /*   0 */ { "Filter Type", "Flt Typ", "FilterType" },

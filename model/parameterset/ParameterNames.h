@@ -6,7 +6,7 @@
 #include "model/ParameterIndex.h"
 #include "model/parameters/ZentrovaParameter.h"
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 constexpr int numIndexed = ParamIndex::NumIndexed;   // 185 records
 constexpr int numCreated = 178;                      // indexed parameters that exist

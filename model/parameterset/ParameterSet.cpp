@@ -6,7 +6,7 @@
 #include "model/parameters/LogParameters.h"
 #include "model/parameters/MacroProcessorParameter.h"
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 const char* const macroIdentifiers[numMacros] = { "macro1", "macro2", "macro3", "macro4" };
 const char* const macroNames[numMacros] = { "Macro 1", "Macro 2", "Macro 3", "Macro 4" };

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 

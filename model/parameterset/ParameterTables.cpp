@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "model/parameters/CurvedParameters.h"
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 struct ChoiceList
 {

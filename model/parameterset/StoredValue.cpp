@@ -3,7 +3,7 @@
 #include "model/parameters/CurvedParameters.h"
 #include "model/parameters/LogParameters.h"
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 double storedValueFor (const juce::RangedAudioParameter& parameter, double valueInOwnUnits)
 {

@@ -12,7 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace ParameterSet
+namespace tessel::ParameterSet
 {
 double storedValueFor (const juce::RangedAudioParameter& parameter, double valueInOwnUnits);
 }

@@ -1,6 +1,6 @@
 #include "model/tree/LockGroups.h"
 
-namespace LockGroups
+namespace tessel::LockGroups
 {
 const char* const delay[15] = {
     "DelayMixLeft", "DelayMixRight", "DelayFeedbackLeft", "DelayFeedbackRight", "DelayLengthLeft",

@@ -6,7 +6,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace LockGroups
+namespace tessel::LockGroups
 {
 struct Group
 {

@@ -6,6 +6,10 @@
 // The compiled-in resources (generated from resources/; see cmake/ZenResources.cmake).
 #include "EmbeddedResourceTable.h"
 
+namespace LockGroups = tessel::LockGroups;
+namespace ParamIndex = tessel::ParamIndex;
+namespace ParameterSet = tessel::ParameterSet;
+
 namespace ids = tessel::settings::ids;
 
 Zen_ValueTreeState::Zen_ValueTreeState (juce::AudioProcessor& processor, juce::UndoManager* undoManager,

@@ -56,7 +56,7 @@ public:
     void applyLockSetting (juce::ValueTree& tree, const juce::Identifier& property);
 
     // Sets the lock flag of every parameter of the group; values are not touched.
-    void setParametersLocked (const LockGroups::Group& group, bool locked);
+    void setParametersLocked (const tessel::LockGroups::Group& group, bool locked);
 
     // A patch's "chords" tree replaces the chord memory, unless the chord group is locked.
     void loadChords (juce::ValueTree chords);
@@ -71,7 +71,7 @@ public:
 
     ZentrovaState stateRecord;
     juce::ValueTree initPatch;
-    std::array<ZentrovaParameter*, ParamIndex::NumIndexed> parametersByIndex {};
+    std::array<ZentrovaParameter*, tessel::ParamIndex::NumIndexed> parametersByIndex {};
     ChordMemory chordMemory;
 
 private:

@@ -105,7 +105,7 @@ void Zen_PatchManager::applyPatch (juce::ValueTree patch)
         applyParameterData (patch.getChildWithName (ids::parameterData));
 
         if (const auto tableData = patch.getChildWithName (ids::wavetableData); tableData.isValid() && tables != nullptr)
-            for (int i = 0; i < juce::jmin (tableData.getNumChildren(), TableSet::numTables); ++i)
+            for (int i = 0; i < juce::jmin (tableData.getNumChildren(), tessel::TableSet::numTables); ++i)
                 tables->getTable (i)->setState (tableData.getChild (i).createCopy());
     }
 

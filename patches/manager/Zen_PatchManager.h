@@ -15,7 +15,11 @@
 #include "patches/manager/PatchManager.h"
 
 class Zen_ValueTreeState;
+
+namespace tessel
+{
 class TableSet;
+}
 
 class Zen_PatchManager : public tessel::upb::PatchManager
 {
@@ -45,7 +49,7 @@ public:
 
     Zen_ValueTreeState* valueTreeState;
     // Set by the processor once the engine's voice exists, before any patch is applied.
-    TableSet* tables = nullptr;
+    tessel::TableSet* tables = nullptr;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Zen_PatchManager)

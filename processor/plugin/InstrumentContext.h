@@ -20,10 +20,11 @@
 class Zen_ValueTreeState;
 class Zen_MidiCCManager;
 class Zen_PatchManager;
-class TableSet;
 
 namespace tessel
 {
+class TableSet;
+
 class MacroManager;
 class MidiKeyboardState;
 

@@ -14,7 +14,7 @@ namespace tessel::plugin
 using MacroManager = tessel::MacroManager;
 using MidiCCManager = ::Zen_MidiCCManager;
 using Synth = ::ZentrovaSynth;
-using Voice = ::EngineCore;                                // the engine, where its tables live
+using Voice = tessel::EngineCore;                          // the engine, where its tables live
 using PatchManager = ::Zen_PatchManager;
 
 // "wavetable_data": the engine's four tables.

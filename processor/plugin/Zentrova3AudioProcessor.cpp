@@ -27,7 +27,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
     // From here on a lock flag of the per-instance settings locks its parameter group.
     parameters.initListener (&perInstanceSettings);
 
-    firstVoice.store (engineCoreOf (synth.getVoice (0)));
+    firstVoice.store (tessel::engineCoreOf (synth.getVoice (0)));
 
     // The effects follow "reverbPreset".
     perInstanceSettings.addListener (&synth.getEffects());

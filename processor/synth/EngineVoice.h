@@ -6,6 +6,8 @@
 
 #include "processor/synth/ZentrovaVoice.h"
 
+namespace tessel
+{
 using EngineVoice = ::ZentrovaVoice;
 using EngineCore = ::Voice;
 
@@ -13,4 +15,5 @@ using EngineCore = ::Voice;
 inline EngineCore* engineCoreOf (juce::SynthesiserVoice* voice) noexcept
 {
     return dynamic_cast<EngineVoice*> (voice);
+}
 }

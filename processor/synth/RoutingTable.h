@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace Routing
+namespace tessel::Routing
 {
 enum Flag : int
 {

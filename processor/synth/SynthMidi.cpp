@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+
 void ZentrovaSynth::processMidi (juce::MidiBuffer& midi) noexcept
 {
     // The standalone program plays only the chosen channel (0 = all); the plug-ins take all.

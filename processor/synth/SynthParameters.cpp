@@ -14,7 +14,7 @@
 
 namespace
 {
-namespace P = ParamIndex;
+namespace P = tessel::ParamIndex;
 
 // The parameter's value in its own units at a normalised value, snapped to its range.
 float realValue (const ZentrovaParameter& p, float normalised)
@@ -119,7 +119,7 @@ void ZentrovaSynth::parameterValueChanged (int parameterIndex, float)
     if (index == P::ModWheelInput)
     {
         // Straight to the keyboard handler, as the wheel's own event.
-        pushKeyboard (row, VoiceEvent (EventCode::ModWheel, value, 0));
+        pushKeyboard (row, VoiceEvent (tessel::EventCode::ModWheel, value, 0));
         return;
     }
 

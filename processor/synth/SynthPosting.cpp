@@ -12,6 +12,11 @@
 
 #include <cstdint>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+namespace Routing = tessel::Routing;
+namespace tempo_math = tessel::tempo_math;
+
 ControlCueType ZentrovaSynth::rowForCallingThread() const noexcept
 {
     // The thread's role, not the message manager's answer: that one takes a lock, and

@@ -10,6 +10,13 @@
 #include <algorithm>
 #include <new>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+namespace ParameterSet = tessel::ParameterSet;
+using tessel::EngineVoice;
+using tessel::NoteSlotStatus;
+using tessel::engineCoreOf;
+
 namespace
 {
 const juce::Identifier idProperty ("id");

@@ -150,10 +150,10 @@ public:
 
     //==============================================================================
     Effects& getEffects() noexcept { return effects; }
-    SynthQueues& getQueues() noexcept { return queues; }
+    tessel::SynthQueues& getQueues() noexcept { return queues; }
     Zen_TempoAndSync& getTempo() noexcept { return tempo; }
     Zen_MacroParameter& getMacro (int i) noexcept { return *macros[static_cast<std::size_t> (i)]; }
-    EngineVoice* getEngineVoice() const noexcept { return voice; }
+    tessel::EngineVoice* getEngineVoice() const noexcept { return voice; }
 
     // The framework's render lock, the one lock a block takes (see the note above).
     const juce::CriticalSection& getRenderLock() const noexcept { return lock; }
@@ -212,11 +212,11 @@ private:
     Zen_MidiCCManager& midiCCManager;
     std::vector<ZentrovaParameter*> byHostIndex;   // the processor's parameter list, as ours
     tessel::ParameterDelivery delivery;
-    EngineVoice* voice = nullptr;
-    EngineCore* engine = nullptr;
-    SynthQueues queues;
-    NoteSlotStatus noteSlotStatus;
-    NoteSlotLevels noteSlotLevels;
+    tessel::EngineVoice* voice = nullptr;
+    tessel::EngineCore* engine = nullptr;
+    tessel::SynthQueues queues;
+    tessel::NoteSlotStatus noteSlotStatus;
+    tessel::NoteSlotLevels noteSlotLevels;
     KeyboardHandler keyboardHandler;
     std::atomic<int> subBlockPhase { 0 };
     std::unique_ptr<float[], AlignedFree> voiceOutput;
@@ -232,12 +232,12 @@ private:
     int preparedBlockSize = 0;
     // The thread running the current block (from setPlayHead to the end of the render).
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
-    HandOffRing<VoiceEvent, handOffCapacity> handOff;
+    tessel::HandOffRing<VoiceEvent, handOffCapacity> handOff;
     std::atomic<bool> patchBeganOnForeignThread { false };
 
     // Dropped events: the engine value the queues last accepted per indexed parameter (its
     // 32 bits), the request raised by any drop, and the patch-marker state.
-    std::array<std::atomic<int>, ParamIndex::NumIndexed> acceptedValues {};
+    std::array<std::atomic<int>, tessel::ParamIndex::NumIndexed> acceptedValues {};
     tessel::AtomicFlag resyncRequested;
     std::atomic<bool> patchInProgress { false };
     std::atomic<bool> closingMarkerDropped { false };

@@ -156,7 +156,7 @@ TEST_F (LegacyPatchConverterTest, WholePatchConvertsIntoALoadablePatch)
     EXPECT_FLOAT_EQ (position (patch, "macro3"), current ("macro3").getDefaultValue());
 
     // The four tables are accepted as they stand.
-    TableSet tables;
+    tessel::TableSet tables;
     EXPECT_TRUE (tables.applyWavetableData (patch.getChildWithName ("wavetable_data")));
 
     // The live parameters were only read.

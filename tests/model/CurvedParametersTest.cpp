@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace ParameterSet = tessel::ParameterSet;
+
 using tessel::test::labelText;
 using tessel::test::textAt;
 using tessel::test::widestText;

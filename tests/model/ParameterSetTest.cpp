@@ -14,6 +14,9 @@
 #include <set>
 #include <string>
 
+namespace ParamIndex = tessel::ParamIndex;
+namespace ParameterSet = tessel::ParameterSet;
+
 using tessel::test::ParameterSetHost;
 using tessel::test::currentText;
 using tessel::test::labelText;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-using namespace ParameterText;
+using namespace tessel::ParameterText;
 
 TEST (ParameterText, NumberReader)
 {

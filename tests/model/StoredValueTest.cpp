@@ -32,13 +32,13 @@ TEST (StoredValue, CurvedParametersPlayTheChosenValueAfterALoad)
     {
         SCOPED_TRACE (c.identifier);
         auto& parameter = host.get (c.identifier);
-        const double stored = ParameterSet::storedValueFor (parameter, c.value);
+        const double stored = tessel::ParameterSet::storedValueFor (parameter, c.value);
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (static_cast<float> (stored)));
         EXPECT_NEAR (parameter.getPlainValue().f, c.value, c.tolerance);
     }
 
     // The velocity sensitivities' default 1 sits mid-way on 0.25..4: patches store 2.125.
-    EXPECT_EQ (ParameterSet::storedValueFor (host.get ("KbdVelToAttack"), 1.0), 2.125);
+    EXPECT_EQ (tessel::ParameterSet::storedValueFor (host.get ("KbdVelToAttack"), 1.0), 2.125);
 }
 
 TEST (StoredValue, LinearParametersStoreTheValueAsItStands)
@@ -51,5 +51,5 @@ TEST (StoredValue, LinearParametersStoreTheValueAsItStands)
         { "ModWheelDriveAmount", 50.0 },   // a modal amount: linear in its mode's units
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ParameterSet::storedValueFor (*host.state.getParameter (c.identifier), c.value), c.value) << c.identifier;
+        EXPECT_EQ (tessel::ParameterSet::storedValueFor (*host.state.getParameter (c.identifier), c.value), c.value) << c.identifier;
 }

@@ -34,7 +34,7 @@ struct LineEditor : testing::Test
 
     double x (int k) const { return editor.getPoint (k).getX(); }
     double y (int k) const { return editor.getPoint (k).getY(); }
-    double power (int k) const { return editor.getPoint (k).getPointTree().getProperty (TableIDs::power); }
+    double power (int k) const { return editor.getPoint (k).getPointTree().getProperty (tessel::TableIDs::power); }
 };
 
 TEST_F (LineEditor, ANewShapeShowsItsTwoInnerPointsCentredOnTheirPlaces)

@@ -28,7 +28,7 @@ namespace
 // The default wavetable and LFO table as table files, named as the editor saves them.
 bool writeInitialTables (const juce::File& folder)
 {
-    TableSet defaultTables;
+    tessel::TableSet defaultTables;
     for (auto* table : { defaultTables.getTable (0), defaultTables.getTable (2) })
     {
         auto tree = table->getState();

@@ -78,7 +78,7 @@ juce::ValueTree createInitPatch (juce::String& error)
             error = juce::String (chosen.identifier) + " is outside its range";
             return {};
         }
-        child.setProperty ("value", ParameterSet::storedValueFor (*parameter, chosen.value), nullptr);
+        child.setProperty ("value", tessel::ParameterSet::storedValueFor (*parameter, chosen.value), nullptr);
     }
 
     auto patch = tessel::upb::createEmptyPatch();
@@ -88,7 +88,7 @@ juce::ValueTree createInitPatch (juce::String& error)
     metadata.setProperty (tessel::upb::ids::collection, "Factory", nullptr);
     patch.getChildWithName (tessel::upb::ids::parameterData).copyPropertiesAndChildrenFrom (parameterData, nullptr);
 
-    TableSet defaultTables;
+    tessel::TableSet defaultTables;
     patch.appendChild (defaultTables.createWavetableData(), nullptr);
     return patch;
 }

@@ -17,6 +17,10 @@
 #include <cstdlib>
 #include <typeinfo>
 
+namespace ParamIndex = tessel::ParamIndex;
+namespace ParameterSet = tessel::ParameterSet;
+namespace ParameterText = tessel::ParameterText;
+
 namespace
 {
 

@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+namespace ParamIndex = tessel::ParamIndex;
+
 namespace
 {
     using tessel::test::stereoNoise;

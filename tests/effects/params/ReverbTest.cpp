@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ReverbPresets = tessel::ReverbPresets;
+
 namespace
 {
     constexpr float rate = 48000.0f;

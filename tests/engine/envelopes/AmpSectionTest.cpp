@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+namespace ParamIndex = tessel::ParamIndex;
+using tessel::NoteSlotVoices;
+
 namespace
 {
     // Note slot s owns the voices listed for it; a starting voice is panned to the centre

@@ -151,7 +151,7 @@ TEST (DualFilterBank, SegmentsFilterEachSampleOnceWithTheTypeOfItsSubBlock)
             reference.setCoefficientTable (bank.coefficientTable());
             std::vector<float> expected (64 * (maxSubBlocks + 1), 99.0f);
             float* out6 = expected.data() + 64;
-            const FilterVoiceStream streams[2] = { { t.input (6), out6 }, { t.input (7), nullptr } };
+            const tessel::FilterVoiceStream streams[2] = { { t.input (6), out6 }, { t.input (7), nullptr } };
             const auto oneSample = [&] (int position, int subBlock, bool startsSubBlock)
             {
                 const std::uint32_t* control[2] = { bank.controlWords (6) + subBlock, bank.controlWords (7) + subBlock };

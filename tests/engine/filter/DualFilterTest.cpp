@@ -40,7 +40,7 @@ namespace
         // first sample after the head.
         void run (const float* in, float* out, int head, int length, int type, const std::uint32_t* words)
         {
-            FilterVoiceStream streams[2] = { { in, out }, {} };
+            tessel::FilterVoiceStream streams[2] = { { in, out }, {} };
             const std::uint32_t* control[2] = { words, words };
             filter.process (streams, control, 1, head, head, length, type);
             filter.activity = ~1;
@@ -227,7 +227,7 @@ TEST (DualFilterStandard, ComebackRestartsTheRampsOverTheHead)
     const std::uint32_t words[2] = { controlWord (128, 10, 150, 20), controlWord (128, 10, 150, 20) };
     std::vector<float> in (128, 0.0f), out (128);
     v.filter.activity = -1;
-    FilterVoiceStream streams[2] = { { in.data() + 24, out.data() + 24 }, {} };
+    tessel::FilterVoiceStream streams[2] = { { in.data() + 24, out.data() + 24 }, {} };
     const std::uint32_t* control[2] = { words, words };
     v.filter.process (streams, control, 1, 24, 24, 0, 3);
 

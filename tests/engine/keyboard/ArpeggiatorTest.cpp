@@ -6,6 +6,9 @@
 
 #include <functional>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+
 using tessel::test::KeyboardRig;
 using tessel::test::Trace;
 using tessel::test::Pitches;

@@ -4,6 +4,9 @@
 
 #include <array>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+
 using tessel::test::KeyboardRig;
 using tessel::test::Trace;
 using tessel::test::Pitches;

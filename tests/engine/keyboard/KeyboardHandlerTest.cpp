@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+
 using tessel::test::KeyboardRig;
 using tessel::test::Trace;
 using tessel::test::Mono;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+
 TEST (KeyboardStress, NoNoteHangsAfterThousandsOfRandomSequences)
 {
     tessel::test::KeyboardStress stress;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace ParamIndex = tessel::ParamIndex;
+
 namespace
 {
 // One LFO index as the voice engine wires it: the shared record, the global LFO and

@@ -9,7 +9,7 @@ namespace
 std::vector<int> bytesOf (int type)
 {
     std::int8_t b[256] {};
-    EXPECT_TRUE (BaseWaveforms::generate (type, b));
+    EXPECT_TRUE (tessel::BaseWaveforms::generate (type, b));
     return std::vector<int> (b, b + 256);
 }
 
@@ -68,7 +68,7 @@ TEST (BaseWaveforms, GrittyIsOurFixedIrregularTable)
     std::int8_t untouched[256];
     for (int i = 0; i < 256; ++i)
         untouched[i] = (std::int8_t) i;
-    EXPECT_FALSE (BaseWaveforms::generate (10, untouched));
-    EXPECT_FALSE (BaseWaveforms::generate (-1, untouched));
+    EXPECT_FALSE (tessel::BaseWaveforms::generate (10, untouched));
+    EXPECT_FALSE (tessel::BaseWaveforms::generate (-1, untouched));
     EXPECT_EQ (untouched[200], (std::int8_t) 200);
 }

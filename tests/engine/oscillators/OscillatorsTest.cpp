@@ -13,6 +13,9 @@
 #include <numeric>
 #include <random>
 
+namespace CubicReaders = tessel::CubicReaders;
+using tessel::TableSet;
+
 namespace
 {
 class Bank : public ::testing::Test

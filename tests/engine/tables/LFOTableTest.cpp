@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+namespace TableIDs = tessel::TableIDs;
+
 namespace
 {
 std::vector<float> frameOf (const TableBase& table, int frame)

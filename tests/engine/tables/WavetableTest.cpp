@@ -12,6 +12,9 @@
 #include <functional>
 #include <thread>
 
+namespace TableIDs = tessel::TableIDs;
+using tessel::TableSet;
+
 namespace
 {
 using Frames = std::vector<std::vector<float>>;

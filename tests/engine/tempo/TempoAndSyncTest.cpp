@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace EventCode = tessel::EventCode;
+
 namespace
 {
 struct Posted

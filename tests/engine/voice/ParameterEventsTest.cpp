@@ -4,6 +4,14 @@
 
 #include <functional>
 
+namespace EventCode = tessel::EventCode;
+namespace ModDestination = tessel::ModDestination;
+namespace ModSource = tessel::ModSource;
+namespace ParamIndex = tessel::ParamIndex;
+using tessel::NoteSlotLevels;
+using tessel::NoteSlotStatus;
+using tessel::SynthQueues;
+
 using tessel::test::VoiceEngineRig;
 
 TEST (ParameterEvents, ConversionTable)

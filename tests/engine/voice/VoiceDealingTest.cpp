@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+namespace EventCode = tessel::EventCode;
+
 using tessel::test::VoiceEngineRig;
 
 namespace

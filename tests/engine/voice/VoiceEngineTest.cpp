@@ -191,9 +191,9 @@ namespace
                             held.erase (k);
                         }
                         break;
-                    case 4: rig.post (EventCode::ModWheel, below (128), t); break;
-                    case 5: rig.post (EventCode::channelPressure (0), below (128), t); break;
-                    case 6: rig.post (ParamIndex::PitchBend, (below (16384) - 8192) & 0xFFFF, t); break;
+                    case 4: rig.post (tessel::EventCode::ModWheel, below (128), t); break;
+                    case 5: rig.post (tessel::EventCode::channelPressure (0), below (128), t); break;
+                    case 6: rig.post (tessel::ParamIndex::PitchBend, (below (16384) - 8192) & 0xFFFF, t); break;
                     default:
                     {
                         auto* p = parameters[static_cast<size_t> (below (static_cast<int> (parameters.size())))];

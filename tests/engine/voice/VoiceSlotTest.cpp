@@ -88,7 +88,7 @@ TEST (VoiceSlot, GlissandoWithFixedTimeMovesInWholeSemitones)
     VoiceEngineRig rig;
     rig.set ("Function", 0);        // Mono: one slot
     rig.set ("GlideType", 5);       // Gliss-Fixd
-    rig.parameterEvent (ParamIndex::GlideTime, 1.0f);   // engine value: seconds
+    rig.parameterEvent (tessel::ParamIndex::GlideTime, 1.0f);   // engine value: seconds
     rig.noteOn (60);
     for (int i = 0; i < 4000; ++i)  // the first note glides in from middle C: arrived
         rig.render (32);
@@ -116,7 +116,7 @@ TEST (VoiceSlot, GlissandoWithFixedTimeMovesInWholeSemitones)
 
 TEST (VoiceSlot, CutoffRampsOverFourSubBlocksOrJumpsAfterARefresh)
 {
-    CutoffRamp ramp;
+    tessel::CutoffRamp ramp;
     ramp.jump (100.0f);
     ramp.setTarget (140.0f);
     EXPECT_FLOAT_EQ (ramp.next(), 110.0f);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace ParamIndex = tessel::ParamIndex;
+namespace ParameterSet = tessel::ParameterSet;
+
 using tessel::test::ParameterSetHost;
 
 namespace

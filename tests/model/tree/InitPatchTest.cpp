@@ -60,7 +60,7 @@ TEST (InitPatch, DefaultsExceptAPlainPlayableSound)
         double expected = child.getProperty ("value");
         for (const auto& [chosenId, value] : chosenValues)
             if (id == chosenId)
-                expected = ParameterSet::storedValueFor (*defaults.state.getParameter (id), value);
+                expected = tessel::ParameterSet::storedValueFor (*defaults.state.getParameter (id), value);
         // Parameters hold floats; the file's decimal texts are read back to the same float.
         EXPECT_EQ (static_cast<float> (stored), static_cast<float> (expected));
     }
@@ -78,6 +78,6 @@ TEST (InitPatch, CarriesTheDefaultMacrosAndTables)
     EXPECT_EQ (children, juce::StringArray ({ "metadata", "parameter_data", "macro_data", "wavetable_data" }));
     EXPECT_EQ (patch.getChildWithName ("macro_data").getNumChildren(), 4);
 
-    TableSet defaults;
+    tessel::TableSet defaults;
     EXPECT_TRUE (patch.getChildWithName ("wavetable_data").isEquivalentTo (defaults.createWavetableData()));
 }

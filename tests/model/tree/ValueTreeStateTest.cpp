@@ -44,10 +44,10 @@ TEST (ValueTreeState, ParametersByIndexHoldTheInstrumentsParameters)
     EXPECT_EQ (byIndex[58]->getIdentifier(), "LFO1TablePosition");
 
     int filled = 0;
-    for (int i = 0; i < ParamIndex::NumIndexed; ++i)
+    for (int i = 0; i < tessel::ParamIndex::NumIndexed; ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_EQ (byIndex[static_cast<size_t> (i)] != nullptr, ParameterSet::hasParameter (i));
+        EXPECT_EQ (byIndex[static_cast<size_t> (i)] != nullptr, tessel::ParameterSet::hasParameter (i));
         if (byIndex[static_cast<size_t> (i)] != nullptr)
         {
             EXPECT_EQ (byIndex[static_cast<size_t> (i)]->getIndex(), i);
@@ -78,7 +78,7 @@ TEST (ValueTreeState, EachLockFlagLocksExactlyItsGroup)
     {
         SCOPED_TRACE (flag);
         TreeHost host;
-        const auto* group = LockGroups::findGroup (flag);
+        const auto* group = tessel::LockGroups::findGroup (flag);
         ASSERT_NE (group, nullptr);
         EXPECT_EQ (group->count, size);
 

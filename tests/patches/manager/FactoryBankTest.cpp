@@ -177,7 +177,7 @@ TEST (FactoryBank, TogetherThePatchesUseEverySection)
     const auto anyNonZero = [&] (const char* id) { return any ([id] (const ShippedPatch& p) { return p.value (id) != 0.0; }); };
     const auto anyEquals = [&] (const char* id, double v) { return any ([id, v] (const ShippedPatch& p) { return p.value (id) == v; }); };
     // As a file holds them: every property as text.
-    const auto defaultTables = juce::ValueTree::fromXml (*TableSet().createWavetableData().createXml());
+    const auto defaultTables = juce::ValueTree::fromXml (*tessel::TableSet().createWavetableData().createXml());
     const auto anyTable = [&] (int index) {
         return any ([&, index] (const ShippedPatch& p) {
             return ! p.tree.getChildWithName (ids::wavetableData).getChild (index).isEquivalentTo (defaultTables.getChild (index));

@@ -14,6 +14,8 @@
 
 #include <set>
 
+namespace TableTreeCheck = tessel::TableTreeCheck;
+
 using namespace tessel::test::manager;
 
 namespace

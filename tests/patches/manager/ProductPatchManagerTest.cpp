@@ -168,7 +168,7 @@ TEST_F (Manager, WavetableDataGoesToTheFourTablesInOrder)
     const auto names = [&host]
     {
         juce::StringArray list;
-        for (int i = 0; i < TableSet::numTables; ++i)
+        for (int i = 0; i < tessel::TableSet::numTables; ++i)
             list.add (host.tables.getTable (i)->getStateTree()["name"].toString());
         return list;
     };

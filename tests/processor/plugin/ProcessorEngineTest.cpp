@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+namespace Routing = tessel::Routing;
+
 using tessel::test::createProcessor;
 
 namespace

@@ -59,7 +59,7 @@ TEST_F (Processor, ConstructionWiresTheMembers)
     std::vector<std::pair<int, int>> markers;
     keyboardQueue.prepareToRead();
     for (auto e = keyboardQueue.pop(); ! e.isEmpty(); e = keyboardQueue.pop())
-        if (e.code == EventCode::PatchLoading || e.code == EventCode::ChordMemoryReload)
+        if (e.code == tessel::EventCode::PatchLoading || e.code == tessel::EventCode::ChordMemoryReload)
             markers.emplace_back (e.code, e.value.i);
     EXPECT_EQ (markers, (std::vector<std::pair<int, int>> { { 684, 1 }, { 685, 0 }, { 684, 0 } }));
 
@@ -68,7 +68,7 @@ TEST_F (Processor, ConstructionWiresTheMembers)
     EXPECT_TRUE (dynamic_cast<ZentrovaParameter*> (processor->parameters.getParameter ("DelayMixLeft"))->locked.load());
 
     processor->perInstanceSettings.setProperty ("reverbPreset", 3, nullptr);
-    const auto preset = juce::parseXML (juce::String::fromUTF8 (ReverbPresets::text (3)));
+    const auto preset = juce::parseXML (juce::String::fromUTF8 (tessel::ReverbPresets::text (3)));
     ASSERT_NE (preset, nullptr);
     for (const auto* param : preset->getChildWithTagNameIterator ("PARAM"))
     {

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <thread>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+using tessel::engineCoreOf;
+
 using tessel::test::Posted;
 using tessel::test::SynthRig;
 

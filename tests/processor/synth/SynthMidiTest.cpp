@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+
 using tessel::test::Posted;
 using tessel::test::SynthRig;
 

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+namespace ParamIndex = tessel::ParamIndex;
+
 using tessel::test::Posted;
 using tessel::test::SynthRig;
 

@@ -11,6 +11,11 @@
 #include <set>
 #include <thread>
 
+namespace EventCode = tessel::EventCode;
+namespace ParamIndex = tessel::ParamIndex;
+namespace Routing = tessel::Routing;
+using tessel::SynthQueues;
+
 using tessel::test::Posted;
 using tessel::test::SynthRig;
 
