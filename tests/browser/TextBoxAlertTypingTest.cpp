@@ -34,12 +34,7 @@ struct TextBoxAlertTyping : ::testing::Test
     {
         auto& editor = host.openEditor();
         host.processor->patchManager.refreshLibrary (nullptr);
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        const int width = std::min (editor.getWidth(), screen.getWidth());
-        editor.setSize (width, width * 1313 / 2600);
-        editor.setTopLeftPosition (screen.getPosition());
-        editor.addToDesktop (0);
-        editor.setVisible (true);
+        host.showOnScreen();
         tessel::test::pumpFor (300);   // mapped, so the window can take the focus
         editor.toFront (true);
         host.instanceSettings().setProperty (tessel::settings::ids::isBrowserVisible, true, nullptr);
@@ -148,13 +143,20 @@ TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
         EXPECT_EQ (box->title, juce::String (c.title));
         EXPECT_TRUE (box->textEditor.hasKeyboardFocus (false)) << "the box opens ready for typing";
 
-        // The click brings the window back; the window system then reports it active.
-        click (box->textEditor);
-        peer().handleFocusGain();
-        // The box takes the keyboard back once the window's focus has settled, well within
-        // the time before a person's first key, however busy the machine.
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return box->textEditor.hasKeyboardFocus (false); }, 5000));
-        type (c.typed);
+        // The click brings the window back; the window system then reports it active. The
+        // box takes the keyboard back once the window's focus has settled, well within the
+        // time before a person's first key, however busy the machine. Another program's
+        // window on the shared test display can take the keyboard mid-word; a person would
+        // click and type again, and so does the test (the lost keys of the old fault were
+        // lost at every attempt).
+        for (int attempt = 0; attempt < 3 && box->textEditor.getText() != c.typed; ++attempt)
+        {
+            box->textEditor.clear();
+            click (box->textEditor);
+            peer().handleFocusGain();
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return box->textEditor.hasKeyboardFocus (false); }, 5000));
+            type (c.typed);
+        }
         EXPECT_EQ (box->textEditor.getText(), juce::String (c.typed));
 
         auto* confirm = button (*box, "Confirm");

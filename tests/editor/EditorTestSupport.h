@@ -45,6 +45,18 @@ struct EditorHost
         editor.reset();
     }
 
+    // Puts the open editor in a window of its own at the screen's top left, as wide as the
+    // screen allows at the editor's proportions, and shows it.
+    void showOnScreen()
+    {
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        const int width = std::min (editor->getWidth(), screen.getWidth());
+        editor->setSize (width, width * 1313 / 2600);
+        editor->setTopLeftPosition (screen.getPosition());
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
     Zen_PluginGUIContainer& container() { return editor->getContainer(); }
     Zen_PluginHeaderComponent& header() { return container().getHeader(); }
     Zen_PluginFooterComponent& footer() { return container().getFooter(); }

@@ -148,12 +148,7 @@ TEST (Reveal, StartsTheOpenerWithTheFolderAsOneArgument)
 TEST (Reveal, ADocumentsOpenerReportsHowItEndedOnTheMessageThread)
 {
     // xdg-open starts, then exits non-zero when no program is set for the file's kind.
-    struct Case
-    {
-        const char* what;
-        const char* script;
-        bool opened;
-    };
+    struct Case { const char* what; const char* script; bool opened; };
     const Case cases[] = {
         { "exits 0", "exit 0", true },
         { "exits 3", "exit 3", false },

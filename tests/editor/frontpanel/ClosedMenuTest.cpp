@@ -27,12 +27,7 @@ struct ClosedMenu : tessel::test::EditorTest
         EditorTest::SetUp();
         auto& editor = *host.editor;
         // The whole editor on this screen, so every display it opens a menu from is on it.
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        const int width = std::min (editor.getWidth(), screen.getWidth());
-        editor.setSize (width, width * 1313 / 2600);
-        editor.setTopLeftPosition (screen.getPosition());
-        editor.addToDesktop (0);
-        editor.setVisible (true);
+        host.showOnScreen();
         editor.addAndMakeVisible (probe);
         probe.setBounds (editor.getLocalBounds());
         editor.toFront (true);   // a menu closes itself when the program has no focus

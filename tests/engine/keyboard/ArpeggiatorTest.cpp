@@ -6,14 +6,9 @@
 
 #include <functional>
 
-namespace EventCode = tessel::EventCode;
-namespace ParamIndex = tessel::ParamIndex;
-
-using tessel::test::KeyboardRig;
-using tessel::test::Trace;
-using tessel::test::Pitches;
-using tessel::test::Mono;
-using tessel::test::Poly4;
+// The engine's names and the keyboard rig's, as every test here uses them.
+using namespace tessel;
+using namespace tessel::test;
 
 namespace
 {

@@ -4,14 +4,9 @@
 
 #include <array>
 
-namespace EventCode = tessel::EventCode;
-namespace ParamIndex = tessel::ParamIndex;
-
-using tessel::test::KeyboardRig;
-using tessel::test::Trace;
-using tessel::test::Pitches;
-using tessel::test::Poly4;
-using tessel::test::Poly16;
+// The engine's names and the keyboard rig's, as every test here uses them.
+using namespace tessel;
+using namespace tessel::test;
 
 namespace
 {

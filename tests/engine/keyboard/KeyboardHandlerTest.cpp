@@ -3,17 +3,9 @@
 
 #include <gtest/gtest.h>
 
-namespace EventCode = tessel::EventCode;
-namespace ParamIndex = tessel::ParamIndex;
-
-using tessel::test::KeyboardRig;
-using tessel::test::Trace;
-using tessel::test::Mono;
-using tessel::test::Duo;
-using tessel::test::Poly4;
-using tessel::test::Poly8;
-using tessel::test::Poly12;
-using tessel::test::Poly16;
+// The engine's names and the keyboard rig's, as every test here uses them.
+using namespace tessel;
+using namespace tessel::test;
 
 namespace
 {

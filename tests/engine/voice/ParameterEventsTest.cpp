@@ -4,14 +4,8 @@
 
 #include <functional>
 
-namespace EventCode = tessel::EventCode;
-namespace ModDestination = tessel::ModDestination;
-namespace ModSource = tessel::ModSource;
-namespace ParamIndex = tessel::ParamIndex;
-using tessel::NoteSlotLevels;
-using tessel::NoteSlotStatus;
-using tessel::SynthQueues;
-
+// The engine's event codes, parameter indexes and records, and the voice rig.
+using namespace tessel;
 using tessel::test::VoiceEngineRig;
 
 TEST (ParameterEvents, ConversionTable)
