@@ -159,9 +159,11 @@ TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
         }
         EXPECT_EQ (box->textEditor.getText(), juce::String (c.typed));
 
+        // Confirm as a finished click (the pointer of a shared test display can wander
+        // between a fake press and release as other programs' windows come and go).
         auto* confirm = button (*box, "Confirm");
         ASSERT_NE (confirm, nullptr);
-        click (*confirm);
+        confirm->triggerClick();
         EXPECT_TRUE (tessel::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty() && c.renamed(); }, 10000))
             << tessel::test::browser::alertText (alerts());
         while (! alerts().getAlerts().isEmpty())
