@@ -6,12 +6,10 @@ AlertManager::AlertManager (juce::Component& parentToUse)
     : lookAndFeel (std::make_unique<GlobalLookAndFeel>()), parent (&parentToUse)
 {
     attachTo (parentToUse);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 AlertManager::~AlertManager()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
     parent->removeComponentListener (this);
     deleteAllAlerts();
     overlay.setVisible (false);
@@ -141,7 +139,7 @@ void AlertManager::componentVisibilityChanged (juce::Component& component)
         removeAlertLater (alert);
 }
 
-void AlertManager::globalFocusChanged (juce::Component* focused)
+void AlertManager::keepFocusOnAlerts (juce::Component* focused)
 {
     if (focused == nullptr || alerts.isEmpty() || ! parent->isParentOf (focused))
         return;

@@ -28,7 +28,6 @@
 namespace tessel::gui
 {
 class AlertManager : public juce::ComponentListener,
-                     public juce::FocusChangeListener,
                      public NotificationAlert::Listener,
                      public AlertWithThread::Listener
 {
@@ -61,7 +60,6 @@ public:
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
-    void globalFocusChanged (juce::Component* focused) override;
 
     void alertThreadStarted (AlertWithThread*) override {}
     void alertThreadFinished (AlertWithThread*) override;
@@ -77,6 +75,9 @@ private:
     void removeAlertLater (AlertComponentBase* alert);
     // Gives the keyboard focus to the newest alert's text field, when it has one on screen.
     void focusNewestTextField();
+    // Called whenever the keyboard focus moves anywhere: takes it back to the newest
+    // alert's field when it landed on something the overlay covers.
+    void keepFocusOnAlerts (juce::Component* focused);
     void attachTo (juce::Component& newParent);
     void deleteAllAlerts();
 
@@ -84,6 +85,16 @@ private:
     juce::OwnedArray<AlertComponentBase> alerts;
     juce::Component* parent;
     AlertOverlayComponent overlay;
+
+    // Hears every focus change for the manager, from construction to destruction.
+    struct FocusWatch : juce::FocusChangeListener
+    {
+        explicit FocusWatch (AlertManager& m) : manager (m) { juce::Desktop::getInstance().addFocusChangeListener (this); }
+        ~FocusWatch() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+        void globalFocusChanged (juce::Component* focused) override { manager.keepFocusOnAlerts (focused); }
+        AlertManager& manager;
+    };
+    FocusWatch focusWatch { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AlertManager)
     JUCE_DECLARE_NON_COPYABLE (AlertManager)
