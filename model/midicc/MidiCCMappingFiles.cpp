@@ -13,10 +13,12 @@
 
 namespace
 {
+namespace ids = tessel::settings::ids;
+
 // The tree when it is a mapping layout of this instrument, else an invalid tree.
 juce::ValueTree ownLayout (const juce::ValueTree& tree)
 {
-    return tree.getProperty (tessel::settings::ids::ccInstrument).toString() == tessel::MidiCCManager::instrumentName ? tree : juce::ValueTree();
+    return tree.getProperty (ids::ccInstrument).toString() == tessel::MidiCCManager::instrumentName ? tree : juce::ValueTree();
 }
 
 // Puts the source file's content, read once, at the target's place. The content is
@@ -75,8 +77,8 @@ juce::Result MidiCCManager::exportMappingFile (const juce::File& file)
     if (folderCreated.failed())
         return folderCreated;
 
-    state.setProperty (tessel::settings::ids::ccLayoutName, file.getFileNameWithoutExtension(), nullptr);
-    state.setProperty (tessel::settings::ids::ccInstrument, instrumentName, nullptr);
+    state.setProperty (ids::ccLayoutName, file.getFileNameWithoutExtension(), nullptr);
+    state.setProperty (ids::ccInstrument, instrumentName, nullptr);
 
     if (! saveGzippedValueTree (state, file))
         return juce::Result::fail ("Failed to save file.");
@@ -111,7 +113,7 @@ void MidiCCManager::selectMappingLayout (int index)
         return;
 
     beginNewTransaction();
-    state.setProperty (tessel::settings::ids::ccLayoutName, layout.getProperty (tessel::settings::ids::ccLayoutName), nullptr);
+    state.setProperty (ids::ccLayoutName, layout.getProperty (ids::ccLayoutName), nullptr);
     state.removeAllChildren (undoManager);
     for (const auto& mapping : layout)
         state.appendChild (mapping.createCopy(), undoManager);
