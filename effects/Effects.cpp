@@ -2,17 +2,13 @@
 
 #include "effects/decimator/CHalfBandFilterStandard.h"
 #include "model/ParameterIndex.h"
+#include "model/settings/SettingsIds.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace ParamIndex = tessel::ParamIndex;
-
-namespace
-{
-    const juce::Identifier reverbPresetProperty ("reverbPreset");
-}
 
 void Effects::AlignedFree::operator() (float* p) const noexcept
 {
@@ -79,7 +75,7 @@ void Effects::requestReset() noexcept
 
 void Effects::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == reverbPresetProperty)
+    if (property == tessel::settings::ids::reverbPreset)
         reverb.loadPreset (static_cast<int> (tree.getProperty (property)));   // ignores values outside 0..4
 }
 
