@@ -19,8 +19,6 @@ using tessel::engineCoreOf;
 
 namespace
 {
-const juce::Identifier idProperty ("id");
-
 // Floats per host sample in the voice output: two engine frames of stereo.
 constexpr int voiceFloatsPerSample = 4;
 }
@@ -76,7 +74,7 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
             recordAccepted (index, eventValueOf (*p));
 
     for (const auto& child : parameterTree.state)
-        if (auto* p = parameterTree.getParameter (child.getProperty (idProperty).toString()))
+        if (auto* p = parameterTree.getParameter (child.getProperty (tessel::settings::ids::id).toString()))
             p->addListener (this);
 
     for (int m = 0; m < static_cast<int> (macros.size()); ++m)
@@ -112,7 +110,7 @@ ZentrovaSynth::~ZentrovaSynth()
     voiceOutput.reset();
 
     for (const auto& child : parameterTree.state)
-        if (auto* p = parameterTree.getParameter (child.getProperty (idProperty).toString()))
+        if (auto* p = parameterTree.getParameter (child.getProperty (tessel::settings::ids::id).toString()))
             p->removeListener (this);
 
     // The notifiers and the tempo sink point back here; nothing may call them from now on.
