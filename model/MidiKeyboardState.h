@@ -52,12 +52,13 @@ public:
     ~MidiKeyboardState() override = default;
 
     // Message thread.
-    void noteOn (int channel, int note, float velocity);
-    void noteOff (int channel, int note, float velocity);
+    virtual void noteOn (int channel, int note, float velocity);
+    virtual void noteOff (int channel, int note, float velocity);
 
     // Audio thread.
-    void processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
-                                bool injectIndirectEvents);
+    virtual void processNextMidiEvent (const juce::MidiMessage& message);
+    virtual void processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
+                                        bool injectIndirectEvents);
 
     // Any thread.
     bool isNoteOn (int channel, int note) const noexcept;
@@ -72,6 +73,10 @@ public:
 
     // Screen notes refused because no block took the earlier ones.
     long getRefusedNoteCount() const noexcept { return pendingNotes.droppedCount(); }
+
+protected:
+    virtual void noteOnInternal (int channel, int note, float velocity);
+    virtual void noteOffInternal (int channel, int note, float velocity);
 
 private:
     static constexpr juce::uint32 pendingWindowMs = 500;
@@ -90,9 +95,6 @@ private:
         float velocity = 0.0f;
     };
 
-    void noteOnInternal (int channel, int note, float velocity);
-    void noteOffInternal (int channel, int note, float velocity);
-    void processNextMidiEvent (const juce::MidiMessage& message);
     void queueScreenNote (juce::uint8 status, int note, juce::uint8 velocity);
     void injectScreenNotes (juce::MidiBuffer& buffer, int startSample, int numSamples);
     void tellListeners (const KeyChange& change);
