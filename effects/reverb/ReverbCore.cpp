@@ -93,7 +93,7 @@ int ReverbPreDelay::delaySamples (float delaySeconds) const noexcept
 
 void ReverbPreDelay::process (const float* input, float* output, int n, float delaySeconds) noexcept
 {
-    const int delay = delaySamples (delaySeconds);
+    delay = delaySamples (delaySeconds);
     float* const b = buffer.data();
     for (int i = 0; i < n; ++i)
     {

@@ -61,6 +61,7 @@ private:
     int size = 0;
     int writeIndex = 0;
     float rate = 48000.0f;
+    int delay = 0;
     int maxDelay = 0;
 };
 
