@@ -233,20 +233,18 @@ bool readMidiFile (const juce::File& file, std::vector<TimedMessage>& messages, 
         error = "no such MIDI file: " + file.getFullPathName().toStdString();
         return false;
     }
-    const auto notReadable = [&]
+    const auto notReadable = [&] (const juce::String& reason = {})
     {
         error = "not a readable MIDI file: " + file.getFullPathName().toStdString();
+        if (reason.isNotEmpty())
+            error += " (" + reason.toStdString() + ")";
         return false;
     };
 
     // Regular files within the cap only: a FIFO or a device is refused at once.
     juce::MemoryBlock bytes;
-    if (juce::String reason; ! tessel::platform::readRegularFile (file, maxFileBytes, bytes, &reason))
-    {
-        notReadable();
-        error += " (" + reason.toStdString() + ")";
-        return false;
-    }
+    if (juce::String reason; ! platform::readRegularFile (file, maxFileBytes, bytes, &reason))
+        return notReadable (reason);
     ByteReader reader { static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize() };
 
     // A RIFF wrapper holds the standard file as its "data" chunk.
