@@ -29,7 +29,6 @@ StandalonePluginHolder::~StandalonePluginHolder()
 {
     destroyProcessor();
     storeDeviceState();
-    deviceManager.removeChangeListener (this);
     deviceManager.removeMidiInputDeviceCallback ({}, &player);
     deviceManager.removeAudioCallback (&maxSizeEnforcer);
 }
@@ -74,17 +73,10 @@ void StandalonePluginHolder::detachFromPlayer() { player.setProcessor (nullptr);
 
 void StandalonePluginHolder::valueChanged (juce::Value& value) { muteInput = (bool) value.getValue(); }
 
-void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    if (deviceManager.getCurrentAudioDevice() != nullptr)
-        startupDeviceError = {};
-}
-
 void StandalonePluginHolder::startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
 {
     deviceManager.addAudioCallback (&maxSizeEnforcer);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
-    deviceManager.addChangeListener (this);
     restoreDeviceState (enableAudioInput, preferredDefaultDeviceName);
     restoreProcessorState();
     attachToPlayer();
@@ -111,15 +103,15 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
     // A failure leaves no device open: the program runs silently and the settings page
     // shows why, so the error text is kept for it rather than shown here.
     const auto inputsToOpen = enableAudioInput ? inputChannels : 0;
-    startupDeviceError = deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true,
-                                                   preferredDefaultDeviceName);
+    startupDeviceError.text = deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true,
+                                                        preferredDefaultDeviceName);
 
     if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
         if (const auto error = openDefaultDevicesOfSavedType (inputsToOpen, outputChannels, *savedState); error.isNotEmpty())
-            startupDeviceError = error;
+            startupDeviceError.text = error;
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
-        startupDeviceError = {};
+        startupDeviceError.text = {};
 }
 
 juce::String StandalonePluginHolder::defaultDeviceName (const juce::AudioIODeviceType& type, bool isInput)

@@ -27,8 +27,7 @@
 namespace tessel
 {
 class StandalonePluginHolder : public juce::AudioIODeviceCallback,
-                               private juce::Value::Listener,
-                               private juce::ChangeListener
+                               private juce::Value::Listener
 {
 public:
     struct PluginInOuts
@@ -68,7 +67,7 @@ public:
     int getNumOutputChannels() const;
     // Why the device asked for at start-up did not open; empty when it opened, when none was
     // asked for, and once any device has been open since.
-    const juce::String& getStartupDeviceError() const noexcept { return startupDeviceError; }
+    const juce::String& getStartupDeviceError() const noexcept { return startupDeviceError.text; }
 
     // The device a type opens when none is named (empty when it lists none).
     static juce::String defaultDeviceName (const juce::AudioIODeviceType&, bool isInput);
@@ -107,7 +106,6 @@ public:
 
 private:
     void valueChanged (juce::Value&) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
     void restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
     juce::String openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
@@ -122,9 +120,23 @@ private:
     bool processorHasPotentialFeedbackLoop = true;
     std::atomic<bool> muteInput { true };
     juce::Value shouldMuteInput;
-    juce::String startupDeviceError;
     juce::AudioBuffer<float> emptyBuffer;
     CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+
+    // The start-up error, forgotten as soon as the device manager reports an open device.
+    struct StartupDeviceError : private juce::ChangeListener
+    {
+        explicit StartupDeviceError (juce::AudioDeviceManager& m) : manager (m) { manager.addChangeListener (this); }
+        ~StartupDeviceError() override { manager.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            if (manager.getCurrentAudioDevice() != nullptr)
+                text = {};
+        }
+        juce::AudioDeviceManager& manager;
+        juce::String text;
+    };
+    StartupDeviceError startupDeviceError { deviceManager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };

@@ -1,8 +1,8 @@
 #include "editor/header/Zen_Parameter_Display.h"
 
-#include "editor/EditorStateIds.h"
 #include "editor/header/CurrentPatch.h"
 #include "patches/manager/Zen_PatchManager.h"
+#include "model/settings/SettingsIds.h"
 #include "model/tree/Zen_ValueTreeState.h"
 #include "patches/patchfile/PatchIds.h"
 
@@ -51,7 +51,7 @@ void Zen_Parameter_Display::patchChanged (tessel::upb::PatchManager&)
 
 void Zen_Parameter_Display::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == tessel::editorids::parameterDisplayTimerLength)
+    if (property == tessel::settings::ids::parameterDisplayTimerLength)
         messageTime = 1000 * (int) tree[property] + 2000;
 }
 

@@ -25,6 +25,8 @@ namespace tessel::settings::ids
     inline const juce::Identifier allowTailOffOnTransportStop { "allowTailOffOnTransportStop" };
     inline const juce::Identifier macroAmountAdjustmentModifier { "macroAmountAdjustmentModifier" };
     inline const juce::Identifier steppedVcoTuneModifier { "steppedVcoTuneModifier" };
+    // How long the parameter display keeps a touched parameter's value shown (no default).
+    inline const juce::Identifier parameterDisplayTimerLength { "parameterDisplayTimerLength" };
 
     // The per-instance settings tree, kept in the host state.
     inline const juce::Identifier perInstanceSettings { "PerInstanceSettings" };
