@@ -286,19 +286,18 @@ void SaveMenu::loadMetadata (juce::ValueTree entry)
     for (int i = 0; i < 4; ++i)
         macroBars[(size_t) i].setTextKeepingLength (entry[macroLabel (i)].toString());
 
+    auto copyFromEntry = [this, &entry] (const juce::Identifier& key) { formTree.setProperty (key, entry[key], nullptr); };
     for (const auto& property : { ids::name, ids::path, ids::author, ids::collection, ids::category, ids::favourite })
-        formTree.setProperty (property, entry[property], nullptr);
+        copyFromEntry (property);
     if (static_cast<int> (entry[ids::alpha]) < 0)
         formTree.removeProperty (ids::alpha, nullptr);
     else
-        formTree.setProperty (ids::alpha, entry[ids::alpha], nullptr);
+        copyFromEntry (ids::alpha);
     for (int i = 0; i < 10; ++i)
-    {
-        formTree.setProperty (numberedId (ids::types.toString(), i), entry[numberedId (ids::types.toString(), i)], nullptr);
-        formTree.setProperty (numberedId (ids::timbres.toString(), i), entry[numberedId (ids::timbres.toString(), i)], nullptr);
-    }
+        for (const auto& prefix : { ids::types, ids::timbres })
+            copyFromEntry (numberedId (prefix.toString(), i));
     for (int i = 0; i < 4; ++i)
-        formTree.setProperty (macroLabel (i), entry[macroLabel (i)], nullptr);
+        copyFromEntry (macroLabel (i));
 
     auto selectSingle = [] (SaveMenu_List& list, const juce::String& text) {
         const auto found = text.isNotEmpty() ? list.findItem (text) : juce::ValueTree();

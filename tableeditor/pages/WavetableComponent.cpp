@@ -6,6 +6,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+
 namespace tessel::tables
 {
 WavetableComponent::WavetableComponent (juce::AudioProcessorValueTreeState& parametersToUse)
@@ -145,12 +147,15 @@ void WavetableComponent::updateFrameEditors()
 
 void WavetableComponent::removeKeyFrame (int position)
 {
-    if (table == nullptr)
+    if (listenedTable == nullptr)
         return;
-    // No editor outlives its key frame; the rebuild below makes them all again.
-    frameEditors.clear();
-    table->removeSource (position);
-    updateFrameEditors();
+    const auto sources = listenedTable->getSources();
+    if (std::none_of (sources.begin(), sources.end(), [position] (const SourceBase* s) { return s->getPosition() == position; }))
+        return;
+    // No editor or timeline window outlives its key frame. The table reports the removal
+    // to wavetableSourceRemoved, which builds the page again around the key frames left.
+    clearFrameEditors();
+    listenedTable->removeSource (position);
 }
 
 void WavetableComponent::showTableInVisualiser()

@@ -8,11 +8,13 @@
 // been handled. The test reports both to the peer in that order, as the window system does.
 
 #include "model/settings/SettingsIds.h"
+#include "tests/browser/support/AlertAnswers.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/ListClicks.h"
 #include "tests/browser/support/PopupRecorder.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/patches/manager/ManagerTestSupport.h"
+#include "tests/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +62,7 @@ struct TextBoxAlertTyping : ::testing::Test
         const auto at = host.editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
         for (const auto mods : { juce::ModifierKeys(), button, juce::ModifierKeys() })
         {
-            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                     juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+            tessel::test::pointerThroughWindow (peer(), at, mods);
             tessel::test::pumpFor (20);
         }
     }
@@ -166,8 +167,7 @@ TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
         confirm->triggerClick();
         EXPECT_TRUE (tessel::test::pumpUntil ([&] { return alerts().getAlerts().isEmpty() && c.renamed(); }, 10000))
             << tessel::test::browser::alertText (alerts());
-        while (! alerts().getAlerts().isEmpty())
-            alerts().removeAlert (alerts().getAlerts().getLast());
+        tessel::test::browser::dismissAll (alerts());
     }
 }
 }

@@ -28,11 +28,8 @@ struct TableEditorOnDesktop : TableEditorOnInstrument
     // The pointer at a point of the window, the left button down or up.
     void pointer (juce::Point<float> at, bool down)
     {
-        window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
-                                             down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
-                                                  : juce::ModifierKeys(),
-                                             juce::MouseInputSource::defaultPressure, 0.0f,
-                                             juce::Time::currentTimeMillis());
+        pointerThroughWindow (*window->getPeer(), at,
+                              down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys());
     }
 
     void click (juce::Point<float> at)
