@@ -13,4 +13,10 @@
 namespace tessel::testkit
 {
 void internWindowManagerAtoms();
+
+// The standalone program answers X errors with a handler that ignores them (a window of
+// another program can vanish between two requests that name it); other processes keep
+// Xlib's default, which ends the process. Test and tool mains that open windows on a
+// shared display call this first, so they meet such races as the program does.
+void ignoreXErrorsAsTheProgramDoes();
 }

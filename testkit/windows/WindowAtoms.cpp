@@ -19,4 +19,9 @@ void internWindowManagerAtoms()
         XInternAtom (display, name, False);
     // Deliberately left open; see above.
 }
+
+void ignoreXErrorsAsTheProgramDoes()
+{
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+}
 }

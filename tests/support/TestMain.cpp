@@ -1,5 +1,6 @@
 // The main of the test binaries that open real windows: the window manager's atoms are
-// interned first, so windows work under a bare virtual display.
+// interned first, so windows work under a bare virtual display, and X errors are ignored
+// as the standalone program ignores them, since test processes share one display.
 
 #include "tests/support/TestEnvironment.h"
 #include "testkit/WindowAtoms.h"
@@ -7,5 +8,6 @@
 int main (int argc, char** argv)
 {
     tessel::testkit::internWindowManagerAtoms();
+    tessel::testkit::ignoreXErrorsAsTheProgramDoes();
     return tessel::test::runAllTests (argc, argv);
 }
