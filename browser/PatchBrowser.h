@@ -79,21 +79,26 @@ public:
                                                         tessel::resources::TSlogowhiteorangedot_pngSize),
                        juce::RectanglePlacement::centred);
 
-        // The current patch, as if the library had just selected it. The save form is left
-        // as the last editor left it (restored from "IVT_State"): only a selection made
-        // while the browser is open fills it.
+        // From here on, a patch loaded into the save form first puts its lists on "NO TAG".
+        saveMenu.resetListsOnLoad = true;
+
+        // The current patch, as if the library had just selected it. The save form takes it
+        // too, unless the last editor left the form on this very patch: then it comes back
+        // as it was (restored from "IVT_State"), with whatever the user had typed.
         if (const auto current = manager.getCurrentPatch(); current.isValid())
         {
-            auto entry = MDL_Manager::readMetadataFromPatch (current, manager.getCurrentPatchPath());
+            const auto path = manager.getCurrentPatchPath();
+            auto entry = MDL_Manager::readMetadataFromPatch (current, path);
             entry.setProperty (ids::selected, true, nullptr);
             patchLibrary.getPatchList().patchSelectionChanged (entry);
             patchLibrary.getList (PatchLibrary::collectionColumn).patchSelectionChanged (entry);
+            if (! saveMenu.formTree.hasProperty (ids::path) || saveMenu.formTree[ids::path].toString() != path)
+                saveMenu.patchSelectionChanged (entry);
             macroSection.patchSelectionChanged (entry);
             metadataDisplay.patchSelectionChanged (entry);
         }
 
         GUI_Base::propagateLookAndFeel (*this, &lookAndFeel);
-        saveMenu.resetListsOnLoad = true;
     }
 
     ~PatchBrowser() override

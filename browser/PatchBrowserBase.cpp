@@ -78,8 +78,12 @@ void PatchBrowserBase::showWarning (juce::String message)
 
 void PatchBrowserBase::parentHierarchyChanged()
 {
-    // The alerts stay over the browser itself: the editor's container keeps its children
-    // (and its own alert manager) as they are.
+    // The alerts live over the browser's parent (the editor's container), so a flow the
+    // editor starts while the browser is closed (a quick save from the header) shows its
+    // question over the editor instead of inside the hidden browser. A browser on its own
+    // keeps them over itself.
+    auto* parent = getParentComponent();
+    alerts->setParentComponent (parent != nullptr ? *parent : static_cast<juce::Component&> (*this));
 }
 
 //==============================================================================
@@ -269,10 +273,13 @@ void PatchBrowserBase::doSaveAs()
         return;
     }
 
-    saveChooser = makeFileChooser ("Save Patch", juce::File (location).getChildFile (name), "*.xml");
+    // The dialog proposes the patch's whole file name. It is not asked to warn before
+    // overwriting: a name typed without ".xml" would pass its check, and its question names
+    // no patch. The browser asks instead, whatever the dialog (saveAsChosenFile).
+    const auto proposal = name.isEmpty() ? juce::File (location) : MDL_Manager::getPatchFileFor (juce::File (location), name);
+    saveChooser = makeFileChooser ("Save Patch", proposal, "*.xml");
     juce::WeakReference<PatchBrowserBase> self (this);
-    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [self] (const juce::FileChooser& chooser) {
                                   if (self != nullptr)
                                       self->saveAsChosenFile (chooser.getResult());
@@ -287,6 +294,29 @@ bool PatchBrowserBase::isInsidePatchFolders (const juce::File& folder) const
     return false;
 }
 
+juce::String PatchBrowserBase::patchNameFromChosenFile (const juce::File& chosen)
+{
+    // Only the patch file extension is taken off: the rest is the name, dots and all
+    // ("Brass 2.5" typed or "Brass 2.5.xml" kept is the patch "Brass 2.5").
+    const auto fileName = chosen.getFileName();
+    const auto extension = "." + patchFileExtension;
+    return fileName.endsWithIgnoreCase (extension) ? fileName.dropLastCharacters (extension.length()) : fileName;
+}
+
+juce::String PatchBrowserBase::replaceQuestion (const juce::File& target) const
+{
+    auto metadata = library->findEntryByPath (target.getFullPathName());
+    if (! metadata.isValid())
+        if (const auto xml = library->readPatchFile (target))
+            metadata = juce::ValueTree::fromXml (*xml).getChildWithName (ids::metadata);
+
+    const auto where = target.getParentDirectory().getFullPathName();
+    if (! metadata.isValid())
+        return "A file named '" + target.getFileName() + "' is already in " + where + ".\nDo you want to replace it?";
+    return "The patch '" + metadata[ids::name].toString() + "' of the Collection '" + metadata[ids::collection].toString()
+           + "' is already saved as '" + target.getFileName() + "' in " + where + ".\nDo you want to replace it?";
+}
+
 void PatchBrowserBase::saveAsChosenFile (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
@@ -297,7 +327,7 @@ void PatchBrowserBase::saveAsChosenFile (const juce::File& chosen)
         setSaveLocation (folder.getFullPathName());
 
     auto form = saveForm();
-    const auto baseName = chosen.getFileNameWithoutExtension();
+    const auto baseName = patchNameFromChosenFile (chosen);
     if (form[ids::name].toString() != baseName)
         form.setProperty (ids::name, baseName, nullptr);
     if (baseName.isEmpty())
@@ -316,8 +346,25 @@ void PatchBrowserBase::saveAsChosenFile (const juce::File& chosen)
         return;
     }
 
-    // The chooser has asked before overwriting: an existing file is replaced, not doubled.
-    savePatchToFile (folder.getFullPathName(), target.existsAsFile());
+    // A file in the way is replaced only when the user says so, knowing which patch it is.
+    if (! target.exists())
+    {
+        saveAsNewPatch (folder);
+        return;
+    }
+    juce::WeakReference<PatchBrowserBase> self (this);
+    alerts->showAlert ("WARNING", replaceQuestion (target),
+                       [self, folder] (tessel::gui::AlertWithButtons*, juce::TextButton* button) {
+                           if (self != nullptr && button != nullptr && button->getName() == "Replace")
+                               self->saveAsNewPatch (folder);
+                       },
+                       { "Replace", "Cancel" });
+}
+
+void PatchBrowserBase::saveAsNewPatch (const juce::File& folder)
+{
+    // A new patch: the file in the way (if any) goes to the trash once the new one is written.
+    savePatchToFile (folder.getFullPathName(), false);
     hideSaveMenu();
 
     if (isInsidePatchFolders (folder))

@@ -13,7 +13,11 @@
 // it has ended, on the message thread.
 //
 // Files: a metadata edit rewrites the patch file atomically (a temporary sibling renamed
-// over it), so a failed write leaves the patch as it was and changes nothing else.
+// over it), so a failed write leaves the patch as it was and changes nothing else. A save
+// never replaces a file without asking first, naming the patch and collection it holds.
+//
+// Alerts show over the browser's parent (the editor's container), so a quick save from
+// the header asks its question over the editor while the browser is closed.
 
 #include "browser/library/PatchLibrary.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
@@ -37,8 +41,11 @@ public:
 
     void doQuickSave();
     void doSaveAs();
-    // What the save chooser's result runs (an empty file does nothing).
+    // What the save chooser's result runs (an empty file does nothing). A file already
+    // there is replaced only after a question that names its patch and collection.
     void saveAsChosenFile (const juce::File& chosen);
+    // The patch name a file chosen in the save dialog stands for: its name without ".xml".
+    static juce::String patchNameFromChosenFile (const juce::File& chosen);
     bool savePatchToFile (const juce::String& folderPath, bool overwrite);
     void renamePatch (const juce::String& newPath, const juce::String& oldPath);
     void renameCollection (const juce::String& newName, const juce::String& oldName);
@@ -86,6 +93,11 @@ protected:
     void warn (const juce::String& message);
     juce::String existsInCollectionMessage (const juce::String& name, const juce::String& collection) const;
     bool isInsidePatchFolders (const juce::File& folder) const;
+    // Writes the save form as a new patch into the folder, closes the save form and offers
+    // to add a folder outside the patch folders.
+    void saveAsNewPatch (const juce::File& folder);
+    // Asks whether to replace the file, naming the patch (and its collection) it holds.
+    juce::String replaceQuestion (const juce::File& target) const;
 
     juce::AffineTransform transform;
     std::shared_ptr<juce::ValueTree> browserState;

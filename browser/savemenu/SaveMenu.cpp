@@ -277,6 +277,9 @@ void SaveMenu::loadMetadata (juce::ValueTree entry)
 
     clearForm();
 
+    // The form remembers which patch filled it, the init patch too (which leaves it
+    // empty): a new browser keeps the form only while it still stands for the current patch.
+    formTree.setProperty (ids::path, entry[ids::path], nullptr);
     if (entry[ids::path].toString() == patchManager.getInitPatchFile())
         return;
 

@@ -124,9 +124,13 @@ juce::StringArray SaveMenu_List::getSelectedTexts() const
 
 void SaveMenu_List::rememberSelection()
 {
-    selectedNames = getSelectedTexts();
+    // The items go one by one from the last, and each removal trims the selection and
+    // reports the rows left (which rewrites selectedNames): the texts are kept only once
+    // the items are gone.
+    const auto remembered = getSelectedTexts();
     itemTree.removeAllChildren (nullptr);
     refreshRows();
+    selectedNames = remembered;
 }
 
 void SaveMenu_List::reselectRemembered()

@@ -142,7 +142,7 @@ TEST_F (BrowserFlows, SaveAsTakesTheChosenNameAndKeepsTheSelections)
     collections.selectRow (collections.getItems().indexOf (collections.findItem ("User")));
     setForm ("Warm Pad 2", "User");
 
-    browser->saveAsChosenFile (home.folder.getChildFile ("Pad Deluxe.txt"));
+    browser->saveAsChosenFile (home.folder.getChildFile ("Pad Deluxe"));
     EXPECT_TRUE (home.folder.getChildFile ("Pad Deluxe.xml").existsAsFile());
     EXPECT_EQ (browser->form["name"].toString(), "Pad Deluxe");
     EXPECT_TRUE (home.library().findEntryByPath (home.pathOf ("Pad Deluxe")).isValid());
@@ -156,10 +156,16 @@ TEST_F (BrowserFlows, SaveAsTakesTheChosenNameAndKeepsTheSelections)
     EXPECT_FALSE (home.folder.getChildFile ("~sneaky.xml").exists());
     closeAlerts();
 
-    // Over an existing file of the same patch: replaced, one entry for the path.
+    // Over an existing file of the same patch: asked first, then replaced, one entry for
+    // the path.
     setForm ("Pad Deluxe", "User");
     browser->form.setProperty ("author", "Second", nullptr);
+    const auto firstSave = home.folder.getChildFile ("Pad Deluxe.xml").loadFileAsString();
     browser->saveAsChosenFile (home.folder.getChildFile ("Pad Deluxe.xml"));
+    EXPECT_EQ (lastAlert(), "WARNING|The patch 'Pad Deluxe' of the Collection 'User' is already saved as 'Pad Deluxe.xml' in "
+                                + home.folder.getFullPathName() + ".\nDo you want to replace it?");
+    EXPECT_EQ (home.folder.getChildFile ("Pad Deluxe.xml").loadFileAsString(), firstSave);
+    pressAlertButton (alerts(), "Replace");
     int entries = 0;
     for (const auto& entry : home.library().getLibraryTree())
         entries += entry["path"].toString() == home.pathOf ("Pad Deluxe") ? 1 : 0;

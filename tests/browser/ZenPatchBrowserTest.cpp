@@ -1,21 +1,26 @@
 // The product's browser inside the editor: its layout with every clamp, the views that
 // survive closing the editor, the program-change button by wrapper, the quick-save
-// confirmation that "OK & Hide" turns off for good, the menus' item height following the
-// editor's scale and the browser font size, and what a new browser shows of the current
-// patch (the details and macro names) and keeps of the last one (the save form).
+// confirmation that "OK & Hide" turns off for good, save-as through the framework's own
+// file dialog (asking before any file is replaced, dotted names kept whole), quick save
+// with the browser closed, the menus' item height following the editor's scale and the
+// browser font size, and what a new browser shows of the current patch (details, macro
+// names, the save form) and keeps of the last one (a form left on the same patch).
 
 #include "browser/widgets/LibraryViewPieces.h"
 #include "model/CompressedTreeFile.h"
 #include "tests/browser/support/AlertAnswers.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/ListClicks.h"
+#include "tests/browser/support/SaveFileDialog.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/FactoryData.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using tessel::test::browser::LibraryHome;
+using tessel::test::browser::SaveFileDialog;
 using tessel::upb::PatchLibrary;
 
 TEST (ZenPatchBrowser, LayoutClampsEveryPane)
@@ -100,30 +105,6 @@ TEST (ZenPatchBrowser, OkAndHideStopsAskingAlsoInTheNextEditor)
     EXPECT_TRUE (home.folder.getChildFile ("Keys.xml").existsAsFile());
 }
 
-// The save chooser the browser opens, answered as a user would: the file it proposes.
-struct ProposedSaveFile
-{
-    ProposedSaveFile()
-    {
-        tessel::upb::setFileChooserFactory ([this] (const juce::String& title, const juce::File& start, const juce::String& pattern) {
-            proposed = start;
-            return std::make_unique<juce::FileChooser> (title, start, pattern, false);
-        });
-    }
-    ~ProposedSaveFile() { tessel::upb::setFileChooserFactory ({}); }
-
-    // Closes the chooser's window, then saves into the proposed file as its "Save" would.
-    void accept (tessel::upb::PatchBrowserBase& browser)
-    {
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        tessel::test::pumpFor (20);
-        if (proposed != juce::File())
-            browser.saveAsChosenFile (proposed);
-    }
-
-    juce::File proposed;
-};
-
 juce::File collectionFileWith (const juce::String& collection, const juce::String& patchName)
 {
     juce::ValueTree root ("TESSEL_COLLECTION");
@@ -154,7 +135,7 @@ TEST (ZenPatchBrowser, AFreshInstallSavesAndImportsAtOnce)
     auto& alerts = browser.getAlertManager();
     auto& manager = host.processor->patchManager;
     const auto userFolder = manager.getUserPatchFolder();
-    ProposedSaveFile chooser;
+    SaveFileDialog dialog;
 
     // The folder manager lists the user folder as there, not as missing.
     EXPECT_FALSE (tessel::upb::DirectoryMenu_List::isMissing (manager.directories[1]));
@@ -163,10 +144,10 @@ TEST (ZenPatchBrowser, AFreshInstallSavesAndImportsAtOnce)
     browser.getSaveMenu().nameBar.setText ("First", true);
     tessel::test::pumpFor (30);
     browser.getBottomBar().saveButton.triggerClick();
-    tessel::test::pumpFor (20);
+    ASSERT_TRUE (dialog.waitUntilOpen());
     EXPECT_EQ (tessel::test::browser::alertText (alerts), "") << "no warning before the chooser";
-    EXPECT_EQ (chooser.proposed.getFullPathName(), userFolder.getChildFile ("First").getFullPathName());
-    chooser.accept (browser);
+    EXPECT_EQ (dialog.proposed().getFullPathName(), userFolder.getChildFile ("First.xml").getFullPathName());
+    dialog.pressSave();
     EXPECT_TRUE (userFolder.getChildFile ("First.xml").existsAsFile());
     EXPECT_TRUE (manager.library->findEntryByPath (userFolder.getChildFile ("First.xml").getFullPathName()).isValid());
     EXPECT_EQ (manager.getCurrentPatchPath(), userFolder.getChildFile ("First.xml").getFullPathName());
@@ -186,7 +167,7 @@ TEST (ZenPatchBrowser, TheUserFolderIsMadeAgainWhenNeededOrNamedWhenItCannotBe)
     auto& manager = host.processor->patchManager;
     const auto userFolder = manager.getUserPatchFolder();
     const auto productFolder = tessel::platform::productDocumentsFolder();
-    ProposedSaveFile chooser;
+    SaveFileDialog dialog;
     browser.showSaveMenu();
 
     struct Case
@@ -215,13 +196,13 @@ TEST (ZenPatchBrowser, TheUserFolderIsMadeAgainWhenNeededOrNamedWhenItCannotBe)
         };
 
         takeTheFolderAway();
-        chooser.proposed = juce::File();
         browser.getSaveMenu().nameBar.setText ("Saved " + juce::String (round), true);
         tessel::test::pumpFor (30);
         browser.getBottomBar().saveButton.triggerClick();
-        tessel::test::pumpFor (20);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return dialog.dialog() != nullptr || ! alerts.getAlerts().isEmpty(); }, 5000));
         EXPECT_TRUE (tessel::test::browser::alertText (alerts).startsWith (c.saveAlert)) << tessel::test::browser::alertText (alerts);
-        chooser.accept (browser);
+        if (dialog.dialog() != nullptr)
+            dialog.pressSave();
         EXPECT_EQ (userFolder.getChildFile ("Saved " + juce::String (round) + ".xml").existsAsFile(), ! c.blocked);
         tessel::test::browser::dismissAll (alerts);
 
@@ -285,6 +266,199 @@ TEST (ZenPatchBrowser, EveryMenuTakesItsItemHeightFromTheEditorScaleAndTheFontSi
     }
 }
 
+juce::TextButton* alertButton (tessel::gui::AlertManager& alerts, const juce::String& label)
+{
+    if (auto* alert = dynamic_cast<tessel::gui::AlertWithButtons*> (tessel::test::browser::newestAlert (alerts)))
+        for (auto* button : alert->buttons)
+            if (button->getButtonText() == label)
+                return button;
+    return nullptr;
+}
+
+TEST (ZenPatchBrowser, SaveAsAsksBeforeReplacingAFileAndKeepsDottedNamesWhole)
+{
+    LibraryHome home { { { "Alpha", "Strings" }, { "Brass 2", "User" }, { "Beta", "Keys" } } };
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    manager.library->setSelected (home.pathOf ("Beta"), true);
+    host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& form = browser.getSaveMenu();
+    auto& alerts = browser.getAlertManager();
+    const auto trash = tessel::test::manager::trashFiles();
+    const auto metadataOf = [&] (const juce::String& name) {
+        return tessel::test::manager::readPatch (home.folder.getChildFile (name + ".xml")).getChildWithName ("metadata");
+    };
+    SaveFileDialog dialog;
+
+    // Save as, the form naming the patch and the collection "Keys", through the dialog
+    // with its proposal, or with a name typed over it.
+    const auto saveAs = [&] (const juce::String& name, const juce::String& typed) {
+        browser.showSaveMenu();
+        tessel::test::browser::clickRow (form.collectionList, form.collectionList.itemTree.indexOf (form.collectionList.findItem ("Keys")));
+        form.nameBar.setText (name, true);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return form.formTree["name"].toString() == name; }, 2000));
+        ASSERT_EQ (form.formTree["collection"].toString(), "Keys");
+        browser.getBottomBar().saveButton.triggerClick();
+        ASSERT_TRUE (dialog.waitUntilOpen());
+        EXPECT_EQ (dialog.nameBoxText(), name + ".xml") << "the proposal is the whole file name";
+        if (typed.isNotEmpty())
+            dialog.type (typed);
+        dialog.pressSave();
+    };
+    const auto question = "WARNING|The patch 'Alpha' of the Collection 'Strings' is already saved as 'Alpha.xml' in "
+                          + home.folder.getFullPathName() + ".\nDo you want to replace it?";
+
+    // The name of a patch of another collection: asked, whether the dialog's proposal
+    // was kept or the name typed without ".xml" (which the dialog's own check misses).
+    saveAs ("Alpha", {});
+    EXPECT_EQ (tessel::test::browser::alertText (alerts), question);
+    tessel::test::browser::pressAlertButton (alerts, "Cancel");
+    EXPECT_EQ (metadataOf ("Alpha")["collection"].toString(), "Strings");
+    EXPECT_EQ (manager.library->findEntryByPath (home.pathOf ("Alpha"))["collection"].toString(), "Strings");
+    EXPECT_TRUE (browser.isSaveMenuVisible());
+    EXPECT_FALSE (trash.exists() && trash.getNumberOfChildFiles (juce::File::findFiles) > 0);
+
+    saveAs ("Alpha", "Alpha");
+    EXPECT_EQ (tessel::test::browser::alertText (alerts), question);
+    EXPECT_EQ (metadataOf ("Alpha")["collection"].toString(), "Strings");
+    tessel::test::browser::pressAlertButton (alerts, "Replace");
+    EXPECT_EQ (metadataOf ("Alpha")["collection"].toString(), "Keys");
+    ASSERT_TRUE (trash.getChildFile ("Alpha.xml").existsAsFile()) << "the replaced patch goes to the trash";
+    EXPECT_EQ (tessel::test::manager::readPatch (trash.getChildFile ("Alpha.xml")).getChildWithName ("metadata")["collection"].toString(),
+               "Strings");
+    EXPECT_EQ (manager.library->findEntryByPath (home.pathOf ("Alpha"))["collection"].toString(), "Keys");
+
+    // A dotted name keeps its whole name beside the shorter one, proposed or typed.
+    const std::pair<const char*, const char*> dotted[] = { { "Brass 2.5", "" }, { "Brass 2.6", "Brass 2.6" } };
+    for (const auto& [name, typed] : dotted)
+    {
+        SCOPED_TRACE (name);
+        saveAs (name, typed);
+        EXPECT_TRUE (alerts.getAlerts().isEmpty()) << tessel::test::browser::alertText (alerts);
+        EXPECT_EQ (metadataOf (name)["name"].toString(), name);
+        EXPECT_EQ (manager.getCurrentPatchPath(), home.pathOf (name));
+        EXPECT_EQ (metadataOf ("Brass 2")["name"].toString(), "Brass 2");
+        EXPECT_EQ (metadataOf ("Brass 2")["collection"].toString(), "User");
+    }
+}
+
+TEST (ZenPatchBrowser, TheFirstEditorAfterAStartSavesTheLoadedPatchWithItsDetails)
+{
+    tessel::test::isolateHome();
+    const auto first = tessel::test::installFactoryPatches().getChildFile ("First Light.xml");
+    tessel::test::EditorHost host;
+    auto& manager = host.processor->patchManager;
+    ASSERT_EQ (manager.getCurrentPatchPath(), first.getFullPathName());
+    host.openEditor();
+    auto& header = host.header();
+    auto& browser = host.container().getBrowser();
+    auto& form = browser.getSaveMenu();
+
+    header.getSaveButton().triggerClick();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.isShowing() || browser.isSaveMenuVisible(); }, 2000));
+    EXPECT_EQ (form.nameBar.getText(), "First Light");
+    EXPECT_EQ (form.authorBar.getText(), "Tessel");
+    EXPECT_TRUE (form.notesBar.getText().startsWith ("A wide, glowing"));
+    const char* macroNames[] = { "Brightness", "Harmonics", "Motion", "Space" };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (form.macroBars[(size_t) i].getText(), macroNames[i]);
+    EXPECT_EQ (form.collectionList.getSelectedTexts().joinIntoString (","), "Factory");
+    EXPECT_EQ (form.categoryList.getSelectedTexts().joinIntoString (","), "Pad");
+    EXPECT_EQ (form.typesList.getSelectedTexts().joinIntoString (","), "Poly,Unison,Wavetable");
+
+    // Ctrl on the header's save icon: the overwrite question, and the file keeps its details.
+    const auto modifiers = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    header.saveClicked();
+    juce::ModifierKeys::currentModifiers = modifiers;
+    auto& alerts = browser.getAlertManager();
+    EXPECT_TRUE (tessel::test::browser::alertText (alerts).startsWith ("WARNING|This action will overwrite the currently selected patch."))
+        << tessel::test::browser::alertText (alerts);
+    tessel::test::browser::pressAlertButton (alerts, "OK");
+
+    const auto saved = tessel::test::manager::readPatch (first);
+    const auto metadata = saved.getChildWithName ("metadata");
+    EXPECT_EQ (metadata["author"].toString(), "Tessel");
+    EXPECT_EQ (metadata["category"].toString(), "Pad");
+    EXPECT_EQ (metadata["collection"].toString(), "Factory");
+    EXPECT_TRUE (metadata["notes"].toString().startsWith ("A wide, glowing"));
+    auto types = juce::StringArray::fromTokens (metadata["types"].toString(), ",", {});
+    types.removeEmptyStrings();
+    types.sort (false);
+    EXPECT_EQ (types, juce::StringArray ({ "Poly", "Unison", "Wavetable" }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (saved.getChildWithName ("macro_data").getChild (i)["name"].toString(), macroNames[i]);
+}
+
+TEST (ZenPatchBrowser, QuickSaveWithTheBrowserClosedAsksOverTheEditor)
+{
+    LibraryHome home { { { "Keys", "User", "Keys", "Keys,", "Warm," } } };
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    manager.library->setSelected (home.pathOf ("Keys"), true);
+    auto& editor = host.openEditor();
+    editor.setVisible (true);   // as the host's window shows it
+    auto& browser = host.container().getBrowser();
+    auto& alerts = browser.getAlertManager();
+    ASSERT_FALSE (browser.isVisible());
+    manager.setParameterValue ("FilterFreq", 1234.0f);
+
+    // Ctrl held, a click on the header's save icon.
+    const auto modifiers = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    host.header().getSaveButton().triggerClick();
+    const bool asked = tessel::test::pumpUntil ([&] { return ! alerts.getAlerts().isEmpty(); }, 2000);
+    juce::ModifierKeys::currentModifiers = modifiers;
+    ASSERT_TRUE (asked);
+
+    // The question is where a click on the editor lands, and its OK saves.
+    auto* question = tessel::test::browser::newestAlert (alerts);
+    const auto centre = editor.getLocalPoint (question, question->getLocalBounds().getCentre());
+    auto* landsOn = editor.getComponentAt (centre);
+    EXPECT_TRUE (landsOn == question || question->isParentOf (landsOn)) << "the question waits inside the closed browser";
+    EXPECT_TRUE (tessel::test::browser::alertText (alerts).startsWith ("WARNING|This action will overwrite the currently selected patch."))
+        << tessel::test::browser::alertText (alerts);
+    auto* ok = alertButton (alerts, "OK");
+    ASSERT_NE (ok, nullptr);
+    EXPECT_EQ (editor.getComponentAt (editor.getLocalPoint (ok, ok->getLocalBounds().getCentre())), ok);
+
+    ok->triggerClick();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alerts.getAlerts().isEmpty(); }, 2000));
+    const auto stored = tessel::test::manager::readPatch (juce::File (home.pathOf ("Keys")))
+                            .getChildWithName ("parameter_data").getChildWithProperty ("id", "FilterFreq")["value"];
+    EXPECT_DOUBLE_EQ (static_cast<double> (stored), 1234.0);
+    EXPECT_FALSE (browser.isVisible());
+}
+
+TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLastChosenTagsInTheSaveForm)
+{
+    LibraryHome home { { { "Keys", "User", "Keys", "Keys,Lead,Pad,", "Dark,Warm," } } };
+    tessel::test::EditorHost host (juce::AudioProcessor::wrapperType_Standalone);
+    auto& manager = host.processor->patchManager;
+    manager.refreshLibrary (nullptr);
+    host.openEditor();
+    auto& browser = host.container().getBrowser();
+    auto& form = browser.getSaveMenu();
+    auto& view = browser.getPatchLibrary();
+    browser.showSaveMenu();
+    manager.library->setSelected (home.pathOf ("Keys"), true);
+    ASSERT_EQ (form.typesList.getSelectedTexts().joinIntoString (","), "Keys,Lead,Pad");
+    ASSERT_EQ (form.timbresList.getSelectedTexts().joinIntoString (","), "Dark,Warm");
+
+    form.refreshButton.triggerClick();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return view.isRescanning(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view.isRescanning(); }, 10000));
+
+    EXPECT_EQ (form.typesList.getSelectedTexts().joinIntoString (","), "Pad");
+    EXPECT_EQ (form.timbresList.getSelectedTexts().joinIntoString (","), "Warm");
+    EXPECT_EQ (form.formTree["types0"].toString(), "Pad");
+    EXPECT_EQ (form.formTree["types1"].toString(), "");
+    EXPECT_EQ (form.formTree["timbres0"].toString(), "Warm");
+}
+
 TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
 {
     LibraryHome home { { { "Pad", "User", "Pads", "Pad,", "Airy," } } };
@@ -325,6 +499,16 @@ TEST (ZenPatchBrowser, ANewBrowserShowsTheCurrentPatchAndKeepsTheSaveForm)
     EXPECT_EQ (form.nameBar.getText(), "Pad");
     EXPECT_EQ (browser.getMetadataDisplay().nameValue.getText(), "Pad");
     EXPECT_EQ (browser.getMacroSection().knobs[0].caption.getText(), "Macro 1");
+
+    // A patch loaded while no editor is open (a program change): the next form shows it.
+    host.closeEditor();
+    manager.library->setSelected (home.pathOf ("Keys"), true);
+    host.openEditor();
+    auto& next = host.container().getBrowser().getSaveMenu();
+    tessel::test::pumpFor (30);
+    EXPECT_EQ (next.nameBar.getText(), "Keys");
+    EXPECT_EQ (next.macroBars[0].getText(), "Tone");
+    EXPECT_EQ (next.typesList.getSelectedTexts().joinIntoString (","), "Keys");
 }
 
 TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLoadedPatchOnShow)
