@@ -32,7 +32,7 @@ void addArpsChordsAndPercussion (Bank& bank)
               "Soft sine drops played in random order across three octaves, with echoes. Hold a chord and let it rain.")
         .voicing (voices::poly8, 1).osc (wave::tri, wave::tri, 20).osc2 (2, 0).tempo (100)
         .arpeggio (arpMode::random, 16, 40, 2).filter (filter::lowPass, 6000, 0.0, 55).amp (0.001, 0.4, 0, 0.4)
-        .echo (30, 50, 450, 600).reverb (1.3, 0.65, 0.3)
+        .echo (30, 50, 450, 600).reverb (1.3, 0.58, 0.3)
         .macro (1, "Sparkle", { { "OscMix", 0.3 } }).macro (2, "Gate", { { "GateTime", 0.4 } })
         .macro (3, "Echo", { { "DelayFeedbackLeft", 0.2 }, { "DelayFeedbackRight", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
         .volume (0);
@@ -173,10 +173,10 @@ void addArpsChordsAndPercussion (Bank& bank)
     bank.add ("Suspended Pad Chord", chord, "Poly,Chord", "Airy,Wide,Soft",
               "A suspended chord pad from a single key, with slow attack and a big space. Hold one note per bar for an ambient bed.")
         .voicing (voices::poly16).osc (wave::saw, wave::tri, 45).osc2 (1, 7).chordMemory ({ 0, 5, 7, 14 }, true).unison (2, 12, 70)
-        .filter (filter::lowPass2, 2000, 0.05, 45).amp (0.7, 1.5, 95, 1.5).chorus (40, 0.3, 1.6).reverb (1.5, 0.7, 0.35)
+        .filter (filter::lowPass2, 2000, 0.05, 45).amp (0.7, 1.5, 95, 1.5).chorus (40, 0.3, 1.6).reverb (1.5, 0.56, 0.35)
         .macro (1, "Brightness", { { "FilterFreq", 0.2 } }).macro (2, "Attack", { { "AmpAttack", -0.05 } })
         .macro (3, "Width", { { "UnisonSpread", 0.15 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
-        .volume (-13);
+        .volume (-12.9);
 
     bank.add ("Brass Chord Hits", chord, "Poly,Chord", "Bright,Fat,Punchy",
               "A brass section chord on one key, a dominant seventh with a punchy swell. Play one-finger horn hits.")

@@ -259,7 +259,7 @@ void addKeysPlucksAndBells (Bank& bank)
               "A singing bowl: bell partials with a slow wobble from LFO 1 on the table. Strike one note and let it sing.")
         .voicing (voices::poly8, -1).osc (wave::table, wave::tri, 40).osc2 (0, 3).wavetable (1, Wave::bellPartials, 90)
         .lfo (1, lfoWave::tri, 2.2).set ({ { "LFOToTable1Source", 0 }, { "LFOToTable1Position", 15 } })
-        .filter (filter::lowPass, 4000, 0.05, 50).amp (0.01, 6.0, 10, 4.0).reverb (1.4, 0.7, 0.3)
+        .filter (filter::lowPass, 4000, 0.05, 50).amp (0.01, 6.0, 10, 4.0).reverb (1.4, 0.57, 0.3)
         .macro (1, "Wobble", { { "LFOToTable1Position", 0.15 } }).macro (2, "Partials", { { "Osc1WavetablePosition", 0.3 } })
         .macro (3, "Ring", { { "AmpDecay", 0.05 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
         .volume (-9);
@@ -276,7 +276,7 @@ void addKeysPlucksAndBells (Bank& bank)
     bank.add ("Church Bells", bell, "Poly,Ring Mod", "Metallic,Dark,Wide",
               "Heavy tower bells with a low hum tone and a large hall. Play slow peals in the low and middle register.")
         .voicing (voices::poly16, -1).osc (wave::tri, wave::tri, 50).osc2 (1, 315).set ({ { "RingModulation", ring::half }, { "PanMode", 2 }, { "PanSpread", 50 } })
-        .filter (filter::lowPass, 3500, 0.1, 55).amp (0.001, 6.0, 0, 4.0).reverb (1.7, 0.75, 0.35)
+        .filter (filter::lowPass, 3500, 0.1, 55).amp (0.001, 6.0, 0, 4.0).reverb (1.7, 0.54, 0.35)
         .macro (1, "Hum", { { "OscMix", -0.3 } }).macro (2, "Ratio", { { "Osc2Detune", 0.05 } })
         .macro (3, "Tone", { { "FilterFreq", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 } })
         .volume (-7.5);

@@ -169,7 +169,7 @@ void addStringsBrassAndOrgans (Bank& bank)
     bank.add ("Cathedral Pipes", organ, "Poly", "Bright,Wide",
               "A pipe organ with octave and fifth ranks in a huge hall. Hold chords and let the hall carry them.")
         .voicing (voices::poly16).osc (wave::square, wave::saw, 45).osc2 (1, 702)
-        .filter (filter::lowPass, 5000, 0.05, 45).amp (0.06, 0.001, 100, 1.2).reverb (1.9, 0.8, 0.45, 0.1)
+        .filter (filter::lowPass, 5000, 0.05, 45).amp (0.06, 0.001, 100, 1.2).reverb (1.9, 0.52, 0.45, 0.1)
         .macro (1, "Mixture", { { "OscMix", 0.3 } }).macro (2, "Brightness", { { "FilterFreq", 0.15 } })
         .macro (3, "Attack", { { "AmpAttack", 0.1 } }).macro (4, "Hall", { { "ReverbMix", 0.3 } })
         .volume (-14);

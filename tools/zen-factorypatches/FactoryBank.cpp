@@ -40,7 +40,7 @@ namespace
             .set ({ { "LFOToTable1Source", 0 }, { "LFOToTable1Position", 30 }, { "LFOToTable2Source", 1 }, { "LFOToTable2Position", 35 },
                     { "ModWheelOsc1TablePosAmount", 50 }, { "VelocityFilterFreqAmount", 30 }, { "AftertouchFilterFreqAmount", 30 } })
             .filter (filter::lowPass, 2200, 0.2, 50).filterEnv (30, 0.15, 1.5, 60, 1.0)
-            .amp (0.08, 1.5, 85, 1.2).chorus (40, 0.3, 1.5).echo (18, 40, 375, 500).reverb (1.4, 0.65, 0.3)
+            .amp (0.08, 1.5, 85, 1.2).chorus (40, 0.3, 1.5).echo (18, 40, 375, 500).reverb (1.4, 0.57, 0.3)
             .macro (1, "Brightness", { { "FilterFreq", 0.2 } }).macro (2, "Harmonics", { { "Osc1WavetablePosition", 0.4 }, { "Osc2WavetablePosition", 0.3 } })
             .macro (3, "Motion", { { "LFOToTable1Position", 0.2 }, { "LFOToTable2Position", 0.2 } }).macro (4, "Space", { { "ReverbMix", 0.3 }, { "DelayMixLeft", 0.15 }, { "DelayMixRight", 0.15 } })
             .volume (-10.5);

@@ -1,13 +1,16 @@
 // zen-audition: plays every patch file of a folder with a phrase suited to its category
 // and prints one tab-separated line per patch (name, category, loudness in LUFS, peak in
 // dBFS, the nearest other patch and its fingerprint distance), then the loudness range
-// and the closest pair.
+// and the closest pair. Like zen-render it plays in a private home (PrivateHome.h): each
+// instrument it builds would otherwise make the user patch folder and rewrite the shared
+// settings and library files, once per patch, beside a DAW's instances.
 //
 //   zen-audition <patch folder> [threads]
 
 #include "patches/patchfile/PatchFile.h"
 #include "tools/common/CommandLine.h"
 #include "tools/zen-render/PatchAudition.h"
+#include "tools/zen-render/PrivateHome.h"
 
 #include <juce_events/juce_events.h>
 
@@ -42,6 +45,12 @@ int main (int argc, char** argv)
         threads = text.getIntValue();
         if (! text.containsOnly ("0123456789") || text.length() > 2 || threads < 1 || threads > 64)
             return cl::refuse ("zen-audition", "THREADS is a whole number from 1 to 64, not \"" + std::string (argv[2]) + "\"", usage);
+    }
+    const tessel::render::PrivateHome home ("zen-audition");
+    if (! home.isValid())
+    {
+        std::fprintf (stderr, "zen-audition: cannot make a temporary folder to play in\n");
+        return 1;
     }
     juce::ScopedJuceInitialiser_GUI framework;
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace tessel::render
@@ -200,39 +202,118 @@ float fingerprintDistance (const Measurement& a, const Measurement& b)
     return static_cast<float> (std::sqrt (sum / count));
 }
 
-std::vector<Measurement> auditionPatches (const std::vector<juce::ValueTree>& patches, int threads, std::string& error)
+namespace
+{
+    // Follows the output from the phrase's last release: seconds until the last sample at
+    // or above the level, rendering silence half a second at a time until the output has
+    // stayed below it for longer than an echo's repeat (the bank's longest is under a
+    // second), or the limit has passed.
+    Tail followTail (PatchPlayer& player, const juce::AudioBuffer<float>& phraseAudio, double release, TailCheck check)
+    {
+        constexpr double quietSeconds = 2.5, chunkSeconds = 0.5;
+        const float level = juce::Decibels::decibelsToGain (check.levelDb, -1000.0f);
+        Tail tail;
+        double lastLoud = release, time = 0.0;
+        const auto scan = [&] (const juce::AudioBuffer<float>& audio) {
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+            {
+                const float* x = audio.getReadPointer (c);
+                int loud = -1;
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                {
+                    if (! std::isfinite (x[i]))
+                        tail.finite = false;
+                    else if (std::abs (x[i]) >= level)
+                        loud = i;
+                }
+                if (loud >= 0)
+                    lastLoud = std::max (lastLoud, time + (loud + 1) / auditionRate);
+            }
+            time += audio.getNumSamples() / auditionRate;
+        };
+
+        scan (phraseAudio);
+        while (tail.finite && time - lastLoud < quietSeconds && time - release < check.limit + quietSeconds)
+            scan (player.render ({}, chunkSeconds));
+
+        tail.seconds = lastLoud - release;
+        tail.cleared = tail.finite && time - lastLoud >= quietSeconds && tail.seconds <= check.limit;
+        return tail;
+    }
+
+    Measurement audition (PatchPlayer& player, const Phrase& phrase, std::optional<TailCheck> tail)
+    {
+        const auto audio = player.render (phrase.messages, phrase.seconds);
+        auto result = measure (audio, auditionRate);
+        if (tail)
+            result.tail = followTail (player, audio, phrase.messages.empty() ? 0.0 : phrase.messages.back().seconds, *tail);
+        return result;
+    }
+}
+
+std::vector<Measurement> auditionPatches (const std::vector<juce::ValueTree>& patches, int threads, std::string& error,
+                                          std::optional<TailCheck> tail)
 {
     std::vector<Measurement> results (patches.size());
-    threads = std::max (1, threads);
 
-    for (size_t first = 0; first < patches.size(); first += (size_t) threads)
+    // A slot holds a player while its thread renders; the calling thread builds a player
+    // for each free slot, and releases it once its thread has ended.
+    struct Slot
     {
-        const size_t last = std::min (patches.size(), first + (size_t) threads);
-        std::vector<std::unique_ptr<PatchPlayer>> players;
-        std::vector<Phrase> phrases;
-        for (size_t i = first; i < last; ++i)
+        std::unique_ptr<PatchPlayer> player;
+        std::thread worker;
+        bool finished = false;
+    };
+    std::vector<Slot> slots ((size_t) std::max (1, threads));
+    std::mutex lock;
+    std::condition_variable anyFinished;
+    size_t next = 0;
+    int running = 0;
+
+    for (;;)
+    {
+        for (auto& slot : slots)
         {
-            players.push_back (std::make_unique<PatchPlayer> (patches[i], auditionRate, 256, false));
-            phrases.push_back (auditionPhrase (patches[i].getChildWithName ("metadata")["category"].toString()));
-        }
-
-        std::vector<std::thread> workers;
-        for (size_t j = 0; j < players.size(); ++j)
-            workers.emplace_back ([&, j] {
-                auto& result = results[first + j];
-                if (! players[j]->error().empty())
+            while (slot.player == nullptr && next < patches.size())
+            {
+                const size_t i = next++;
+                auto player = std::make_unique<PatchPlayer> (patches[i], auditionRate, 256, false);
+                if (! player->error().empty())
                 {
-                    result.finite = false;
-                    return;
+                    error = player->error();
+                    results[i].finite = false;
+                    continue;
                 }
-                result = measure (players[j]->render (phrases[j].messages, phrases[j].seconds), auditionRate);
-            });
-        for (auto& worker : workers)
-            worker.join();
+                slot.player = std::move (player);
+                slot.finished = false;
+                ++running;
+                slot.worker = std::thread ([&, i, p = slot.player.get(), done = &slot.finished] {
+                    const auto phrase = auditionPhrase (patches[i].getChildWithName ("metadata")["category"].toString());
+                    results[i] = audition (*p, phrase, tail);
+                    const std::scoped_lock finishing (lock);
+                    *done = true;
+                    anyFinished.notify_one();
+                });
+            }
+        }
+        if (running == 0)
+            break;
 
-        for (size_t j = 0; j < players.size(); ++j)
-            if (! players[j]->error().empty())
-                error = players[j]->error();
+        std::vector<Slot*> ended;
+        {
+            std::unique_lock waiting (lock);
+            const auto hasEnded = [] (const Slot& s) { return s.player != nullptr && s.finished; };
+            anyFinished.wait (waiting, [&] { return std::any_of (slots.begin(), slots.end(), hasEnded); });
+            for (auto& slot : slots)
+                if (hasEnded (slot))
+                    ended.push_back (&slot);
+        }
+        for (auto* slot : ended)
+        {
+            slot->worker.join();
+            slot->player.reset();
+            --running;
+        }
     }
     return results;
 }

@@ -15,10 +15,10 @@ namespace
                                           "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR" };
 }
 
-PrivateHome::PrivateHome()
+PrivateHome::PrivateHome (const char* tool)
 {
     const char* temporary = std::getenv ("TMPDIR");
-    std::string pattern = std::string (temporary != nullptr && *temporary == '/' ? temporary : "/tmp") + "/zen-render-XXXXXX";
+    std::string pattern = std::string (temporary != nullptr && *temporary == '/' ? temporary : "/tmp") + "/" + tool + "-XXXXXX";
     if (::mkdtemp (pattern.data()) == nullptr)
         return;
     root = juce::File (juce::String::fromUTF8 (pattern.c_str()));

@@ -34,6 +34,8 @@ const std::set<juce::String> timbreTags { "Warm", "Bright", "Dark", "Clean", "Gr
 constexpr float levelLow = -29.0f, levelHigh = -21.0f;
 // Fingerprints closer than this (dB RMS over bands and loudness shape) sound the same.
 constexpr float sameSound = 1.0f;
+// Every patch falls below this within so many seconds of its last release.
+constexpr tessel::render::TailCheck tailCheck { -80.0f, 20.0 };
 
 struct ShippedPatch
 {
@@ -222,8 +224,10 @@ TEST (FactoryBank, TogetherThePatchesUseEverySection)
     }
 }
 
-// The whole bank, each patch playing its category's phrase through the instrument, is
-// rendered once for this binary and shared by the checks below.
+// The whole bank, each patch playing its category's phrase through the instrument and
+// then its tail, is rendered once for this binary and shared by the checks below. The
+// tail follows the phrase itself: a reverb that clears in seconds is nearly full after
+// it (three passes of the phrase lengthen the bank's tails by under 2 s).
 namespace
 {
 struct RenderedBank
@@ -243,7 +247,7 @@ const RenderedBank& renderedBank()
         std::vector<juce::ValueTree> trees;
         for (const auto& patch : bank.patches)
             trees.push_back (patch.tree);
-        bank.results = tessel::render::auditionPatches (trees, 4, bank.error);
+        bank.results = tessel::render::auditionPatches (trees, 4, bank.error, tailCheck);
         return bank;
     }();
     return rendered;
@@ -301,4 +305,26 @@ TEST (FactoryBankSound, NoTwoPatchesSoundAlike)
             }
         }
     std::cout << "closest pair " << closestPair << " at " << closest << " dB" << std::endl;
+}
+
+// After its phrase every patch falls below -80 dBFS within 20 s of the last release: a
+// player who stops hears the room clear, and the next phrase does not pile into a wash.
+TEST (FactoryBankSound, EveryTailClearsWithinTwentySeconds)
+{
+    const auto& bank = renderedBank();
+    ASSERT_EQ (bank.results.size(), bank.patches.size());
+    std::vector<std::pair<double, juce::String>> longest;
+    for (size_t i = 0; i < bank.results.size(); ++i)
+    {
+        const auto& tail = bank.results[i].tail;
+        EXPECT_TRUE (tail.finite) << bank.name (i);
+        EXPECT_TRUE (tail.cleared) << bank.name (i) << " is still above " << tailCheck.levelDb << " dBFS " << tail.seconds
+                                   << " s after the release";
+        longest.emplace_back (tail.seconds, bank.name (i));
+    }
+    std::sort (longest.rbegin(), longest.rend());
+    std::cout << "longest tails:";
+    for (size_t i = 0; i < std::min<size_t> (longest.size(), 5); ++i)
+        std::cout << " " << longest[i].second << " " << longest[i].first << " s;";
+    std::cout << std::endl;
 }
