@@ -3,6 +3,7 @@
 
 #include "patches/archive/CPTFile.h"
 #include "patches/archive/CptWriter.h"
+#include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "tests/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
@@ -162,24 +163,57 @@ TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
 }
 
 
-// What a validator asks of the plug-in's units: every program list it reports names every
-// program. The framework's own host never asks (it reads programs only from a program-change
-// parameter, which a one-program plug-in does not have), so the test asks the component.
-TEST_F (Vst3Host, NamesEveryProgramInItsProgramLists)
+namespace
+{
+// The plug-in's units, as a validator asks the component for them (the framework's own host
+// reads programs only from a program-change parameter, which a one-program plug-in does not
+// have). The caller releases the interface.
+Steinberg::Vst::IUnitInfo* unitsOf (juce::AudioPluginInstance& instance)
 {
     struct ComponentOf : juce::ExtensionsVisitor
     {
         void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
         Steinberg::Vst::IComponent* component = nullptr;
     } visitor;
-    plugin->getExtensions (visitor);
-    ASSERT_NE (visitor.component, nullptr);
+    instance.getExtensions (visitor);
+    if (visitor.component == nullptr)
+        return nullptr;
 
     // The interface's identifier, spelt out: the SDK's definition lives inside the framework.
     const Steinberg::FUID unitInfoId (0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
     void* queried = nullptr;
-    ASSERT_EQ (visitor.component->queryInterface (unitInfoId.toTUID(), &queried), Steinberg::kResultOk);
-    auto* units = static_cast<Steinberg::Vst::IUnitInfo*> (queried);
+    if (visitor.component->queryInterface (unitInfoId.toTUID(), &queried) != Steinberg::kResultOk)
+        return nullptr;
+    return static_cast<Steinberg::Vst::IUnitInfo*> (queried);
+}
+
+juce::String programName (Steinberg::Vst::IUnitInfo& units, Steinberg::Vst::ProgramListID list, Steinberg::int32 program)
+{
+    Steinberg::Vst::String128 name {};
+    if (units.getProgramName (list, program, name) != Steinberg::kResultOk)
+        return {};
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+}
+
+// The name a host shows for the plug-in's current program: the patch it plays.
+juce::String currentPatchName (juce::AudioPluginInstance& instance)
+{
+    auto* units = unitsOf (instance);
+    if (units == nullptr)
+        return {};
+    Steinberg::Vst::ProgramListInfo info {};
+    const auto name = units->getProgramListInfo (0, info) == Steinberg::kResultOk ? programName (*units, info.id, 0) : juce::String();
+    units->release();
+    return name;
+}
+}
+
+// What a validator asks of the plug-in's units: every program list it reports names every
+// program.
+TEST_F (Vst3Host, NamesEveryProgramInItsProgramLists)
+{
+    auto* units = unitsOf (*plugin);
+    ASSERT_NE (units, nullptr);
 
     const auto lists = units->getProgramListCount();
     EXPECT_GE (lists, 1);
@@ -189,12 +223,7 @@ TEST_F (Vst3Host, NamesEveryProgramInItsProgramLists)
         ASSERT_EQ (units->getProgramListInfo (list, info), Steinberg::kResultOk);
         EXPECT_GE (info.programCount, 1);
         for (Steinberg::int32 program = 0; program < info.programCount; ++program)
-        {
-            Steinberg::Vst::String128 name {};
-            ASSERT_EQ (units->getProgramName (info.id, program, name), Steinberg::kResultOk);
-            const auto text = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
-            EXPECT_TRUE (text.isNotEmpty()) << "list " << list << ", program " << program;
-        }
+            EXPECT_TRUE (programName (*units, info.id, program).isNotEmpty()) << "list " << list << ", program " << program;
     }
     units->release();
 }
@@ -470,4 +499,116 @@ TEST (Vst3HostProcesses, LoadScanAndUnloadInParallelProcesses)
         EXPECT_TRUE (child->waitForProcessToFinish (300000));
         EXPECT_EQ (child->getExitCode(), 0u) << output;
     }
+}
+
+//==============================================================================
+// The editor as a musician works it inside a host: in a host's window on the virtual display,
+// clicked through the display's pointer.
+
+#include "tests/support/HostEdits.h"
+#include "tests/support/XPointer.h"
+
+namespace
+{
+// The editor a host opens for the plug-in, in a window of the virtual display, and the
+// plug-in's own window inside the host's (the one it draws into and takes clicks in).
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioPluginInstance& instance)
+        : plugin (instance), editor (instance.createEditorIfNeeded()), display (XOpenDisplay (nullptr))
+    {
+        if (editor == nullptr || display == nullptr)
+            return;
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        const auto top = (Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        tessel::test::pumpUntil ([&] { window = pluginWindowBelow (top); return window != 0; }, 30000);
+    }
+
+    ~OpenEditor()
+    {
+        if (editor != nullptr)
+        {
+            plugin.editorBeingDeleted (editor.get());
+            editor.reset();
+            tessel::test::pumpFor (30);
+        }
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // The deepest mapped window of the editor's size.
+    Window pluginWindowBelow (Window top) const
+    {
+        Window found = 0;
+        tessel::test::xpointer::findBelow (display, top, [&] (Window w)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable
+                && std::abs (attributes.width - editor->getWidth()) <= 2 && std::abs (attributes.height - editor->getHeight()) <= 2)
+                found = w;
+            return false;
+        });
+        return found;
+    }
+
+    int windowWidth() const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        return attributes.width;
+    }
+
+    // The header's next-patch arrow: the editor lays its header out on a 2600-unit-wide
+    // design scaled to its width, with the arrow's centre 1681 units from the left and 36
+    // down (the patch name box is centred, 650 wide; the previous arrow, 30 wide, follows it,
+    // then 10 units, then the next arrow).
+    void clickNextPatch() const
+    {
+        const double scale = windowWidth() / 2600.0;
+        tessel::test::xpointer::click (display, window, juce::roundToInt (1681.0 * scale), juce::roundToInt (36.0 * scale));
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Display* display = nullptr;
+    Window window = 0;
+};
+}
+
+// A musician clicks the editor's next-patch arrow while a host has the plug-in open. The
+// host hears each of the instrument's parameters once, inside a gesture, with the value
+// the parameter ends on (never a default that the patch then overrides), and its values
+// are then those of a fresh instance that loads the same patch file.
+TEST_F (Vst3Host, TheNextPatchArrowTellsTheHostEachParameterOnce)
+{
+    prepare (*plugin);
+    OpenEditor open (*plugin);
+    ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
+    const auto first = currentPatchName (*plugin);
+    ASSERT_EQ (first, "First Light");
+
+    const tessel::test::HostEdits host (*plugin);
+    open.clickNextPatch();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*plugin) != first; }, 20000)) << "the click changed no patch";
+
+    const auto file = tessel::platform::productCommonDataFolder().getChildFile ("Patches").getChildFile (currentPatchName (*plugin) + ".xml");
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto reference = std::make_unique<Zentrova3AudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    reference->patchManager.selectInLibrary (file.getFullPathName());
+    ASSERT_EQ (reference->patchManager.getCurrentPatchName(), currentPatchName (*plugin));
+
+    const auto& ours = reference->getParameters();
+    const auto& seen = plugin->getParameters();
+    int differing = 0;
+    for (int i = 0; i < ours.size(); ++i)
+    {
+        EXPECT_EQ (host.editsOf (i), std::vector<float> { seen[i]->getValue() }) << ours[i]->getName (100);
+        EXPECT_TRUE (host.editsAreInGestures (i)) << ours[i]->getName (100);
+        differing += std::abs (seen[i]->getValue() - ours[i]->getValue()) > 1e-6f ? 1 : 0;
+        EXPECT_NEAR (seen[i]->getValue(), ours[i]->getValue(), 1e-6f) << ours[i]->getName (100);
+    }
+    EXPECT_EQ (differing, 0);
 }

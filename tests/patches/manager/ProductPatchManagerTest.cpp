@@ -3,26 +3,32 @@
 
 #include "tests/patches/manager/ManagerTestSupport.h"
 #include "tests/support/CrashedWrites.h"
+#include "tests/support/HostEdits.h"
+
 
 #include <cmath>
+#include <tuple>
 
 using namespace tessel::test::manager;
 
 namespace
 {
-// Writes down every parameter change as (identifier, normalised value).
+// Writes down every parameter change it hears as (identifier, normalised value): as a
+// listener of every parameter, or, handed to the manager, as the synth.
 struct OrderRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit OrderRecorder (juce::AudioProcessor& p) : processor (p)
+    explicit OrderRecorder (juce::AudioProcessor& p, bool listenToParameters = true) : processor (p), listening (listenToParameters)
     {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
+        if (listening)
+            for (auto* parameter : processor.getParameters())
+                parameter->addListener (this);
     }
 
     ~OrderRecorder() override
     {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
+        if (listening)
+            for (auto* parameter : processor.getParameters())
+                parameter->removeListener (this);
     }
 
     void parameterValueChanged (int index, float value) override
@@ -33,6 +39,7 @@ struct OrderRecorder : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool) override {}
 
     juce::AudioProcessor& processor;
+    const bool listening;
     std::vector<std::pair<juce::String, float>> heard;
 };
 
@@ -58,7 +65,11 @@ juce::StringArray childTypes (const juce::ValueTree& tree)
 }
 }
 
-TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
+// The synth follows the load step by step: every parameter of the instrument at its
+// default, then the two that change others' ranges, then the patch in its order. Every
+// other listener, and a host through its wrapper, hears each parameter once, with its
+// final value, inside a gesture.
+TEST_F (Manager, TheSynthFollowsEachStepAndEveryoneElseHearsTheOutcomeOnce)
 {
     ManagerHost host;
     host.manager.setParameterValue ("NoiseMix", 80.0f);
@@ -67,19 +78,21 @@ TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
     const auto data = parameterData ({ { "FilterFreq", 1000.0 }, { "OscMix", 30.0 }, { "FilterType", 2.0 },
                                        { "PitchBend", 100.0 }, { "AuxModDestination", 3.0 }, { "macro2", 0.5 } });
 
-    OrderRecorder recorder (host);
+    OrderRecorder synth (host, false);
+    host.manager.synth = &synth;
+    OrderRecorder listener (host);
+    const tessel::test::HostEdits wrapper (host);
     host.manager.applyParameterData (data);
 
-    // First every parameter of the instrument at its default, in the tree's order.
     size_t i = 0;
     for (const auto& child : host.parameters.state)
     {
         auto* parameter = dynamic_cast<ZentrovaParameter*> (host.parameters.getParameter (child["id"].toString()));
         if (parameter == nullptr)
             continue;
-        ASSERT_LT (i, recorder.heard.size());
-        EXPECT_EQ (recorder.heard[i].first, parameter->paramID) << i;
-        EXPECT_EQ (recorder.heard[i].second, parameter->getDefaultValue()) << parameter->paramID;
+        ASSERT_LT (i, synth.heard.size());
+        EXPECT_EQ (synth.heard[i].first, parameter->paramID) << i;
+        EXPECT_EQ (synth.heard[i].second, parameter->getDefaultValue()) << parameter->paramID;
         ++i;
     }
 
@@ -96,8 +109,25 @@ TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
         { "AuxModDestination", normalised ("AuxModDestination", 3.0) },
         { "macro2", 0.5f },
     };
-    const std::vector<std::pair<juce::String, float>> afterDefaults (recorder.heard.begin() + (long) i, recorder.heard.end());
+    const std::vector<std::pair<juce::String, float>> afterDefaults (synth.heard.begin() + (long) i, synth.heard.end());
     EXPECT_EQ (afterDefaults, rest);
+
+    // The outcome, in the tree's order, once per parameter, each edit a gesture of its own.
+    std::vector<std::pair<juce::String, float>> outcome;
+    std::vector<std::tuple<int, int, float>> gestures, heardByWrapper;
+    using Event = tessel::test::HostEdits::Event;
+    for (const auto& child : host.parameters.state)
+    {
+        const auto* parameter = host.parameters.getParameter (child["id"].toString());
+        outcome.emplace_back (parameter->paramID, parameter->getValue());
+        const int index = parameter->getParameterIndex();
+        gestures.insert (gestures.end(), { { Event::begin, index, 0.0f }, { Event::edit, index, parameter->getValue() },
+                                           { Event::end, index, 0.0f } });
+    }
+    for (const auto& e : wrapper.events())
+        heardByWrapper.emplace_back (e.kind, e.index, e.value);
+    EXPECT_EQ (listener.heard, outcome);
+    EXPECT_EQ (heardByWrapper, gestures);
 
     // What the patch lacks is at its default; the pitch bend ignores the patch.
     EXPECT_EQ (host.plain ("NoiseMix"), host.parameter ("NoiseMix").convertFrom0to1 (host.parameter ("NoiseMix").getDefaultValue()));
