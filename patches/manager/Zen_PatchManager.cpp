@@ -9,6 +9,8 @@
 #include "model/settings/Settings.h"
 #include "model/tree/Zen_ValueTreeState.h"
 
+#include <cmath>
+
 namespace
 {
 namespace ids = tessel::upb::ids;
@@ -19,11 +21,19 @@ const juce::Identifier storedValueProperty { "value" };
 const char* const parametersSetFirst[] = { "AuxModDestination", "FilterType" };
 
 // A patch's value, snapped to the parameter's range, goes through the parameter's own
-// setter (which a locked group ignores).
+// setter (which a locked group ignores). A value that is not a finite number (a damaged
+// or hand-edited file: "nan", "inf") gives the parameter its default.
 void setFromPatch (juce::RangedAudioParameter& parameter, const juce::var& value)
 {
+    const auto number = static_cast<double> (value);
+    if (! std::isfinite (number))
+    {
+        parameter.setValue (parameter.getDefaultValue());
+        return;
+    }
+
     const auto& range = parameter.getNormalisableRange();
-    parameter.setValue (range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (value))));
+    parameter.setValue (range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (number))));
 }
 }
 

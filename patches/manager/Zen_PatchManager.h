@@ -8,7 +8,8 @@
 // Every patch load, save and host-state restore goes through here. A load sets every
 // parameter of the instrument back to its default first, so a patch that lacks a
 // parameter leaves it at its default; parameters of a locked group keep their values,
-// and "PitchBend" and "ModWheelInput" never take a patch's value.
+// and "PitchBend" and "ModWheelInput" never take a patch's value. A value that is not a
+// finite number gives the parameter its default.
 //
 // The synth hears each of these steps as it happens, so the sound is built as the steps
 // say. Every other listener of the parameters, the host first of all, hears only the

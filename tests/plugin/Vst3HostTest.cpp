@@ -3,6 +3,7 @@
 
 #include "patches/archive/CPTFile.h"
 #include "patches/archive/CptWriter.h"
+#include "model/parameters/MacroProcessorParameter.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "tests/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
@@ -574,6 +575,38 @@ struct OpenEditor
     Display* display = nullptr;
     Window window = 0;
 };
+
+// The instrument's own state inside a host's saved state of the plug-in, edited: the
+// framework's host keeps the component's bytes (the instrument's block, then the
+// framework's private data) in base64 under "IComponent".
+juce::MemoryBlock withInstrumentState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit)
+{
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return {};
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (component->getAllSubText());
+    if (bytes.getSize() < 8)
+        return {};
+
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4);
+    auto state = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) juce::jmin (bytes.getSize(), 8 + length));
+    if (state == nullptr)
+        return {};
+    edit (*state);
+
+    juce::MemoryBlock rebuilt;
+    juce::AudioProcessor::copyXmlToBinary (*state, rebuilt);
+    if (bytes.getSize() > 8 + length)
+        rebuilt.append (static_cast<const char*> (bytes.getData()) + 8 + length, bytes.getSize() - 8 - length);
+    component->deleteAllTextElements();
+    component->addTextElement (rebuilt.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*outer, result);
+    return result;
+}
 }
 
 // A musician clicks the editor's next-patch arrow while a host has the plug-in open. The
@@ -611,4 +644,62 @@ TEST_F (Vst3Host, TheNextPatchArrowTellsTheHostEachParameterOnce)
         EXPECT_NEAR (seen[i]->getValue(), ours[i]->getValue(), 1e-6f) << ours[i]->getName (100);
     }
     EXPECT_EQ (differing, 0);
+}
+
+// Run in a process of its own by the test below, which ends it if it does not finish: a
+// project whose state was damaged (no value a number) comes back while the editor is open.
+TEST_F (Vst3Host, DISABLED_RestoresADamagedStateWithItsEditorOpen)
+{
+    prepare (*plugin);
+    OpenEditor open (*plugin);
+    ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto damaged = withInstrumentState (saved, [] (juce::XmlElement& state)
+    {
+        if (auto* values = state.getChildByName ("parameter_data"))
+            for (auto* value : values->getChildIterator())
+                value->setAttribute ("value", "nan");
+    });
+    ASSERT_GT (damaged.getSize(), 0u);
+    plugin->setStateInformation (damaged.getData(), (int) damaged.getSize());
+
+    // The message loop goes on: a message posted now arrives, and so does a timer's, after
+    // the editor has had its repaints and timers.
+    bool posted = false, timed = false;
+    juce::MessageManager::callAsync ([&] { posted = true; });
+    juce::Timer::callAfterDelay (200, [&] { timed = true; });
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return posted && timed; }, 20000));
+
+    // The host reads numbers (the macros at their default, 0), and the instrument plays.
+    tessel::test::ParameterSetHost layout;
+    for (int i = 0; i < layout.getParameters().size(); ++i)
+    {
+        const auto value = plugin->getParameters()[i]->getValue();
+        const bool macro = dynamic_cast<tessel::MacroProcessorParameter*> (layout.getParameters()[i]) != nullptr;
+        EXPECT_TRUE (std::isfinite (value) && (! macro || value == 0.0f))
+            << layout.getParameters()[i]->getName (100) << ": " << value;
+    }
+    render (4, true);
+}
+
+TEST (Vst3HostProcesses, ADamagedStateLeavesTheEditorResponsive)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto log = tessel::test::isolatedRoot().getChildFile ("damaged-state.log");
+    juce::ChildProcess child;
+    // Its output goes to a file: a process that never ends never closes a pipe either.
+    ASSERT_TRUE (child.start (juce::StringArray { "sh", "-c", "exec \"$0\" \"$@\" > \"" + log.getFullPathName() + "\" 2>&1", self,
+                                                  "--gtest_also_run_disabled_tests",
+                                                  "--gtest_filter=Vst3Host.DISABLED_RestoresADamagedStateWithItsEditorOpen" },
+                              0));
+    // Bounded: a frozen message thread never ends the process by itself.
+    const auto finished = child.waitForProcessToFinish (180000);
+    if (! finished)
+        child.kill();
+    const auto output = log.loadFileAsString();
+    ASSERT_TRUE (finished) << "the plug-in stopped answering after the damaged state:\n" << output;
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
 }

@@ -5,6 +5,7 @@
 #include "tests/support/CrashedWrites.h"
 #include "tests/support/HostEdits.h"
 
+#include "model/parameters/MacroProcessorParameter.h"
 
 #include <cmath>
 #include <tuple>
@@ -137,6 +138,38 @@ TEST_F (Manager, TheSynthFollowsEachStepAndEveryoneElseHearsTheOutcomeOnce)
     const auto saved = host.manager.copyParameterState();
     EXPECT_NEAR (static_cast<double> (saved.getChildWithProperty ("id", "NoiseMix")["value"]),
                  host.plain ("NoiseMix"), 1e-6);
+}
+
+// A damaged or hand-edited patch, chosen in the library as the browser does: every value
+// that is not a finite number gives its parameter the default, whatever the parameter held
+// before, and a macro mapping's amount that is not one is 0.
+TEST_F (Manager, ValuesThatAreNotFiniteNumbersLoadAsDefaults)
+{
+    ManagerHost host;
+    for (auto* parameter : host.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+
+    const char* const damaged[] = { "nan", "-nan", "inf", "-inf" };
+    auto patch = makePatch ("Damaged");
+    auto values = patch.getChildWithName (ids::parameterData);
+    values.removeAllChildren (nullptr);
+    int i = 0;
+    for (const auto& child : host.parameters.state)
+        values.appendChild (juce::ValueTree ("PARAM", { { "id", child["id"] }, { "value", damaged[i++ % 4] } }), nullptr);
+    auto macros = host.macroManager.createMacroDataTree();
+    macros.getChildWithName ("macro1").appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", "nan" } }), nullptr);
+    patch.appendChild (macros, nullptr);
+    const auto file = writePatch (userPatchFolder(), patch);
+    host.manager.refreshLibrary (nullptr);
+
+    host.manager.selectInLibrary (file.getFullPathName());
+    ASSERT_EQ (host.manager.getCurrentPatchName(), "Damaged");
+
+    for (auto* parameter : host.getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
+    auto* macro1 = dynamic_cast<tessel::MacroProcessorParameter*> (host.parameters.getParameter ("macro1"));
+    ASSERT_NE (macro1, nullptr);
+    EXPECT_EQ (macro1->getMappingAmount ("FilterFreq"), 0.0f);
 }
 
 TEST_F (Manager, APatchWithoutFilterTypeSetsItToItsLowestAndLockedGroupsKeepTheirValues)
