@@ -7,6 +7,7 @@
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "tests/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/HostEdits.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Last: the X11 headers define macros that other headers must not see.
+#include "tests/support/XPointer.h"
 
 namespace
 {
@@ -505,9 +510,6 @@ TEST (Vst3HostProcesses, LoadScanAndUnloadInParallelProcesses)
 //==============================================================================
 // The editor as a musician works it inside a host: in a host's window on the virtual display,
 // clicked through the display's pointer.
-
-#include "tests/support/HostEdits.h"
-#include "tests/support/XPointer.h"
 
 namespace
 {
