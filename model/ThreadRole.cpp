@@ -22,6 +22,13 @@ namespace
 
     bool askFramework() noexcept
     {
+        // The framework's exact answer takes the message manager's mutex. Its lock-free
+        // answer is "the message thread, or a thread holding the message manager's lock":
+        // a "no" there is final, so a thread that is neither (a host's audio thread
+        // automating before its first block) never reaches the mutex.
+        if (! juce::MessageManager::existsAndIsLockedByCurrentThread())
+            return false;
+
         if (! juce::MessageManager::existsAndIsCurrentThread())
             return false;
 

@@ -9,13 +9,14 @@
 // own thread-local record answers, with no lock and no allocation. Every other thread
 // still asks the framework: the message thread may move (a plug-in's message thread is
 // handed to the host's event loop while an editor is open), and only the framework knows
-// where it is now.
+// where it is now. It asks the lock-free question first ("the message thread, or holding
+// its lock?"), whose "no" is final, so a thread that is neither (a host's audio thread
+// automating before its first block) never takes the message manager's mutex.
 //
 // An audio thread learns whether it is the message thread at its first block (an offline
 // render may run blocks on the message thread). Only the thread last confirmed as the
 // message thread can be it, so any other thread learns "no" by comparing ids, without
-// asking the framework. The synth asks once when it is built on the message thread, so
-// a host's audio thread never asks.
+// asking the framework. The synth asks once when it is built on the message thread.
 
 namespace tessel::ThreadRole
 {

@@ -3,6 +3,8 @@
 #include "model/parameters/MacroProcessorParameter.h"
 #include "model/parameterset/ParameterSet.h"
 
+#include <cmath>
+
 namespace tessel
 {
 MacroManager::MacroManager (juce::AudioProcessorValueTreeState& tree)
@@ -37,8 +39,16 @@ void MacroManager::applyMacroData (const juce::ValueTree& macroData, const juce:
     if (source == mappings)
         return;
 
+    // An amount that is not a finite number (a damaged patch or host state) is a mapping's
+    // default amount, 0.
+    auto checked = source.createCopy();
+    for (auto mapping : checked)
+        if (mapping.hasProperty (MacroProcessorParameter::amountProperty)
+            && ! std::isfinite (static_cast<double> (mapping[MacroProcessorParameter::amountProperty])))
+            mapping.setProperty (MacroProcessorParameter::amountProperty, 0, nullptr);
+
     mappings.removeAllChildren (macro->getUndoManager());
-    mappings.copyPropertiesAndChildrenFrom (source, macro->getUndoManager());
+    mappings.copyPropertiesAndChildrenFrom (checked, macro->getUndoManager());
 }
 
 void MacroManager::copyMacroProperties (const juce::ValueTree& tree)

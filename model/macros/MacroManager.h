@@ -29,6 +29,7 @@ public:
 
     // When the tree has a child typed by the identifier, that macro's mappings are replaced
     // by the child's properties and children (undoable); otherwise the macro is left alone.
+    // An amount that is not a finite number becomes 0.
     void applyMacroData (const juce::ValueTree& macroData, const juce::String& macroIdentifier);
 
     // Macro i takes the properties of the tree's child i (all removed when there is no such

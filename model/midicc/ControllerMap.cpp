@@ -4,6 +4,16 @@
 
 namespace tessel
 {
+int ControllerMap::controllerOf (const juce::var& cc) noexcept
+{
+    if (cc.isVoid())
+        return -1;
+
+    // Compared as a number first: converting a NaN or a huge number to int is undefined.
+    const auto number = static_cast<double> (cc);
+    return number >= 0.0 && number < numControllers ? static_cast<int> (number) : -1;
+}
+
 std::shared_ptr<const ControllerMap> ControllerMap::build (const juce::ValueTree& state,
                                                            juce::AudioProcessorValueTreeState& parameterTree)
 {
@@ -16,13 +26,9 @@ std::shared_ptr<const ControllerMap> ControllerMap::build (const juce::ValueTree
     std::vector<Mapping> mappings;
     for (const auto& child : state)
     {
-        const auto& cc = child.getProperty (settings::ids::ccController);
-        if (cc.isVoid())
-            continue;
-
-        const int controller = (int) cc;
+        const int controller = controllerOf (child.getProperty (settings::ids::ccController));
         auto* parameter = parameterTree.getParameter (child.getProperty (settings::ids::id).toString());
-        if (parameter != nullptr && juce::isPositiveAndBelow (controller, numControllers))
+        if (parameter != nullptr && controller >= 0)
             mappings.push_back ({ controller, parameter });
     }
 

@@ -17,6 +17,10 @@ struct ControllerMap
 {
     static constexpr int numControllers = 128;
 
+    // A mapping's "cc" as a controller number 0..127, or -1 when it is none (missing, not
+    // a number, not finite, out of range: a damaged settings or mapping file).
+    static int controllerOf (const juce::var& cc) noexcept;
+
     // Mappings whose "cc" is not a controller number (0..127) or whose "id" names no
     // parameter of the tree are left out.
     static std::shared_ptr<const ControllerMap> build (const juce::ValueTree& state,

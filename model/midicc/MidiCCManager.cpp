@@ -153,7 +153,7 @@ void MidiCCManager::removeAllMappings()
 int MidiCCManager::getMappedCC (const juce::String& parameterIdentifier) const
 {
     const auto mapping = findMapping (parameterIdentifier);
-    return mapping.isValid() ? (int) mapping.getProperty (ids::ccController) : -1;
+    return mapping.isValid() ? ControllerMap::controllerOf (mapping.getProperty (ids::ccController)) : -1;
 }
 
 void MidiCCManager::handleControllerMessage (int, int controller, int value)
@@ -238,7 +238,7 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (property == ids::ccController)
     {
         const auto identifier = tree.getProperty (ids::id).toString();
-        const int controller = tree.getProperty (ids::ccController);
+        const int controller = ControllerMap::controllerOf (tree.getProperty (ids::ccController));
         listeners.call ([&identifier, controller] (Listener& l) { l.mappingChanged (identifier, controller); });
     }
 }
@@ -250,7 +250,7 @@ void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
 
     publishMappings();
     const auto identifier = child.getProperty (ids::id).toString();
-    const int controller = child.getProperty (ids::ccController);
+    const int controller = ControllerMap::controllerOf (child.getProperty (ids::ccController));
     listeners.call ([&identifier, controller] (Listener& l) { l.mappingAdded (identifier, controller); });
 }
 

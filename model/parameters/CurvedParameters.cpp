@@ -1,5 +1,6 @@
 #include "model/parameters/CurvedParameters.h"
 
+#include "model/parameters/ParameterAnnouncements.h"
 #include "model/parameters/ParameterCurves.h"
 
 #include <algorithm>
@@ -98,10 +99,9 @@ void ModalFloatParameter::setMode (int mode)
         return;
     defaultValue = displays[(std::size_t) chosen].range.convertFrom0to1 (0.5f);
 
-    // The framework's listeners hear of it here, on the thread that changed the mode, and
-    // read the new texts already; displays attached to the parameter re-read range, unit
-    // and format when the change message reaches them on the message thread.
-    sendValueChangedMessageToListeners (getValueForHost());
+    // Texts, unit and range follow at once on every thread; listeners hear of it on the
+    // message thread (at once when the change is made there), since telling them takes
+    // the framework's listener locks.
     modeChanged.store (true);
     refreshDisplay();
 }
@@ -118,8 +118,13 @@ const juce::NormalisableRange<float>* ModalFloatParameter::fixedRange() const no
 
 void ModalFloatParameter::applyDisplayChange()
 {
-    if (modeChanged.exchange (false))
-        sendChangeMessage();
+    if (! modeChanged.exchange (false))
+        return;
+
+    // The value stays; the host and the value displays re-read its text, the attached
+    // controls its range, unit and format.
+    tessel::ParameterAnnouncements::announce (*this);
+    sendChangeMessage();
 }
 
 float ModalFloatParameter::plainIn (const ModeDisplay& display, float normalised) noexcept

@@ -66,10 +66,11 @@ public:
     virtual float convertToPlain (float normalised) const;
 
     // Selects a mode record; the normalised value stays. Any thread, without a lock or an
-    // allocation of its own: range, unit, formats and widest text follow at once, then the
-    // parameter's listeners are notified on this thread; the change message that attached
-    // displays listen to is sent on the message thread. Selecting the current mode again
-    // does nothing.
+    // allocation: range, unit, formats and widest text follow at once; the parameter's
+    // listeners (the host among them) hear its value, and attached displays get the change
+    // message, on the message thread (at once when called there; not while a patch load
+    // holds announcements, since the load announces every parameter when it ends).
+    // Selecting the current mode again does nothing.
     void setMode (int mode);
     int getMode() const noexcept      { return modeIndex.load(); }
     int getModeCount() const noexcept { return modeCount; }

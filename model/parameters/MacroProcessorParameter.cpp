@@ -1,5 +1,6 @@
 #include "model/parameters/MacroProcessorParameter.h"
 
+#include "model/parameters/ParameterAnnouncements.h"
 #include "model/parameters/ParameterText.h"
 
 namespace tessel
@@ -104,7 +105,7 @@ void MacroProcessorParameter::valueTreeRedirected (juce::ValueTree&)
 
 void MacroProcessorParameter::reannounceValue()
 {
-    sendValueChangedMessageToListeners (convertTo0to1 (get()));
+    ParameterAnnouncements::announce (*this);
 }
 }
 

@@ -11,7 +11,8 @@
 // engine-side macro publishes its own snapshot of it.
 //
 // Whenever a mapping's properties change the macro re-announces its value to its
-// listeners, so the engine side re-applies the macro with the new amounts.
+// listeners, so the engine side re-applies the macro with the new amounts. A patch load
+// holds these back: it announces every parameter once when it is done.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -12,6 +12,7 @@
 #include "model/macros/MacroManager.h"
 #include "model/parameters/ZentrovaParameter.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tessel::upb
@@ -213,6 +214,10 @@ void PatchManager::setParameterValue (const juce::String& parameterID, float val
     auto* parameter = parameterTree.getParameter (parameterID);
     if (parameter == nullptr)
         return;
+
+    // A damaged or hand-edited patch's "nan" or "inf" gives the parameter its default.
+    if (! std::isfinite (value))
+        value = parameter->convertFrom0to1 (parameter->getDefaultValue());
 
     auto stored = parameterTree.getParameterAsValue (parameterID);
     if (static_cast<double> (stored.getValue()) == static_cast<double> (value))

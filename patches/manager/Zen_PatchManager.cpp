@@ -5,8 +5,11 @@
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
+#include "model/parameters/ParameterAnnouncements.h"
 #include "model/settings/Settings.h"
 #include "model/tree/Zen_ValueTreeState.h"
+
+#include <cmath>
 
 namespace
 {
@@ -18,13 +21,19 @@ const juce::Identifier storedValueProperty { "value" };
 const char* const parametersSetFirst[] = { "AuxModDestination", "FilterType" };
 
 // A patch's value, snapped to the parameter's range, goes through the parameter's own
-// setter (which a locked group ignores); the listeners hear the value the parameter then
-// holds, so the parameter tree, the controls, the host and the engine agree with it.
+// setter (which a locked group ignores). A value that is not a finite number (a damaged
+// or hand-edited file: "nan", "inf") gives the parameter its default.
 void setFromPatch (juce::RangedAudioParameter& parameter, const juce::var& value)
 {
+    const auto number = static_cast<double> (value);
+    if (! std::isfinite (number))
+    {
+        parameter.setValue (parameter.getDefaultValue());
+        return;
+    }
+
     const auto& range = parameter.getNormalisableRange();
-    parameter.setValue (range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (value))));
-    parameter.sendValueChangedMessageToListeners (parameter.getValue());
+    parameter.setValue (range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (number))));
 }
 }
 
@@ -62,10 +71,26 @@ void Zen_PatchManager::applyMacroData (const juce::ValueTree& patch)
         valueTreeState->loadChords (chords);
 }
 
+void Zen_PatchManager::tellSynth (const juce::AudioProcessorParameter& parameter)
+{
+    if (synth != nullptr)
+        synth->parameterValueChanged (parameter.getParameterIndex(), parameter.getValue());
+}
+
+void Zen_PatchManager::announceEveryParameter()
+{
+    for (const auto& child : valueTreeState->state)
+        if (auto* parameter = valueTreeState->getParameter (child[ids::id].toString()))
+            tessel::ParameterAnnouncements::announceOutcome (*parameter);
+}
+
 void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
 {
     if (isUndoingOrRedoing())
         return;
+
+    // The synth follows every step; everyone else hears the outcome.
+    const tessel::ParameterAnnouncements::Hold hold;
 
     // Every parameter of the instrument back to its default (the macros keep theirs).
     for (const auto& child : valueTreeState->state)
@@ -73,13 +98,18 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
         if (auto* parameter = dynamic_cast<ZentrovaParameter*> (valueTreeState->getParameter (child[ids::id].toString())))
         {
             parameter->setValue (parameter->getDefaultValue());
-            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+            tellSynth (*parameter);
         }
     }
 
     for (const char* identifier : parametersSetFirst)
+    {
         if (auto* parameter = valueTreeState->getParameter (identifier))
+        {
             setFromPatch (*parameter, parameterData.getChildWithProperty (ids::id, identifier).getProperty (storedValueProperty, 0));
+            tellSynth (*parameter);
+        }
+    }
 
     for (const auto& child : parameterData)
     {
@@ -89,7 +119,11 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
         if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter); own != nullptr && ! own->loadsFromPatch)
             continue;
         setFromPatch (*parameter, child[storedValueProperty]);
+        tellSynth (*parameter);
     }
+
+    if (hold.isOutermost())
+        announceEveryParameter();
 }
 
 void Zen_PatchManager::applyPatch (juce::ValueTree patch)
@@ -100,6 +134,8 @@ void Zen_PatchManager::applyPatch (juce::ValueTree patch)
 
     if (patch.isValid() && ! isUndoingOrRedoing())
     {
+        const tessel::ParameterAnnouncements::Hold hold;
+
         valueTreeState->clearChordMemory();
         applyMacroData (patch);
         applyParameterData (patch.getChildWithName (ids::parameterData));
@@ -107,6 +143,9 @@ void Zen_PatchManager::applyPatch (juce::ValueTree patch)
         if (const auto tableData = patch.getChildWithName (ids::wavetableData); tableData.isValid() && tables != nullptr)
             for (int i = 0; i < juce::jmin (tableData.getNumChildren(), tessel::TableSet::numTables); ++i)
                 tables->getTable (i)->setState (tableData.getChild (i).createCopy());
+
+        if (hold.isOutermost())
+            announceEveryParameter();
     }
 
     if (path.isNotEmpty() && tessel::upb::fileFromPath (path).existsAsFile())

@@ -8,7 +8,13 @@
 // Every patch load, save and host-state restore goes through here. A load sets every
 // parameter of the instrument back to its default first, so a patch that lacks a
 // parameter leaves it at its default; parameters of a locked group keep their values,
-// and "PitchBend" and "ModWheelInput" never take a patch's value.
+// and "PitchBend" and "ModWheelInput" never take a patch's value. A value that is not a
+// finite number gives the parameter its default.
+//
+// The synth hears each of these steps as it happens, so the sound is built as the steps
+// say. Every other listener of the parameters, the host first of all, hears only the
+// outcome, once per parameter, when the load is done (ParameterAnnouncements): a host never
+// takes a default for the patch's value.
 //
 // Threads as the base; importLegacyPatches runs on the progress alert's worker.
 
@@ -32,7 +38,8 @@ public:
     void addStateToPatch (juce::ValueTree& patch, juce::ValueTree& inputMetadata) override;
     // The base's macros, then the patch's "chords" (a patch without them keeps the chord).
     void applyMacroData (const juce::ValueTree& patch) override;
-    // Defaults first, then "AuxModDestination" and "FilterType", then the patch's values.
+    // Defaults first, then "AuxModDestination" and "FilterType", then the patch's values;
+    // the outcome is announced when no enclosing load announces it.
     void applyParameterData (juce::ValueTree parameterData) override;
     // A patch file's tree or a whole host state ("STATE"): chords (cleared unless locked),
     // macros, parameters, tables.
@@ -50,7 +57,13 @@ public:
     Zen_ValueTreeState* valueTreeState;
     // Set by the processor once the engine's voice exists, before any patch is applied.
     tessel::TableSet* tables = nullptr;
+    // Set by the processor: the synth, as the listener of the parameters that it is.
+    juce::AudioProcessorParameter::Listener* synth = nullptr;
 
 private:
+    void tellSynth (const juce::AudioProcessorParameter& parameter);
+    // Every parameter of the tree, once, with the value it holds now.
+    void announceEveryParameter();
+
     JUCE_DECLARE_NON_COPYABLE (Zen_PatchManager)
 };

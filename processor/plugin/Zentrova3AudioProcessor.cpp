@@ -20,6 +20,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
       patchManager (parameters)
 {
     patchManager.macroManager = &macroManager;
+    patchManager.synth = &synth;
 
     if (! patchManager.listeners.contains (&synth))
         patchManager.listeners.add (&synth);
@@ -54,6 +55,7 @@ Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
 {
     take();   // held until the last member is gone
     saveUserSettings();
+    patchManager.synth = nullptr;
     patchManager.listeners.remove (&synth);
     perInstanceSettings.removeListener (&synth.getEffects());
 }

@@ -7,6 +7,7 @@
 #include "model/parameters/CurvedParameters.h"
 #include "model/parameters/FloatParameters.h"
 #include "model/parameters/LogParameters.h"
+#include "model/parameters/ParameterAnnouncements.h"
 #include "model/tree/Zen_ValueTreeState.h"
 
 #include <algorithm>
@@ -109,9 +110,12 @@ void ZentrovaSynth::parameterValueChanged (int parameterIndex, float)
         return;   // the host's macro parameters reach the engine through the macros
 
     // A value the audio thread set has reached the engine already: its delivery on the
-    // message thread is for everyone else.
+    // message thread is for everyone else. So has a patch's: the patch manager told the
+    // synth each step of the load, and the outcome it announces is for everyone else.
     const auto row = rowForCallingThread();
     if (row == MessageThreadRow && delivery.isDelivering (parameterIndex))
+        return;
+    if (tessel::ParameterAnnouncements::isAnnouncingOutcome (parameterIndex))
         return;
     const auto value = eventValueOf (*p);
     const int index = p->getIndex();

@@ -206,9 +206,9 @@ namespace
 }
 
 // A mode change on the engine's thread shows at once (a host reading texts there reads
-// the new unit) and tells the framework's listeners there; the change message that
-// attached displays wait for arrives on the message thread.
-TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadShowAtOnceAndReachDisplaysThere)
+// the new unit); the framework's listeners, whose calls take the framework's listener
+// locks, hear of it on the message thread, as do the attached displays.
+TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadShowAtOnceAndReachListenersThere)
 {
     using ParameterSet::amountModes;
     Zen_AuxModParameter amount (119, testNames, true, amountModes, ParameterSet::numAmountModes);
@@ -237,12 +237,13 @@ TEST (ModalFloatParameter, ModeChangesOffTheMessageThreadShowAtOnceAndReachDispl
     EXPECT_EQ (labelText (amount), "semitones");
     EXPECT_EQ (textAt (amount, 0.75f), "12.00");
     EXPECT_FLOAT_EQ (amount.getEngineValue().f, 0.5f);
-    EXPECT_EQ (listener.calls, 1);
-    EXPECT_EQ (listener.thread, engineThread);
-    EXPECT_FLOAT_EQ (listener.heard, 0.75f);   // the value itself did not move
+    EXPECT_EQ (listener.calls, 0);
 
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return displays.calls > 0; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return displays.calls > 0 && listener.calls > 0; }));
     EXPECT_TRUE (displays.onMessageThread);
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_NE (listener.thread, engineThread);
+    EXPECT_FLOAT_EQ (listener.heard, 0.75f);   // the value itself did not move
     amount.removeChangeListener (&displays);
     amount.removeListener (&listener);
 }

@@ -3,8 +3,11 @@
 
 #include "patches/archive/CPTFile.h"
 #include "patches/archive/CptWriter.h"
+#include "model/parameters/MacroProcessorParameter.h"
+#include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "tests/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/HostEdits.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +17,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Last: the X11 headers define macros that other headers must not see.
+#include "tests/support/XPointer.h"
 
 namespace
 {
@@ -162,24 +169,57 @@ TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
 }
 
 
-// What a validator asks of the plug-in's units: every program list it reports names every
-// program. The framework's own host never asks (it reads programs only from a program-change
-// parameter, which a one-program plug-in does not have), so the test asks the component.
-TEST_F (Vst3Host, NamesEveryProgramInItsProgramLists)
+namespace
+{
+// The plug-in's units, as a validator asks the component for them (the framework's own host
+// reads programs only from a program-change parameter, which a one-program plug-in does not
+// have). The caller releases the interface.
+Steinberg::Vst::IUnitInfo* unitsOf (juce::AudioPluginInstance& instance)
 {
     struct ComponentOf : juce::ExtensionsVisitor
     {
         void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
         Steinberg::Vst::IComponent* component = nullptr;
     } visitor;
-    plugin->getExtensions (visitor);
-    ASSERT_NE (visitor.component, nullptr);
+    instance.getExtensions (visitor);
+    if (visitor.component == nullptr)
+        return nullptr;
 
     // The interface's identifier, spelt out: the SDK's definition lives inside the framework.
     const Steinberg::FUID unitInfoId (0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
     void* queried = nullptr;
-    ASSERT_EQ (visitor.component->queryInterface (unitInfoId.toTUID(), &queried), Steinberg::kResultOk);
-    auto* units = static_cast<Steinberg::Vst::IUnitInfo*> (queried);
+    if (visitor.component->queryInterface (unitInfoId.toTUID(), &queried) != Steinberg::kResultOk)
+        return nullptr;
+    return static_cast<Steinberg::Vst::IUnitInfo*> (queried);
+}
+
+juce::String programName (Steinberg::Vst::IUnitInfo& units, Steinberg::Vst::ProgramListID list, Steinberg::int32 program)
+{
+    Steinberg::Vst::String128 name {};
+    if (units.getProgramName (list, program, name) != Steinberg::kResultOk)
+        return {};
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+}
+
+// The name a host shows for the plug-in's current program: the patch it plays.
+juce::String currentPatchName (juce::AudioPluginInstance& instance)
+{
+    auto* units = unitsOf (instance);
+    if (units == nullptr)
+        return {};
+    Steinberg::Vst::ProgramListInfo info {};
+    const auto name = units->getProgramListInfo (0, info) == Steinberg::kResultOk ? programName (*units, info.id, 0) : juce::String();
+    units->release();
+    return name;
+}
+}
+
+// What a validator asks of the plug-in's units: every program list it reports names every
+// program.
+TEST_F (Vst3Host, NamesEveryProgramInItsProgramLists)
+{
+    auto* units = unitsOf (*plugin);
+    ASSERT_NE (units, nullptr);
 
     const auto lists = units->getProgramListCount();
     EXPECT_GE (lists, 1);
@@ -189,12 +229,7 @@ TEST_F (Vst3Host, NamesEveryProgramInItsProgramLists)
         ASSERT_EQ (units->getProgramListInfo (list, info), Steinberg::kResultOk);
         EXPECT_GE (info.programCount, 1);
         for (Steinberg::int32 program = 0; program < info.programCount; ++program)
-        {
-            Steinberg::Vst::String128 name {};
-            ASSERT_EQ (units->getProgramName (info.id, program, name), Steinberg::kResultOk);
-            const auto text = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
-            EXPECT_TRUE (text.isNotEmpty()) << "list " << list << ", program " << program;
-        }
+            EXPECT_TRUE (programName (*units, info.id, program).isNotEmpty()) << "list " << list << ", program " << program;
     }
     units->release();
 }
@@ -470,4 +505,203 @@ TEST (Vst3HostProcesses, LoadScanAndUnloadInParallelProcesses)
         EXPECT_TRUE (child->waitForProcessToFinish (300000));
         EXPECT_EQ (child->getExitCode(), 0u) << output;
     }
+}
+
+//==============================================================================
+// The editor as a musician works it inside a host: in a host's window on the virtual display,
+// clicked through the display's pointer.
+
+namespace
+{
+// The editor a host opens for the plug-in, in a window of the virtual display, and the
+// plug-in's own window inside the host's (the one it draws into and takes clicks in).
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioPluginInstance& instance)
+        : plugin (instance), editor (instance.createEditorIfNeeded()), display (XOpenDisplay (nullptr))
+    {
+        if (editor == nullptr || display == nullptr)
+            return;
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        const auto top = (Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        tessel::test::pumpUntil ([&] { window = pluginWindowBelow (top); return window != 0; }, 30000);
+    }
+
+    ~OpenEditor()
+    {
+        if (editor != nullptr)
+        {
+            plugin.editorBeingDeleted (editor.get());
+            editor.reset();
+            tessel::test::pumpFor (30);
+        }
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // The deepest mapped window of the editor's size.
+    Window pluginWindowBelow (Window top) const
+    {
+        Window found = 0;
+        tessel::test::xpointer::findBelow (display, top, [&] (Window w)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable
+                && std::abs (attributes.width - editor->getWidth()) <= 2 && std::abs (attributes.height - editor->getHeight()) <= 2)
+                found = w;
+            return false;
+        });
+        return found;
+    }
+
+    int windowWidth() const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        return attributes.width;
+    }
+
+    // The header's next-patch arrow: the editor lays its header out on a 2600-unit-wide
+    // design scaled to its width, with the arrow's centre 1681 units from the left and 36
+    // down (the patch name box is centred, 650 wide; the previous arrow, 30 wide, follows it,
+    // then 10 units, then the next arrow).
+    void clickNextPatch() const
+    {
+        const double scale = windowWidth() / 2600.0;
+        tessel::test::xpointer::click (display, window, juce::roundToInt (1681.0 * scale), juce::roundToInt (36.0 * scale));
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+// The instrument's own state inside a host's saved state of the plug-in, edited: the
+// framework's host keeps the component's bytes (the instrument's block, then the
+// framework's private data) in base64 under "IComponent".
+juce::MemoryBlock withInstrumentState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit)
+{
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return {};
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (component->getAllSubText());
+    if (bytes.getSize() < 8)
+        return {};
+
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4);
+    auto state = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) juce::jmin (bytes.getSize(), 8 + length));
+    if (state == nullptr)
+        return {};
+    edit (*state);
+
+    juce::MemoryBlock rebuilt;
+    juce::AudioProcessor::copyXmlToBinary (*state, rebuilt);
+    if (bytes.getSize() > 8 + length)
+        rebuilt.append (static_cast<const char*> (bytes.getData()) + 8 + length, bytes.getSize() - 8 - length);
+    component->deleteAllTextElements();
+    component->addTextElement (rebuilt.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*outer, result);
+    return result;
+}
+}
+
+// A musician clicks the editor's next-patch arrow while a host has the plug-in open. The
+// host hears each of the instrument's parameters once, inside a gesture, with the value
+// the parameter ends on (never a default that the patch then overrides), and its values
+// are then those of a fresh instance that loads the same patch file.
+TEST_F (Vst3Host, TheNextPatchArrowTellsTheHostEachParameterOnce)
+{
+    prepare (*plugin);
+    OpenEditor open (*plugin);
+    ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
+    const auto first = currentPatchName (*plugin);
+    ASSERT_EQ (first, "First Light");
+
+    const tessel::test::HostEdits host (*plugin);
+    open.clickNextPatch();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*plugin) != first; }, 20000)) << "the click changed no patch";
+
+    const auto file = tessel::platform::productCommonDataFolder().getChildFile ("Patches").getChildFile (currentPatchName (*plugin) + ".xml");
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto reference = std::make_unique<Zentrova3AudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    reference->patchManager.selectInLibrary (file.getFullPathName());
+    ASSERT_EQ (reference->patchManager.getCurrentPatchName(), currentPatchName (*plugin));
+
+    const auto& ours = reference->getParameters();
+    const auto& seen = plugin->getParameters();
+    int differing = 0;
+    for (int i = 0; i < ours.size(); ++i)
+    {
+        EXPECT_EQ (host.editsOf (i), std::vector<float> { seen[i]->getValue() }) << ours[i]->getName (100);
+        EXPECT_TRUE (host.editsAreInGestures (i)) << ours[i]->getName (100);
+        differing += std::abs (seen[i]->getValue() - ours[i]->getValue()) > 1e-6f ? 1 : 0;
+        EXPECT_NEAR (seen[i]->getValue(), ours[i]->getValue(), 1e-6f) << ours[i]->getName (100);
+    }
+    EXPECT_EQ (differing, 0);
+}
+
+// Run in a process of its own by the test below, which ends it if it does not finish: a
+// project whose state was damaged (no value a number) comes back while the editor is open.
+TEST_F (Vst3Host, DISABLED_RestoresADamagedStateWithItsEditorOpen)
+{
+    prepare (*plugin);
+    OpenEditor open (*plugin);
+    ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto damaged = withInstrumentState (saved, [] (juce::XmlElement& state)
+    {
+        if (auto* values = state.getChildByName ("parameter_data"))
+            for (auto* value : values->getChildIterator())
+                value->setAttribute ("value", "nan");
+    });
+    ASSERT_GT (damaged.getSize(), 0u);
+    plugin->setStateInformation (damaged.getData(), (int) damaged.getSize());
+
+    // The message loop goes on: a message posted now arrives, and so does a timer's, after
+    // the editor has had its repaints and timers.
+    bool posted = false, timed = false;
+    juce::MessageManager::callAsync ([&] { posted = true; });
+    juce::Timer::callAfterDelay (200, [&] { timed = true; });
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return posted && timed; }, 20000));
+
+    // The host reads numbers (the macros at their default, 0), and the instrument plays.
+    tessel::test::ParameterSetHost layout;
+    for (int i = 0; i < layout.getParameters().size(); ++i)
+    {
+        const auto value = plugin->getParameters()[i]->getValue();
+        const bool macro = dynamic_cast<tessel::MacroProcessorParameter*> (layout.getParameters()[i]) != nullptr;
+        EXPECT_TRUE (std::isfinite (value) && (! macro || value == 0.0f))
+            << layout.getParameters()[i]->getName (100) << ": " << value;
+    }
+    render (4, true);
+}
+
+TEST (Vst3HostProcesses, ADamagedStateLeavesTheEditorResponsive)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto log = tessel::test::isolatedRoot().getChildFile ("damaged-state.log");
+    juce::ChildProcess child;
+    // Its output goes to a file: a process that never ends never closes a pipe either.
+    ASSERT_TRUE (child.start (juce::StringArray { "sh", "-c", "exec \"$0\" \"$@\" > \"" + log.getFullPathName() + "\" 2>&1", self,
+                                                  "--gtest_also_run_disabled_tests",
+                                                  "--gtest_filter=Vst3Host.DISABLED_RestoresADamagedStateWithItsEditorOpen" },
+                              0));
+    // Bounded: a frozen message thread never ends the process by itself.
+    const auto finished = child.waitForProcessToFinish (180000);
+    if (! finished)
+        child.kill();
+    const auto output = log.loadFileAsString();
+    ASSERT_TRUE (finished) << "the plug-in stopped answering after the damaged state:\n" << output;
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
 }

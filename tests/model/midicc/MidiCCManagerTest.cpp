@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using tessel::test::ParameterSetHost;
 
 namespace
@@ -266,6 +268,35 @@ TEST_F (MidiCCManagerTest, ExportNamesTheLayoutAndSelectionReplacesMappings)
     EXPECT_EQ (manager->getMappedCC ("FilterFreq"), 74);
     EXPECT_EQ (manager->getMappedCC ("NoiseMix"), -1);
     EXPECT_TRUE (manager->isLearning());
+}
+
+// A damaged layout: a "cc" that is not a controller number (not finite, out of range, a
+// text) binds nothing.
+TEST_F (MidiCCManagerTest, ALayoutsControllerThatIsNoNumberBindsNothing)
+{
+    juce::ValueTree tree ("MIDICC");
+    tree.setProperty ("instrument", "Zentrova3", nullptr);
+    tree.setProperty ("name", "Damaged", nullptr);
+    const std::pair<const char*, juce::var> mappings[] = {
+        { "FilterQ", std::numeric_limits<double>::quiet_NaN() }, { "OscMix", std::numeric_limits<double>::infinity() },
+        { "NoiseMix", 1.0e300 }, { "FilterDrive", "nan" }, { "FilterFreq", 5 },
+    };
+    for (const auto& [id, cc] : mappings)
+        tree.appendChild (juce::ValueTree ("MAPPING", { { "id", id }, { "cc", cc } }), nullptr);
+    ASSERT_TRUE (tessel::saveGzippedValueTree (tree, mappingFolder().getChildFile ("Damaged.tscc")));
+
+    auto manager = makeManager();
+    ASSERT_EQ (manager->getLayouts().getNumChildren(), 1);
+    manager->selectMappingLayout (0);
+
+    for (const auto& [id, cc] : mappings)
+        EXPECT_EQ (manager->getMappedCC (id), juce::String (id) == "FilterFreq" ? 5 : -1) << id;
+
+    const float drive = host.get ("FilterDrive").getValue();
+    for (int controller = 0; controller < 128; ++controller)
+        if (controller != 5)
+            manager->handleControllerMessage (1, controller, 127);
+    EXPECT_EQ (host.get ("FilterDrive").getValue(), drive);
 }
 
 TEST_F (MidiCCManagerTest, MappingsSurviveAManagerRebuiltOverTheSettingsFile)

@@ -3,26 +3,33 @@
 
 #include "tests/patches/manager/ManagerTestSupport.h"
 #include "tests/support/CrashedWrites.h"
+#include "tests/support/HostEdits.h"
+
+#include "model/parameters/MacroProcessorParameter.h"
 
 #include <cmath>
+#include <tuple>
 
 using namespace tessel::test::manager;
 
 namespace
 {
-// Writes down every parameter change as (identifier, normalised value).
+// Writes down every parameter change it hears as (identifier, normalised value): as a
+// listener of every parameter, or, handed to the manager, as the synth.
 struct OrderRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit OrderRecorder (juce::AudioProcessor& p) : processor (p)
+    explicit OrderRecorder (juce::AudioProcessor& p, bool listenToParameters = true) : processor (p), listening (listenToParameters)
     {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
+        if (listening)
+            for (auto* parameter : processor.getParameters())
+                parameter->addListener (this);
     }
 
     ~OrderRecorder() override
     {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
+        if (listening)
+            for (auto* parameter : processor.getParameters())
+                parameter->removeListener (this);
     }
 
     void parameterValueChanged (int index, float value) override
@@ -33,6 +40,7 @@ struct OrderRecorder : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool) override {}
 
     juce::AudioProcessor& processor;
+    const bool listening;
     std::vector<std::pair<juce::String, float>> heard;
 };
 
@@ -58,7 +66,11 @@ juce::StringArray childTypes (const juce::ValueTree& tree)
 }
 }
 
-TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
+// The synth follows the load step by step: every parameter of the instrument at its
+// default, then the two that change others' ranges, then the patch in its order. Every
+// other listener, and a host through its wrapper, hears each parameter once, with its
+// final value, inside a gesture.
+TEST_F (Manager, TheSynthFollowsEachStepAndEveryoneElseHearsTheOutcomeOnce)
 {
     ManagerHost host;
     host.manager.setParameterValue ("NoiseMix", 80.0f);
@@ -67,19 +79,21 @@ TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
     const auto data = parameterData ({ { "FilterFreq", 1000.0 }, { "OscMix", 30.0 }, { "FilterType", 2.0 },
                                        { "PitchBend", 100.0 }, { "AuxModDestination", 3.0 }, { "macro2", 0.5 } });
 
-    OrderRecorder recorder (host);
+    OrderRecorder synth (host, false);
+    host.manager.synth = &synth;
+    OrderRecorder listener (host);
+    const tessel::test::HostEdits wrapper (host);
     host.manager.applyParameterData (data);
 
-    // First every parameter of the instrument at its default, in the tree's order.
     size_t i = 0;
     for (const auto& child : host.parameters.state)
     {
         auto* parameter = dynamic_cast<ZentrovaParameter*> (host.parameters.getParameter (child["id"].toString()));
         if (parameter == nullptr)
             continue;
-        ASSERT_LT (i, recorder.heard.size());
-        EXPECT_EQ (recorder.heard[i].first, parameter->paramID) << i;
-        EXPECT_EQ (recorder.heard[i].second, parameter->getDefaultValue()) << parameter->paramID;
+        ASSERT_LT (i, synth.heard.size());
+        EXPECT_EQ (synth.heard[i].first, parameter->paramID) << i;
+        EXPECT_EQ (synth.heard[i].second, parameter->getDefaultValue()) << parameter->paramID;
         ++i;
     }
 
@@ -96,8 +110,25 @@ TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
         { "AuxModDestination", normalised ("AuxModDestination", 3.0) },
         { "macro2", 0.5f },
     };
-    const std::vector<std::pair<juce::String, float>> afterDefaults (recorder.heard.begin() + (long) i, recorder.heard.end());
+    const std::vector<std::pair<juce::String, float>> afterDefaults (synth.heard.begin() + (long) i, synth.heard.end());
     EXPECT_EQ (afterDefaults, rest);
+
+    // The outcome, in the tree's order, once per parameter, each edit a gesture of its own.
+    std::vector<std::pair<juce::String, float>> outcome;
+    std::vector<std::tuple<int, int, float>> gestures, heardByWrapper;
+    using Event = tessel::test::HostEdits::Event;
+    for (const auto& child : host.parameters.state)
+    {
+        const auto* parameter = host.parameters.getParameter (child["id"].toString());
+        outcome.emplace_back (parameter->paramID, parameter->getValue());
+        const int index = parameter->getParameterIndex();
+        gestures.insert (gestures.end(), { { Event::begin, index, 0.0f }, { Event::edit, index, parameter->getValue() },
+                                           { Event::end, index, 0.0f } });
+    }
+    for (const auto& e : wrapper.events())
+        heardByWrapper.emplace_back (e.kind, e.index, e.value);
+    EXPECT_EQ (listener.heard, outcome);
+    EXPECT_EQ (heardByWrapper, gestures);
 
     // What the patch lacks is at its default; the pitch bend ignores the patch.
     EXPECT_EQ (host.plain ("NoiseMix"), host.parameter ("NoiseMix").convertFrom0to1 (host.parameter ("NoiseMix").getDefaultValue()));
@@ -107,6 +138,38 @@ TEST_F (Manager, ParametersGoToDefaultsThenTheTwoFirstThenThePatchInOrder)
     const auto saved = host.manager.copyParameterState();
     EXPECT_NEAR (static_cast<double> (saved.getChildWithProperty ("id", "NoiseMix")["value"]),
                  host.plain ("NoiseMix"), 1e-6);
+}
+
+// A damaged or hand-edited patch, chosen in the library as the browser does: every value
+// that is not a finite number gives its parameter the default, whatever the parameter held
+// before, and a macro mapping's amount that is not one is 0.
+TEST_F (Manager, ValuesThatAreNotFiniteNumbersLoadAsDefaults)
+{
+    ManagerHost host;
+    for (auto* parameter : host.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+
+    const char* const damaged[] = { "nan", "-nan", "inf", "-inf" };
+    auto patch = makePatch ("Damaged");
+    auto values = patch.getChildWithName (ids::parameterData);
+    values.removeAllChildren (nullptr);
+    int i = 0;
+    for (const auto& child : host.parameters.state)
+        values.appendChild (juce::ValueTree ("PARAM", { { "id", child["id"] }, { "value", damaged[i++ % 4] } }), nullptr);
+    auto macros = host.macroManager.createMacroDataTree();
+    macros.getChildWithName ("macro1").appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", "nan" } }), nullptr);
+    patch.appendChild (macros, nullptr);
+    const auto file = writePatch (userPatchFolder(), patch);
+    host.manager.refreshLibrary (nullptr);
+
+    host.manager.selectInLibrary (file.getFullPathName());
+    ASSERT_EQ (host.manager.getCurrentPatchName(), "Damaged");
+
+    for (auto* parameter : host.getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
+    auto* macro1 = dynamic_cast<tessel::MacroProcessorParameter*> (host.parameters.getParameter ("macro1"));
+    ASSERT_NE (macro1, nullptr);
+    EXPECT_EQ (macro1->getMappingAmount ("FilterFreq"), 0.0f);
 }
 
 TEST_F (Manager, APatchWithoutFilterTypeSetsItToItsLowestAndLockedGroupsKeepTheirValues)

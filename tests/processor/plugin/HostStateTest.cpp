@@ -199,6 +199,30 @@ TEST_F (HostState, BadBlocksChangeNothing)
     }
 }
 
+// A host's project whose state was damaged: every stored value that is not a finite
+// number gives its parameter the default, and a macro mapping's such amount is 0.
+TEST_F (HostState, ValuesThatAreNotFiniteNumbersRestoreAsDefaults)
+{
+    auto processor = createProcessor();
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+
+    auto tree = stateTree (saveState (*processor));
+    const char* const damaged[] = { "nan", "inf", "-inf", "-nan" };
+    int i = 0;
+    for (auto child : tree.getChildWithName ("parameter_data"))
+        child.setProperty ("value", damaged[i++ % 4], nullptr);
+    tree.getChildWithName ("macro_data").getChildWithName ("macro2")
+        .appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", "nan" } }), nullptr);
+
+    restoreState (*processor, blockFromTree (tree));
+    for (auto* parameter : processor->getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
+    const auto mapping = stateTree (saveState (*processor)).getChildWithName ("macro_data").getChildWithName ("macro2").getChild (0);
+    EXPECT_EQ (mapping["id"].toString(), "FilterFreq");
+    EXPECT_EQ (static_cast<double> (mapping["amount"]), 0.0);
+}
+
 TEST_F (HostState, LowerCaseRootIsAccepted)
 {
     auto original = createProcessor();

@@ -4,7 +4,9 @@
 
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/HostEdits.h"
 
+#include "model/parameters/CurvedParameters.h"
 #include "patches/patchfile/PatchIds.h"
 #include "testkit/ParameterLayoutHost.h"
 #include "platform/Folders.h"
@@ -156,4 +158,42 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
             EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0);
         }
     }
+}
+
+// A patch chosen in the library, as the browser and the editor's arrows choose one: the
+// load resets every parameter, its macros' mappings change and the aux amounts switch
+// modes on the way, yet a host (through the framework's wrapper, a listener of the
+// processor) hears every parameter once, with the value it ends on, inside a gesture.
+TEST_F (PatchManagerInProcessor, APatchChangeTellsTheHostEachParameterOnceWithItsFinalValue)
+{
+    auto processor = createProcessor();
+    ASSERT_EQ (processor->patchManager.getCurrentPatchName(), "First Light");
+
+    auto patch = juce::ValueTree::fromXml (*juce::parseXML (factory.getChildFile ("First Light.xml")));
+    patch.getChildWithName (ids::metadata).setProperty (ids::name, "Wide", nullptr);
+    auto values = patch.getChildWithName (ids::parameterData);
+    auto destination = values.getChildWithProperty ("id", "AuxModDestination");
+    destination.setProperty ("value", ((int) destination["value"] + 3) % 9, nullptr);
+    values.getChildWithProperty ("id", "AuxModAmount").setProperty ("value", 0.3, nullptr);
+    values.getChildWithProperty ("id", "macro1").setProperty ("value", 0.8, nullptr);
+    auto mapping = patch.getChildWithName (ids::macroData).getChildWithName ("macro1").getChild (0);
+    ASSERT_TRUE (mapping.isValid());
+    mapping.setProperty ("amount", 0.1, nullptr);
+    const auto file = userPatchFolder().getChildFile ("Wide.xml");
+    ASSERT_TRUE (file.replaceWithText (patch.toXmlString()));
+    processor->patchManager.refreshLibrary (nullptr);
+
+    const tessel::test::HostEdits host (*processor);
+    const int modeBefore = dynamic_cast<ModalFloatParameter&> (*processor->parameters.getParameter ("AuxModAmount")).getMode();
+    processor->patchManager.selectInLibrary (file.getFullPathName());
+    ASSERT_EQ (processor->patchManager.getCurrentPatchName(), "Wide");
+    ASSERT_NE (dynamic_cast<ModalFloatParameter&> (*processor->parameters.getParameter ("AuxModAmount")).getMode(), modeBefore);
+
+    const auto& parameters = processor->getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        EXPECT_EQ (host.editsOf (i), std::vector<float> { parameters[i]->getValue() }) << parameters[i]->getName (100);
+        EXPECT_TRUE (host.editsAreInGestures (i)) << parameters[i]->getName (100);
+    }
+    EXPECT_NEAR (plainValue (*processor, "macro1"), 0.8f, 1e-6f);
 }

@@ -1,9 +1,11 @@
 // The audio thread takes no lock of ours: a real block thread plays the host's notes,
 // pedal, bend, controllers and program changes and automates parameters the way a host
-// does, while the message thread plays the on-screen keyboard and watches the keys. Every
-// mutex the audio thread locks is recorded; only the framework's own may appear: the
-// synthesiser's render lock and the automated parameters' listener locks (the parameter's
-// and the parameter tree adapter's).
+// does, from its very first block, while the message thread plays the on-screen keyboard
+// and watches the keys. Every mutex the audio thread locks is recorded; only the
+// framework's own may appear: the synthesiser's render lock and the listener locks that
+// the framework's setValueNotifyingHost takes for the automated parameter itself (the
+// parameter's and the parameter tree adapter's) before our listeners run. Parameters that
+// follow an automated one (an amount whose mode follows its destination) take none.
 
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 #include "tests/support/AudioBlockThread.h"
@@ -87,12 +89,15 @@ TEST_F (ProcessorLocks, AudioThreadTakesOnlyTheFrameworksLocksWhileTheScreenKeyb
     processor->midiCCManager.setLearnTarget ("FilterQ");
     processor->midiCCManager.assignMapping (74);
 
-    // Host automation: an engine parameter, one with dependants (whose display follows on
-    // the message thread), and a macro; each is also watched by a display's listener.
+    // Host automation: an engine parameter, parameters with dependants (an LFO rate's sync,
+    // the aux amounts' modes, a modulation amount's mode), and a macro; each, and one
+    // dependant, is also watched by a display's listener.
     std::vector<juce::RangedAudioParameter*> automated;
-    for (const auto* identifier : { "FilterFreq", "LFO1Sync", "macro1" })
+    for (const auto* identifier : { "FilterFreq", "LFO1Sync", "AuxModDestination", "ModWheelDest", "macro1" })
         automated.push_back (processor->parameters.getParameter (identifier));
     ASSERT_EQ (std::count (automated.begin(), automated.end(), nullptr), 0);
+    auto* dependant = processor->parameters.getParameter ("AuxModAmount");
+    ASSERT_NE (dependant, nullptr);
 
     std::set<const void*> allowed { &processor->synth.getRenderLock() };
     for (auto* parameter : automated)
@@ -103,7 +108,9 @@ TEST_F (ProcessorLocks, AudioThreadTakesOnlyTheFrameworksLocksWhileTheScreenKeyb
     }
 
     std::vector<std::unique_ptr<tessel::AsyncAudioParameterListener>> displays;
-    for (auto* parameter : automated)
+    auto watched = automated;
+    watched.push_back (dependant);
+    for (auto* parameter : watched)
     {
         displays.push_back (std::make_unique<tessel::AsyncAudioParameterListener>());
         displays.back()->attachToParameter (parameter, [] (float) {}, false);
@@ -132,14 +139,6 @@ TEST_F (ProcessorLocks, AudioThreadTakesOnlyTheFrameworksLocksWhileTheScreenKeyb
             if (block % 50 == 0)
                 midi.addEvent (juce::MidiMessage::programChange (1, block / 50 % 4), 40);
             midi.addEvent (juce::MidiMessage::noteOff (1, note), 200);
-
-            // A thread learns its role at its first block; a change that comes earlier still
-            // asks the framework.
-            if (block == 0)
-            {
-                juce::MidiBuffer none;
-                processor->processBlock (buffer, none);
-            }
 
             const tessel::test::LockCounter locks;
             for (std::size_t i = 0; i < automated.size(); ++i)
