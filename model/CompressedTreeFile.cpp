@@ -12,46 +12,76 @@ namespace
     // the counts it reads (a corrupt or hostile file makes it reserve gigabytes or loop
     // for billions of steps) and reads a value's bytes differently from the length written
     // before them; files come from outside (imported collections and mapping layouts) and
-    // from disks that fail. So the decompressed bytes are read here, once, and refused at
-    // the first thing the writer never produces:
+    // from disks that fail. So the inflated bytes are read here and refused at the first
+    // thing the writer never produces:
     //  - every count is bounded by what the remaining bytes can hold, before anything is
     //    added, and nothing is reserved ahead;
     //  - a value is read inside the length written before it and must fill it exactly;
-    //  - a property needs a name, a tree a type; nesting is bounded.
+    //  - a property needs a name, a tree a type;
+    //  - the tree stays within its kind's TreeLimits (nodes, properties, depth, sizes).
+    // The bytes are walked twice: first only to check and count, allocating nothing, then
+    // to build. So a refused file costs its inflated bytes and no tree at all, and a type
+    // or name it invents never reaches the framework's pool of identifiers.
     // Layout: tree = type "\0", count, count × (name "\0", value), count, count × tree;
     // value = count n, then n bytes: a marker byte and its payload; count = one byte
     // (0x80 flags a negative number, the low bits give 0..4) and that many little-endian bytes.
     class TreeReader
     {
     public:
-        TreeReader (const juce::uint8* data, size_t size) : bytes (data), end (data + size) {}
+        TreeReader (const juce::uint8* data, size_t size, const TreeLimits& treeLimits)
+            : start (data), end (data + size), limits (treeLimits) {}
 
-        juce::ValueTree readRoot() { return tree (0); }
+        juce::ValueTree readRoot()
+        {
+            building = false;
+            bytes = start;
+            juce::ValueTree none;
+            if (! tree (0, none))
+                return {};
+
+            building = true;
+            bytes = start;
+            nodes = properties = 0;
+            juce::ValueTree root;
+            if (! tree (0, root))
+                return {};
+            return root;
+        }
 
     private:
-        static constexpr int maxDepth = 64;
-        const juce::uint8* bytes;
-        const juce::uint8* end;
+        const juce::uint8* const start;
+        const juce::uint8* const end;
+        const TreeLimits& limits;
+        const juce::uint8* bytes = nullptr;
+        bool building = false;
+        juce::int64 nodes = 0, properties = 0;
 
         enum Marker { intMarker = 1, trueMarker, falseMarker, doubleMarker, stringMarker,
                       int64Marker, arrayMarker, binaryMarker };
 
-        size_t remaining() const { return static_cast<size_t> (end - bytes); }
-
-        // A zero-terminated UTF-8 text; false when it does not end or is not UTF-8.
-        bool text (const juce::uint8* limit, juce::String& result)
+        bool withinStringLimit (size_t length) const
         {
-            const auto* start = bytes;
+            return length <= static_cast<size_t> (limits.maxStringBytes);
+        }
+
+        // A zero-terminated UTF-8 text; false when it does not end, is too long or is not
+        // UTF-8. Built only on the second walk.
+        bool text (const juce::uint8* limit, juce::String* result)
+        {
+            const auto* first = bytes;
             while (bytes < limit && *bytes != 0)
                 ++bytes;
             if (bytes == limit)
                 return false;
-            const auto length = static_cast<int> (bytes - start);
+            const auto length = static_cast<size_t> (bytes - first);
             ++bytes;
-            const auto* chars = reinterpret_cast<const char*> (start);
-            if (! juce::CharPointer_UTF8::isValidString (chars, length + 1))
+            if (! withinStringLimit (length))
                 return false;
-            result = juce::String::fromUTF8 (chars, length);
+            const auto* chars = reinterpret_cast<const char*> (first);
+            if (! building)
+                return juce::CharPointer_UTF8::isValidString (chars, static_cast<int> (length) + 1);
+            if (result != nullptr)
+                *result = juce::String::fromUTF8 (chars, static_cast<int> (length));
             return true;
         }
 
@@ -80,6 +110,12 @@ namespace
                 && static_cast<size_t> (value) <= static_cast<size_t> (limit - bytes) / minimumBytes;
         }
 
+        bool addProperties (int number)
+        {
+            properties += number;
+            return properties <= limits.maxProperties;
+        }
+
         template <typename Number>
         bool number (const juce::uint8* limit, Number& result)
         {
@@ -93,7 +129,7 @@ namespace
         bool value (const juce::uint8* limit, int depth, juce::var& result)
         {
             int numBytes = 0;
-            if (depth > maxDepth || ! count (limit, numBytes) || static_cast<size_t> (numBytes) > static_cast<size_t> (limit - bytes))
+            if (depth > limits.maxDepth || ! count (limit, numBytes) || static_cast<size_t> (numBytes) > static_cast<size_t> (limit - bytes))
                 return false;
             if (numBytes == 0)
             {
@@ -114,21 +150,27 @@ namespace
                 case stringMarker:
                 {
                     juce::String s;
-                    if (! text (valueEnd, s) || bytes != valueEnd)
+                    if (! text (valueEnd, &s) || bytes != valueEnd)
                         return false;
                     result = s;
                     return true;
                 }
 
                 case binaryMarker:
-                    result = juce::MemoryBlock (bytes, static_cast<size_t> (valueEnd - bytes));
+                {
+                    const auto size = static_cast<size_t> (valueEnd - bytes);
+                    if (! withinStringLimit (size))
+                        return false;
+                    if (building)
+                        result = juce::MemoryBlock (bytes, size);
                     bytes = valueEnd;
                     return true;
+                }
 
                 case arrayMarker:
                 {
                     int elements = 0;
-                    if (! boundedCount (valueEnd, 1, elements))
+                    if (! boundedCount (valueEnd, 1, elements) || ! addProperties (elements))
                         return false;
                     juce::Array<juce::var> array;
                     for (int i = 0; i < elements; ++i)
@@ -136,9 +178,11 @@ namespace
                         juce::var element;
                         if (! value (valueEnd, depth + 1, element))
                             return false;
-                        array.add (std::move (element));
+                        if (building)
+                            array.add (std::move (element));
                     }
-                    result = std::move (array);
+                    if (building)
+                        result = std::move (array);
                     return bytes == valueEnd;
                 }
 
@@ -149,43 +193,49 @@ namespace
             }
         }
 
-        juce::ValueTree tree (int depth)
+        bool tree (int depth, juce::ValueTree& result)
         {
             juce::String type;
-            if (depth > maxDepth || ! text (end, type) || type.isEmpty())
-                return {};
+            const auto* typeStart = bytes;
+            if (depth > limits.maxDepth || ++nodes > limits.maxNodes || ! text (end, &type) || bytes - typeStart < 2)
+                return false;   // an empty type (only its terminator) is no tree
 
-            juce::ValueTree result { juce::Identifier (type) };
+            if (building)
+                result = juce::ValueTree { juce::Identifier (type) };
 
             // A property takes at least a one-letter name and an empty value (3 bytes),
             // a child a one-letter type and two zero counts (4 bytes).
-            int properties = 0;
-            if (! boundedCount (end, 3, properties))
-                return {};
-            for (int i = 0; i < properties; ++i)
+            int numProperties = 0;
+            if (! boundedCount (end, 3, numProperties) || numProperties > limits.maxPropertiesPerNode
+                || ! addProperties (numProperties))
+                return false;
+            for (int i = 0; i < numProperties; ++i)
             {
                 juce::String name;
+                const auto* nameStart = bytes;
                 juce::var v;
-                if (! text (end, name) || name.isEmpty() || ! value (end, depth + 1, v))
-                    return {};
-                result.setProperty (juce::Identifier (name), std::move (v), nullptr);
+                if (! text (end, &name) || bytes - nameStart < 2 || ! value (end, depth + 1, v))
+                    return false;
+                if (building)
+                    result.setProperty (juce::Identifier (name), std::move (v), nullptr);
             }
 
             int children = 0;
             if (! boundedCount (end, 4, children))
-                return {};
+                return false;
             for (int i = 0; i < children; ++i)
             {
-                auto child = tree (depth + 1);
-                if (! child.isValid())
-                    return {};
-                result.appendChild (child, nullptr);
+                juce::ValueTree child;
+                if (! tree (depth + 1, child))
+                    return false;
+                if (building)
+                    result.appendChild (child, nullptr);
             }
-            return result;
+            return true;
         }
     };
 
-    juce::ValueTree readGzippedValueTree (juce::InputStream& compressed)
+    juce::ValueTree readGzippedValueTree (juce::InputStream& compressed, const TreeLimits& limits)
     {
         juce::MemoryBlock content;
         {
@@ -199,29 +249,31 @@ namespace
                 if (numRead <= 0)
                     break;
                 out.write (buffer, static_cast<size_t> (numRead));
-                if (out.getDataSize() > static_cast<size_t> (maxTreeBytes))
+                if (out.getDataSize() > static_cast<size_t> (limits.maxBytes))
                     return {};
             }
         }
 
         if (content.isEmpty())
             return {};
-        return TreeReader (static_cast<const juce::uint8*> (content.getData()), content.getSize()).readRoot();
+        return TreeReader (static_cast<const juce::uint8*> (content.getData()), content.getSize(), limits).readRoot();
     }
 }
 
-juce::ValueTree loadGzippedValueTree (const juce::File& file)
+juce::ValueTree loadGzippedValueTree (const juce::File& file, const TreeLimits& limits)
 {
-    platform::RegularFileInputStream fileStream (file, maxCompressedTreeFileBytes);
+    platform::RegularFileInputStream fileStream (file, maxCompressedFileBytes (limits));
     if (! fileStream.openedOk())
         return {};
-    return readGzippedValueTree (fileStream);
+    return readGzippedValueTree (fileStream, limits);
 }
 
-juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent)
+juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent, const TreeLimits& limits)
 {
+    if (static_cast<juce::int64> (fileContent.getSize()) > maxCompressedFileBytes (limits))
+        return {};
     juce::MemoryInputStream stream (fileContent, false);
-    return readGzippedValueTree (stream);
+    return readGzippedValueTree (stream, limits);
 }
 
 bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file)

@@ -27,8 +27,8 @@ namespace
     class ShapeScanner
     {
     public:
-        ShapeScanner (std::string& textToCheck, bool acceptInstructions)
-            : s (textToCheck), n (textToCheck.size()), instructions (acceptInstructions) {}
+        ShapeScanner (std::string& textToCheck, bool acceptInstructions, size_t maximumNodes)
+            : s (textToCheck), n (textToCheck.size()), instructions (acceptInstructions), maxNodes (maximumNodes) {}
 
         juce::String run()
         {
@@ -36,11 +36,21 @@ namespace
             while (error == nullptr && i < n)
             {
                 if (s[i] == '<')
+                {
                     markup();
+                    inText = false;
+                }
                 else if (s[i] == '&')
+                {
+                    textNode();
                     reference();
+                }
                 else
+                {
+                    if (! isSpace (s[i]))
+                        textNode();
                     ++i;
+                }
             }
             if (error == nullptr && depth != 0)
                 error = "unmatched tags";
@@ -51,6 +61,9 @@ namespace
         std::string& s;
         const size_t n;
         const bool instructions;
+        const size_t maxNodes;
+        size_t nodes = 0;
+        bool inText = false;   // inside a run of text already counted
         size_t i = 0;
         int depth = 0;
         bool rootSeen = false;
@@ -62,6 +75,25 @@ namespace
         }
 
         void fail (const char* reason) { error = reason; }
+
+        bool countNode()
+        {
+            if (++nodes <= maxNodes)
+                return true;
+            fail ("too many elements and attributes for this kind of file");
+            return false;
+        }
+
+        // Text inside an element becomes a text node of the parser's (white space alone
+        // does not); one run of text, references included, is one node.
+        void textNode()
+        {
+            if (! inText && depth > 0)
+            {
+                inText = true;
+                countNode();
+            }
+        }
 
         void skipSpace (size_t& p) const
         {
@@ -97,8 +129,13 @@ namespace
             if (at (i, "<!--"))
                 return skipPast ("-->", i + 4, "unterminated comment");
             if (at (i, "<![CDATA["))
-                return depth > 0 ? skipPast ("]]>", i + 9, "unterminated CDATA section")
-                                 : fail ("CDATA outside the root element");
+            {
+                if (depth == 0)
+                    return fail ("CDATA outside the root element");
+                if (countNode())
+                    skipPast ("]]>", i + 9, "unterminated CDATA section");
+                return;
+            }
             if (at (i, "<!DOCTYPE"))
                 return documentType();
             if (at (i, "<!"))
@@ -165,6 +202,8 @@ namespace
             auto p = i + 1;
             if (! name (p))
                 return fail ("malformed tag");
+            if (! countNode())
+                return;
 
             for (;;)
             {
@@ -189,6 +228,8 @@ namespace
                 }
                 if (! name (p))
                     return fail ("malformed attribute");
+                if (! countNode())
+                    return;
                 skipSpace (p);
                 if (p >= n || s[p] != '=')
                     return fail ("malformed attribute");
@@ -231,16 +272,17 @@ namespace
     };
 }
 
-CheckedXmlText checkUntrustedXmlText (std::string_view text, XmlInstructions instructions)
+CheckedXmlText checkUntrustedXmlText (std::string_view text, XmlInstructions instructions, size_t maxNodes)
 {
     CheckedXmlText result { std::string (text), {} };
-    result.error = ShapeScanner (result.text, instructions == XmlInstructions::accept).run();
+    result.error = ShapeScanner (result.text, instructions == XmlInstructions::accept, maxNodes).run();
     if (! result.wasAccepted())
         result.text.clear();
     return result;
 }
 
-std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes)
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes, size_t maxNodes,
+                                                     juce::String* failureReason)
 {
     if (text == nullptr || numBytes == 0 || numBytes > static_cast<size_t> (std::numeric_limits<int>::max() - 1))
         return nullptr;
@@ -253,24 +295,29 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t nu
     if (! juce::CharPointer_UTF8::isValidString (copy.get(), static_cast<int> (size) + 1))
         return nullptr;
 
-    const auto checked = checkUntrustedXmlText (std::string_view (copy.get(), size));
+    const auto checked = checkUntrustedXmlText (std::string_view (copy.get(), size), XmlInstructions::refuse, maxNodes);
     if (! checked.wasAccepted())
+    {
+        if (failureReason != nullptr)
+            *failureReason = checked.error;
         return nullptr;
+    }
 
     // Validated UTF-8; this also drops a leading byte-order mark.
     return juce::parseXML (juce::String::createStringFromData (checked.text.data(), static_cast<int> (checked.text.size())));
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes,
-                                                         juce::String* failureReason)
+                                                         juce::String* failureReason, size_t maxNodes)
 {
     juce::MemoryBlock data;
     if (! platform::readRegularFile (file, maxBytes, data, failureReason))
         return nullptr;
 
-    auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize());
+    juce::String refusal;
+    auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), maxNodes, &refusal);
     if (xml == nullptr && failureReason != nullptr)
-        *failureReason = "not readable XML";
+        *failureReason = refusal.isNotEmpty() ? refusal : juce::String ("not readable XML");
     return xml;
 }
 }

@@ -20,6 +20,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ namespace tessel
 {
     // Far deeper than any file the product or the old products write (under ten levels).
     constexpr int maxXmlNestingDepth = 64;
+
+    // No bound on the number of nodes, for text whose size alone bounds its cost.
+    constexpr size_t unlimitedXmlNodes = std::numeric_limits<size_t>::max();
 
     struct CheckedXmlText
     {
@@ -42,16 +46,25 @@ namespace tessel
     enum class XmlInstructions { refuse, accept };
 
     // Checks outside XML text (UTF-8 already validated by the caller) before any parser
-    // sees it. Runs in constant stack and linear time.
+    // sees it. Runs in constant stack and linear time. A parsed node (an element, an
+    // attribute, a CDATA section, a run of text that is not only white space) costs a
+    // parser far more memory and time than the few bytes it can be written in, so a
+    // format whose files have a largest honest shape refuses text with more than
+    // `maxNodes` nodes, before anything is parsed.
     CheckedXmlText checkUntrustedXmlText (std::string_view text,
-                                          XmlInstructions instructions = XmlInstructions::refuse);
+                                          XmlInstructions instructions = XmlInstructions::refuse,
+                                          size_t maxNodes = unlimitedXmlNodes);
 
     // Parses text of `numBytes` bytes (no terminator needed) with the framework's reader;
     // nullptr for text that is not valid UTF-8 or that the check above refuses.
-    std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes);
+    std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes,
+                                                         size_t maxNodes = unlimitedXmlNodes,
+                                                         juce::String* failureReason = nullptr);
 
-    // Reads and parses a regular file of at most maxBytes (see platform/RegularFileReader.h);
-    // nullptr, with a reason when asked, for anything else or text that is refused.
+    // Reads and parses a regular file of at most maxBytes (see platform/RegularFileReader.h)
+    // and at most maxNodes nodes; nullptr, with a reason when asked, for anything else or
+    // text that is refused.
     std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes,
-                                                             juce::String* failureReason = nullptr);
+                                                             juce::String* failureReason = nullptr,
+                                                             size_t maxNodes = unlimitedXmlNodes);
 }

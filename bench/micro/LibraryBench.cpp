@@ -1,6 +1,8 @@
 // The patch library at the size of a large user collection: a full rebuild over 1,000
-// patch files (targets: under 3 s) and the load of a 1,000-entry library file (under
-// 200 ms). The patches are full-sized: every parameter, macros and four tables.
+// patch files (targets: under 3 s), the load of a 1,000-entry library file (under
+// 200 ms), and what a host waits for when an instance starts without a library file
+// (the rebuild then runs in the background: no patch folder is read in that time). The
+// patches are full-sized: every parameter, macros and four tables.
 
 #include "patches/library/MDL_Manager.h"
 #include "patches/patchfile/PatchFile.h"
@@ -103,4 +105,22 @@ void BM_LibraryLoad1000Entries (benchmark::State& state)
     state.counters["entries"] = library.getLibraryTree().getNumChildren();
 }
 BENCHMARK (BM_LibraryLoad1000Entries)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+void BM_LibraryStartWithoutLibraryFile (benchmark::State& state)
+{
+    auto& bench = benchFolder();
+    const auto file = bench.root.getChildFile ("Data/start.tessel");
+    for (auto _ : state)
+    {
+        MDL_Manager library (file, nullptr);
+        library.setScanFolders (&bench.folders);
+        library.startRebuildInBackground ({});
+
+        state.PauseTiming();
+        library.stopRebuildInBackground();
+        file.deleteFile();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_LibraryStartWithoutLibraryFile)->Unit (benchmark::kMillisecond)->Iterations (20);
 }

@@ -154,6 +154,14 @@ bool PatchLibrary::launchInvalidPatchesDialogue()
                            { "Yes", "No" });
         shown = true;
     }
+
+    const auto& unreadable = library->getUnreadableFiles();
+    if (! unreadable.empty())
+    {
+        alerts->showAlert ("WARNING", MDL_Manager::describeUnreadableFiles (unreadable.size()) + "\n" + listFileNames (unreadable),
+                           {}, { "Close" });
+        shown = true;
+    }
     return shown;
 }
 }

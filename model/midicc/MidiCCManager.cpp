@@ -42,7 +42,7 @@ MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& tree, const ju
         const juce::File settingsFile (userSettingsFilePath);
         if (settingsFile.existsAsFile())
         {
-            const auto saved = loadGzippedValueTree (settingsFile).getChildWithName (ids::midiCC);
+            const auto saved = loadGzippedValueTree (settingsFile, treeLimits::settings).getChildWithName (ids::midiCC);
             if (saved.isValid())
                 state = saved.createCopy();
         }

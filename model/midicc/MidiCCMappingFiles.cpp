@@ -50,7 +50,7 @@ juce::ValueTree MidiCCManager::readMappingFile (const juce::File& file) const
     if (file.getFileExtension() != fileExtension)
         return {};
 
-    return ownLayout (loadGzippedValueTree (file));
+    return ownLayout (loadGzippedValueTree (file, treeLimits::mappingLayout));
 }
 
 juce::Result MidiCCManager::importMappingFile (const juce::File& file)
@@ -58,8 +58,8 @@ juce::Result MidiCCManager::importMappingFile (const juce::File& file)
     // Read once: the content checked here is the content stored.
     juce::MemoryBlock content;
     if (file.getFileExtension() != fileExtension
-        || ! platform::readRegularFile (file, maxCompressedTreeFileBytes, content)
-        || ! ownLayout (loadGzippedValueTree (content)).isValid())
+        || ! platform::readRegularFile (file, maxCompressedFileBytes (treeLimits::mappingLayout), content)
+        || ! ownLayout (loadGzippedValueTree (content, treeLimits::mappingLayout)).isValid())
         return juce::Result::fail ("Invalid mapping file.");
 
     const auto folder = getMidiMappingFolder();

@@ -38,7 +38,7 @@ std::shared_ptr<juce::ValueTree> loadUserSettings()
     if (! file.existsAsFile())
         return settings;
 
-    const auto stored = loadGzippedValueTree (file).getChildWithName (ids::user);
+    const auto stored = loadGzippedValueTree (file, treeLimits::settings).getChildWithName (ids::user);
     if (! stored.isValid())
         return settings;
 

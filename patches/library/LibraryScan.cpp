@@ -6,6 +6,10 @@
 // there: it fills a fresh tree of its own (duplicates are found in that fresh tree, as the
 // files come in), writes it to the library file, and hands it to the message thread,
 // which moves its entries into the live tree and tells the listeners once.
+//
+// The rebuild at start runs the same scan on a thread of its own and never waits for the
+// message thread: it posts its result, which is applied there only when no other rebuild
+// has superseded it and the library did not change meanwhile.
 
 #include "patches/library/MDL_Manager.h"
 #include "patches/patchfile/PatchFile.h"
@@ -14,7 +18,10 @@
 #include "platform/Folders.h"
 #include "model/CompressedTreeFile.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -25,7 +32,7 @@ namespace tessel::upb
 struct MDL_Manager::ScanResult
 {
     juce::ValueTree tree { ids::library };
-    std::vector<juce::String> invalid, legacy, duplicates;
+    std::vector<juce::String> invalid, legacy, duplicates, unreadable;
 };
 
 namespace
@@ -44,7 +51,7 @@ namespace
     // left out. Linked folders are followed, but each real folder is listed once: a link
     // back into a folder already being listed (a folder linked into itself or below its
     // parent) would otherwise list the same files without end.
-    void collectPatchFiles (const juce::File& folder, const juce::StringArray& patterns,
+    void collectPatchFiles (const juce::File& folder, const juce::StringArray& patterns, ScanProgress* progress,
                             std::set<std::pair<dev_t, ino_t>>& visited, juce::Array<juce::File>& files)
     {
         struct stat info {};
@@ -55,10 +62,13 @@ namespace
         for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*",
                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
         {
+            if (progress != nullptr && progress->shouldStop())
+                return;
+
             const auto file = item.getFile();
             if (item.isDirectory())
             {
-                collectPatchFiles (file, patterns, visited, files);
+                collectPatchFiles (file, patterns, progress, visited, files);
                 continue;
             }
 
@@ -74,13 +84,17 @@ namespace
         }
     }
 
-    juce::ValueTree readPatchTree (const MDL_Manager& library, const juce::File& file)
+    juce::ValueTree patchTreeFrom (const std::unique_ptr<juce::XmlElement>& xml)
     {
         // The tag must be exactly "patch"; the framework's own test ignores letter case.
-        auto xml = library.readPatchFile (file);
         if (xml == nullptr || xml->getTagName() != ids::patch.toString())
             return {};
         return juce::ValueTree::fromXml (*xml);
+    }
+
+    juce::ValueTree readPatchTree (const MDL_Manager& library, const juce::File& file)
+    {
+        return patchTreeFrom (library.readPatchFile (file));
     }
 }
 
@@ -93,16 +107,17 @@ juce::ValueTree MDL_Manager::readEntryFromFile (const juce::File& file) const
     return readMetadataFromPatch (patch, file.getFullPathName());
 }
 
-juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder) const
+juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder, const juce::String& pattern,
+                                                     ScanProgress* progress)
 {
     juce::StringArray patterns;
-    patterns.addTokens (filePattern, ";", "");
+    patterns.addTokens (pattern, ";", "");
     patterns.trim();
     patterns.removeEmptyStrings();
 
     juce::Array<juce::File> files;
     std::set<std::pair<dev_t, ino_t>> visited;
-    collectPatchFiles (folder, patterns, visited, files);
+    collectPatchFiles (folder, patterns, progress, visited, files);
 
     // Directory order differs between file systems; sorting makes "which of two duplicates
     // wins" the same on every machine.
@@ -110,25 +125,33 @@ juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder) c
     return files;
 }
 
-MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, juce::Array<juce::File>& files,
-                                           const LegacyTest& isLegacy) const
+juce::Array<juce::File> MDL_Manager::existingScanFolders() const
 {
-    ScanResult result;
-
     juce::Array<juce::File> folders;
     if (scanFolders != nullptr)
         for (const auto& folder : *scanFolders)
             if (folder.getFullPathName().isNotEmpty() && folder.exists())
                 folders.add (folder);
+    return folders;
+}
 
+MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::Array<juce::File>& folders,
+                                           const juce::String& pattern, juce::Array<juce::File>& files,
+                                           const LegacyTest& isLegacy, bool stopWithinListings) const
+{
+    ScanResult result;
+
+    // A refresh lists every folder even once stopped (its caller's list shows them); the
+    // scan at start, stopped because its instrument goes away, ends at once.
+    auto* listingStop = stopWithinListings ? progress : nullptr;
     double total = 0.0;
     for (const auto& folder : folders)
-        total += listPatchFiles (folder).size();
+        total += listPatchFiles (folder, pattern, listingStop).size();
 
     double done = 0.0;
     for (const auto& folder : folders)
     {
-        files = listPatchFiles (folder);
+        files = listPatchFiles (folder, pattern, listingStop);
 
         for (const auto& file : files)
         {
@@ -149,7 +172,16 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, juce::Array<j
                 continue;
             }
 
-            const auto patch = readPatchTree (*this, file);
+            // A file that cannot be read as XML is counted, so the user hears of it; one
+            // that reads but is no patch of any instrument is passed over.
+            const auto xml = readPatchFile (file);
+            if (xml == nullptr)
+            {
+                result.unreadable.push_back (path);
+                continue;
+            }
+
+            const auto patch = patchTreeFrom (xml);
             const auto metadata = patch.getChildWithName (ids::metadata);
             if (! metadata.isValid())
                 continue;
@@ -203,6 +235,12 @@ bool MDL_Manager::watchedFolderChanged() const
     return libraryTree[watchedFolderProperty].toString() != summaryOfFiles (watchedFolder);
 }
 
+void MDL_Manager::markIncomplete (juce::ValueTree& tree)
+{
+    // No folder summary reads so, so the next start finds the library out of date.
+    tree.setProperty (watchedFolderProperty, "incomplete", nullptr);
+}
+
 void MDL_Manager::install (ScanResult& result)
 {
     libraryTree.removeAllChildren (nullptr);
@@ -216,14 +254,18 @@ void MDL_Manager::install (ScanResult& result)
     invalidFiles = std::move (result.invalid);
     legacyFiles = std::move (result.legacy);
     duplicateFiles = std::move (result.duplicates);
+    unreadableFiles = std::move (result.unreadable);
 
     listeners.call ([] (Listener& l) { l.libraryChanged ({}); });
 }
 
 bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy)
 {
+    // This scan supersedes one still running from the start.
+    stopRebuildInBackground();
+
     const auto watched = summaryOfFiles (watchedFolder);
-    auto result = std::make_shared<ScanResult> (scan (progress, files, isLegacy));
+    auto result = std::make_shared<ScanResult> (scan (progress, existingScanFolders(), filePattern, files, isLegacy));
     result->tree.setProperty (watchedFolderProperty, watched, nullptr);
 
     // Written from the fresh tree, which has no "selected" and is not shared yet, so the
@@ -318,12 +360,22 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
         return static_cast<int> (status);
     };
 
-    const auto collection = loadGzippedValueTree (collectionFile);
+    const auto collection = loadGzippedValueTree (collectionFile, treeLimits::collection);
     if (! collection.isValid() || collection.getType() != ids::collectionRoot)
         return refuse (importUnreadable);
 
     if (collection[ids::instrument].toString() != instrumentName)
         return refuse (importOtherInstrument);
+
+    // The names are compared with the whole library: while the start's scan is still
+    // making it whole, the import waits for it.
+    if (progress != nullptr)
+        while (isRebuildingInBackground())
+        {
+            if (progress->shouldStop())
+                return importDone;
+            juce::Thread::sleep (10);
+        }
 
     // The live tree belongs to the message thread; the import compares against a copy of
     // the names and collections taken there.
@@ -403,5 +455,176 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     }
 
     return allWritten ? importDone : importWriteFailed;
+}
+
+//==============================================================================
+// The rebuild at start, on a thread of its own.
+
+namespace
+{
+class RebuildThread : public juce::Thread
+{
+public:
+    explicit RebuildThread (std::function<void (ScanProgress&)> jobToRun)
+        : juce::Thread ("Zentrova3 library scan"), job (std::move (jobToRun)) {}
+
+    void run() override
+    {
+        ScanProgress progress (*this);
+        job (progress);
+    }
+
+private:
+    std::function<void (ScanProgress&)> job;
+};
+}
+
+void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder)
+{
+    // The first patch is the entry with "alpha" 1, which lies in the factory bank: when the
+    // library at hand has none, that folder's entries come in now, so the instrument
+    // starts on it as before. Its files only: the other folders wait for the scan.
+    const auto hasFirstPatch = [this]
+    {
+        for (const auto& entry : libraryTree)
+            if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
+                return true;
+        return false;
+    };
+    if (! hasFirstPatch() && existingScanFolders().contains (firstPatchFolder))
+    {
+        juce::Array<juce::File> files;
+        auto found = scan (nullptr, { firstPatchFolder }, filePattern, files, isLegacy);
+        for (int i = 0; i < found.tree.getNumChildren();)
+        {
+            auto entry = found.tree.getChild (i);
+            if (findEntryByPath (entry[ids::path].toString()).isValid())
+            {
+                ++i;
+                continue;
+            }
+            found.tree.removeChild (i, nullptr);
+            libraryTree.appendChild (entry, nullptr);
+        }
+    }
+
+    const std::lock_guard<std::mutex> lock (rebuildLock);
+    if (rebuildThread != nullptr)
+        rebuildThread->stopThread (-1);
+
+    const int generation = ++rebuildGeneration;
+    rebuildPending = true;
+    rebuildStale = false;
+    backgroundLegacyTest = isLegacy;
+
+    // The worker works on copies (the browser may edit the folder list meanwhile) and
+    // reaches the library only through the message thread, by its token.
+    rebuildThread = std::make_unique<RebuildThread> (
+        [this, generation, token = self, folders = existingScanFolders(), pattern = filePattern, isLegacy,
+         watched = watchedFolder, file = libraryFile] (ScanProgress& progress)
+        {
+            const auto summary = summaryOfFiles (watched);
+            juce::Array<juce::File> files;
+            auto result = std::make_shared<ScanResult> (scan (&progress, folders, pattern, files, isLegacy, true));
+            if (progress.shouldStop())
+                return;   // a stopped scan is incomplete: nothing is written or applied
+
+            result->tree.setProperty (watchedFolderProperty, summary, nullptr);
+            if (! saveGzippedValueTree (result->tree, file))
+                std::fprintf (stderr, "Zentrova3: the patch library could not be written to %s\n",
+                              file.getFullPathName().toRawUTF8());
+
+            juce::MessageManager::callAsync ([token, generation, result]
+            {
+                if (auto* library = *token)
+                    library->applyBackgroundRebuild (generation, *result);
+            });
+        });
+    rebuildThread->startThread();
+}
+
+void MDL_Manager::stopRebuildInBackground()
+{
+    const std::lock_guard<std::mutex> lock (rebuildLock);
+    ++rebuildGeneration;   // a result already on its way is dropped
+    rebuildPending = false;
+    if (rebuildThread != nullptr)
+    {
+        rebuildThread->stopThread (-1);
+        rebuildThread.reset();
+    }
+}
+
+void MDL_Manager::noteChangeDuringRebuild()
+{
+    if (rebuildPending.load())
+        rebuildStale = true;
+}
+
+namespace
+{
+    // Whether two libraries hold the same entries in the same order ("selected" aside).
+    bool sameEntries (const juce::ValueTree& live, const juce::ValueTree& fresh)
+    {
+        if (live.getNumChildren() != fresh.getNumChildren())
+            return false;
+        for (int i = 0; i < live.getNumChildren(); ++i)
+        {
+            auto entry = live.getChild (i).createCopy();
+            entry.removeProperty (ids::selected, nullptr);
+            if (! entry.isEquivalentTo (fresh.getChild (i)))
+                return false;
+        }
+        return true;
+    }
+}
+
+void MDL_Manager::applyBackgroundRebuild (int generation, ScanResult& result)
+{
+    if (generation != rebuildGeneration.load() || ! rebuildPending.load())
+        return;
+
+    // The library changed while the files were read (a save, a rename, a delete): the
+    // scan may have missed that, so it starts again from the files as they are now.
+    if (rebuildStale)
+    {
+        startRebuildInBackground (backgroundLegacyTest);
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (rebuildLock);
+        if (rebuildThread != nullptr)
+            rebuildThread->stopThread (-1);   // it has posted this and ended
+        rebuildThread.reset();
+        rebuildPending = false;
+    }
+
+    if (! result.unreadable.empty())
+        std::fprintf (stderr, "Zentrova3: %s\n",
+                      describeUnreadableFiles (result.unreadable.size()).replace ("\n", " ").toRawUTF8());
+
+    // The same entries as the library already shows (the usual case: nothing changed but
+    // the factory folder's dates): the lists and the summary are taken, nothing is redrawn.
+    if (sameEntries (libraryTree, result.tree))
+    {
+        libraryTree.setProperty (watchedFolderProperty, result.tree[watchedFolderProperty], nullptr);
+        invalidFiles = std::move (result.invalid);
+        legacyFiles = std::move (result.legacy);
+        duplicateFiles = std::move (result.duplicates);
+        unreadableFiles = std::move (result.unreadable);
+        return;
+    }
+
+    // The current patch's entry stays marked, without loading it again.
+    juce::String selectedPath;
+    for (const auto& entry : libraryTree)
+        if (entry[ids::selected] == juce::var (true))
+            selectedPath = entry[ids::path].toString();
+
+    install (result);
+
+    if (auto entry = findEntryByPath (selectedPath); entry.isValid())
+        entry.setPropertyExcludingListener (this, ids::selected, true, nullptr);
 }
 }

@@ -24,6 +24,7 @@ MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo)
 MDL_Manager::~MDL_Manager()
 {
     *self = nullptr;
+    stopRebuildInBackground();
     libraryTree.removeListener (this);
 }
 
@@ -36,6 +37,21 @@ void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     // relies on this (an "alpha" set to a number reloads the patch); "favourite" must not.
     if (property != ids::favourite && static_cast<bool> (tree[property]))
         listeners.call ([&tree] (Listener& l) { l.patchSelectionChanged (tree); });
+
+    if (property != ids::selected && tree.getParent() == libraryTree)
+        noteChangeDuringRebuild();
+}
+
+void MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+{
+    if (parent == libraryTree)
+        noteChangeDuringRebuild();
+}
+
+void MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+{
+    if (parent == libraryTree)
+        noteChangeDuringRebuild();
 }
 
 bool MDL_Manager::saveLibrary()
@@ -43,6 +59,11 @@ bool MDL_Manager::saveLibrary()
     auto copy = libraryTree.createCopy();
     for (auto entry : copy)
         entry.removeProperty (ids::selected, nullptr);
+
+    // While the library is still being made whole, a file written now lacks what the scan
+    // has not reached: marked so, it is rebuilt at the next start should this one end first.
+    if (isRebuildingInBackground())
+        markIncomplete (copy);
     return saveGzippedValueTree (copy, libraryFile);
 }
 
@@ -50,7 +71,7 @@ void MDL_Manager::loadLibrary()
 {
     libraryTree.removeAllChildren (nullptr);
 
-    const auto stored = loadGzippedValueTree (libraryFile);
+    const auto stored = loadGzippedValueTree (libraryFile, treeLimits::library);
     if (! stored.isValid())
         return;
 
@@ -239,7 +260,7 @@ void MDL_Manager::collectCollectionFiles (const juce::String& collectionName)
     exportFiles.clear();
 
     // The saved library decides, so entries added since the last save stay out.
-    const auto stored = loadGzippedValueTree (libraryFile);
+    const auto stored = loadGzippedValueTree (libraryFile, treeLimits::library);
     const juce::var name (collectionName);
     for (const auto& storedEntry : stored)
     {
@@ -282,6 +303,14 @@ juce::File MDL_Manager::getPatchFileFor (const juce::File& folder, const juce::S
 bool MDL_Manager::isValidFileName (const juce::String& text)
 {
     return ! text.containsAnyOf ("\\/:*?\"<>|") && isSafeFileName (text);
+}
+
+juce::String MDL_Manager::describeUnreadableFiles (size_t count)
+{
+    if (count == 0)
+        return {};
+    return count == 1 ? juce::String ("1 patch file could not be read and was skipped.\n")
+                      : juce::String (static_cast<int> (count)) + " patch files could not be read and were skipped.\n";
 }
 
 bool MDL_Manager::isOwnInstrument (const juce::ValueTree& metadata)

@@ -15,6 +15,13 @@
 // worker waits for the message thread, that thread's loop must run (the progress alert's
 // does); a stop request ends the wait.
 //
+// At start the library is made whole on a thread of its own (startRebuildInBackground),
+// so a folder of many files never holds up the instrument: the library serves as it was
+// loaded meanwhile, and the fresh one replaces it on the message thread when the scan
+// has ended, unless the library changed in the meantime (a save, a delete, an edit),
+// which starts the scan again. Any other rebuild, and the destructor, stop that thread
+// and wait for it; a stopped scan writes nothing.
+//
 // Files: the library file is a compressed tree file without "selected"; patch files are
 // XML text. Every write is atomic and reports failure. Deleting moves files to the trash;
 // an entry whose file could not be trashed stays, and the operation returns false.
@@ -23,8 +30,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tessel::upb
@@ -87,10 +96,27 @@ namespace tessel::upb
         void setFilePattern (const juce::String& pattern) { filePattern = pattern; }
         const juce::String& getFilePattern() const { return filePattern; }
 
-        // Results of the last rebuild, in scan order (full paths).
+        // Results of the last rebuild, in scan order (full paths). Unreadable files match
+        // the pattern but could not be read as XML (no permission, damaged, too large,
+        // hostile); the scan skips them.
         const std::vector<juce::String>& getInvalidFiles() const { return invalidFiles; }
         const std::vector<juce::String>& getLegacyFiles() const { return legacyFiles; }
         const std::vector<juce::String>& getDuplicateFiles() const { return duplicateFiles; }
+        const std::vector<juce::String>& getUnreadableFiles() const { return unreadableFiles; }
+        // "N patch file(s) could not be read..." for a scan that skipped files; empty when
+        // it skipped none.
+        static juce::String describeUnreadableFiles (size_t count);
+
+        // At start, when the library must be rebuilt: first, when the library at hand has
+        // no entry with "alpha" 1, the entries of `firstPatchFolder` (the factory bank,
+        // where the first patch lies) are added at once; then the whole library is
+        // rebuilt in the background (see the note at the top). Message thread.
+        void startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder = {});
+        // True from the start of a background rebuild until its result has replaced the
+        // library (or it was stopped). Any thread.
+        bool isRebuildingInBackground() const { return rebuildPending.load(); }
+        // Asks the background rebuild to stop and waits for its thread. Any thread.
+        void stopRebuildInBackground();
 
         // Writes the library file (entries without "selected"); false when it failed.
         virtual bool saveLibrary();
@@ -162,17 +188,27 @@ namespace tessel::upb
         static bool isPatchInvalid (const juce::ValueTree& patch, const juce::File& file);
 
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+        void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+        void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
     private:
         struct ScanResult;
-        ScanResult scan (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy) const;
-        juce::Array<juce::File> listPatchFiles (const juce::File& folder) const;
+        juce::Array<juce::File> existingScanFolders() const;
+        ScanResult scan (ScanProgress* progress, const juce::Array<juce::File>& folders, const juce::String& pattern,
+                         juce::Array<juce::File>& files, const LegacyTest& isLegacy,
+                         bool stopWithinListings = false) const;
+        static juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& pattern,
+                                                       ScanProgress* progress);
         // The entry a scan makes for a patch file of this instrument that passes its
         // checks; the invalid tree for any other file.
         juce::ValueTree readEntryFromFile (const juce::File& file) const;
         // Removes every entry whose file is at the path.
         void removeEntriesByPath (const juce::String& path);
         void install (ScanResult& result);
+        // Makes the library file written from the tree count as not up to date.
+        static void markIncomplete (juce::ValueTree& tree);
+        void applyBackgroundRebuild (int generation, ScanResult& result);
+        void noteChangeDuringRebuild();
         bool runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress);
 
         juce::UndoManager* undoManager;
@@ -183,8 +219,18 @@ namespace tessel::upb
         juce::ValueTree libraryTree;
         juce::ListenerList<Listener> listeners;
         juce::File libraryFile;
-        std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles;
+        std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles, unreadableFiles;
         std::vector<juce::String> exportFiles;
+
+        // The background rebuild: its thread (guarded by the lock), the number of the
+        // latest one (a result of an older one is dropped), whether one is under way, and
+        // whether the library changed since it started (message thread).
+        std::mutex rebuildLock;
+        std::unique_ptr<juce::Thread> rebuildThread;
+        std::atomic<int> rebuildGeneration { 0 };
+        std::atomic<bool> rebuildPending { false };
+        bool rebuildStale = false;
+        LegacyTest backgroundLegacyTest;
 
         // Work posted from a worker finds the library through this; it is cleared when the
         // library goes away, so late work does nothing.

@@ -35,8 +35,8 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile,
                             const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest)
     : userSettingsFile (settingsFile),
-      directories (readPatchFolderList (loadGzippedValueTree (settingsFile), getFactoryPatchFolder(), getUserPatchFolder())),
-      browserState (std::make_shared<juce::ValueTree> (readBrowserState (loadGzippedValueTree (settingsFile), getUserPatchFolder()))),
+      directories (readPatchFolderList (loadGzippedValueTree (settingsFile, treeLimits::settings), getFactoryPatchFolder(), getUserPatchFolder())),
+      browserState (std::make_shared<juce::ValueTree> (readBrowserState (loadGzippedValueTree (settingsFile, treeLimits::settings), getUserPatchFolder()))),
       undoManager (tree.undoManager),
       library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager)),
       programChange (browserState),
@@ -65,12 +65,14 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
     createDefaultUserPatchFolder();
 
     // A stored library is used unless the factory patches changed since it was built (a
-    // library written before they were installed would otherwise stay empty).
+    // library written before they were installed would otherwise stay empty). A rebuild
+    // runs in the background: the patch folders may hold any number of files, and a host
+    // waits for this constructor. The first patch is there at once all the same.
     const bool stored = library->getLibraryFile().existsAsFile();
     if (stored)
         library->loadLibrary();
     if (! stored || library->watchedFolderChanged())
-        library->rebuildLibrary (nullptr, scanFiles, isLegacy);
+        library->startRebuildInBackground (isLegacy, getFactoryPatchFolder());
 
     library->addListener (this);
     libraryTree = library->getLibraryTree();
@@ -79,6 +81,7 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 PatchManager::~PatchManager()
 {
     *self = nullptr;
+    library->stopRebuildInBackground();   // waits for a scan still running from the start
     library->removeListener (this);
     listeners.clear();
     cancelPendingUpdate();

@@ -16,7 +16,10 @@
 //  - applyPatch from a host's state restore on another thread: patchAboutToChange is then
 //    delivered on that thread and patchChanged later on the message thread;
 //  - refreshLibrary and importLegacyPatches, which run on the progress alert's worker
-//    (the library hands its results to the message thread itself).
+//    (the library hands its results to the message thread itself);
+//  - the library's rebuild at construction (when there is no library file, or the
+//    factory patches changed), which runs on a thread of the library's own while the
+//    instrument already plays its first patch; the destructor stops it and waits.
 //
 // Files: every patch file is written atomically. A save, rename or move whose write
 // fails changes nothing and tells the listeners through showWarning; a file that is
@@ -45,7 +48,8 @@ public:
     using Listener = PatchManagerListener;
 
     // Reads the folder list and the browser state from the user settings file, then loads
-    // the metadata library, or rebuilds it at once (writing the file) when it is missing.
+    // the metadata library, or starts its rebuild in the background when it is missing or
+    // out of date (the factory bank's entries, with the first patch, come in at once).
     PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile);
 protected:
     // For a product's manager: its file pattern (empty keeps the library's) and its legacy

@@ -47,8 +47,18 @@ namespace tessel::upb
                                                    + 2 * 256 * largestLineSourceBytes + 1024 * 1024;
     inline constexpr juce::int64 maxPatchFileBytes = largestPatchBytes + largestPatchBytes / 4;
 
+    // A file's cost to parse follows its number of elements and attributes, not its bytes
+    // (19 MB of "<a/>" is four million elements), so they are bounded too, by the same
+    // largest patch: a wave source is an element with two attributes, a line source one
+    // with two and LineSource::maxPoints points of three each; everything else is under
+    // 150 KB of text, so under 65,536 elements and attributes of at least three bytes each.
+    // The cap adds a quarter for margin; a file beyond it is refused before it is parsed.
+    inline constexpr size_t largestPatchNodes = 2 * 256 * 3 + 2 * 256 * (3 + 4 * LineSource::maxPoints) + 65536;
+    inline constexpr size_t maxPatchFileNodes = largestPatchNodes + largestPatchNodes / 4;
+
     // The parsed file, or nothing (with the reason when asked) when it is missing, a
-    // folder, not a regular file, larger than maxPatchFileBytes, unreadable or not XML.
+    // folder, not a regular file, larger than maxPatchFileBytes or maxPatchFileNodes,
+    // unreadable or not XML.
     // A FIFO or a device is refused without waiting on it.
     std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason = nullptr);
 }

@@ -136,7 +136,7 @@ void TableBrowser::updatePreview()
     if (path.isEmpty())
         return;
     visualiser.loadTableFile (path);
-    const auto tree = tessel::loadGzippedValueTree (juce::File (path));
+    const auto tree = tessel::loadGzippedValueTree (juce::File (path), tessel::treeLimits::table);
     notesLabel.setText (tree[TableIDs::notes].toString(), juce::dontSendNotification);
 }
 

@@ -88,7 +88,7 @@ void WavetablePresetList::refresh()
         files.sort();   // a stable start for the stable sorts below, whatever the directory order
         for (const auto& file : files)
         {
-            const auto tree = tessel::loadGzippedValueTree (file);
+            const auto tree = tessel::loadGzippedValueTree (file, tessel::treeLimits::table);
             if (! tree.isValid())
                 continue;
             juce::ValueTree preset (stateids::preset);

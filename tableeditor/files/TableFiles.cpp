@@ -61,7 +61,7 @@ TableFileRead readTableFile (const juce::File& file, int tableType)
     if (file.getFullPathName().isEmpty() || file.isDirectory())
         return { {}, "No table file was chosen." };
 
-    auto tree = tessel::loadGzippedValueTree (file);
+    auto tree = tessel::loadGzippedValueTree (file, tessel::treeLimits::table);
     if (! tree.isValid())
         return { {}, "The file " + file.getFileName().quoted() + " is not a table file." };
     if (! tree.hasType (TableIDs::table))

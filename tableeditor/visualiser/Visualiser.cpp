@@ -42,7 +42,7 @@ void Visualiser::showTable (int tableType, const juce::ValueTree& state)
 
 void Visualiser::loadTableFile (const juce::String& path)
 {
-    const auto state = loadGzippedValueTree (juce::File (path));
+    const auto state = loadGzippedValueTree (juce::File (path), treeLimits::table);
     showTable (path.endsWith (wavetable.getFileExtension()) ? 0 : 1, state);
 }
 

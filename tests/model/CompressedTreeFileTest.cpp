@@ -1,6 +1,10 @@
 #include "model/CompressedTreeFile.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
+#include "testkit/LargestPatch.h"
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -248,4 +252,93 @@ TEST (CompressedTreeFile, ASaveThatDoesNotFitIsReportedAndKeepsTheOldFile)
         EXPECT_FALSE (saveGzippedValueTree (big, file));
     }
     EXPECT_TRUE (loadGzippedValueTree (file).isEquivalentTo (old));
+}
+
+namespace
+{
+juce::ValueTree initPatch()
+{
+    const auto xml = juce::parseXML (juce::File (ZEN_SOURCE_DIR "/resources/Init.xml"));
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+juce::ValueTree loadBack (const juce::ValueTree& tree, const tessel::TreeLimits& limits)
+{
+    const auto file = treeScratch().getChildFile ("honest.tessel");
+    return saveGzippedValueTree (tree, file) ? loadGzippedValueTree (file, limits) : juce::ValueTree();
+}
+}
+
+// A few kilobytes of zlib stream inflate to millions of empty trees (81 KB held 1.97
+// million children and cost 700 MB before it was refused): a tree beyond what its kind of
+// file can hold is refused before any node of it is built.
+TEST (CompressedTreeFile, TreesBeyondWhatTheirKindHoldsAreRefusedBeforeAnyNodeIsBuilt)
+{
+    namespace limits = tessel::treeLimits;
+    struct Case
+    {
+        const char* what;
+        const tessel::TreeLimits& limits;
+        std::function<void (Stream&)> write;
+    };
+    const auto flatTree = [] (const char* root, int children, int properties)
+    {
+        return [=] (Stream& s)
+        {
+            s.text (root).count (properties);
+            for (int p = 0; p < properties; ++p)
+                s.text (("p" + std::to_string (p)).c_str()).count (0);
+            s.count (children);
+            for (int c = 0; c < children; ++c)
+                s.text ("a").count (0).count (0);
+        };
+    };
+    const auto nested = [] (int depth)
+    {
+        return [=] (Stream& s)
+        {
+            for (int d = 0; d < depth; ++d)
+                s.text ("Table").count (0).count (1);
+            s.text ("Point").count (0).count (0);
+        };
+    };
+    const std::string longName (100000, 'x');
+    const Case cases[] = {
+        { "1.97 million empty children in a collection", limits::collection, flatTree ("TESSEL_COLLECTION", 1970000, 0) },
+        { "20,000 mappings in a layout", limits::mappingLayout, flatTree ("MIDICC", 20000, 0) },
+        { "a library entry with 300 properties", limits::library, flatTree ("Patch", 0, 300) },
+        { "a table nested 9 deep", limits::table, nested (9) },
+        { "a settings tree with a 100 KB name", limits::settings,
+          [&longName] (Stream& s) { s.text ("user").count (1).text (longName.c_str()).count (0).count (0); } },
+    };
+
+    for (const auto& test : cases)
+    {
+        Stream stream;
+        test.write (stream);
+        const auto file = zippedFile (stream.out, "beyond.tessel");
+        tessel::test::AllocationCounter allocations;
+        EXPECT_FALSE (loadGzippedValueTree (file, test.limits).isValid()) << test.what;
+        EXPECT_LT (allocations.count(), 1000) << test.what;
+    }
+
+    // The largest each kind honestly holds still reads whole.
+    juce::ValueTree collection ("TESSEL_COLLECTION");
+    collection.appendChild (tessel::largestpatch::largestPatch (initPatch()), nullptr);
+    for (int i = 0; i < 150; ++i)
+        collection.appendChild (initPatch(), nullptr);
+    EXPECT_TRUE (loadBack (collection, limits::collection).isEquivalentTo (collection));
+
+    for (const auto& table : { tessel::largestpatch::fullWavetable (1), tessel::largestpatch::fullLFOTable (2) })
+        EXPECT_TRUE (loadBack (table, limits::table).isEquivalentTo (table));
+
+    juce::ValueTree library ("MD_LIB");
+    for (int i = 0; i < 20000; ++i)
+    {
+        juce::ValueTree entry ("Patch");
+        for (int p = 0; p < 30; ++p)
+            entry.setProperty ("property" + juce::String (p), "value " + juce::String (i), nullptr);
+        library.appendChild (entry, nullptr);
+    }
+    EXPECT_EQ (loadBack (library, limits::library).getNumChildren(), 20000);
 }

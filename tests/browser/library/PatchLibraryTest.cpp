@@ -356,4 +356,15 @@ TEST_F (LibraryView, RescanShowsNewFilesAndReportsInvalidOnes)
     tessel::test::browser::pressAlertButton (*alertManager, "Yes");
     EXPECT_FALSE (home.folder.getChildFile ("Broken.xml").exists());
 }
+
+// A file in a patch folder that cannot be read is no longer passed over in silence.
+TEST_F (LibraryView, RescanReportsTheFilesItCouldNotRead)
+{
+    home.folder.getChildFile ("Garbled.xml").replaceWithText ("<patch><metadata name=");
+
+    view->refreshFromPatchFiles();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view->isRescanning(); }, 10000));
+    EXPECT_EQ (tessel::test::browser::alertText (*alertManager),
+               "WARNING|1 patch file could not be read and was skipped.\n\nGarbled, ");
+}
 }

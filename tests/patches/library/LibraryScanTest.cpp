@@ -85,6 +85,8 @@ TEST_F (ScanFixture, RebuildSortsFilesIntoEntriesAndTheThreeLists)
     EXPECT_EQ (fileNames (library.getInvalidFiles()),
                std::vector<juce::String> ({ "c-no-timbres.xml", "d-empty-collection.xml", "e-no-macros.xml" }));
     EXPECT_EQ (fileNames (library.getLegacyFiles()), std::vector<juce::String> ({ "j-old.fxp", "k-old.AUPRESET" }));
+    // What cannot be read as XML is counted for the user; XML that is no patch is not.
+    EXPECT_EQ (fileNames (library.getUnreadableFiles()), std::vector<juce::String> ({ "h-not-xml.xml" }));
 
     // The caller's list ends with the last folder's listing; the library was saved.
     EXPECT_TRUE (scanFiles.contains (userFolder.getChildFile ("j-old.fxp")));

@@ -34,6 +34,10 @@ namespace tessel::test::manager
             parameters.initListener (&perInstanceSettings);
             manager.macroManager = &macroManager;
             manager.tables = &tables;
+
+            // A library rebuilt at start completes in the background; the tests over
+            // this host start from the whole library, as a user who waits a moment does.
+            EXPECT_TRUE (pumpUntil ([this] { return ! manager.library->isRebuildingInBackground(); }, 60000));
         }
 
         float plain (const char* identifier)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 using namespace tessel::upb;
 
 namespace
@@ -74,6 +77,45 @@ TEST (PatchFile, LargestPatchLoadsAndAFileOverTheCapIsRefused)
     ASSERT_TRUE (writePaddedPatch (overCap, maxPatchFileBytes + 1));
     EXPECT_EQ (readPatchXml (overCap, &reason), nullptr);
     EXPECT_TRUE (reason.startsWith ("larger than")) << reason;
+}
+
+// A file under the byte cap can still hold millions of tiny elements, each costing the
+// parser far more than its bytes (19 MB of "<a/>" took 8 s and 1.4 GB): elements and
+// attributes are bounded by the largest patch as well, and the count is checked before
+// anything is parsed. The largest patch itself passes (above).
+TEST (PatchFile, MillionsOfTinyElementsUnderTheCapAreRefusedUnparsed)
+{
+    const struct
+    {
+        const char* what;
+        const char* unit;
+    } cases[] = { { "empty elements", "<a/>" }, { "empty attributes", " b=\"\"" }, { "text runs", "x<a/>" } };
+
+    for (const auto& test : cases)
+    {
+        const auto file = patchFileScratch ("tiny").getChildFile ("Tiny.xml");
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            const bool attributes = std::string (test.unit).front() == ' ';
+            out.writeText (attributes ? "<patch><a" : "<patch>", false, false, nullptr);
+            const auto unitBytes = std::strlen (test.unit);
+            const auto count = static_cast<size_t> (maxPatchFileBytes - 64) / unitBytes;
+            std::string units;
+            units.reserve (count * unitBytes);
+            for (size_t i = 0; i < count; ++i)
+                units += test.unit;
+            out.write (units.data(), units.size());
+            out.writeText (attributes ? "/></patch>" : "</patch>", false, false, nullptr);
+        }
+        ASSERT_LE (file.getSize(), maxPatchFileBytes) << test.what;
+
+        juce::String reason;
+        tessel::test::AllocationCounter allocations;
+        EXPECT_EQ (readPatchXml (file, &reason), nullptr) << test.what;
+        EXPECT_LT (allocations.count(), 100) << test.what;
+        EXPECT_TRUE (reason.contains ("too many elements")) << test.what << ": " << reason;
+    }
 }
 
 TEST (PatchFile, FifosAndDevicesAreRefusedWithoutWaiting)
