@@ -68,6 +68,13 @@ endfunction()
 
 function(zen_apply_flags target)
     target_compile_options(${target} PRIVATE ${ZEN_WARNINGS} -ffp-contract=off -fno-fast-math)
+    # Nothing of ours is exported from a binary unless it says so: the plug-in's module
+    # exports only the entry points its host calls (see ZenPlugin.cmake), as the
+    # framework's own libraries already do.
+    set_target_properties(${target} PROPERTIES
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
     if(ZEN_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

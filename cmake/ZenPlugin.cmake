@@ -32,6 +32,14 @@ target_compile_definitions(Zentrova3_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_S
 set_source_files_properties(${ZEN_STANDALONE_APP_SOURCES} PROPERTIES
     COMPILE_OPTIONS "${ZEN_WARNINGS};-ffp-contract=off;-fno-fast-math")
 
+# The module exports its entry points alone. Our code is compiled with hidden visibility
+# (zen_apply_flags) and the framework's libraries are too, but instantiations of the
+# standard library's templates over its own types keep the visibility the library gives
+# them; the version script hides those as well.
+set(ZEN_VST3_EXPORTS "${PROJECT_SOURCE_DIR}/cmake/Zentrova3Vst3.map")
+target_link_options(Zentrova3_VST3 PRIVATE "LINKER:--version-script=${ZEN_VST3_EXPORTS}")
+set_property(TARGET Zentrova3_VST3 APPEND PROPERTY LINK_DEPENDS "${ZEN_VST3_EXPORTS}")
+
 # Where the built bundle lies, for the install step and the real-host test.
 get_target_property(ZEN_VST3_BUNDLE Zentrova3_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 set(ZEN_VST3_BUNDLE "${ZEN_VST3_BUNDLE}" CACHE INTERNAL "Path of the built VST3 bundle")

@@ -69,10 +69,7 @@ public:
 
     // Inspection.
     int getMode() const noexcept { return mode; }
-    int getMaxBlockSize() const noexcept { return maxBlockSize; }
     const Echo& getEcho() const noexcept { return *echo; }
-    const Chorus& getChorus() const noexcept { return *chorus; }
-    const ReverbEngine& getReverb() const noexcept { return reverb; }
 
 private:
     void applyEvent (const VoiceEvent& event) noexcept;

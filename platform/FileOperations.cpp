@@ -349,14 +349,6 @@ bool revealInFileManager (const juce::File& item, const juce::String& opener)
     return startDetached (opener, folder.getFullPathName());
 }
 
-bool openWebPage (const juce::URL& address, const juce::String& opener)
-{
-    const auto text = address.toString (true);
-    if (! (text.startsWithIgnoreCase ("https://") || text.startsWithIgnoreCase ("http://")))
-        return false;
-    return startDetached (opener, text);
-}
-
 bool openDocument (const juce::File& file, const juce::String& opener, std::function<void (bool opened)> whenEnded)
 {
     if (! file.existsAsFile())

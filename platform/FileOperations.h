@@ -43,9 +43,6 @@ namespace tessel::platform
     // detached so it outlives nothing of ours. Returns false when it could not be started.
     bool revealInFileManager (const juce::File& item, const juce::String& opener = "xdg-open");
 
-    // Opens a web page (http or https only) in the desktop's browser, the same way.
-    bool openWebPage (const juce::URL& address, const juce::String& opener = "xdg-open");
-
     // Opens an existing regular file in the desktop's viewer for its kind, the same way.
     // The opener may start and still fail (no program is set for the file's kind): once it
     // has ended, `whenEnded` (when given) is called on the message thread with whether it

@@ -4,12 +4,6 @@ namespace tessel::upb
 {
 namespace
 {
-DirectoryChooserFactory& chooserFactory()
-{
-    static DirectoryChooserFactory factory;
-    return factory;
-}
-
 FileChooserFactory& fileChooserFactory()
 {
     static FileChooserFactory factory;
@@ -39,14 +33,7 @@ bool containsTag (const juce::StringArray& tags, const juce::String& tag)
 
 std::unique_ptr<juce::FileChooser> makeDirectoryChooser (const juce::String& title, const juce::File& startFolder)
 {
-    if (chooserFactory() != nullptr)
-        return chooserFactory() (title, startFolder);
     return std::make_unique<juce::FileChooser> (title, startFolder, juce::String(), true);
-}
-
-void setDirectoryChooserFactory (DirectoryChooserFactory factory)
-{
-    chooserFactory() = std::move (factory);
 }
 
 std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::File& start,

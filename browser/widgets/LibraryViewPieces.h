@@ -27,11 +27,8 @@ void updateAndOrButton (juce::Button& button, bool& flag, juce::ValueTree guiSta
 // True when some element equals the text exactly (case-sensitive).
 bool containsTag (const juce::StringArray& tags, const juce::String& tag);
 
-// A folder chooser (no file patterns), owned by the caller, starting in the folder. Tests
-// replace the factory; empty restores the native chooser.
-using DirectoryChooserFactory = std::function<std::unique_ptr<juce::FileChooser> (const juce::String&, const juce::File&)>;
+// A folder chooser (no file patterns), owned by the caller, starting in the folder.
 std::unique_ptr<juce::FileChooser> makeDirectoryChooser (const juce::String& title, const juce::File& startFolder);
-void setDirectoryChooserFactory (DirectoryChooserFactory factory);
 
 // A file chooser for the title, start file and pattern (the save and collection
 // choosers), owned by the caller. Tests replace the factory; empty restores the native one.

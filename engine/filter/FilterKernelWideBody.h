@@ -7,74 +7,27 @@
 
 namespace
 {
-    // N registers of eight lanes: the wide counterpart of FloatLanes, with the same
-    // operations (vmaxps and vminps follow the same rule as maxps and minps).
-    template <int N>
-    struct WideLanes
+    // 256-bit registers of eight lanes (vmaxps and vminps follow the same rule as maxps
+    // and minps). In this file's own unnamed namespace, as is everything instantiated
+    // over it, so the kernel's pieces are local to the file and inlined as such.
+    struct Avx
     {
-        __m256 r[N];
+        using Register = __m256;
+        static constexpr int lanes = 8;
 
-        WideLanes() noexcept = default;
-
-        __attribute__ ((always_inline)) explicit WideLanes (float value) noexcept
-        {
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                r[i] = _mm256_set1_ps (value);
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes operator+ (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_add_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes operator- (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_sub_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes operator* (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_mul_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) WideLanes& operator+= (const WideLanes& b) noexcept { return *this = *this + b; }
-
-        __attribute__ ((always_inline)) friend WideLanes maxOf (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_max_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes minOf (const WideLanes& a, const WideLanes& b) noexcept
-        {
-            WideLanes x;
-            ZEN_LANES_UNROLL
-            for (int i = 0; i < N; ++i)
-                x.r[i] = _mm256_min_ps (a.r[i], b.r[i]);
-            return x;
-        }
-
-        __attribute__ ((always_inline)) friend WideLanes clampTo (const WideLanes& v, const WideLanes& lo, const WideLanes& hi) noexcept
-        {
-            return minOf (maxOf (v, lo), hi);
-        }
+        ZEN_LANES_INLINE Register fill (float value) noexcept { return _mm256_set1_ps (value); }
+        ZEN_LANES_INLINE Register load (const float* p) noexcept { return _mm256_load_ps (p); }
+        ZEN_LANES_INLINE void store (float* p, Register x) noexcept { _mm256_store_ps (p, x); }
+        ZEN_LANES_INLINE Register add (Register a, Register b) noexcept { return _mm256_add_ps (a, b); }
+        ZEN_LANES_INLINE Register sub (Register a, Register b) noexcept { return _mm256_sub_ps (a, b); }
+        ZEN_LANES_INLINE Register mul (Register a, Register b) noexcept { return _mm256_mul_ps (a, b); }
+        ZEN_LANES_INLINE Register max (Register a, Register b) noexcept { return _mm256_max_ps (a, b); }
+        ZEN_LANES_INLINE Register min (Register a, Register b) noexcept { return _mm256_min_ps (a, b); }
     };
+
+    // N registers of eight lanes: 8N voices.
+    template <int N>
+    using WideLanes = tessel::filterlanes::Lanes<Avx, N>;
 }
 
 namespace tessel::filterkernel
@@ -158,19 +111,8 @@ inline namespace ZEN_FILTER_ISA
             }
         }
 
-        static WideLanes<N> gather (const float* values) noexcept
-        {
-            WideLanes<N> x;
-            for (int k = 0; k < N; ++k)
-                x.r[k] = _mm256_load_ps (values + 8 * k);
-            return x;
-        }
-
-        static void scatter (const WideLanes<N>& y, float* values) noexcept
-        {
-            for (int k = 0; k < N; ++k)
-                _mm256_store_ps (values + 8 * k, y.r[k]);
-        }
+        static WideLanes<N> gather (const float* values) noexcept { return WideLanes<N>::load (values); }
+        static void scatter (const WideLanes<N>& y, float* values) noexcept { y.store (values); }
     };
 
     void runLanesWideImpl (int width, int type, const float* const* in, float* const* out, const std::uint32_t* const* control,

@@ -50,7 +50,6 @@ public:
     // voices' noise generators and starts every phase at 0.
     void allocate (int maxSubBlocks);
     void releaseBuffers() noexcept;
-    int getMaxSubBlocks() const noexcept { return maxSubBlocks; }
     // Gives every voice's wiring record (128 of them) its pulse-width, pitch, position
     // and output pointers.
     void connectOutputs (VoiceWiring* wiring) const noexcept;
@@ -95,9 +94,7 @@ public:
     std::uint32_t getPhase (int osc, int voice) const noexcept { return phases[osc * numVoices + voice]; }
     void setPhase (int osc, int voice, std::uint32_t phase) noexcept { phases[osc * numVoices + voice] = phase; }
     int getWaveType (int osc) const noexcept { return waveType[osc]; }
-    int getNoiseType() const noexcept { return noiseType; }
     float* getOutput (int osc, int voice) const noexcept { return outputs[osc * numVoices + voice]; }
-    float* getNoiseOutput (int voice) const noexcept { return noiseOutputs[voice]; }
 
 private:
     struct Buffer

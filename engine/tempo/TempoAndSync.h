@@ -71,7 +71,6 @@ public:
     int getBlockSize() const noexcept { return blockSize; }
     bool isPlaying() const noexcept { return playing; }
     bool isTempoKnown() const noexcept { return tempoKnown; }
-    bool isPositionKnown() const noexcept { return positionKnown; }
 
     EventSink eventSink;
 
@@ -107,9 +106,6 @@ public:
 
     // Audio thread, before beginBlock; null in the standalone program.
     void setPlayHead (juce::AudioPlayHead* newPlayHead) noexcept { playHead = newPlayHead; }
-
-    // Whether the last play-head reading changed the transport state.
-    bool hasTransportChanged() const noexcept { return transportChanged; }
 
 private:
     std::function<float()> internalTempo;

@@ -98,7 +98,6 @@ public:
     const tessel::AuxModulation& getAux() const noexcept { return aux; }
     const ModEnvelopeSettings& getEnvelopeSettings (int k) const noexcept { return envelopeSettings[k]; }
     const tessel::KnobSmoothing& getSmoothing() const noexcept { return smoothing; }
-    const LfoSettings& getLfoSettings (int k) const noexcept { return lfoSettings[k]; }
     const Lfo& getGlobalLfo (int k) const noexcept { return globalLfos[k]; }
     const NoteControl& getNoteControl (int s) const noexcept { return noteControls[s]; }
     const VoiceSlot& getVoiceSlot (int v) const noexcept { return voiceSlots[v]; }
@@ -108,9 +107,7 @@ public:
     int getFreeVoiceCount() const noexcept { return freeVoices.count; }
     int getCarry() const noexcept { return carry; }
     int getSubBlockCount() const noexcept { return subBlockCount; }
-    int getBendValue (int slot) const noexcept { return bendValues[slot]; }
     int getBendRangeUp() const noexcept { return bendRangeUp; }
-    int getBendRangeDown() const noexcept { return bendRangeDown; }
 
 private:
     // NoteSlotVoices, for the amplitude section.

@@ -74,15 +74,8 @@ public:
     bool isRampResetPending() const noexcept { return rampReset.load (std::memory_order_acquire) != 0; }
 
     int getIndex() const noexcept { return index; }
-    int getPitchMod1() const noexcept { return pitchMod1; }
-    int getPitchMod2() const noexcept { return pitchMod2; }
-    int getAuxValue() const noexcept { return auxValue; }
-    int getLfoOut (int k) const noexcept { return lfoOut[k]; }
-    int getGlidePitch() const noexcept { return glidePitch; }
     int getGlided() const noexcept { return glided; }
     int getGlideStep() const noexcept { return glideStep; }
-    const Lfo& getLfo (int k) const noexcept { return lfo[k]; }
-    const tessel::CutoffRamp& getRamp (int k) const noexcept { return k == 0 ? cutoffRamp1 : cutoffRamp2; }
 
     // Written by the owning note slot.
     NoteControl* note = nullptr;

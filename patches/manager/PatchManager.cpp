@@ -36,7 +36,9 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
                             const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest)
     : userSettingsFile (settingsFile),
       directories (readPatchFolderList (loadGzippedValueTree (settingsFile, treeLimits::settings), getFactoryPatchFolder(), getUserPatchFolder())),
-      browserState (std::make_shared<juce::ValueTree> (readBrowserState (loadGzippedValueTree (settingsFile, treeLimits::settings), getUserPatchFolder()))),
+      settingsAtConstruction (loadGzippedValueTree (settingsFile, treeLimits::settings)),
+      constructionDefaults (*createDefaultBrowserState()),
+      browserState (std::make_shared<juce::ValueTree> (readBrowserState (settingsAtConstruction, constructionDefaults))),
       undoManager (tree.undoManager),
       library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager)),
       programChange (browserState),
@@ -355,6 +357,18 @@ std::shared_ptr<juce::ValueTree> PatchManager::createDefaultBrowserState()
 
 std::shared_ptr<juce::ValueTree>& PatchManager::getBrowserState()
 {
+    // The construction could only ask this class for the defaults. A subclass that gives
+    // others has them laid under the stored state now; the shared tree takes the result,
+    // and its listeners (the program changes) hear of it.
+    if (constructionDefaults.isValid())
+    {
+        const auto defaults = createDefaultBrowserState();
+        if (defaults != nullptr && ! defaults->isEquivalentTo (constructionDefaults))
+            *browserState = readBrowserState (settingsAtConstruction, *defaults);
+        constructionDefaults = {};
+        settingsAtConstruction = {};
+    }
+
     updateGlobalDirectoryList (*browserState, directories);
     return browserState;
 }

@@ -94,6 +94,10 @@ public:
     // Collection names in their display order; none here.
     virtual juce::StringArray getCollectionOrder();
 
+    // The browser state's defaults, which the stored "UPB_Props" is laid over. The base
+    // builds the state at construction, when only its own version can answer; a subclass's
+    // version takes over at the first getBrowserState, before the browser or a settings
+    // save sees the tree.
     virtual std::shared_ptr<juce::ValueTree> createDefaultBrowserState();
     // Refreshes "GlobalDirectoryList" from `directories` and returns the shared tree.
     virtual std::shared_ptr<juce::ValueTree>& getBrowserState();
@@ -169,6 +173,9 @@ public:
 protected:
     // The library scan's working list.
     juce::Array<juce::File> scanFiles;
+    // Until the first getBrowserState: the user settings as read at construction, and the
+    // defaults the browser state was built on then.
+    juce::ValueTree settingsAtConstruction, constructionDefaults;
 public:
     // "UPB_Props", shared with the program-change processor and the browser.
     std::shared_ptr<juce::ValueTree> browserState;

@@ -67,9 +67,9 @@ void mergeSavedBrowserState (juce::ValueTree& state, const juce::ValueTree& save
     }
 }
 
-juce::ValueTree readBrowserState (const juce::ValueTree& userSettings, const juce::File& userPatchFolder)
+juce::ValueTree readBrowserState (const juce::ValueTree& userSettings, const juce::ValueTree& defaultState)
 {
-    auto state = createDefaultBrowserStateTree (userPatchFolder);
+    auto state = defaultState.createCopy();
     const auto saved = userSettings.getChildWithName (ids::browserState);
     if (saved.isValid())
         mergeSavedBrowserState (state, saved);

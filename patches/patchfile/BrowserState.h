@@ -30,8 +30,9 @@ namespace tessel::upb
     // children ("GlobalDirectoryList" included) and the saved tree's properties are dropped.
     void mergeSavedBrowserState (juce::ValueTree& state, const juce::ValueTree& savedState);
 
-    // The default tree with the "UPB_Props" of a user settings tree merged over it.
-    juce::ValueTree readBrowserState (const juce::ValueTree& userSettings, const juce::File& userPatchFolder);
+    // A copy of the default tree (the patch manager's createDefaultBrowserState) with the
+    // "UPB_Props" of a user settings tree merged over it.
+    juce::ValueTree readBrowserState (const juce::ValueTree& userSettings, const juce::ValueTree& defaultState);
 
     // Replaces "GlobalDirectoryList" with one "DirN" per folder (full paths, in order) and
     // makes it the last child.

@@ -133,7 +133,6 @@ public:
     void setFromAudioThread (juce::AudioProcessorParameter& parameter, float normalised) noexcept override;
 
     // Message thread: host and listeners are told now of the values the audio thread set.
-    void deliverAudioThreadValues() { delivery.deliverPending(); }
 
     // PatchManager::Listener: on the message thread, except that a host's state restore
     // may announce a patch from its own thread (the patch's events then all travel the

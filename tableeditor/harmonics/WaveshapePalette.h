@@ -27,7 +27,6 @@ public:
     // outside 0..10 or a length outside 1..256.
     const float* renderShape (int numSamples);
 
-    void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
     const std::array<juce::Rectangle<int>, numShapes>& getHitRectangles() const noexcept { return hitRectangles; }
 

@@ -1,5 +1,5 @@
-# Reads every root-relative include of our sources (`#include "folder/..."`) against the
-# table of floors (Floors.txt): a file may include only the folders its own top-level
+# Reads every root-relative include of our sources (`#include "folder/..."` and
+# `#include <folder/...>` alike) against the table of floors (Floors.txt): a file may include only the folders its own top-level
 # folder's row names. Each include that breaks the table is printed with its file, line
 # and the row it breaks, and the check fails.
 #
@@ -46,7 +46,9 @@ function(line_of content text out)
     set(${out} ${line} PARENT_SCOPE)
 endfunction()
 
-set(include_line "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_.-]+)/[^\"]*\"")
+# Both spellings reach the same file through the include path, so both are read; an
+# angle include whose first folder is not one of ours (the framework, the system) is not.
+set(include_line "^[ \t]*#[ \t]*include[ \t]*(\"([A-Za-z0-9_.-]+)/[^\"]*\"|<([A-Za-z0-9_.-]+)/[^>]*>)")
 set(broken 0)
 set(checked 0)
 foreach(folder IN LISTS folders)
@@ -58,7 +60,7 @@ foreach(folder IN LISTS folders)
         set(content)
         foreach(include IN LISTS includes)
             string(REGEX MATCH "${include_line}" matched "${include}")
-            set(target "${CMAKE_MATCH_1}")
+            set(target "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
             if(target IN_LIST folders)
                 math(EXPR checked "${checked} + 1")
                 if(target IN_LIST allowed_${folder})

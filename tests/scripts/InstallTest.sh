@@ -50,6 +50,20 @@ run_install() {
 plugin_of() { cat "$installed_home/.vst3/Zentrova3.vst3/Contents/x86_64-linux/Zentrova3.so" 2>/dev/null; }
 product() { echo "$installed_home/.local/share/Tessel/Zentrova3"; }
 
+# Every file the installed manual links (relative paths, its pictures) lies beside it, as
+# in the tree; at least one is linked.
+manual_links_installed() {
+    local manual links=0 link
+    manual="$(product)/README.md"
+    [ -f "$manual" ] || return 1
+    while IFS= read -r link; do
+        case "$link" in *://* | \#*) continue ;; esac
+        cmp -s "$source_dir/$link" "$(product)/$link" || { echo "not installed: $link" >&2; return 1; }
+        links=$((links + 1))
+    done < <(grep -oE '\]\([^)[:space:]]+' "$manual" | cut -c3-)
+    [ "$links" -gt 0 ]
+}
+
 # Folders of any name, the type read from the cache (or, when the cache names none, from
 # the one configuration built); a relative folder is taken from where the command runs.
 for case in "ninja-rel RelWithDebInfo" "out Release" "Debug-x Debug" "multi MinSizeRel untyped"; do
@@ -61,6 +75,7 @@ for case in "ninja-rel RelWithDebInfo" "out Release" "Debug-x Debug" "multi MinS
     check "$name: the bundle carries its skin" test -f "$installed_home/.vst3/Zentrova3.vst3/Contents/Resources/data.cpt5"
     check "$name: the skin in the data folder" test "$(cat "$(product)/data.cpt5" 2>/dev/null)" = "skin of $root/$name"
     check "$name: the factory patches" test -f "$(product)/Patches/Init.xml"
+    check "$name: the manual with its pictures" manual_links_installed
 done
 
 # What the user asked to install is missing: a non-zero exit that says why, and nothing

@@ -1,6 +1,10 @@
+#include "patches/manager/Zen_PatchManager.h"
 #include "patches/patchfile/BrowserState.h"
 #include "patches/patchfile/PatchIds.h"
 #include "model/CompressedTreeFile.h"
+#include "model/settings/Settings.h"
+#include "model/tree/Zen_ValueTreeState.h"
+#include "testkit/ParameterLayoutHost.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +37,7 @@ juce::ValueTree settingsWith (const juce::ValueTree& browserState)
 TEST (BrowserState, FirstStartDefaults)
 {
     const juce::ValueTree noSettings;   // no file, or one that cannot be read
-    const auto state = readBrowserState (noSettings, user);
+    const auto state = readBrowserState (noSettings, createDefaultBrowserStateTree (user));
 
     EXPECT_EQ (state.getType().toString(), "UPB_Props");
     EXPECT_EQ (stateChildTypes (state).joinIntoString (" "),
@@ -69,7 +73,7 @@ TEST (BrowserState, SavedChildrenReplaceDefaultsAtTheirPosition)
     saved.appendChild (juce::ValueTree ("GlobalDirectoryList").setProperty ("Dir0", "/x", nullptr), nullptr);
     saved.appendChild (juce::ValueTree ("QsConfimationState").setProperty ("state", false, nullptr), nullptr);
 
-    const auto state = readBrowserState (settingsWith (saved), user);
+    const auto state = readBrowserState (settingsWith (saved), createDefaultBrowserStateTree (user));
     EXPECT_EQ (stateChildTypes (state).joinIntoString (" "),
                "PatchSortState ProgChangeSlots AndOrStates QsConfimationState ProgChangeOverwriteState SearchBarState LastDirectorySaved");
     EXPECT_EQ (static_cast<int> (state.getChildWithName ("PatchSortState")["id"]), 2);
@@ -81,7 +85,7 @@ TEST (BrowserState, SavedChildrenReplaceDefaultsAtTheirPosition)
     EXPECT_EQ (static_cast<int> (saved.getChildWithName ("PatchSortState")["id"]), 2);
 
     // A settings tree without "UPB_Props" keeps the defaults.
-    EXPECT_TRUE (readBrowserState (juce::ValueTree ("user"), user).isEquivalentTo (createDefaultBrowserStateTree (user)));
+    EXPECT_TRUE (readBrowserState (juce::ValueTree ("user"), createDefaultBrowserStateTree (user)).isEquivalentTo (createDefaultBrowserStateTree (user)));
 }
 
 TEST (BrowserState, FolderListFromSettings)
@@ -123,6 +127,51 @@ TEST (BrowserState, DirectoryListIsRebuiltLastAndSurvivesTheSettingsFile)
     ASSERT_TRUE (tessel::saveGzippedValueTree (settingsWith (state.createCopy()), file));
     const auto settings = tessel::loadGzippedValueTree (file);
     EXPECT_EQ (readPatchFolderList (settings, juce::File ("/f"), juce::File ("/u")), (juce::Array<juce::File> { factory, user }));
-    EXPECT_FALSE (readBrowserState (settings, user).getChildWithName ("GlobalDirectoryList").isValid())
+    EXPECT_FALSE (readBrowserState (settings, createDefaultBrowserStateTree (user)).getChildWithName ("GlobalDirectoryList").isValid())
         << "the folder list lives in the manager, not in the merged tree";
+}
+
+namespace
+{
+// A product whose browser opens on another sort mode and keeps a state of its own.
+struct OwnDefaultsManager : Zen_PatchManager
+{
+    using Zen_PatchManager::Zen_PatchManager;
+
+    std::shared_ptr<juce::ValueTree> createDefaultBrowserState() override
+    {
+        auto state = Zen_PatchManager::createDefaultBrowserState();
+        state->getChildWithName (ids::patchSortState).setProperty (ids::id, 2, nullptr);
+        state->appendChild (juce::ValueTree ("ProductState").setProperty ("shown", true, nullptr), nullptr);
+        return state;
+    }
+};
+
+struct OwnDefaultsHost : tessel::BareAudioProcessor
+{
+    juce::UndoManager undoManager;
+    Zen_ValueTreeState parameters { *this, &undoManager, ids::parameterData };
+    OwnDefaultsManager manager { parameters };
+};
+}
+
+// The manager's defaults lie under the stored settings: what the settings file holds wins,
+// the rest is the product's own, for the browser, the program changes and the next save.
+TEST (BrowserState, AManagersOwnDefaultsLieUnderTheStoredState)
+{
+    tessel::test::isolateHome();
+    auto stored = createDefaultBrowserStateTree (user);
+    stored.getChildWithName (ids::searchBarState).setProperty (ids::id, 3, nullptr);
+    stored.getChildWithName (ids::progChangeSlots).getChild (5).setProperty (ids::assignedPatch, "Pad", nullptr);
+    stored.removeChild (stored.getChildWithName (ids::patchSortState), nullptr);
+    ASSERT_TRUE (tessel::saveGzippedValueTree (settingsWith (stored), juce::File (tessel::settings::getUserSettingsFile())));
+
+    OwnDefaultsHost host;
+    const auto state = host.manager.getBrowserState();
+    EXPECT_EQ (static_cast<int> (state->getChildWithName (ids::patchSortState)[ids::id]), 2) << "the product's default";
+    EXPECT_TRUE (state->getChildWithName ("ProductState")["shown"]) << "the product's own child";
+    EXPECT_EQ (static_cast<int> (state->getChildWithName (ids::searchBarState)[ids::id]), 3) << "the stored choice";
+    EXPECT_EQ (state->getChildWithName (ids::progChangeSlots).getChild (5)[ids::assignedPatch].toString(), "Pad");
+    EXPECT_TRUE (host.manager.programChange.isAssigned (5));
+    EXPECT_FALSE (host.manager.programChange.isAssigned (4));
 }
