@@ -16,7 +16,7 @@ struct FrameSize
 };
 
 inline constexpr FrameSize frameSizes[] = {
-    { "3D/buttons/arp_mode_button.png", 98, 28 },
+    { "3D/buttons/arp_mode_button.png", 98, 24 },
     { "3D/buttons/chord_button.png", 100, 38 },
     { "3D/buttons/chord_mode_button.png", 100, 38 },
     { "3D/buttons/chorus_mode_button.png", 92, 28 },
@@ -26,13 +26,13 @@ inline constexpr FrameSize frameSizes[] = {
     { "3D/buttons/env_1_2_button.png", 96, 28 },
     { "3D/buttons/hold_button.png", 80, 36 },
     { "3D/buttons/lfo_edit_button_v2.png", 88, 29 },
-    { "3D/buttons/noise_colour_button.png", 100, 30 },
+    { "3D/buttons/noise_colour_button.png", 100, 28 },
     { "3D/buttons/oct_mode_button_+1.png", 23, 22 },
     { "3D/buttons/oct_mode_button_+2.png", 23, 22 },
     { "3D/buttons/oct_mode_button_-1.png", 23, 22 },
     { "3D/buttons/off-mild-wild-button.png", 92, 28 },
     { "3D/buttons/retrigger_button.png", 28, 26 },
-    { "3D/buttons/ringmod_button.png", 100, 30 },
+    { "3D/buttons/ringmod_button.png", 100, 28 },
     { "3D/buttons/sum-mult-button.png", 96, 28 },
     { "3D/buttons/user_wave_lfo_button.png", 96, 28 },
     { "3D/buttons/wt_edit_button_v2.png", 88, 29 },
