@@ -62,6 +62,11 @@ void Zentrova3AudioProcessorEditor::resized()
     container->setTransform (juce::AffineTransform::scale (scale, scale));
     container->onTransformChanged();
 
+    // The resize corner lies over the footer's right end; at small sizes it is wider than
+    // the footer's own margin there, and undo and redo move out from under it.
+    if (resizableCorner != nullptr)
+        container->getFooter().setCornerWidth ((int) std::ceil ((float) resizableCorner->getWidth() / scale));
+
     if (constructed)
     {
         userSettings->setProperty (ids::pluginWidth, getWidth(), nullptr);

@@ -111,6 +111,14 @@ void PluginFooterComponent::setMidiCCManager (Zen_MidiCCManager* manager, AlertM
     loadButton.onClick = [this] { loadClicked(); };
 }
 
+void PluginFooterComponent::setCornerWidth (int width)
+{
+    if (width == cornerWidth)
+        return;
+    cornerWidth = width;
+    resized();
+}
+
 void PluginFooterComponent::ccClicked()
 {
     if (ccManager == nullptr)
@@ -243,7 +251,7 @@ void PluginFooterComponent::resized()
         left -= taken;
         return taken;
     };
-    take (h);
+    take (juce::jmax (h, cornerWidth));
     width = take (h);
     redoButton->setBounds (right, 9, width, positive (h - 12));
     width = take (h);

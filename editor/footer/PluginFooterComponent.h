@@ -34,6 +34,10 @@ public:
     // Connects the MIDI-controller buttons to the manager; alerts show over the editor.
     void setMidiCCManager (Zen_MidiCCManager* manager, AlertManager* alerts);
 
+    // How wide, in the footer's own pixels, the window's resize corner is where it lies
+    // over the footer's right end: the right block keeps its buttons out from under it.
+    void setCornerWidth (int width);
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
@@ -75,6 +79,7 @@ protected:
     AlertManager* alertManager = nullptr;
     std::unique_ptr<juce::FileChooser> saveChooser;
     std::unique_ptr<CCLayoutPopupMenu> ccMenu;
+    int cornerWidth = 0;
     std::shared_ptr<PluginFooterComponent*> self { std::make_shared<PluginFooterComponent*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE (PluginFooterComponent)

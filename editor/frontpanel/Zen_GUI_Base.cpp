@@ -42,8 +42,8 @@ juce::Rectangle<int> Zen_GUI_Base::displayArea (juce::Point<int> centre) const
 
 juce::Rectangle<int> Zen_GUI_Base::imageButtonArea (int x, int y, const tessel::gui::ImageButton& button) const
 {
-    const auto& down = button.getDownImage();
-    return designArea (x, y, down.getWidth(), down.getHeight());
+    const auto size = button.getNaturalSize();
+    return designArea (x, y, size.x, size.y);
 }
 
 juce::Rectangle<int> Zen_GUI_Base::switchArea (int x, int y, float frameWidth, float frameHeight) const

@@ -40,7 +40,8 @@ public:
     juce::Rectangle<int> knobArea (juce::Point<int> centre) const;
     // An image display or wave screen centred on the point: (x - 42, y - 34, 85, 62).
     juce::Rectangle<int> displayArea (juce::Point<int> centre) const;
-    // A button at its natural size (its down image) with its top-left corner at (x, y).
+    // A button at its natural size (its down image, else the skin's size for it) with its
+    // top-left corner at (x, y).
     juce::Rectangle<int> imageButtonArea (int x, int y, const tessel::gui::ImageButton& button) const;
     // A switch at its frame size with its top-left corner at (x, y).
     juce::Rectangle<int> switchArea (int x, int y, float frameWidth, float frameHeight) const;

@@ -2,6 +2,7 @@
 
 #include "gui/fonts/FontLookup.h"
 #include "gui/lookandfeel/MenuWindowRepaint.h"
+#include "gui/lookandfeel/MessageLines.h"
 #include "gui/lookandfeel/Palette.h"
 #include "gui/lookandfeel/PopupMenuItemPainter.h"
 #include "gui/widgets/FocusCaret.h"
@@ -174,8 +175,12 @@ void GlobalLookAndFeel::drawTextPair (juce::Graphics& g, juce::Rectangle<int> bo
     g.setFont (familyFont ("Oswald", layout.titleFontHeight));
     g.drawFittedText (title, layout.titleArea, juce::Justification::centred, 1);
 
-    g.setFont (familyFont ("Sintony", layout.messageFontHeight));
-    g.drawFittedText (message, layout.messageArea, juce::Justification::centred, 6, 1.0f);
+    const auto messageFont = familyFont ("Sintony", layout.messageFontHeight);
+    g.setFont (messageFont);
+    constexpr int maximumLines = 6;
+    const auto lines = breakLongWordsAtSeparators (message, messageFont, (float) layout.messageArea.getWidth(), maximumLines);
+    g.drawFittedText (lines.isEmpty() ? message : lines.joinIntoString ("\n"), layout.messageArea,
+                      juce::Justification::centred, maximumLines, 1.0f);
 }
 
 GlobalLookAndFeel::TextPairLayout GlobalLookAndFeel::layoutTextPair (juce::Rectangle<int> bounds,

@@ -41,7 +41,7 @@ public:
 
     // A complete alert box in the bounds: panel face, logo, orange outline, the title
     // fitted on one line into the title area and the message on at most six lines into
-    // the message area. An area narrower or lower than one pixel takes its default band
+    // the message area (a file path too long for a line breaks only at its separators). An area narrower or lower than one pixel takes its default band
     // (title 5%..20% of the height, message 30%..65%).
     virtual void drawTextPair (juce::Graphics&, juce::Rectangle<int> bounds, juce::String title,
                                juce::String message, juce::Rectangle<int> titleArea,

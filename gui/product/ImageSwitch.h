@@ -5,6 +5,7 @@
 
 #include "gui/product/Zen_Switch.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/SkinFrameSizes.h"
 
 namespace Zen_GUI_Helpers
 {
@@ -13,11 +14,15 @@ class Image_Switch : public Zen_Switch
 {
 public:
     Image_Switch (const juce::String& image, const juce::String& id, juce::AudioProcessorValueTreeState& t)
-        : Zen_Switch (tessel::ArchiveImageSource::shared().getImage (image), id, t) {}
-    // The frame size; without the skin's image, the size of the skin's switch frames, so
-    // the stand-in has room for its captions and still fits where the design puts it.
-    float getFrameWidth() const noexcept { return frameWidth > 0 ? (float) frameWidth : 96.0f; }
-    float getFrameHeight() const noexcept { return frameHeight > 0 ? (float) frameHeight : 28.0f; }
+        : Zen_Switch (tessel::ArchiveImageSource::shared().getImage (image), id, t),
+          skinFrame (tessel::skin::frameSizeOf (image)) {}
+    // The frame size; without the skin's image, the size the skin draws this switch at, so
+    // the stand-in keeps the switch's place and click target.
+    float getFrameWidth() const noexcept { return (float) (frameWidth > 0 ? frameWidth : skinFrame.x); }
+    float getFrameHeight() const noexcept { return (float) (frameHeight > 0 ? frameHeight : skinFrame.y); }
+
+private:
+    juce::Point<int> skinFrame;
 };
 
 // Whether an oscillator's table position follows LFO 1 or LFO 2.

@@ -1,11 +1,13 @@
 #include "gui/product/Zen_Button.h"
 
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/SkinFrameSizes.h"
 
 Zen_Button::Zen_Button (const juce::String& imagePath)
     : tessel::gui::ImageButton (tessel::ArchiveImageSource::shared().getImage (imagePath)),
       MidiMappable_GUI_Base (static_cast<juce::Component&> (*this))
 {
+    setStandIn ({ tessel::skin::frameSizeOf (imagePath), {}, {}, {} });
 }
 
 Zen_Button::Zen_Button (const juce::Image& strip, const juce::String& identifier,

@@ -4,7 +4,8 @@
 // pressed or toggled on. Built from a skin entry (a two-state strip: upper half normal,
 // lower half down), from a strip plus the parameter it toggles, or from two images. A
 // button bound to a parameter toggles on every click. Without images it draws a labelled
-// box, lit when on (the toolkit button's stand-in).
+// box, lit when on (the toolkit button's stand-in); one built from a skin entry then keeps
+// the size the skin gives that entry.
 
 #include "gui/attachments/Zen_Attachments.h"
 #include "gui/midilearn/MidiMappable_GUI_Base.h"

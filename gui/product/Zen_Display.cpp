@@ -202,7 +202,10 @@ void Zen_Display::paintWithoutStrip (juce::Graphics& g)
     if (words.isEmpty())
         return;
 
-    const auto area = juce::Rectangle<float> (0.0f, 0.0f, w, h).reduced (0.06f * w, 0.05f * h);
+    // The text keeps clear of the arrows' column on the right.
+    const float arrowsLeft = 0.8f * w - 0.5f * stroke.getStrokeThickness();
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, w, h).reduced (0.06f * w, 0.05f * h)
+                          .withRight (arrowsLeft - 0.08f * w);
     constexpr float squeeze = 0.85f;
     auto fitted = tessel::gui::fallback::fittedToWidest (font.withHeight (0.5f * h * fontScale), words,
                                                           area.getWidth() / squeeze);

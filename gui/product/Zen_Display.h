@@ -9,7 +9,7 @@
 // (no parameter, or a parameter without value texts) steps by clicks instead: the lower
 // half towards the range's end, the upper half towards its start. Without a strip it draws
 // a dark screen with the choice's text (else the menu's ticked item), whole, and up and
-// down chevrons.
+// down chevrons in a column of their own at the right.
 //
 // Zen_Mod_Dest_Display is a destination chooser whose menu shows each destination's amount
 // ("Filter Freq (50%)"): the amounts are read from the parameters the destination list

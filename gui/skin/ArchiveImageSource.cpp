@@ -8,7 +8,7 @@
 
 namespace tessel
 {
-ArchiveImageSource::ArchiveImageSource (const juce::File& archiveFile)
+ArchiveImageSource::ArchiveImageSource (const juce::File& archiveToRead) : archiveFile (archiveToRead)
 {
     if (archiveFile.getFullPathName().isEmpty() || ! archiveFile.existsAsFile())
     {
@@ -50,6 +50,11 @@ ArchiveImageSource& ArchiveImageSource::shared()
 void ArchiveImageSource::useArchive (const juce::File& archiveFile)
 {
     sharedInstance() = std::make_unique<ArchiveImageSource> (archiveFile);
+}
+
+juce::File ArchiveImageSource::currentArchive()
+{
+    return shared().archiveFile;
 }
 
 juce::File ArchiveImageSource::defaultArchive()

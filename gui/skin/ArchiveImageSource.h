@@ -31,6 +31,8 @@ namespace tessel
         // with a given skin, tests that use the build's own). Images already handed out
         // stay as they are. Message thread.
         static void useArchive (const juce::File& archive);
+        // The archive the program's instance reads (as given, readable or not).
+        static juce::File currentArchive();
 
         // "data.cpt5" in the product folder under the common data folder; when that file
         // is missing and the code runs from the plug-in's bundle, the copy the bundle
@@ -43,6 +45,7 @@ namespace tessel
         bool isAvailable() const noexcept { return ! unavailable; }
 
     private:
+        juce::File archiveFile;
         bool unavailable = false;
         std::unique_ptr<tsl::CPTFile> archive;
         mutable juce::StringArray damagedEntries;   // reported once, then shown as missing

@@ -26,6 +26,16 @@ TooltipHandler::Tip::Tip()
     // own background colour, the panel labels' dark grey, would cover them).
     label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    // The edit field opens with the whole value selected: centred as the tip's own text.
+    label.onEditorShow = [this]
+    {
+        if (auto* editor = label.getCurrentTextEditor())
+        {
+            editor->setIndents (0, 0);
+            editor->setBorder ({});
+            editor->setJustification (juce::Justification::centred);
+        }
+    };
     addAndMakeVisible (label);
     lookAndFeelChanged();
 }
@@ -71,6 +81,11 @@ void TooltipHandler::Tip::lookAndFeelChanged()
                             : juce::Colour (0xff000000);
     label.setColour (juce::Label::textColourId, colour);
     label.setFont (juce::Font ((float) juce::roundToInt (getTipHeight() * 0.5)));
+
+    // Selected text in the edit field in reverse: the field's text colour behind, its
+    // background colour on top (the label hands its own colours to its edit field).
+    label.setColour (juce::TextEditor::highlightColourId, label.findColour (juce::Label::textWhenEditingColourId));
+    label.setColour (juce::TextEditor::highlightedTextColourId, label.findColour (juce::Label::backgroundWhenEditingColourId));
 }
 
 void TooltipHandler::Tip::componentMovedOrResized (juce::Component&, bool, bool)

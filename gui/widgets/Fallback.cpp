@@ -20,8 +20,25 @@ void drawButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::Str
     g.fillRoundedRectangle (area.reduced (1.0f), 3.0f);
     g.setColour (on ? orange : text.withAlpha (0.5f));
     g.drawRoundedRectangle (area.reduced (1.0f), 3.0f, 1.0f);
-    g.setFont (juce::jmin (14.0f, area.getHeight() * 0.6f));
-    g.drawFittedText (name, area.toNearestInt().reduced (2), juce::Justification::centred, 1);
+    const auto inside = area.reduced (3.0f, 2.0f);
+    g.setFont (fittedToWidest (juce::Font (std::min (14.0f, area.getHeight() * 0.6f), juce::Font::bold), { name },
+                               inside.getWidth()));
+    g.setColour (on ? orange : text);
+    g.drawFittedText (name, inside.toNearestInt(), juce::Justification::centred, 1);
+}
+
+void drawSymbolButton (juce::Graphics& g, juce::Rectangle<float> area,
+                       const std::function<juce::Path (juce::Rectangle<float>, bool)>& symbol, bool on)
+{
+    g.setColour (on ? panel.brighter (0.3f) : panel);
+    g.fillRoundedRectangle (area.reduced (1.0f), 3.0f);
+    g.setColour (on ? orange : text.withAlpha (0.5f));
+    g.drawRoundedRectangle (area.reduced (1.0f), 3.0f, 1.0f);
+    const auto inside = area.reduced (std::max (2.0f, 0.2f * std::min (area.getWidth(), area.getHeight())));
+    if (symbol == nullptr || inside.isEmpty())
+        return;
+    g.setColour (on ? orange : text);
+    g.strokePath (symbol (inside, on), juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion)

@@ -18,6 +18,11 @@ void drawBar (juce::Graphics& g, juce::Rectangle<float> area, float proportion, 
 // A two-state button: a rounded box with its name, lit when on.
 void drawButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& name, bool on);
 
+// A two-state button that shows a symbol (an outline fitted into the area it is given),
+// lit when on.
+void drawSymbolButton (juce::Graphics& g, juce::Rectangle<float> area,
+                       const std::function<juce::Path (juce::Rectangle<float>, bool on)>& symbol, bool on);
+
 // A round knob with its value arc.
 void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion);
 

@@ -41,12 +41,36 @@ void ImageButton::setFilmStripImage (juce::Image strip)
     setImages (strip.getClippedImage ({ 0, half, w, half }), strip.getClippedImage ({ 0, 0, w, half }));
 }
 
+void ImageButton::setStandIn (StandIn newStandIn)
+{
+    if (newStandIn.size == juce::Point<int>())
+        newStandIn.size = standIn.size;
+    standIn = std::move (newStandIn);
+    repaint();
+}
+
+juce::Point<int> ImageButton::getNaturalSize() const noexcept
+{
+    if (downImage.isValid())
+        return { downImage.getWidth(), downImage.getHeight() };
+    return standIn.size;
+}
+
 void ImageButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     if (! normalImage.isValid() && ! downImage.isValid())
     {
-        fallback::drawButton (g, getLocalBounds().toFloat(), getButtonText().isNotEmpty() ? getButtonText() : getName(),
-                              down || getToggleState());
+        const bool on = down || getToggleState();
+        const auto area = getLocalBounds().toFloat();
+        if (standIn.symbol != nullptr)
+        {
+            fallback::drawSymbolButton (g, area, standIn.symbol, on);
+            return;
+        }
+        auto caption = on && standIn.onText.isNotEmpty() ? standIn.onText : standIn.offText;
+        if (caption.isEmpty())
+            caption = getButtonText().isNotEmpty() ? getButtonText() : getName();
+        fallback::drawButton (g, area, caption, on);
         return;
     }
     juce::ImageButton::paintButton (g, highlighted, down);

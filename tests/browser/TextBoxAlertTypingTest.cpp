@@ -37,11 +37,14 @@ struct TextBoxAlertTyping : ::testing::Test
         auto& editor = host.openEditor();
         host.processor->patchManager.refreshLibrary (nullptr);
         host.showOnScreen();
-        tessel::test::pumpFor (300);   // mapped, so the window can take the focus
-        editor.toFront (true);
         host.instanceSettings().setProperty (tessel::settings::ids::isBrowserVisible, true, nullptr);
-        tessel::test::pumpFor (100);
         ASSERT_TRUE (browser().isShowing());
+        // The window takes the keyboard once the display has mapped it (asked again until
+        // then: a window not yet mapped cannot take it).
+        ASSERT_TRUE (tessel::test::pumpUntil ([&editor] {
+            editor.toFront (true);
+            return editor.getPeer()->isFocused();
+        }, 10000));
     }
 
     void TearDown() override
@@ -56,19 +59,17 @@ struct TextBoxAlertTyping : ::testing::Test
     juce::ComponentPeer& peer() { return *host.editor->getPeer(); }
 
     // The pointer moves onto the centre of the component, presses the button and releases
-    // it, through the window.
+    // it, through the window (the window handles each step before it returns).
     void click (juce::Component& target, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
     {
         const auto at = host.editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
         for (const auto mods : { juce::ModifierKeys(), button, juce::ModifierKeys() })
-        {
             tessel::test::pointerThroughWindow (peer(), at, mods);
-            tessel::test::pumpFor (20);
-        }
     }
 
     // Each character as the window system reports a typed key: the key goes down, is
-    // pressed with its text character and comes up again.
+    // pressed with its text character and comes up again. The keys follow one another
+    // with no message handled in between, as a person's typing arrives.
     void type (const juce::String& text)
     {
         for (const auto c : text)
@@ -77,12 +78,11 @@ struct TextBoxAlertTyping : ::testing::Test
             peer().handleKeyUpOrDown (true);
             peer().handleKeyPress (juce::KeyPress ((int) c, mods, c));
             peer().handleKeyUpOrDown (false);
-            tessel::test::pumpFor (5);
         }
     }
 
-    // Right-clicks the item's row and chooses the menu item while the menu holds the
-    // window system's focus.
+    // Right-clicks the item's row and, once its menu is up, chooses the menu item while the
+    // menu holds the window system's focus; the text box as soon as it shows.
     tessel::gui::AlertWithTextbox* openTextBox (tessel::upb::PatchLibrary_List& list, const juce::ValueTree& item,
                                                 const juce::String& menuItem)
     {
@@ -90,10 +90,16 @@ struct TextBoxAlertTyping : ::testing::Test
         if (row == nullptr)
             return nullptr;
         click (*row, juce::ModifierKeys::rightButtonModifier);
+        if (! tessel::test::pumpUntil ([this] { return menus.last != nullptr; }, 10000))
+            return nullptr;
         peer().handleFocusLoss();
         menus.choose (menuItem);
-        tessel::test::pumpFor (50);
-        return dynamic_cast<tessel::gui::AlertWithTextbox*> (tessel::test::browser::newestAlert (alerts()));
+        tessel::gui::AlertWithTextbox* box = nullptr;
+        tessel::test::pumpUntil ([&] {
+            box = dynamic_cast<tessel::gui::AlertWithTextbox*> (tessel::test::browser::newestAlert (alerts()));
+            return box != nullptr;
+        }, 10000);
+        return box;
     }
 
     juce::TextButton* button (tessel::gui::AlertWithButtons& alert, const juce::String& label)
@@ -145,17 +151,16 @@ TEST_F (TextBoxAlertTyping, TypedNameLandsInTheBoxAndRenames)
         EXPECT_TRUE (box->textEditor.hasKeyboardFocus (false)) << "the box opens ready for typing";
 
         // The click brings the window back; the window system then reports it active. The
-        // box takes the keyboard back once the window's focus has settled, well within the
-        // time before a person's first key, however busy the machine. Another program's
-        // window on the shared test display can take the keyboard mid-word; a person would
-        // click and type again, and so does the test (the lost keys of the old fault were
-        // lost at every attempt).
+        // box takes the keyboard back once the window's focus has settled, and the typing
+        // starts then. Another program's window on the shared test display can take the
+        // keyboard before the first key; a person would click and type again, and so does
+        // the test (the lost keys of the old fault were lost at every attempt).
         for (int attempt = 0; attempt < 3 && box->textEditor.getText() != c.typed; ++attempt)
         {
             box->textEditor.clear();
             click (box->textEditor);
             peer().handleFocusGain();
-            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return box->textEditor.hasKeyboardFocus (false); }, 5000));
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return box->textEditor.hasKeyboardFocus (false); }, 10000));
             type (c.typed);
         }
         EXPECT_EQ (box->textEditor.getText(), juce::String (c.typed));

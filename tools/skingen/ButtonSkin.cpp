@@ -3,10 +3,14 @@
 // Two-state buttons are strips of two equal halves: the upper half is the normal (off)
 // image, the lower half the pressed and toggled-on image. Switches are strips of one
 // frame per position of their parameter, the positions side by side in every frame (the
-// switch is clicked along its width), the current one lit.
+// switch is clicked along its width), the current one lit. Their frame sizes are the
+// table the controls also read for their stand-ins (gui/skin/SkinFrameSizes.h).
 
 #include "SkinEntries.h"
 #include "SkinStyle.h"
+
+#include "gui/skin/SkinFrameSizes.h"
+#include "gui/widgets/ButtonSymbols.h"
 
 #include "testkit/ParameterLayoutHost.h"
 
@@ -99,56 +103,6 @@ namespace
         });
     }
 
-    juce::Path noteSymbol (juce::Rectangle<float> a)
-    {
-        // A quaver: the delay follows the tempo.
-        juce::Path p;
-        const float headW = a.getWidth() * 0.55f, headH = headW * 0.7f;
-        const juce::Rectangle<float> head (a.getX(), a.getBottom() - headH, headW, headH);
-        p.addEllipse (head);
-        p.startNewSubPath (head.getRight() - 0.5f, head.getCentreY());
-        p.lineTo (head.getRight() - 0.5f, a.getY());
-        p.quadraticTo (a.getRight(), a.getY() + a.getHeight() * 0.2f, a.getRight() - 1.0f, a.getY() + a.getHeight() * 0.45f);
-        return p;
-    }
-
-    juce::Path crossSymbol (juce::Rectangle<float> a)
-    {
-        // Left feeds right and right feeds left.
-        juce::Path p;
-        const auto s = a.withSizeKeepingCentre (std::min (a.getWidth(), a.getHeight()), std::min (a.getWidth(), a.getHeight()));
-        p.startNewSubPath (s.getTopLeft()); p.lineTo (s.getBottomRight());
-        p.startNewSubPath (s.getTopRight()); p.lineTo (s.getBottomLeft());
-        const float k = s.getWidth() * 0.35f;
-        p.startNewSubPath (s.getRight() - k, s.getBottom()); p.lineTo (s.getBottomRight()); p.lineTo (s.getRight(), s.getBottom() - k);
-        p.startNewSubPath (s.getX() + k, s.getBottom()); p.lineTo (s.getBottomLeft()); p.lineTo (s.getX(), s.getBottom() - k);
-        return p;
-    }
-
-    juce::Path linkSymbol (juce::Rectangle<float> a)
-    {
-        // Two chain links.
-        juce::Path p;
-        const float w = a.getWidth() * 0.7f, h = a.getHeight() * 0.42f;
-        p.addRoundedRectangle (a.getX(), a.getY(), w, h, h * 0.45f);
-        p.addRoundedRectangle (a.getRight() - w, a.getBottom() - h, w, h, h * 0.45f);
-        p.startNewSubPath (a.getCentreX(), a.getY() + h * 0.6f);
-        p.lineTo (a.getCentreX(), a.getBottom() - h * 0.6f);
-        return p;
-    }
-
-    juce::Path retriggerSymbol (juce::Rectangle<float> a)
-    {
-        // An arrow turning back to the start.
-        juce::Path p;
-        const auto s = a.withSizeKeepingCentre (std::min (a.getWidth(), a.getHeight()), std::min (a.getWidth(), a.getHeight()));
-        const float r = s.getWidth() * 0.45f;
-        p.addCentredArc (s.getCentreX(), s.getCentreY(), r, r, 0.0f, 0.5f, 5.4f, true);
-        const auto tip = juce::Point<float> (s.getCentreX() + r * std::sin (5.4f), s.getCentreY() - r * std::cos (5.4f));
-        p.startNewSubPath (tip.translated (-4.0f, -1.0f)); p.lineTo (tip); p.lineTo (tip.translated (0.5f, 4.0f));
-        return p;
-    }
-
     juce::Path pencilSymbol (juce::Rectangle<float> a)
     {
         juce::Path p;
@@ -173,55 +127,45 @@ namespace
             drawLabel (g, text, area, captionHeight(), down ? colours::label : colours::dimLabel);
         };
     }
-
-    juce::Path padlock (juce::Rectangle<float> a, bool closed)
-    {
-        juce::Path p;
-        const auto body = a.withTrimmedTop (a.getHeight() * 0.45f);
-        p.addRoundedRectangle (body, 2.0f);
-        const float r = body.getWidth() * 0.3f;
-        const float cx = body.getCentreX() + (closed ? 0.0f : r * 1.2f);
-        p.startNewSubPath (cx - r, body.getY());
-        p.lineTo (cx - r, a.getY() + r);
-        p.addCentredArc (cx, a.getY() + r, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi);
-        p.lineTo (cx + r, closed ? body.getY() : a.getY() + r * 1.6f);
-        return p;
-    }
 }
 
 void addButtonsAndSwitches (Entries& entries, tessel::ParameterLayoutHost& parameters)
 {
-    const auto button = [&] (const char* name, int w, int h, const Painter& paint) {
-        entries.push_back ({ juce::String ("3D/buttons/") + name, twoStates (w, h, paint), 2 });
+    const auto button = [&] (const char* name, const Painter& paint) {
+        const auto entry = juce::String ("3D/buttons/") + name;
+        const auto size = frameSizeOf (entry);
+        entries.push_back ({ entry, twoStates (size.x, size.y, paint), 2 });
     };
-    const auto switchOf = [&] (const char* name, int w, int h, const char* parameter) {
+    const auto switchOf = [&] (const char* name, const char* parameter) {
+        const auto entry = juce::String ("3D/buttons/") + name;
+        const auto size = frameSizeOf (entry);
         const auto texts = positionTexts (parameters, parameter);
-        entries.push_back ({ juce::String ("3D/buttons/") + name, switchStrip (w, h, texts), texts.size() });
+        entries.push_back ({ entry, switchStrip (size.x, size.y, texts), texts.size() });
     };
 
     const auto chordModes = positionTexts (parameters, "ChordMode");
     const auto sumModes = positionTexts (parameters, "AuxModSum");
 
-    switchOf ("arp_mode_button.png", 98, 28, "ArpeggioOrder");
-    button ("chord_button.png", 100, 38, lampButton ("Chord"));
-    button ("chord_mode_button.png", 100, 38, lampButton (chordModes[0], chordModes[1]));
-    switchOf ("chorus_mode_button.png", 92, 28, "ChorusMode");
-    button ("delay_crossfeed_button.png", 21, 32, iconButton (crossSymbol));
-    button ("delay_link_button.png", 21, 32, iconButton (linkSymbol));
-    button ("delay_sync_button.png", 21, 32, iconButton (noteSymbol));
-    switchOf ("env_1_2_button.png", 96, 28, "AuxModEnvSource");
-    button ("hold_button.png", 80, 36, lampButton ("Hold"));
-    button ("lfo_edit_button_v2.png", 88, 29, editButton ("EDIT LFO"));
-    switchOf ("noise_colour_button.png", 100, 30, "NoiseType");
-    button ("oct_mode_button_+1.png", 23, 22, textButton ("+1"));
-    button ("oct_mode_button_+2.png", 23, 22, textButton ("+2"));
-    button ("oct_mode_button_-1.png", 23, 22, textButton ("-1"));
-    switchOf ("off-mild-wild-button.png", 92, 28, "GlideSpread");
-    button ("retrigger_button.png", 28, 26, iconButton (retriggerSymbol));
-    switchOf ("ringmod_button.png", 100, 30, "RingModulation");
-    button ("sum-mult-button.png", 96, 28, lampButton (sumModes[0], sumModes[1]));
-    switchOf ("user_wave_lfo_button.png", 96, 28, "LFOToTable1Source");
-    button ("wt_edit_button_v2.png", 88, 29, editButton ("EDIT WT"));
+    switchOf ("arp_mode_button.png", "ArpeggioOrder");
+    button ("chord_button.png", lampButton ("Chord"));
+    button ("chord_mode_button.png", lampButton (chordModes[0], chordModes[1]));
+    switchOf ("chorus_mode_button.png", "ChorusMode");
+    button ("delay_crossfeed_button.png", iconButton (gui::symbols::cross));
+    button ("delay_link_button.png", iconButton (gui::symbols::link));
+    button ("delay_sync_button.png", iconButton (gui::symbols::note));
+    switchOf ("env_1_2_button.png", "AuxModEnvSource");
+    button ("hold_button.png", lampButton ("Hold"));
+    button ("lfo_edit_button_v2.png", editButton ("EDIT LFO"));
+    switchOf ("noise_colour_button.png", "NoiseType");
+    button ("oct_mode_button_+1.png", textButton ("+1"));
+    button ("oct_mode_button_+2.png", textButton ("+2"));
+    button ("oct_mode_button_-1.png", textButton ("-1"));
+    switchOf ("off-mild-wild-button.png", "GlideSpread");
+    button ("retrigger_button.png", iconButton (gui::symbols::retrigger));
+    switchOf ("ringmod_button.png", "RingModulation");
+    button ("sum-mult-button.png", lampButton (sumModes[0], sumModes[1]));
+    switchOf ("user_wave_lfo_button.png", "LFOToTable1Source");
+    button ("wt_edit_button_v2.png", editButton ("EDIT WT"));
 }
 
 void addKeysAndMisc (Entries& entries, tessel::ParameterLayoutHost& parameters)
@@ -284,11 +228,12 @@ void addKeysAndMisc (Entries& entries, tessel::ParameterLayoutHost& parameters)
 
     // The effect sections' on/off lamp and the section lock (the lock fits the 15 x 19 corner
     // the narrowest sections leave it).
-    entries.push_back ({ "3D/misc/led.png", twoStates (22, 22, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+    const auto led = frameSizeOf ("3D/misc/led.png"), lock = frameSizeOf ("3D/misc/lock_icon.png");
+    entries.push_back ({ "3D/misc/led.png", twoStates (led.x, led.y, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
                              drawLamp (g, r.getCentre(), 7.0f, on);
                          }), 2 });
-    entries.push_back ({ "3D/misc/lock_icon.png", twoStates (15, 19, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
-                             const auto path = padlock (r.reduced (1.5f, 1.5f).withTrimmedRight (3.0f), on);   // room for the open shackle
+    entries.push_back ({ "3D/misc/lock_icon.png", twoStates (lock.x, lock.y, [] (juce::Graphics& g, juce::Rectangle<float> r, bool on) {
+                             const auto path = gui::symbols::padlock (r.reduced (1.5f, 1.5f).withTrimmedRight (3.0f), on);   // room for the open shackle
                              if (on)
                                  drawGlowStroke (g, path, colours::orange, 1.6f);
                              else
@@ -300,9 +245,10 @@ void addKeysAndMisc (Entries& entries, tessel::ParameterLayoutHost& parameters)
 
     // Master octave: a row of lamps, one per octave, the current one lit.
     const auto octaves = positionTexts (parameters, "MasterOctave");
+    const auto octaveFrame = frameSizeOf ("3D/misc/octave_select_led.png");
     entries.push_back ({ "3D/misc/octave_select_led.png",
-                         verticalStrip (92, 40, octaves.size(), [&] (juce::Graphics& g, int selected) {
-                             const float cell = 92.0f / (float) octaves.size();
+                         verticalStrip (octaveFrame.x, octaveFrame.y, octaves.size(), [&] (juce::Graphics& g, int selected) {
+                             const float cell = (float) octaveFrame.x / (float) octaves.size();
                              for (int i = 0; i < octaves.size(); ++i)
                              {
                                  const float cx = cell * ((float) i + 0.5f);

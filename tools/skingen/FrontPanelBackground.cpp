@@ -43,7 +43,13 @@ namespace
     };
 
     enum class Kind { knob, display };
-    struct Control { Kind kind; int cx, cy; const char* label; };
+    struct Control
+    {
+        Kind kind;
+        int cx, cy;
+        const char* label;
+        int captionOffset = 0;   // moves the caption up (negative) to clear a control below it
+    };
 
     const Control controls[] = {
         // Wave screens (titled by their column heads).
@@ -65,9 +71,9 @@ namespace
         { Kind::knob, 885, 391, "FILTER ENV" }, { Kind::knob, 885, 532, "LFO" }, { Kind::knob, 885, 672, "LFO SOURCE" },
         // LFOs and filter.
         { Kind::knob, 996, 250, "TABLE POS" }, { Kind::knob, 996, 391, "RATE" }, { Kind::knob, 996, 532, "INTRO" },
-        { Kind::display, 996, 672, "SYNC" },
+        { Kind::display, 996, 672, "SYNC", -3 },   // the retrigger button sits under it
         { Kind::knob, 1107, 250, "TABLE POS" }, { Kind::knob, 1107, 391, "RATE" }, { Kind::knob, 1107, 532, "INTRO" },
-        { Kind::display, 1107, 672, "SYNC" },
+        { Kind::display, 1107, 672, "SYNC", -3 },
         { Kind::knob, 1218, 109, "LFO SOURCE" }, { Kind::knob, 1218, 250, "LFO AMOUNT" }, { Kind::knob, 1218, 391, "SEPARATION" },
         { Kind::display, 1329, 109, "TYPE" }, { Kind::knob, 1329, 250, "RESONANCE" }, { Kind::knob, 1329, 391, "CUTOFF" },
         { Kind::knob, 1329, 532, "KEY TRACK" }, { Kind::knob, 1329, 672, "DRIVE" },
@@ -101,14 +107,15 @@ namespace
         { Kind::knob, 2174, 1059, "MACRO 3" }, { Kind::knob, 2393, 1059, "MACRO 4" },
     };
 
-    // Free-standing captions (switches, buttons, wheels), centred on (cx, y).
+    // Free-standing captions (switches, buttons, wheels), centred on (cx, y): each keeps the
+    // gap a control keeps to its own caption from the controls above and below it.
     struct Caption { int cx, y; const char* text; };
     const Caption captions[] = {
         { 107, 480, "TABLE LFO" }, { 217, 480, "TABLE LFO" },
-        { 663, 362, "NOISE COLOUR" }, { 663, 413, "RING MOD" },
+        { 663, 361, "NOISE COLOUR" }, { 663, 413, "RING MOD" },
         { 773, 340, "ENV SOURCE" }, { 885, 480, "ENV SOURCE" }, { 773, 480, "SUM" }, { 885, 621, "SUM" },
         { 1440, 480, "FILTER ENV" }, { 1996, 551, "GLIDE SPREAD" },
-        { 2159, 200, "MODE" }, { 329, 480, "ORDER" }, { 329, 617, "RANGE" },
+        { 2159, 200, "MODE" }, { 329, 476, "ORDER" }, { 329, 617, "RANGE" },
         { 552, 644, "KEY" },
         { 104, 884, "PITCH" }, { 192, 884, "MOD" }, { 316, 1053, "OCTAVE" },
     };
@@ -173,7 +180,7 @@ namespace
     // keep a gap.
     juce::Rectangle<float> controlCaptionArea (const Control& c)
     {
-        return { (float) c.cx - 52.0f, (float) c.cy + 33.0f, 104.0f, 22.0f };
+        return { (float) c.cx - 52.0f, (float) (c.cy + 33 + c.captionOffset), 104.0f, 22.0f };
     }
 
     void drawBrand (juce::Graphics& g)

@@ -10,9 +10,9 @@ Zen_Arp_Panel::Zen_Arp_Panel (tessel::InstrumentContext& context, juce::Componen
       mode ("Arpeggio", parameters),
       order ("ArpeggioOrder", parameters),
       octaveDirection ("ArpeggioOctDir", parameters),
-      octaveMinus1 ("3D/buttons/oct_mode_button_-1.png", "ArpeggioOctM1", parameters),
-      octavePlus1 ("3D/buttons/oct_mode_button_+1.png", "ArpeggioOctP1", parameters),
-      octavePlus2 ("3D/buttons/oct_mode_button_+2.png", "ArpeggioOctP2", parameters),
+      octaveMinus1 ("-1", "ArpeggioOctM1", parameters),
+      octavePlus1 ("+1", "ArpeggioOctP1", parameters),
+      octavePlus2 ("+2", "ArpeggioOctP2", parameters),
       rate ("ArpeggioRate", parameters)
 {
     for (auto* c : std::initializer_list<juce::Component*> { &mode, &order, &octaveDirection, &octaveMinus1, &octavePlus1,

@@ -10,6 +10,8 @@
 #include "gui/product/Zen_Knob.h"
 #include "gui/product/Zen_Slider.h"
 #include "gui/product/Zen_Switch.h"
+#include "gui/skin/SkinFrameSizes.h"
+#include "gui/widgets/ButtonSymbols.h"
 
 namespace tessel
 {
@@ -17,6 +19,12 @@ using ParameterTree = juce::AudioProcessorValueTreeState;
 
 // A front-panel skin image by its entry name.
 juce::Image skinImage (const juce::String& entry);
+
+// Stand-ins of buttons drawn without the skin: a caption, the texts of the parameter's two
+// states (off, on), or a symbol.
+tessel::gui::ImageButton::StandIn captionStandIn (const juce::String& caption);
+tessel::gui::ImageButton::StandIn stateTextsStandIn (ParameterTree&, const juce::String& parameterID);
+tessel::gui::ImageButton::StandIn symbolStandIn (std::function<juce::Path (juce::Rectangle<float>, bool on)> symbol);
 } // namespace tessel
 
 namespace Zen_GUI_Helpers
@@ -35,12 +43,18 @@ public:
         : Zen_Mod_Dest_Display (tessel::skinImage (image), id, t, tessel::gui::destinations::forParameter (id)) {}
 };
 
-// A two-state button bound to a parameter; clicking toggles it.
+// A two-state button bound to a parameter; clicking toggles it. Without the skin it keeps
+// the skin's size and shows its stand-in.
 class Image_Toggle : public Zen_Button
 {
 public:
-    Image_Toggle (const juce::String& image, const juce::String& id, tessel::ParameterTree& t)
-        : Zen_Button (tessel::skinImage (image), id, t) {}
+    Image_Toggle (const juce::String& image, const juce::String& id, tessel::ParameterTree& t,
+                  tessel::gui::ImageButton::StandIn drawnWithoutSkin)
+        : Zen_Button (tessel::skinImage (image), id, t)
+    {
+        drawnWithoutSkin.size = tessel::skin::frameSizeOf (image);
+        setStandIn (std::move (drawnWithoutSkin));
+    }
 };
 
 #define ZEN_PANEL_CONTROL(Name, Base, image)                                                            \
@@ -69,12 +83,31 @@ ZEN_PANEL_CONTROL (Arp_Mode_Display, Image_Display, "3D/displays/zentrova3_displ
 ZEN_PANEL_CONTROL (Arp_Octave_Mode, Image_Display, "3D/displays/zentrova3_display_oct_mode.png")
 ZEN_PANEL_CONTROL (Chord_Key_Display, Image_Display, "3D/displays/zentrova3_display_chord_key.png")
 
-ZEN_PANEL_CONTROL (Mod_Sum_Switch, Image_Toggle, "3D/buttons/sum-mult-button.png")
-ZEN_PANEL_CONTROL (Hold_Switch, Image_Toggle, "3D/buttons/hold_button.png")
-ZEN_PANEL_CONTROL (Chord_Switch, Image_Toggle, "3D/buttons/chord_button.png")
-ZEN_PANEL_CONTROL (Chord_Mode_Button, Image_Toggle, "3D/buttons/chord_mode_button.png")
-
 #undef ZEN_PANEL_CONTROL
+
+#define ZEN_PANEL_TOGGLE(Name, image, standIn)                                                          \
+    struct Name : Image_Toggle                                                                           \
+    {                                                                                                    \
+        Name (const juce::String& id, tessel::ParameterTree& t) : Image_Toggle (image, id, t, standIn) {} \
+    };
+
+ZEN_PANEL_TOGGLE (Mod_Sum_Switch, "3D/buttons/sum-mult-button.png", tessel::stateTextsStandIn (t, id))
+ZEN_PANEL_TOGGLE (Hold_Switch, "3D/buttons/hold_button.png", tessel::captionStandIn ("HOLD"))
+ZEN_PANEL_TOGGLE (Chord_Switch, "3D/buttons/chord_button.png", tessel::captionStandIn ("CHORD"))
+ZEN_PANEL_TOGGLE (Chord_Mode_Button, "3D/buttons/chord_mode_button.png", tessel::stateTextsStandIn (t, id))
+
+#undef ZEN_PANEL_TOGGLE
+
+class LFO_Retrigger_Switch : public Image_Toggle
+{
+public:
+    LFO_Retrigger_Switch (const juce::String& id, tessel::ParameterTree& t)
+        : Image_Toggle ("3D/buttons/retrigger_button.png", id, t,
+                        tessel::symbolStandIn ([] (juce::Rectangle<float> a, bool) { return tessel::gui::symbols::retrigger (a); }))
+    {
+        setTooltip ("Retrigger");
+    }
+};
 
 class Mod_Wheel_Destination : public Destination_Display
 {
@@ -90,28 +123,24 @@ public:
         : Destination_Display ("3D/displays/zentrova3_display_at_dest.png", "AftertouchDest", t) {}
 };
 
-class LFO_Retrigger_Switch : public Image_Toggle
-{
-public:
-    LFO_Retrigger_Switch (const juce::String& id, tessel::ParameterTree& t)
-        : Image_Toggle ("3D/buttons/retrigger_button.png", id, t)
-    {
-        setTooltip ("Retrigger");
-    }
-};
-
-// An arpeggiator octave: one two-state button per octave, 25 design pixels apart.
+// An arpeggiator octave ("-1", "+1" or "+2"): one two-state button per octave, 25 design
+// pixels apart.
 class Arp_Octave_Range_Button : public Image_Toggle
 {
 public:
-    using Image_Toggle::Image_Toggle;
+    Arp_Octave_Range_Button (const juce::String& octave, const juce::String& id, tessel::ParameterTree& t)
+        : Image_Toggle ("3D/buttons/oct_mode_button_" + octave + ".png", id, t, tessel::captionStandIn (octave)) {}
 };
 
 // A lockable section's on/off LED, bound to the effect's state parameter.
 class FX_State_Button : public Zen_Button
 {
 public:
-    FX_State_Button() : Zen_Button (juce::String ("3D/misc/led.png")) { setClickingTogglesState (true); }
+    FX_State_Button() : Zen_Button (juce::String ("3D/misc/led.png"))
+    {
+        setClickingTogglesState (true);
+        setStandIn (tessel::symbolStandIn ([] (juce::Rectangle<float> a, bool) { return tessel::gui::symbols::lamp (a); }));
+    }
 };
 
 // A lockable section's lock: not MIDI-mappable; its click handler toggles it.
@@ -122,6 +151,7 @@ public:
     {
         setName ("lock");
         setClickingTogglesState (false);
+        setStandIn (tessel::symbolStandIn (tessel::gui::symbols::padlock));
     }
 };
 
@@ -142,9 +172,11 @@ public:
 
 namespace tessel
 {
-// A bound button (attachToParameter adds it to the section) with a plain tooltip.
+// A bound button (attachToParameter adds it to the section) with a plain tooltip, showing
+// the symbol without the skin.
 std::unique_ptr<Zen_Button> makeSectionButton (juce::Component& section, ParameterTree&, const juce::String& image,
-                                               const juce::String& parameterID, const juce::String& tooltip);
+                                               const juce::String& parameterID, const juce::String& tooltip,
+                                               std::function<juce::Path (juce::Rectangle<float>)> symbol);
 
 // Re-binds a knob whenever a destination or mode parameter changes: the callback gets the
 // parameter's value (a whole number for stepped parameters) on the message thread.

@@ -2,6 +2,7 @@
 // file dialog), undo and redo, and the tempo box with the clock source.
 
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "model/midicc/MidiCCManager.h"
@@ -120,6 +121,52 @@ TEST_F (EditorTest, UndoAndRedoReachTheInstrumentsUndoManager)
     host.footer().getRedoButton().onClick();
     EXPECT_EQ (state, 1);
     EXPECT_EQ (host.footer().getUndoButton().getTooltip(), "Undo");
+}
+
+TEST_F (EditorTest, UndoAndRedoAnswerClicksAtEveryEditorSize)
+{
+    struct Step : juce::UndoableAction
+    {
+        int& state;
+        explicit Step (int& s) : state (s) {}
+        bool perform() override { ++state; return true; }
+        bool undo() override { --state; return true; }
+    };
+    auto& editor = *host.editor;
+    host.showOnScreen();
+    auto* constrainer = editor.getConstrainer();
+    const std::pair<int, int> sizes[] = { { constrainer->getMinimumWidth(), constrainer->getMinimumHeight() },
+                                          { 1560, 787 },
+                                          { constrainer->getMaximumWidth(), constrainer->getMaximumHeight() } };
+    for (const auto& [width, height] : sizes)
+    {
+        // As a corner drag leaves it, within the limits and at the design's proportions.
+        editor.setBoundsConstrained (editor.getBounds().withSize (width, height));
+        SCOPED_TRACE (editor.getBounds().toString());
+
+        int state = 0;
+        auto& undoManager = host.processor->undoManager;
+        undoManager.beginNewTransaction();
+        undoManager.perform (new Step (state));
+        ASSERT_EQ (state, 1);
+
+        auto& footer = host.footer();
+        for (auto* button : { &footer.getUndoButton(), &footer.getRedoButton() })
+        {
+            // The whole button lies clear of the window's resize corner; a click on its
+            // middle, through the window, reaches it.
+            const auto onScreen = editor.getLocalArea (button, button->getLocalBounds());
+            for (auto* child : editor.getChildren())
+                if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                {
+                    EXPECT_FALSE (child->getBounds().intersects (onScreen)) << button->getTooltip() << " " << onScreen.toString();
+                }
+            const auto at = editor.getLocalPoint (button, button->getLocalBounds().getCentre().toFloat());
+            for (const auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                tessel::test::pointerThroughWindow (*editor.getPeer(), at, mods);
+            EXPECT_EQ (state, button == &footer.getUndoButton() ? 0 : 1) << button->getTooltip() << " at " << at.toString();
+        }
+    }
 }
 
 TEST_F (EditorTest, ClearAsksFirstAndNoKeepsEveryMapping)

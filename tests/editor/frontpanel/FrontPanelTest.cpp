@@ -6,6 +6,8 @@
 #include "gui/widgets/PopupDisplay.h"
 #include "gui/slider/Slider.h"
 #include "model/settings/SettingsIds.h"
+#include "tests/support/DrawnGlyphs.h"
+#include "tests/support/MouseClicks.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace ids = tessel::settings::ids;
@@ -160,4 +162,52 @@ TEST_F (FrontPanel, TransformChangedSetsEveryPopupDisplaysMenuItemHeight)
 
     panel->envPanel.removeChildComponent (&holder);
 }
+}
+
+TEST_F (FrontPanel, TheValueTipsEditFieldShowsTheValueSelectedReadablyWhereTheTipShowedIt)
+{
+    panel->addToDesktop (0);   // in a window, where the edit field can take the keyboard
+    panel->setVisible (true);
+    auto& knob = panel->filterLfoPanel.frequency;
+    auto& handler = panel->getTooltipHandler();
+    handler.showTooltipFor (knob);
+    auto& tip = handler.getTip();
+    ASSERT_TRUE (tip.isVisible());
+    const auto box = [] (const std::vector<tessel::test::DrawnGlyph>& glyphs)
+    {
+        juce::Rectangle<float> r;
+        for (const auto& g : glyphs)
+            r = r.isEmpty() ? g.box : r.getUnion (g.box);
+        return r;
+    };
+    const auto shown = box (tessel::test::drawnGlyphs (tip));
+    ASSERT_FALSE (shown.isEmpty());
+
+    // A click on the tip opens its edit field with the whole value selected.
+    const juce::Point<int> at (tip.getWidth() / 2, tip.getHeight() / 2);
+    auto& label = static_cast<juce::Component&> (tip.label);
+    label.mouseDown (tessel::test::mouse::event (label, at, at, true, 1, false));
+    label.mouseUp (tessel::test::mouse::event (label, at, at, false, 1, false));
+    auto* field = tip.label.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, tip.label.getText().length()));
+
+    // The value stays where the tip showed it.
+    const auto editing = box (tessel::test::drawnGlyphs (tip));
+    EXPECT_NEAR (editing.getCentreY(), shown.getCentreY(), 1.0) << editing.toString() << " / " << shown.toString();
+    EXPECT_NEAR (editing.getCentreX(), shown.getCentreX(), 2.0) << editing.toString() << " / " << shown.toString();
+
+    // The selected text reads at the contrast body text needs (4.5 : 1).
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (float v) { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
+    };
+    const auto behind = field->findColour (juce::TextEditor::backgroundColourId)
+                            .overlaidWith (field->findColour (juce::TextEditor::highlightColourId));
+    const auto text = behind.overlaidWith (field->findColour (juce::TextEditor::highlightedTextColourId));
+    const auto lighter = std::max (luminance (behind), luminance (text)), darker = std::min (luminance (behind), luminance (text));
+    EXPECT_GE ((lighter + 0.05f) / (darker + 0.05f), 4.5f);
+    tip.label.hideEditor (true);
+    panel->removeFromDesktop();
 }

@@ -165,6 +165,81 @@ TEST_F (Sections, EveryControlSitsWhereTheDesignPutsIt)
     EXPECT_EQ (arp.octavePlus1.getX() - arp.octaveMinus1.getX(), 25);
 }
 
+TEST_F (Sections, CaptionsPrintedOnThePanelKeepClearOfEveryControl)
+{
+    // The skin prints the captions on the panel's background: pale grey ink on the dark
+    // panel (the orange row marks are not captions).
+    const auto background = tessel::ArchiveImageSource::shared().getImage (
+        "3D/backgrounds/zentrova3_background_lfo_sync_screen_version.jpg");
+    ASSERT_EQ (background.getBounds(), panel->getLocalBounds());
+    const auto isInk = [&] (int x, int y)
+    {
+        const auto c = background.getPixelAt (x, y);
+        return std::min ({ c.getRed(), c.getGreen(), c.getBlue() }) > 0x62;
+    };
+
+    // Each control's face, in panel coordinates: a knob's round collar (29 pixels from its
+    // centre) with the end marks of its scale (from 29 to 33 at either end of its travel),
+    // any other control whole. The distance of a pixel outside a face to it, in whole pixels
+    // (1 for a neighbour).
+    struct Face
+    {
+        juce::String name;
+        juce::Rectangle<int> box;
+        bool knob;
+        int distance (int x, int y) const
+        {
+            if (! knob)
+                return std::max ({ box.getX() - x, x - box.getRight() + 1, box.getY() - y, y - box.getBottom() + 1 });
+            const auto centre = box.getCentre().toFloat();
+            const juce::Point<float> point ((float) x + 0.5f, (float) y + 0.5f);
+            auto d = centre.getDistanceFrom (point) - 29.0f;
+            for (const float turns : { 1.25f, 2.75f })
+            {
+                const auto angle = turns * juce::MathConstants<float>::pi;
+                const juce::Line<float> mark (centre.getPointOnCircumference (29.0f, angle), centre.getPointOnCircumference (33.0f, angle));
+                juce::Point<float> nearest;
+                d = std::min (d, mark.getDistanceFromPoint (point, nearest) - 0.75f);
+            }
+            return (int) std::ceil (d);
+        }
+    };
+    std::vector<Face> faces;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible() || child == &panel->getKeyboard())
+                continue;
+            const auto area = inPanel (*child);
+            if (dynamic_cast<Zen_Knob*> (child) != nullptr)
+                faces.push_back ({ child->getName(), juce::Rectangle<int> (66, 66).withCentre (area.getPosition() + juce::Point<int> (45, 33)),
+                                   true });
+            else if (dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr)
+                faces.push_back ({ child->getName(), area, false });
+            visit (*child);
+        }
+    };
+    visit (*panel);
+    ASSERT_GT (faces.size(), 120u);
+
+    // Around every face, a band about as wide as the gap between a control and its own
+    // caption holds no ink.
+    constexpr int clearance = 5;
+    for (const auto& face : faces)
+    {
+        const auto around = face.box.expanded (clearance).getIntersection (background.getBounds());
+        for (int y = around.getY(); y < around.getBottom(); ++y)
+            for (int x = around.getX(); x < around.getRight(); ++x)
+                if (const auto d = face.distance (x, y); d > 0 && d < clearance && isInk (x, y))
+                {
+                    ADD_FAILURE() << "a caption touches " << face.name << " (" << face.box.toString() << ") at " << x << ", " << y;
+                    y = around.getBottom();
+                    break;
+                }
+    }
+}
+
 TEST_F (Sections, EveryMappableControlIsNamedAfterAParameterAndLearnsThroughTheManager)
 {
     int mappable = 0, learning = 0;

@@ -1,6 +1,6 @@
 // The front panel at its design size without the skin: the stand-in drawings of its
 // switches, choice displays and buttons show their captions whole, inside their boxes and
-// apart from each other, in every position.
+// apart from each other (and from a display's arrows), in every position.
 
 #include "gui/product/Zen_Display.h"
 #include "gui/product/Zen_Switch.h"
@@ -104,6 +104,10 @@ TEST_F (FrontPanelWithoutSkin, DisplaysShowEveryChoiceWholeInsideTheirScreen)
             const auto found = tessel::test::findText (drawn, caption);
             ASSERT_TRUE (found.has_value()) << caption << " is not drawn whole";
             EXPECT_TRUE (control->getLocalBounds().toFloat().contains (found->box)) << caption << " leaves the screen";
+            // The up and down arrows have the right of the screen to themselves (from 0.8 of
+            // its width, less half their stroke): the text keeps a gap to them.
+            const float arrowsLeft = 0.8f * (float) control->getWidth() - 0.015f * (float) control->getHeight();
+            EXPECT_LE (found->box.getRight(), arrowsLeft - 4.0f) << caption << " touches the arrows";
             // Lines break between words: each word stands on one line.
             for (const auto& word : juce::StringArray::fromTokens (caption, " ", {}))
             {
@@ -120,17 +124,30 @@ TEST_F (FrontPanelWithoutSkin, ButtonsShowReadableCaptionsInsideTheirBoxes)
     for (auto* button : every<tessel::gui::ImageButton>())
     {
         SCOPED_TRACE (button->getName().toStdString());
-        const auto drawn = tessel::test::drawnGlyphs (*button);
-        // The table editor's buttons under the wave displays say what they open.
-        if (button->getName().startsWith ("edit "))
+        const auto& standIn = button->getStandIn();
+        EXPECT_TRUE (standIn.symbol != nullptr || standIn.offText.isNotEmpty() || button->getButtonText().isNotEmpty())
+            << "says what it does";
+        for (const bool on : { false, true })
         {
-            EXPECT_TRUE (tessel::test::findText (drawn, button->getName().contains ("LFO") ? "EDIT LFO" : "EDIT WT").has_value());
-        }
-        for (const auto& glyph : drawn)
-        {
-            EXPECT_TRUE (button->getLocalBounds().toFloat().contains (glyph.box)) << glyph.box.toString();
-            EXPECT_GE (glyph.fontHeight, 7.0f);
-            EXPECT_GE (glyph.horizontalScale, 0.7f);
+            button->setToggleState (on, juce::dontSendNotification);
+            const auto drawn = tessel::test::drawnGlyphs (*button);
+            // The table editor's buttons under the wave displays say what they open; the
+            // others show their own caption for the state, whole.
+            if (button->getName().startsWith ("edit "))
+            {
+                EXPECT_TRUE (tessel::test::findText (drawn, button->getName().contains ("LFO") ? "EDIT LFO" : "EDIT WT").has_value());
+            }
+            else if (standIn.offText.isNotEmpty())
+            {
+                const auto caption = on && standIn.onText.isNotEmpty() ? standIn.onText : standIn.offText;
+                EXPECT_TRUE (tessel::test::findText (drawn, caption).has_value()) << caption;
+            }
+            for (const auto& glyph : drawn)
+            {
+                EXPECT_TRUE (button->getLocalBounds().toFloat().contains (glyph.box)) << glyph.box.toString();
+                EXPECT_GE (glyph.fontHeight, 7.0f);
+                EXPECT_GE (glyph.horizontalScale, 0.7f);
+            }
         }
     }
 }

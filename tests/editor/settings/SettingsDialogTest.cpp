@@ -4,6 +4,7 @@
 // program's own page in its own dialog is tested with the standalone program).
 
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/DrawnGlyphs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "editor/settings/PluginSettingsDialogue.h"
@@ -183,6 +184,20 @@ TEST (SettingsDialog, ManualOpensTheInstalledManualOrSaysWhyNot)
         EXPECT_TRUE (alert->message.contains (manual.getFullPathName())) << alert->message;
         EXPECT_TRUE (alert->isVisible());
         EXPECT_TRUE (dialogue->getLocalBounds().contains (alert->getBounds()));
+
+        // The path, too long for one line, breaks only after its separators: every folder's
+        // name stands whole on one line.
+        const auto drawn = tessel::test::drawnGlyphs (*alerts->getAlerts()[0]);
+        size_t next = 0;
+        for (const auto& name : juce::StringArray::fromTokens (manual.getFullPathName(), "/", {}))
+        {
+            if (name.isEmpty())
+                continue;
+            const auto found = tessel::test::findText (drawn, name, next);
+            ASSERT_TRUE (found.has_value()) << name;
+            EXPECT_LE (found->box.getHeight(), drawn[found->end - 1].fontHeight) << name << " is broken across lines";
+            next = found->end;
+        }
     }
 
     // Closed while its opener still runs: the opener's late failure finds no dialog.

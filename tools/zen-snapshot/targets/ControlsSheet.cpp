@@ -1,8 +1,9 @@
 // The "controls" view: every control class of the front panel in several states, drawn
 // with the skin (knobs along their travel and driven by macros, wheels, switches, buttons
 // off and on, choice and destination displays with their menus, macro displays and handles,
-// the keyboard), each beside its stand-in drawing for a missing skin image, and the
-// toolkit pieces they are built on.
+// the keyboard), each beside its stand-in drawing for a missing skin image (the front
+// panel's own buttons, built while the skin cannot be read), and the toolkit pieces they
+// are built on.
 
 #include "gui/keyboard/MidiKeyboardComponent.h"
 #include "gui/lookandfeel/Zen_LookAndFeel.h"
@@ -13,7 +14,9 @@
 #include "gui/product/Zen_Knob.h"
 #include "gui/product/Zen_Slider.h"
 #include "gui/product/Zen_Switch.h"
+#include "editor/frontpanel/sections/PanelControls.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/SkinFrameSizes.h"
 #include "gui/widgets/DrawableButton.h"
 #include "gui/widgets/MacroDraggable.h"
 #include "model/MidiKeyboardState.h"
@@ -50,7 +53,7 @@ class ControlsSheet : public juce::Component
 public:
     ControlsSheet()
     {
-        setSize (1900, 1440);
+        setSize (1900, 1520);
         for (auto& h : hosts)
         {
             h = std::make_unique<tessel::ParameterLayoutHost>();
@@ -222,18 +225,19 @@ private:
     void addSwitchesAndButtons()
     {
         section ("Switches", { 20, 240, 1240, 150 });
-        struct SwitchRow { const char* entry; const char* id; int w, h; };
+        struct SwitchRow { const char* entry; const char* id; };
         const SwitchRow switches[] = {
-            { "3D/buttons/off-mild-wild-button.png", "GlideSpread", 92, 28 },
-            { "3D/buttons/ringmod_button.png", "RingModulation", 100, 30 },
-            { "3D/buttons/noise_colour_button.png", "NoiseType", 100, 30 },
-            { "3D/buttons/chorus_mode_button.png", "ChorusMode", 92, 28 },
-            { "3D/buttons/arp_mode_button.png", "ArpeggioOrder", 98, 28 },
+            { "3D/buttons/off-mild-wild-button.png", "GlideSpread" },
+            { "3D/buttons/ringmod_button.png", "RingModulation" },
+            { "3D/buttons/noise_colour_button.png", "NoiseType" },
+            { "3D/buttons/chorus_mode_button.png", "ChorusMode" },
+            { "3D/buttons/arp_mode_button.png", "ArpeggioOrder" },
         };
         int x = 40;
         for (size_t i = 0; i < std::size (switches); ++i)
         {
             const auto& s = switches[i];
+            const auto size = skin::frameSizeOf (s.entry);
             const int positions = [&] {
                 const auto r = hosts[0]->state.getParameter (s.id)->getNormalisableRange();
                 return (int) (r.end - r.start) + 1;
@@ -244,44 +248,71 @@ private:
                 const auto r = host.state.getParameter (s.id)->getNormalisableRange();
                 const float value = state == 0 ? r.start : r.end;
                 setPlain (host, s.id, value);
-                place (std::make_unique<Zen_Switch> (skinImage (s.entry), s.id, host.state), { x, 290, s.w, s.h }, juce::String (s.id) + " " + juce::String ((int) value));
-                x += s.w + 14;
+                place (std::make_unique<Zen_Switch> (skinImage (s.entry), s.id, host.state), { x, 290, size.x, size.y },
+                       juce::String (s.id) + " " + juce::String ((int) value));
+                x += size.x + 14;
             }
         }
         setPlain (*hosts[4], "GlideSpread", 1.0f);
         placeBare (std::make_unique<Zen_Switch> (juce::Image(), "GlideSpread", hosts[4]->state), { x + 20, 290, 130, 30 }, "no skin");
 
-        section ("Buttons", { 20, 410, 1240, 150 });
-        struct ButtonRow { const char* entry; int w, h; };
-        const ButtonRow buttons[] = {
-            { "3D/buttons/hold_button.png", 80, 36 },        { "3D/buttons/chord_button.png", 100, 38 },
-            { "3D/buttons/retrigger_button.png", 28, 26 },   { "3D/buttons/delay_sync_button.png", 21, 32 },
-            { "3D/buttons/oct_mode_button_+1.png", 23, 22 }, { "3D/buttons/lfo_edit_button_v2.png", 88, 29 },
-        };
+        section ("Buttons", { 20, 410, 1240, 230 });
+        const char* const buttons[] = { "3D/buttons/hold_button.png", "3D/buttons/chord_button.png",
+                                        "3D/buttons/retrigger_button.png", "3D/buttons/delay_sync_button.png",
+                                        "3D/buttons/oct_mode_button_+1.png", "3D/buttons/lfo_edit_button_v2.png" };
         x = 40;
-        for (const auto& b : buttons)
+        for (const auto* entry : buttons)
             for (const bool on : { false, true })
             {
-                const auto name = juce::String (b.entry).fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf ("_button", false, false)
+                const auto size = skin::frameSizeOf (entry);
+                const auto name = juce::String (entry).fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf ("_button", false, false)
                                       .replaceCharacter ('_', ' ');
-                auto& button = place (std::make_unique<Zen_Button> (b.entry), { x, 460, b.w, b.h }, on ? "on" : name);
+                auto& button = place (std::make_unique<Zen_Button> (entry), { x, 460, size.x, size.y }, on ? "on" : name);
                 button.setClickingTogglesState (true);
                 button.setToggleState (on, juce::dontSendNotification);
-                x += std::max (b.w, 60) + 14;
+                x += std::max (size.x, 60) + 14;
             }
-        for (const bool on : { false, true })
+
+        // The front panel's buttons as they stand in for their images, at the skin's sizes.
+        auto& tree = hosts[0]->state;
+        std::vector<std::pair<std::unique_ptr<Zen_Button>, const char*>> bare;
         {
-            auto& bare = placeBare (std::make_unique<Zen_Button> (juce::Image(), juce::Image()), { x + 10, 460, 70, 30 },
-                                on ? "no skin, on" : "no skin");
-            bare.setName ("HOLD");
-            bare.setToggleState (on, juce::dontSendNotification);
-            x += 96;
+            const auto archive = ArchiveImageSource::currentArchive();
+            ArchiveImageSource::useArchive ({});
+            using namespace Zen_GUI_Helpers;
+            const auto symbolButton = [&] (const char* entry, const char* id, std::function<juce::Path (juce::Rectangle<float>)> symbol)
+            { return tessel::makeSectionButton (*this, tree, entry, id, {}, std::move (symbol)); };
+            bare.emplace_back (std::make_unique<Hold_Switch> ("KeyboardHold", tree), "hold");
+            bare.emplace_back (std::make_unique<Hold_Switch> ("KeyboardHold", tree), "on");
+            bare.emplace_back (std::make_unique<Chord_Mode_Button> ("ChordMode", tree), "chord mode");
+            bare.emplace_back (std::make_unique<Chord_Mode_Button> ("ChordMode", tree), "on");
+            bare.emplace_back (std::make_unique<Mod_Sum_Switch> ("AuxModSum", tree), "sum on");
+            bare.emplace_back (std::make_unique<Arp_Octave_Range_Button> ("+1", "ArpeggioOctP1", tree), "+1");
+            bare.emplace_back (std::make_unique<Arp_Octave_Range_Button> ("+1", "ArpeggioOctP1", tree), "on");
+            bare.emplace_back (symbolButton ("3D/buttons/delay_sync_button.png", "DelaySync", gui::symbols::note), "sync");
+            bare.emplace_back (symbolButton ("3D/buttons/delay_crossfeed_button.png", "DelayFeedbackMode", gui::symbols::cross), "cross");
+            bare.emplace_back (symbolButton ("3D/buttons/delay_link_button.png", "DelayLink", gui::symbols::link), "link on");
+            bare.emplace_back (std::make_unique<LFO_Retrigger_Switch> ("LFO1Retrigger", tree), "retrig on");
+            bare.emplace_back (std::make_unique<FX_State_Button>(), "led");
+            bare.emplace_back (std::make_unique<FX_State_Button>(), "on");
+            bare.emplace_back (std::make_unique<Zen_Lock_Button>(), "lock");
+            bare.emplace_back (std::make_unique<Zen_Lock_Button>(), "on");
+            ArchiveImageSource::useArchive (archive);
+        }
+        x = 40;
+        for (auto& [button, caption] : bare)
+        {
+            const auto size = button->getNaturalSize();
+            const bool on = juce::String (caption).endsWith ("on");
+            button->setToggleState (on, juce::dontSendNotification);
+            placeBare (std::move (button), { x, 560, size.x, size.y }, caption);
+            x += std::max (size.x, 40) + 18;
         }
     }
 
     void addDisplays()
     {
-        section ("Displays", { 20, 580, 1240, 620 });
+        section ("Displays", { 20, 660, 1240, 620 });
         struct DisplayRow { const char* entry; const char* id; float value; };
         const DisplayRow displays[] = {
             { "3D/displays/zentrova3_display_filter_type.png", "FilterType", 0.0f },
@@ -301,7 +332,7 @@ private:
             const auto& d = displays[i];
             auto& host = *hosts[i % hosts.size()];
             setPlain (host, d.id, d.value);
-            auto& display = place (std::make_unique<Zen_Display> (skinImage (d.entry), d.id, host.state), { x, 630, 85, 62 },
+            auto& display = place (std::make_unique<Zen_Display> (skinImage (d.entry), d.id, host.state), { x, 710, 85, 62 },
                                    d.id);
             display.setValue (d.value, juce::dontSendNotification);
             x += 120;
@@ -314,25 +345,25 @@ private:
         setPlain (host, "ModWheelLFO1Rate", -25.0f);
         auto& modWheel = place (std::make_unique<Zen_Mod_Dest_Display> (skinImage ("3D/displays/zentrova3_display_modwheel_dest.png"),
                                                                          "ModWheelDest", host.state, gui::destinations::modWheel),
-                                { 40, 740, 85, 62 }, "mod wheel dest");
+                                { 40, 820, 85, 62 }, "mod wheel dest");
         modWheel.setValue (1.0, juce::dontSendNotification);
-        placeMenu (modWheel.getMenu(), { 150, 740 }, 9);
+        placeMenu (modWheel.getMenu(), { 150, 820 }, 9);
 
         setPlain (*hosts[1], "KbdVelToAttack", hosts[1]->state.getParameter ("KbdVelToAttack")->getNormalisableRange().end);
-        auto& velocity = place (std::make_unique<Zen_GUI_Helpers::Velocity_Dest_Display> (hosts[1]->state), { 420, 740, 85, 62 },
+        auto& velocity = place (std::make_unique<Zen_GUI_Helpers::Velocity_Dest_Display> (hosts[1]->state), { 420, 820, 85, 62 },
                                 "velocity dest");
-        placeMenu (velocity.getMenu(), { 530, 740 });
+        placeMenu (velocity.getMenu(), { 530, 820 });
 
         for (const float v : { 0.0f, 4.0f })
         {
             auto& h = *hosts[v == 0.0f ? 2 : 3];
             setPlain (h, "FilterType", v);
-            placeBare (std::make_unique<Zen_Display> (juce::Image(), "FilterType", h.state), { v == 0.0f ? 800 : 910, 740, 85, 62 },
+            placeBare (std::make_unique<Zen_Display> (juce::Image(), "FilterType", h.state), { v == 0.0f ? 800 : 910, 820, 85, 62 },
                    v == 0.0f ? "no skin, first" : "no skin");
         }
         auto& learning = place (std::make_unique<Zen_Display> (skinImage ("3D/displays/zentrova3_display_filter_type.png"),
                                                                "FilterType", hosts[4]->state),
-                                { 1020, 740, 85, 62 }, "MIDI learn");
+                                { 1020, 820, 85, 62 }, "MIDI learn");
         learning.setMidiCCManager (learn.get());
     }
 
@@ -379,16 +410,16 @@ private:
 
     void addToolkitPieces()
     {
-        section ("Toolkit pieces", { 20, 1220, 1860, 200 });
-        auto& slider = place (std::make_unique<gui::Slider>(), { 40, 1270, 30, 110 }, "slider");
+        section ("Toolkit pieces", { 20, 1300, 1860, 200 });
+        auto& slider = place (std::make_unique<gui::Slider>(), { 40, 1350, 30, 110 }, "slider");
         slider.setValue (7.0);
 
         auto& strip = place (std::make_unique<gui::FilmStripImage> (skinImage ("3D/knobs/zentrova3_knob_v4.png"), 127),
-                             { 120, 1270, 90, 103 }, "film strip");
+                             { 120, 1350, 90, 103 }, "film strip");
         strip.setRange (0.0, 1.0);
         strip.setValue (0.35);
 
-        auto& display = place (std::make_unique<gui::Display>(), { 250, 1280, 90, 44 }, "value display");
+        auto& display = place (std::make_unique<gui::Display>(), { 250, 1360, 90, 44 }, "value display");
         display.setRange (0.0, 99.0, 1.0);
         display.setValue (42.0);
         display.setColour (juce::Label::backgroundColourId, juce::Colour (0xff120c09));
@@ -396,20 +427,20 @@ private:
         display.glowColour = juce::Colour (0xfffe5000);
 
         auto& image = place (std::make_unique<gui::ImageButton> (skinImage ("3D/buttons/wt_edit_button_v2.png")),
-                             { 380, 1285, 88, 29 }, "image button");
+                             { 380, 1365, 88, 29 }, "image button");
         image.setClickingTogglesState (true);
 
         for (const bool on : { false, true })
         {
             auto& icon = place (std::make_unique<gui::DrawableButton> (lockIcon, std::strlen (lockIcon), juce::Colour (0xfffe5000),
                                                                        juce::Colour (0xfff8ee9b), juce::Colour (0xff9d958b)),
-                                { on ? 560 : 500, 1285, 28, 28 }, on ? "on" : "icon button");
+                                { on ? 560 : 500, 1365, 28, 28 }, on ? "on" : "icon button");
             icon.setClickingTogglesState (true);
             icon.setToggleState (on, juce::dontSendNotification);
         }
 
         // A card with the drop shadow that follows it.
-        auto& card = place (std::make_unique<juce::Component>(), { 660, 1270, 200, 100 }, "shadow under a panel");
+        auto& card = place (std::make_unique<juce::Component>(), { 660, 1350, 200, 100 }, "shadow under a panel");
         shadow = std::make_unique<gui::ShadowImageComponent> (card);
         addAndMakeVisible (*shadow);
         shadow->setBounds (getLocalBounds());
