@@ -283,8 +283,7 @@ TEST (AudioMidiSettingsWindow, OpeningThePageAfterAFailedStartDoesNotTryTheDevic
     auto setup = holder.getDeviceManager().getAudioDeviceSetup();
     setup.outputDeviceName = "Fake Output";
     ASSERT_EQ (holder.getDeviceManager().setAudioDeviceSetup (setup, true), "");
-    tessel::test::pumpFor (20);
-    EXPECT_EQ (holder.getStartupDeviceError(), "");
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return holder.getDeviceProblem().text.isEmpty(); }));
 }
 
 TEST (AudioDeviceSettingsPanel, ChannelPairsSwitchWithinTheLimits)
