@@ -106,6 +106,15 @@ void dragLeftButtonIn (juce::Component& window, juce::Point<int> positionInWindo
     sendToWindow (window, event, PointerMotionMask);
 }
 
+// While it lives, the test process counts as the standalone program: the framework's
+// application factory is set, as the program's entry point sets it (the instrument then
+// plays only the active MIDI channel).
+struct AsTheProgram
+{
+    AsTheProgram() { juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; }; }
+    ~AsTheProgram() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
+
 // The program's window on the screen with the editor, its header, its keyboard and the fake
 // device it plays on, as a user finds it.
 struct ShownWindow
@@ -157,6 +166,7 @@ struct ShownWindow
         return loudest;
     }
 
+    AsTheProgram program;
     std::unique_ptr<StandaloneFilterWindow> window;
     juce::AudioProcessorEditor* editor = nullptr;
     Zen_PluginHeaderComponent* header = nullptr;
