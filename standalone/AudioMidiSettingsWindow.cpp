@@ -166,7 +166,10 @@ void AudioDeviceSelectorComponent::lookForDevicesWhileNoneIsOpen()
     if (type == nullptr)
         return;
 
-    const auto names = [type] { return type->getDeviceNames (false).joinIntoString ("\n") + "\t" + type->getDeviceNames (true).joinIntoString ("\n"); };
+    const auto names = [type]
+    {
+        return type->getDeviceNames (false).joinIntoString ("\n") + "\t" + type->getDeviceNames (true).joinIntoString ("\n");
+    };
     const auto before = names();
     type->scanForDevices();
     const auto after = names();
@@ -190,8 +193,9 @@ juce::AudioIODeviceType* AudioDeviceSelectorComponent::getShownType()
 
 juce::String AudioDeviceSelectorComponent::stoppedDeviceText()
 {
-    return stoppedDevice != nullptr && deviceManager.getCurrentAudioDevice() == nullptr ? stoppedDevice (getShownTypeName())
-                                                                                        : juce::String();
+    if (stoppedDevice == nullptr || deviceManager.getCurrentAudioDevice() != nullptr)
+        return {};
+    return stoppedDevice (getShownTypeName());
 }
 
 void AudioDeviceSelectorComponent::deviceTypeChanged()

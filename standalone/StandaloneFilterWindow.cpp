@@ -272,7 +272,8 @@ StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFi
         fitToEditor();
         addAndMakeVisible (editor.get());
 
-        if (auto* instrument = dynamic_cast<Zentrova3AudioProcessor*> (processor); instrument != nullptr && instrument->userSettings != nullptr)
+        auto* instrument = dynamic_cast<Zentrova3AudioProcessor*> (processor);
+        if (instrument != nullptr && instrument->userSettings != nullptr)
             keyboardChannel = std::make_unique<ScreenKeyboardChannel> (*editor, *instrument->userSettings);
     }
 

@@ -234,9 +234,9 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
     looks = 0;
     stopTimer();
 
-    const auto why = device->getTypeName() == "JACK" ? juce::String ("the JACK server shut down or closed the program's connection")
-                     : device->getLastError().isNotEmpty() ? device->getLastError()
-                                                           : juce::String ("the device stopped working");
+    auto why = device->getLastError().isNotEmpty() ? device->getLastError() : juce::String ("the device stopped working");
+    if (device->getTypeName() == "JACK")
+        why = "the JACK server shut down or closed the program's connection";
     problem = { "\"" + device->getName() + "\" stopped: " + why + ". Choose the device again to play on it.", true,
                 device->getTypeName() };
 

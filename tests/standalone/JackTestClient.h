@@ -248,7 +248,7 @@ private:
     std::condition_variable graphChanged;
 };
 
-// A JACK server of the test's own on the dummy driver, under a name no other test run uses
+// A JACK server of the test's own on the dummy driver, under a name no other server uses
 // (the environment's JACK_DEFAULT_SERVER names it, for the test's clients and the programs
 // it starts). Stopped, and the name dropped, when it goes.
 class JackTestServer
@@ -314,7 +314,14 @@ public:
 
 private:
     juce::File logs;
-    const juce::String name { "zen-test-" + juce::String (getpid()) };
+    // One name per server, so nothing the JACK library keeps of an earlier server (a client
+    // it lost when that server stopped) meets this one.
+    static juce::String nextName()
+    {
+        static std::atomic<int> servers { 0 };
+        return "zen-test-" + juce::String (getpid()) + "-" + juce::String (++servers);
+    }
+    const juce::String name { nextName() };
     std::unique_ptr<ChildProcess> server;
     int starts = 0;
     juce::String problem;

@@ -42,6 +42,13 @@ public:
         if (display == nullptr)
             return;
 
+        // The framework only looks up the window manager's protocol names when a program
+        // starts; on a fresh X server without a window manager nobody has made them yet,
+        // and a window of a program started then never hears its close message. Every
+        // desktop has them: the test makes them before it starts a program.
+        for (const auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                                  "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            XInternAtom (display, name, False);
         XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
         XSync (display, False);
     }
