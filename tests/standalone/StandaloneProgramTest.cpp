@@ -191,6 +191,21 @@ void sendDeleteWindow (Display* display, Window window)
     XFlush (display);
 }
 
+// Moves the pointer over the window, as a user's hand does after a click.
+void movePointerOver (Display* display, Window window)
+{
+    XEvent motion {};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = window;
+    motion.xmotion.root = DefaultRootWindow (display);
+    motion.xmotion.time = CurrentTime;
+    motion.xmotion.x = 5;
+    motion.xmotion.y = 5;
+    motion.xmotion.same_screen = True;
+    XSendEvent (display, window, False, PointerMotionMask, &motion);
+    XFlush (display);
+}
+
 // Presses (or releases) the left button at a point of the window, as the pointer does. The
 // events go to the window itself, so another test's window over it cannot take them.
 void sendButton (Display* display, Window window, int x, int y, bool press)
@@ -347,9 +362,18 @@ protected:
     }
 
     // The program ends by itself with status 0 and has written every key of its settings.
-    void expectCleanQuitWithEverySetting()
+    //
+    // The framework reads X events when its connection to the server becomes readable: an
+    // event that arrives while it waits for a reply of its own is read then, and waits for
+    // the next X traffic to be handled. After a click on a close button the pointer always
+    // moves on; here the pointer is moved over the window while the program has not ended.
+    void expectCleanQuitWithEverySetting (Window closedWindow = 0)
     {
-        const auto status = app->waitForExit (jackPatienceMs);
+        std::optional<int> status;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        while (! (status = app->waitForExit (2000)) && juce::Time::getMillisecondCounter() < deadline)
+            if (closedWindow != 0)
+                movePointerOver (display.get(), closedWindow);
         ASSERT_TRUE (status.has_value()) << "the program did not quit\n" << programLog();
         EXPECT_EQ (*status, 0) << programLog();
 
@@ -376,7 +400,7 @@ TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButto
 
     // Its window is on the screen; closing it ends the program.
     sendDeleteWindow (display.get(), window);
-    expectCleanQuitWithEverySetting();
+    expectCleanQuitWithEverySetting (window);
 }
 
 TEST_F (StandaloneProgram, CtrlCQuitsAsTheCloseButtonDoesWritingEverySetting)
@@ -446,8 +470,10 @@ TEST (StandaloneProgramCommandLine, HelpPrintsTheUsageAndAnUnknownOptionOrAMissi
     for (const auto& c : cases)
     {
         const auto log = logs.getChildFile ("start" + juce::File::createLegalFileName (c.argument) + ".log");
+        // No X server answers there (an unset DISPLAY would make the framework try ":0",
+        // which a machine running tests may well have).
         ChildProcess::Options withoutDisplay;
-        withoutDisplay.environment.emplace_back ("DISPLAY", "");
+        withoutDisplay.environment.emplace_back ("DISPLAY", ":65000");
         auto app = startWithoutSound (log, *c.argument != '\0' ? std::vector<std::string> { c.argument } : std::vector<std::string> {},
                                       withoutDisplay);
         const auto status = app->waitForExit (jackPatienceMs);
