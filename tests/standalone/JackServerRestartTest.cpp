@@ -67,8 +67,8 @@ protected:
         graph = nullptr;
         if (! server->start (rate))
             return false;
-        graph = std::make_unique<tessel::test::JackTestClient>();
-        return graph->isRunning();
+        graph = tessel::test::JackTestClient::join();
+        return graph != nullptr;
     }
 
     // Plays a key through the processor and listens for it on JACK.

@@ -105,6 +105,22 @@ public:
             dlclose (library);
     }
 
+    // A client on the running server. A loaded server can turn a client away now and then:
+    // it is asked again until one joins (null when none did within the patience).
+    static std::unique_ptr<JackTestClient> join()
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        for (;;)
+        {
+            auto client = std::make_unique<JackTestClient>();
+            if (client->isRunning())
+                return client;
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return nullptr;
+            juce::Thread::sleep (50);
+        }
+    }
+
     bool isRunning() const noexcept { return active && ! serverEnded; }
     const juce::String& error() const noexcept { return problem; }
     double getSampleRate() const { return isRunning() ? (double) sampleRate (client) : 0.0; }
@@ -282,7 +298,10 @@ public:
         stop();
         const auto log = logs.getChildFile ("jackd-" + juce::String (++starts) + ".log");
         server = std::make_unique<ChildProcess> (std::vector<std::string> { findJackd().toStdString(), "-n",
-                                                                            name.toStdString(), "--no-realtime", "-d",
+                                                                            name.toStdString(), "--no-realtime",
+                                                                            // a client that joins a loaded server
+                                                                            // is waited for, not turned away
+                                                                            "-t", "20000", "-d",
                                                                             "dummy", "-r", std::to_string (sampleRate),
                                                                             "-p", "256" },
                                                  log);

@@ -288,8 +288,8 @@ protected:
         logs = freshLogFolder();
         server = std::make_unique<tessel::test::JackTestServer> (logs);
         ASSERT_TRUE (server->start (48000)) << server->error();
-        graph = std::make_unique<tessel::test::JackTestClient>();
-        ASSERT_TRUE (graph->isRunning()) << graph->error();
+        graph = tessel::test::JackTestClient::join();
+        ASSERT_NE (graph, nullptr) << "the test's client could not join the server";
 
         juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
         settings.setValue ("audioSetup", savedDeviceSetup());
