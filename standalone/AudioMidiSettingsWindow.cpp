@@ -152,7 +152,51 @@ void AudioDeviceSelectorComponent::removeMidiChannelBox()
 
 void AudioDeviceSelectorComponent::changeListenerCallback (juce::ChangeBroadcaster*) { refreshControls(); }
 
-void AudioDeviceSelectorComponent::timerCallback() { refreshControls(); }
+void AudioDeviceSelectorComponent::timerCallback()
+{
+    lookForDevicesWhileNoneIsOpen();
+    refreshControls();
+}
+
+void AudioDeviceSelectorComponent::lookForDevicesWhileNoneIsOpen()
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+    auto* type = getShownType();
+    if (type == nullptr)
+        return;
+
+    const auto names = [type]
+    {
+        return type->getDeviceNames (false).joinIntoString ("\n") + "\t" + type->getDeviceNames (true).joinIntoString ("\n");
+    };
+    const auto before = names();
+    type->scanForDevices();
+    const auto after = names();
+    if (after == before)
+        return;
+
+    if (audioDeviceSettingsComp != nullptr)
+        audioDeviceSettingsComp->refreshControls();
+    if (before == "\t" && stoppedDeviceText().isEmpty())
+        explainMissingDevice();
+}
+
+juce::AudioIODeviceType* AudioDeviceSelectorComponent::getShownType()
+{
+    const auto typeName = getShownTypeName();
+    for (auto* candidate : deviceManager.getAvailableDeviceTypes())
+        if (candidate->getTypeName() == typeName)
+            return candidate;
+    return nullptr;
+}
+
+juce::String AudioDeviceSelectorComponent::stoppedDeviceText()
+{
+    if (stoppedDevice == nullptr || deviceManager.getCurrentAudioDevice() != nullptr)
+        return {};
+    return stoppedDevice (getShownTypeName());
+}
 
 void AudioDeviceSelectorComponent::deviceTypeChanged()
 {
@@ -210,12 +254,14 @@ void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& kno
         setDeviceProblem ({});
         return;
     }
+    if (const auto stopped = stoppedDeviceText(); stopped.isNotEmpty())
+    {
+        setDeviceProblem (stopped);
+        return;
+    }
 
     const auto typeName = getShownTypeName();
-    juce::AudioIODeviceType* type = nullptr;
-    for (auto* candidate : deviceManager.getAvailableDeviceTypes())
-        if (candidate->getTypeName() == typeName)
-            type = candidate;
+    auto* type = getShownType();
     if (type == nullptr)
     {
         setDeviceProblem ("No audio device can be opened: this system offers no kind of audio device.");
@@ -272,6 +318,8 @@ void AudioDeviceSelectorComponent::refreshControls()
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
         setDeviceProblem ({});
+    else if (const auto stopped = stoppedDeviceText(); stopped.isNotEmpty())
+        setDeviceProblem (stopped);
 
     if (audioDeviceSettingsComp == nullptr || audioDeviceSettingsCompType != shownType)
     {
@@ -369,7 +417,12 @@ AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder
 
     setOpaque (true);
     addAndMakeVisible (deviceSelector);
-    deviceSelector.explainMissingDevice (owner.getStartupDeviceError());
+    deviceSelector.stoppedDevice = [&holder] (const juce::String& typeName)
+    {
+        const auto& problem = holder.getDeviceProblem();
+        return problem.stopped && problem.typeName == typeName ? problem.text : juce::String();
+    };
+    deviceSelector.explainMissingDevice (owner.getDeviceProblem().stopped ? juce::String() : owner.getDeviceProblem().text);
 
     if (owner.getProcessorHasPotentialFeedbackLoop())
     {

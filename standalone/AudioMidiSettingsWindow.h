@@ -12,6 +12,11 @@
 // When no device is open the selector says which device could not be opened and why, in a
 // line under the device type: the holder keeps the reason its start-up attempt gave, and
 // after a type change that opened nothing the page tries the device once more to learn it.
+// A device that stopped by itself (its sound server shut down) is named with the reason
+// the holder found, until a device plays again. While no device is open the page looks
+// for the type's devices every second, so a server that starts or stops shows at once;
+// when devices appear where there were none, the page says again why none plays, trying
+// the chosen device once, as opening the page does.
 
 #include "editor/settings/StandaloneShell.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
@@ -19,6 +24,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tessel
@@ -54,6 +60,9 @@ public:
     // Says why no device is open: `knownError` is what the last attempt to open it reported
     // (the holder's start-up one); without it the device is asked for once more.
     void explainMissingDevice (const juce::String& knownError = {});
+
+    // The sentence that names a device of the given type that stopped by itself, or empty.
+    std::function<juce::String (const juce::String& typeName)> stoppedDevice;
 
     std::shared_ptr<juce::ComboBox> getMidiChannelBox() const noexcept { return midiChannelBox; }
     void removeMidiChannelBox();
@@ -93,7 +102,10 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     void deviceTypeChanged();
+    void lookForDevicesWhileNoneIsOpen();
     juce::String getShownTypeName();
+    juce::AudioIODeviceType* getShownType();
+    juce::String stoppedDeviceText();
     void setDeviceProblem (const juce::String& text);
 
     juce::AudioDeviceManager& deviceManager;

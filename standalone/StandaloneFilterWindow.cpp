@@ -1,5 +1,6 @@
 #include "standalone/StandaloneFilterWindow.h"
 
+#include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "standalone/AudioMidiSettingsWindow.h"
 
 namespace tessel
@@ -28,11 +29,18 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     if (auto* editor = holder->getProcessor()->getActiveEditor())
         setResizable (editor->isResizable(), false);
 
+    // On a screen smaller than the editor the constrainer shrinks the window to the user
+    // area: the window gets its size first and is then placed for that size, so its whole
+    // frame lies inside the user area on a first start too.
+    setBoundsConstrained (getBounds());
     setBoundsConstrained (placeWindow (settings, getWidth(), getHeight()));
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     setLookAndFeel (nullptr);
 
     if (auto* settings = holder->getSettings())
@@ -72,6 +80,23 @@ juce::Rectangle<int> StandaloneFilterWindow::placeWindow (juce::PropertySet* set
     if (const auto* primary = displays.getPrimaryDisplay())
         area = primary->userArea;
     return { area.getCentreX() - width / 2, area.getCentreY() - height / 2, width, height };
+}
+
+void StandaloneFilterWindow::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr)
+    {
+        auto* window = focusedComponent->getTopLevelComponent();
+        focusedElsewhere = window != this ? window : nullptr;
+        return;
+    }
+
+    // The focus left every component of ours: from another window of ours that is gone.
+    const auto closed = focusedElsewhere != nullptr && ! focusedElsewhere->isShowing();
+    focusedElsewhere = nullptr;
+    if (closed && isShowing() && ! isMinimised())
+        if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
 }
 
 void StandaloneFilterWindow::closeButtonPressed()
@@ -139,6 +164,8 @@ void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<
 
     if (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight)
         keepDraggedEdgesInside (bounds, limits, isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
+    else if (! limits.isEmpty())
+        shrinkToRoom (bounds, limits.getWidth(), limits.getHeight(), false, false);   // a window placed or moved
 }
 
 void StandaloneFilterWindow::DecoratorConstrainer::keepDraggedEdgesInside (juce::Rectangle<int>& bounds,
@@ -148,9 +175,8 @@ void StandaloneFilterWindow::DecoratorConstrainer::keepDraggedEdgesInside (juce:
                                                                            bool isStretchingRight) const
 {
     // The room from each edge that stays (the left and top one unless dragged) to the edge of
-    // the user area the window grows towards. A size past it shrinks back (both sides by the
-    // same factor when the editor keeps its proportions), so the title bar's buttons stay
-    // on the screen.
+    // the user area the window grows towards. A size past it shrinks back, so the title
+    // bar's buttons stay on the screen.
     if (limits.isEmpty() || limits.contains (bounds))
         return;
 
@@ -160,6 +186,14 @@ void StandaloneFilterWindow::DecoratorConstrainer::keepDraggedEdgesInside (juce:
     const auto roomY = isStretchingTop && isStretchingBottom ? limits.getHeight()
                      : isStretchingTop                       ? bounds.getBottom() - limits.getY()
                                                              : limits.getBottom() - bounds.getY();
+    shrinkToRoom (bounds, roomX, roomY, isStretchingLeft && ! isStretchingRight, isStretchingTop && ! isStretchingBottom);
+}
+
+void StandaloneFilterWindow::DecoratorConstrainer::shrinkToRoom (juce::Rectangle<int>& bounds, int roomX, int roomY,
+                                                                 bool keepRight, bool keepBottom) const
+{
+    // Both sides by the same factor when the editor keeps its proportions; never below the
+    // editor's smallest size.
     if (bounds.getWidth() <= roomX && bounds.getHeight() <= roomY)
         return;
 
@@ -185,9 +219,9 @@ void StandaloneFilterWindow::DecoratorConstrainer::keepDraggedEdgesInside (juce:
 
     const auto right = bounds.getRight(), bottom = bounds.getBottom();
     bounds.setSize (width + border.getLeftAndRight(), height + border.getTopAndBottom());
-    if (isStretchingLeft && ! isStretchingRight)
+    if (keepRight)
         bounds.setX (right - bounds.getWidth());
-    if (isStretchingTop && ! isStretchingBottom)
+    if (keepBottom)
         bounds.setY (bottom - bounds.getHeight());
 }
 
@@ -237,6 +271,10 @@ StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFi
         editor->addComponentListener (this);
         fitToEditor();
         addAndMakeVisible (editor.get());
+
+        auto* instrument = dynamic_cast<Zentrova3AudioProcessor*> (processor);
+        if (instrument != nullptr && instrument->userSettings != nullptr)
+            keyboardChannel = std::make_unique<ScreenKeyboardChannel> (*editor, *instrument->userSettings);
     }
 
     addChildComponent (notification);
@@ -252,6 +290,7 @@ StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFi
 
 StandaloneFilterWindow::MainContentComponent::~MainContentComponent()
 {
+    keyboardChannel = nullptr;
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
@@ -307,9 +346,31 @@ void StandaloneFilterWindow::MainContentComponent::valueChanged (juce::Value& va
 
 void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*) {}
 
-void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
+    const auto windowBefore = owner.getBounds();
     fitToEditor();
+    if (wasResized)
+        keepWindowOnScreen (windowBefore);
+}
+
+void StandaloneFilterWindow::MainContentComponent::keepWindowOnScreen (juce::Rectangle<int> windowBefore)
+{
+    // The editor's own resize corner grows the window without asking the window's
+    // constrainer, and without a window manager nothing else stops it at the screen's edge:
+    // a window that grew past the user area is taken back as a drag of its bottom-right
+    // corner would be.
+    const auto now = owner.getBounds();
+    if (keepingWindowOnScreen || ! owner.isOnDesktop() || owner.getConstrainer() == nullptr
+        || (now.getWidth() <= windowBefore.getWidth() && now.getHeight() <= windowBefore.getHeight()))
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (windowBefore);
+    if (display == nullptr || display->userArea.contains (now))
+        return;
+
+    const juce::ScopedValueSetter<bool> once (keepingWindowOnScreen, true);
+    owner.getConstrainer()->setBoundsForComponent (&owner, now, false, false, true, true);
 }
 
 void StandaloneFilterWindow::MainContentComponent::inputMutedChanged (bool newInputMutedValue)

@@ -9,6 +9,7 @@
 
 #include "editor/settings/StandaloneShell.h"
 #include "gui/lookandfeel/GlobalLookAndFeel.h"
+#include "standalone/ScreenKeyboardChannel.h"
 #include "standalone/StandalonePluginHolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,7 +20,8 @@
 namespace tessel
 {
 class StandaloneFilterWindow : public juce::DocumentWindow,
-                               public gui::StandaloneShell
+                               public gui::StandaloneShell,
+                               private juce::FocusChangeListener
 {
 public:
     using PluginInOuts = StandalonePluginHolder::PluginInOuts;
@@ -50,8 +52,9 @@ public:
     class MainContentComponent;
 
     // Lets the editor's own constrainer decide the size, with the window's frame and the
-    // notice around it, keeps the edges that are not being dragged where they were, and
-    // keeps the dragged ones inside the user area of the display.
+    // notice around it, keeps the edges that are not being dragged where they were, keeps
+    // the dragged ones inside the user area of the display, and makes a window that is
+    // placed or moved no larger than that area.
     class DecoratorConstrainer : public juce::ComponentBoundsConstrainer
     {
     public:
@@ -65,6 +68,7 @@ public:
         void keepDraggedEdgesInside (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& limits,
                                      bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom,
                                      bool isStretchingRight) const;
+        void shrinkToRoom (juce::Rectangle<int>& bounds, int roomX, int roomY, bool keepRight, bool keepBottom) const;
 
         MainContentComponent* contentComponent = nullptr;
     };
@@ -102,19 +106,30 @@ public:
         void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
         void inputMutedChanged (bool newInputMutedValue);
         void fitToEditor();
+        void keepWindowOnScreen (juce::Rectangle<int> windowBefore);
         juce::Rectangle<int> editorSizeInHere() const;
 
         StandaloneFilterWindow& owner;
         NotificationArea notification;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<ScreenKeyboardChannel> keyboardChannel;
         juce::Value inputMutedValue;
         bool shouldShowNotification = false;
         bool preventResizingEditor = false;
+        bool keepingWindowOnScreen = false;
     };
 
     MainContentComponent* getMainContentComponent() const;
 
 private:
+    // A window of ours that closes while it has the keyboard focus (the settings dialog on
+    // Esc) hands it back to this window, as a window manager does. Without one, X gives
+    // the focus to the screen, and the first click inside this window would bring the
+    // window's focus event only after the clicked component had taken the focus, which
+    // the event then hands back to the component focused before the dialog opened.
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    juce::Component::SafePointer<juce::Component> focusedElsewhere;
+
     std::unique_ptr<StandalonePluginHolder> holder;
     DecoratorConstrainer decoratorConstrainer;
     gui::GlobalLookAndFeel lookAndFeel;

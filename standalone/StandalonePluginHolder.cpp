@@ -103,15 +103,16 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
     // A failure leaves no device open: the program runs silently and the settings page
     // shows why, so the error text is kept for it rather than shown here.
     const auto inputsToOpen = enableAudioInput ? inputChannels : 0;
-    startupDeviceError.text = deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true,
-                                                        preferredDefaultDeviceName);
+    auto& problem = deviceWatch.problem;
+    problem = { deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true,
+                                          preferredDefaultDeviceName) };
 
     if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
         if (const auto error = openDefaultDevicesOfSavedType (inputsToOpen, outputChannels, *savedState); error.isNotEmpty())
-            startupDeviceError.text = error;
+            problem.text = error;
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
-        startupDeviceError.text = {};
+        problem = {};
 }
 
 juce::String StandalonePluginHolder::defaultDeviceName (const juce::AudioIODeviceType& type, bool isInput)
@@ -177,6 +178,76 @@ void StandalonePluginHolder::storeDeviceState()
     settings->setValue (standalonekeys::shouldMuteInput, (bool) shouldMuteInput.getValue());
 }
 
+void StandalonePluginHolder::storeChosenDevices()
+{
+    // The devices the user chose, as the file keeps them at exit, kept at once: the file is
+    // written a moment later, and a write that fails says so while the program runs.
+    if (settings == nullptr)
+        return;
+    if (const auto xml = deviceManager.createStateXml())
+        if (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+            != settings->getValue (standalonekeys::audioSetup))
+            settings->setValue (standalonekeys::audioSetup, xml.get());
+}
+
+//==============================================================================
+StandalonePluginHolder::DeviceWatch::DeviceWatch (StandalonePluginHolder& owner) : holder (owner)
+{
+    holder.deviceManager.addChangeListener (this);
+}
+
+StandalonePluginHolder::DeviceWatch::~DeviceWatch()
+{
+    holder.deviceManager.removeChangeListener (this);
+    cancelPendingUpdate();
+}
+
+void StandalonePluginHolder::DeviceWatch::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (auto* device = holder.deviceManager.getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+        problem = {};
+    holder.storeChosenDevices();
+}
+
+void StandalonePluginHolder::DeviceWatch::lookAtDevice()
+{
+    // Only a device that the manager still holds, with channels to play, and that no longer
+    // plays has stopped by itself: every stop of the manager's own ends with the device
+    // playing again, closed, or without channels.
+    auto& manager = holder.deviceManager;
+    auto* device = manager.getCurrentAudioDevice();
+    const auto setup = manager.getAudioDeviceSetup();
+    if (device == nullptr || device->isPlaying() || (setup.inputChannels.isZero() && setup.outputChannels.isZero()))
+    {
+        looks = 0;
+        stopTimer();
+        return;
+    }
+
+    // The device's own thread may still be closing it: wait for that (a little) before the
+    // device is deleted.
+    if (device->isOpen() && ++looks < 50)
+    {
+        startTimer (20);
+        return;
+    }
+    looks = 0;
+    stopTimer();
+
+    auto why = device->getLastError().isNotEmpty() ? device->getLastError() : juce::String ("the device stopped working");
+    if (device->getTypeName() == "JACK")
+        why = "the JACK server shut down or closed the program's connection";
+    problem = { "\"" + device->getName() + "\" stopped: " + why + ". Choose the device again to play on it.", true,
+                device->getTypeName() };
+
+    // Without names the manager lets the dead device go (not as the user's choice: the
+    // stored setup still names it), so choosing it again builds it anew.
+    auto none = setup;
+    none.inputDeviceName = {};
+    none.outputDeviceName = {};
+    manager.setAudioDeviceSetup (none, false);
+}
+
 void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                                                float* const* outputChannelData, int numOutputChannels,
                                                                int numSamples,
@@ -206,6 +277,7 @@ void StandalonePluginHolder::audioDeviceStopped()
     player.setMidiOutput (nullptr);
     player.audioDeviceStopped();
     emptyBuffer.setSize (0, 0);
+    deviceWatch.deviceStopped();
 }
 
 void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::AudioIODevice* device)

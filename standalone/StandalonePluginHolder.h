@@ -11,8 +11,16 @@
 // player, which calls the processor. Nothing on that chain allocates, waits on a lock or
 // logs, and a quiet block costs little beyond the processor's own work.
 //
-// Keys in the settings file: "audioSetup" and "shouldMuteInput" (written when the holder
-// is destroyed), "filterState" (written by storeProcessorState).
+// Keys in the settings file: "audioSetup" (written when the user chooses a device and when
+// the holder is destroyed), "shouldMuteInput" (written when the holder is destroyed),
+// "filterState" (written by storeProcessorState).
+//
+// A device can stop by itself (a JACK server that shuts down takes the program's client
+// with it). The device manager does not notice: it keeps the dead device, and choosing the
+// same device again changes nothing. The holder hears the stop (the device's thread calls
+// audioDeviceStopped, which only posts a message), lets the device manager forget the dead
+// device without touching the stored choice, and keeps why it stopped for the settings
+// page, where choosing the device again opens it anew.
 
 #include "standalone/ProcessorPlayer.h"
 
@@ -65,9 +73,16 @@ public:
     const juce::Array<PluginInOuts>& getChannelConfiguration() const noexcept { return channelConfiguration; }
     int getNumInputChannels() const;
     int getNumOutputChannels() const;
-    // Why the device asked for at start-up did not open; empty when it opened, when none was
-    // asked for, and once any device has been open since.
-    const juce::String& getStartupDeviceError() const noexcept { return startupDeviceError.text; }
+    // Why no device plays, for the settings page: the error of the start-up attempt (empty
+    // when it opened or none was asked for), or the sentence that says which device stopped
+    // by itself and why. Forgotten once any device plays.
+    struct DeviceProblem
+    {
+        juce::String text;
+        bool stopped = false;
+        juce::String typeName;   // of the device that stopped
+    };
+    const DeviceProblem& getDeviceProblem() const noexcept { return deviceWatch.problem; }
 
     // The device a type opens when none is named (empty when it lists none).
     static juce::String defaultDeviceName (const juce::AudioIODeviceType&, bool isInput);
@@ -111,6 +126,7 @@ private:
     juce::String openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
     void restoreProcessorState();
     void storeDeviceState();
+    void storeChosenDevices();
 
     juce::PropertySet* settings = nullptr;
     std::unique_ptr<juce::AudioProcessor> processor;
@@ -123,20 +139,32 @@ private:
     juce::AudioBuffer<float> emptyBuffer;
     CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
 
-    // The start-up error, forgotten as soon as the device manager reports an open device.
-    struct StartupDeviceError : private juce::ChangeListener
+    // Follows the device manager on the message thread: keeps the device choices in the
+    // settings, forgets the problem once a device plays, and finds a device that stopped
+    // by itself.
+    class DeviceWatch : private juce::ChangeListener,
+                        private juce::AsyncUpdater,
+                        private juce::Timer
     {
-        explicit StartupDeviceError (juce::AudioDeviceManager& m) : manager (m) { manager.addChangeListener (this); }
-        ~StartupDeviceError() override { manager.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override
-        {
-            if (manager.getCurrentAudioDevice() != nullptr)
-                text = {};
-        }
-        juce::AudioDeviceManager& manager;
-        juce::String text;
+    public:
+        explicit DeviceWatch (StandalonePluginHolder&);
+        ~DeviceWatch() override;
+
+        // Any thread (the device's own when it stops by itself): posts a look at the device.
+        void deviceStopped() { triggerAsyncUpdate(); }
+
+        DeviceProblem problem;
+
+    private:
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void handleAsyncUpdate() override { lookAtDevice(); }
+        void timerCallback() override { lookAtDevice(); }
+        void lookAtDevice();
+
+        StandalonePluginHolder& holder;
+        int looks = 0;
     };
-    StartupDeviceError startupDeviceError { deviceManager };
+    DeviceWatch deviceWatch { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };

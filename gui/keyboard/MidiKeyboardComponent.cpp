@@ -37,6 +37,15 @@ void MidiKeyboardComponent::setVelocity (float v, bool useMousePosition)
     useMousePositionForVelocity = useMousePosition;
 }
 
+void MidiKeyboardComponent::setMidiChannel (int midiChannelNumber)
+{
+    const auto channel = juce::jlimit (1, 16, midiChannelNumber);
+    if (channel == midiChannel)
+        return;
+    resetAnyKeysInUse();
+    midiChannel = channel;
+}
+
 void MidiKeyboardComponent::setMidiChannelsToDisplay (int mask)
 {
     midiInChannelMask = mask;

@@ -40,6 +40,9 @@ public:
 
     void setVelocity (float velocity, bool useMousePositionForVelocity);
     int getMidiChannel() const noexcept { return midiChannel; }
+    // The channel the keys play on (1 to 16). Keys held at the change are let go on the
+    // channel they started on, so no note hangs.
+    void setMidiChannel (int midiChannelNumber);
     void setMidiChannelsToDisplay (int midiChannelMask);
     void setKeyPressForNote (const juce::KeyPress& key, int midiNoteOffsetFromC);
     void removeKeyPressForNote (int midiNoteOffsetFromC);

@@ -1,17 +1,20 @@
-// The standalone program's application object: it owns the settings file and the one main
-// window (which owns the holder, the processor and the audio devices), asks open dialogs
-// and menus to close before it quits, and saves the settings at shutdown. Ctrl-C, a closed
+// The standalone program's application object: it answers --help (and refuses arguments
+// it does not know) before anything else, owns the settings file and the one main window
+// (which owns the holder, the processor and the audio devices), asks open dialogs and
+// menus to close before it quits, and saves the settings at shutdown. Ctrl-C, a closed
 // terminal and `kill` take the same orderly quit as the window's close button.
 //
 // The framework's standalone entry point calls juce_CreateApplication() for it; only the
 // standalone target compiles this file.
 
+#include "standalone/ProgramCommandLine.h"
 #include "standalone/QuitSignals.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace tessel
@@ -22,13 +25,12 @@ public:
     PluginStandalone()
     {
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-        appProperties.setStorageParameters (standaloneSettingsOptions());
     }
 
     ~PluginStandalone() override
     {
         mainWindow = nullptr;
-        appProperties.closeFiles();
+        settings = nullptr;   // writes what is still pending
         quitSignals = nullptr;
     }
 
@@ -41,6 +43,24 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Ends before the message loop starts, having touched no display, device or file.
+        if (const auto exitCode = answerCommandLine (getCommandLineParameterArray()))
+        {
+            setApplicationReturnValue (*exitCode);
+            quit();
+            return;
+        }
+
+        // Without a display the window could never show: say so rather than run unseen.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            std::fputs ("Zentrova3: there is no display to show the window on (DISPLAY is not set, or its X server "
+                        "cannot be reached); zen-render plays without one\n", stderr);
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
         // Installed after the framework's own Ctrl-C handler, which would quit without
         // storing the processor state.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
@@ -52,7 +72,8 @@ public:
     void shutdown() override
     {
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        if (settings != nullptr)
+            settings->savePending();   // no alert can show any more: a failure is one line on stderr
     }
 
     void systemRequestedQuit() override
@@ -79,11 +100,22 @@ public:
         return new StandaloneFilterWindow (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), {}, {});
+            &getSettings(), {}, {});
+    }
+
+    // Opened on first use. While the program runs, a delayed save that fails shows an alert.
+    StandaloneSettingsFile& getSettings()
+    {
+        if (settings == nullptr)
+        {
+            settings = std::make_unique<StandaloneSettingsFile>();
+            settings->onWriteFailure = [] (const juce::File& file) { alertSettingsNotSaved (file); };
+        }
+        return *settings;
     }
 
 private:
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneSettingsFile> settings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignals> quitSignals;
 };

@@ -170,9 +170,8 @@ TEST (AudioDeviceSettingsPanel, ChoosingARateOrSizeReopensTheDevice)
 
     // Choosing no device closes it: the panel drops the device's controls.
     page.panel().getOutputDeviceBox()->setSelectedId (-1, juce::sendNotificationSync);
-    tessel::test::pumpFor (20);
     EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (page.panel().getSampleRateBox(), nullptr);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return page.panel().getSampleRateBox() == nullptr; }));
     EXPECT_EQ (page.panel().getOutputChannelList(), nullptr);
     EXPECT_EQ (page.panel().getOutputDeviceBox()->getSelectedId(), -1);
 }
@@ -195,7 +194,7 @@ TEST (AudioDeviceSettingsPanel, ASetupTheDeviceRefusesIsReportedInAWarning)
     }));
     EXPECT_EQ (alert->getName(), "Error when trying to open audio device!");
     alert->exitModalState (0);
-    tessel::test::pumpFor (20);
+    EXPECT_TRUE (tessel::test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
 
     // The page still says it after the warning has gone.
     EXPECT_EQ (page.window.getDeviceSelector().getDeviceProblem(),
@@ -283,8 +282,7 @@ TEST (AudioMidiSettingsWindow, OpeningThePageAfterAFailedStartDoesNotTryTheDevic
     auto setup = holder.getDeviceManager().getAudioDeviceSetup();
     setup.outputDeviceName = "Fake Output";
     ASSERT_EQ (holder.getDeviceManager().setAudioDeviceSetup (setup, true), "");
-    tessel::test::pumpFor (20);
-    EXPECT_EQ (holder.getStartupDeviceError(), "");
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return holder.getDeviceProblem().text.isEmpty(); }));
 }
 
 TEST (AudioDeviceSettingsPanel, ChannelPairsSwitchWithinTheLimits)
@@ -405,7 +403,7 @@ struct ProgramSettingsDialog
         EXPECT_NE (editor, nullptr);
         header = &editor->getContainer().getHeader();
         header->showSettingsDialogue();
-        tessel::test::pumpFor (50);
+        EXPECT_TRUE (tessel::test::pumpUntil ([this] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing(); }));
     }
 
     ~ProgramSettingsDialog()
@@ -516,13 +514,15 @@ TEST (AudioMidiSettingsWindow, EveryRowOfTheProgramsSettingsDialogIsReachable)
             for (int i = 0; i < typeBox->getNumItems(); ++i)
                 if (typeBox->getItemText (i) == c.switchToType)
                     typeBox->setSelectedItemIndex (i, juce::sendNotificationSync);
-            tessel::test::pumpFor (50);
         }
         auto& manager = program.window.getStandaloneHolder()->getDeviceManager();
         EXPECT_EQ (manager.getCurrentAudioDevice() != nullptr, c.expectDevice);
 
+        // The page follows the device manager's change message.
+        const auto expectedRows = (c.types.size() > 1 ? 1u : 0u) + (c.expectDevice ? 4u : 2u) + 2u + 5u;
+        tessel::test::pumpUntil ([&] { return dialogRows (program).size() == expectedRows; });
         const auto rows = dialogRows (program);
-        EXPECT_EQ (rows.size(), (c.types.size() > 1 ? 1u : 0u) + (c.expectDevice ? 4u : 2u) + 2u + 5u);
+        EXPECT_EQ (rows.size(), expectedRows);
         const juce::Component* previous = nullptr;
         auto& content = program.dialogue().getSettingsWindow();
         for (const auto& [name, control] : rows)

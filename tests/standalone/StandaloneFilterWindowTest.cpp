@@ -3,6 +3,9 @@
 
 #include "editor/frontpanel/Zen_KeyboardComponent.h"
 #include "editor/header/Zen_PluginHeaderComponent.h"
+#include "model/settings/SettingsIds.h"
+#include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "standalone/AudioMidiSettingsWindow.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
 #include "testkit/FakeAudioDevice.h"
@@ -21,7 +24,11 @@ namespace keys = tessel::standalonekeys;
 tessel::StandalonePluginHolder::DeviceTypesHook windowFakeDevices()
 {
     return [] (juce::AudioDeviceManager& manager)
-    { manager.addAudioDeviceType (std::make_unique<tessel::test::FakeAudioIODeviceType>()); };
+    {
+        tessel::test::FakeDeviceOptions options;
+        options.outputNames = { "Fake Output", "Other Output" };
+        manager.addAudioDeviceType (std::make_unique<tessel::test::FakeAudioIODeviceType> (options));
+    };
 }
 
 std::unique_ptr<StandaloneFilterWindow> makeWindow (juce::PropertySet* settings)
@@ -86,6 +93,87 @@ juce::Rectangle<int> userArea()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 }
+
+// Moves the pointer with the left button held, as a drag does.
+void dragLeftButtonIn (juce::Component& window, juce::Point<int> positionInWindow)
+{
+    XEvent event {};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.x = positionInWindow.x;
+    event.xmotion.y = positionInWindow.y;
+    event.xmotion.state = Button1Mask;
+    event.xmotion.same_screen = True;
+    sendToWindow (window, event, PointerMotionMask);
+}
+
+// While it lives, the test process counts as the standalone program: the framework's
+// application factory is set, as the program's entry point sets it (the instrument then
+// plays only the active MIDI channel).
+struct AsTheProgram
+{
+    AsTheProgram() { juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; }; }
+    ~AsTheProgram() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
+
+// The program's window on the screen with the editor, its header, its keyboard and the fake
+// device it plays on, as a user finds it.
+struct ShownWindow
+{
+    explicit ShownWindow (juce::PropertySet* settings = nullptr) : window (makeWindow (settings))
+    {
+        window->setVisible (true);
+        editor = window->getMainContentComponent()->getEditor();
+        header = findIn<Zen_PluginHeaderComponent> (*editor);
+        keyboard = findIn<Zen_KeyboardComponent> (*editor);
+        device = dynamic_cast<tessel::test::FakeAudioIODevice*> (
+            window->getStandaloneHolder()->getDeviceManager().getCurrentAudioDevice());
+        shown = header != nullptr && keyboard != nullptr && device != nullptr
+                && tessel::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); }, 60000);
+    }
+
+    // Opens the settings dialog with the header's gear and returns its audio and MIDI page.
+    tessel::gui::AudioMidiSettingsWindow* openSettings()
+    {
+        header->getSettingsButton().triggerClick();
+        if (! tessel::test::pumpUntil ([&] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing()
+                                                    && header->getSettingsWindow()->getPeer() != nullptr
+                                                    && header->getSettingsWindow()->getPeer()->isFocused(); },
+                                       60000))
+            return nullptr;
+        return findIn<tessel::gui::AudioMidiSettingsWindow> (*header->getSettingsWindow());
+    }
+
+    // Closes the dialog with Esc and waits until the window has the focus back.
+    bool closeSettingsWithEscape()
+    {
+        auto* dialog = header->getSettingsWindow();
+        pressEscapeIn (*dialog);
+        return tessel::test::pumpUntil ([&] { return ! dialog->isVisible() && window->getPeer()->isFocused(); }, 60000);
+    }
+
+    juce::Point<int> pointOnKey (int note) const
+    {
+        return window->getLocalPoint (keyboard, keyboard->getRectangleForKey (note).getCentre().withY (0.8f * (float) keyboard->getHeight()).toInt());
+    }
+
+    // The loudest output sample over a few blocks.
+    float render (int blocks = 4)
+    {
+        float loudest = 0.0f;
+        for (int i = 0; i < blocks; ++i)
+            if (device->render (256))
+                loudest = juce::jmax (loudest, device->getOutputs().getMagnitude (0, 256));
+        return loudest;
+    }
+
+    AsTheProgram program;
+    std::unique_ptr<StandaloneFilterWindow> window;
+    juce::AudioProcessorEditor* editor = nullptr;
+    Zen_PluginHeaderComponent* header = nullptr;
+    Zen_KeyboardComponent* keyboard = nullptr;
+    tessel::test::FakeAudioIODevice* device = nullptr;
+    bool shown = false;
+};
 
 TEST (StandaloneFilterWindow, PlacesItselfFromTheStoredPosition)
 {
@@ -292,49 +380,142 @@ TEST (StandaloneFilterWindow, OffersTheDevicePageThroughTheShell)
     EXPECT_NE (page->getMidiChannelBox(), nullptr);
 }
 
-TEST (StandaloneFilterWindow, AKeyClickedRightAfterTheSettingsDialogClosesWithEscapeSoundsWhileHeld)
+TEST (StandaloneFilterWindow, AKeyClickedAfterTheSettingsDialogClosesWithEscapeTakesTheFocusAndSoundsWhileHeld)
 {
-    auto window = makeWindow (nullptr);
-    window->setVisible (true);
-    auto* device = dynamic_cast<tessel::test::FakeAudioIODevice*> (
-        window->getStandaloneHolder()->getDeviceManager().getCurrentAudioDevice());
-    ASSERT_NE (device, nullptr);
-    auto* editor = window->getMainContentComponent()->getEditor();
-    auto* header = findIn<Zen_PluginHeaderComponent> (*editor);
-    auto* keyboard = findIn<Zen_KeyboardComponent> (*editor);
-    ASSERT_TRUE (header != nullptr && keyboard != nullptr);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); }));
-    for (int i = 0; i < 8; ++i)
-        ASSERT_TRUE (device->render (256));
+    ShownWindow shown;
+    ASSERT_TRUE (shown.shown);
+    shown.render (8);
 
-    header->getSettingsButton().triggerClick();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing(); }));
-    auto* dialog = header->getSettingsWindow();
-    pressEscapeIn (*dialog);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    ASSERT_NE (shown.openSettings(), nullptr);
+    // The program's window gets the focus back, as a window manager would give it (the
+    // tests run without one).
+    ASSERT_TRUE (shown.closeSettingsWithEscape()) << "the window did not get the focus back";
 
-    // The press as the X server delivers it; the focus events of the window's activation
-    // arrive while the key is held.
-    const auto onKey = window->getLocalPoint (
-        keyboard, keyboard->getRectangleForKey (60).getCentre().withY (0.8f * (float) keyboard->getHeight()).toInt());
-    pressLeftButtonIn (*window, onKey, true);
-    tessel::test::pumpFor (300);
-
-    EXPECT_TRUE (keyboard->isNoteDrawnDown (60));
-    float loudest = 0.0f;
-    for (int i = 0; i < 4; ++i)
-    {
-        ASSERT_TRUE (device->render (256));
-        loudest = juce::jmax (loudest, device->getOutputs().getMagnitude (0, 256));
-    }
-    EXPECT_GT (loudest, 0.001f) << "the held key is silent";
+    // The first press, as the X server delivers it, plays the key and gives the keyboard
+    // the keyboard focus for the computer keys.
+    const auto onKey = shown.pointOnKey (60);
+    pressLeftButtonIn (*shown.window, onKey, true);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60) && shown.keyboard->hasKeyboardFocus (false); }, 60000))
+        << "drawn down " << shown.keyboard->isNoteDrawnDown (60) << ", focused " << shown.keyboard->hasKeyboardFocus (false);
+    EXPECT_GT (shown.render(), 0.001f) << "the held key is silent";
 
     // Letting go ends the note.
-    pressLeftButtonIn (*window, onKey, false);
+    pressLeftButtonIn (*shown.window, onKey, false);
     ASSERT_TRUE (tessel::test::pumpUntil ([&] {
-        device->render (256);
-        return ! keyboard->isNoteDrawnDown (60);
+        shown.device->render (256);
+        return ! shown.keyboard->isNoteDrawnDown (60);
     }));
+}
+
+TEST (StandaloneFilterWindow, TheOnScreenKeyboardSoundsOnEveryActiveMidiChannel)
+{
+    ShownWindow shown;
+    ASSERT_TRUE (shown.shown);
+    shown.render (8);
+    const auto onKey = shown.pointOnKey (60);
+
+    // Chosen on the settings page as a musician does, then the key clicked.
+    for (const auto* channel : { "2", "16", "ALL" })
+    {
+        auto* page = shown.openSettings();
+        ASSERT_NE (page, nullptr) << channel;
+        auto box = page->getMidiChannelBox();
+        ASSERT_NE (box, nullptr);
+        int id = 0;
+        for (int i = 0; i < box->getNumItems(); ++i)
+            if (box->getItemText (i) == channel)
+                id = box->getItemId (i);
+        box->setSelectedId (id, juce::sendNotificationSync);
+        ASSERT_TRUE (shown.closeSettingsWithEscape()) << channel;
+
+        pressLeftButtonIn (*shown.window, onKey, true);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60); }, 60000)) << channel;
+        EXPECT_GT (shown.render(), 0.001f) << "channel " << channel << ": the held key is silent";
+        pressLeftButtonIn (*shown.window, onKey, false);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] {
+            shown.device->render (256);
+            return ! shown.keyboard->isNoteDrawnDown (60);
+        })) << channel;
+    }
+
+    // A key held while the channel changes is let go, not left hanging on the old channel.
+    auto& userSettings = *dynamic_cast<Zentrova3AudioProcessor&> (*shown.window->getStandaloneHolder()->getProcessor()).userSettings;
+    pressLeftButtonIn (*shown.window, onKey, true);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60); }, 60000));
+    userSettings.setProperty (tessel::settings::ids::activeMidiChannel, 5, nullptr);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] {
+        shown.device->render (256);
+        return ! shown.keyboard->isNoteDrawnDown (60);
+    }));
+    pressLeftButtonIn (*shown.window, onKey, false);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! shown.keyboard->isMouseButtonDown(); }, 60000));
+}
+
+TEST (StandaloneFilterWindow, TheEditorsResizeCornerDraggedPastTheScreenStopsAtTheUserArea)
+{
+    tessel::test::isolateHome();   // the editor at its first size
+    ShownWindow shown;
+    ASSERT_TRUE (shown.shown);
+    auto* corner = findIn<juce::ResizableCornerComponent> (*shown.editor);
+    ASSERT_NE (corner, nullptr);
+
+    // Near the right edge, with a little room to grow.
+    const auto area = userArea();
+    shown.window->setTopLeftPosition (area.getRight() - shown.window->getWidth() - 40, area.getY() + 10);
+    const auto start = shown.window->getBounds();
+    ASSERT_TRUE (area.contains (start)) << start.toString();
+
+    // The corner dragged far beyond the screen's bottom-right corner, as X delivers it.
+    const auto grip = shown.window->getLocalPoint (corner, corner->getLocalBounds().getCentre());
+    pressLeftButtonIn (*shown.window, grip, true);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return corner->isMouseButtonDown(); }, 60000));
+    dragLeftButtonIn (*shown.window, grip + juce::Point<int> (3000, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.window->getWidth() > start.getWidth(); }, 60000));
+    pressLeftButtonIn (*shown.window, grip + juce::Point<int> (3000, 2000), false);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! corner->isMouseButtonDown(); }, 60000));
+
+    const auto now = shown.window->getBounds();
+    EXPECT_TRUE (area.contains (now)) << now.toString() << " in " << area.toString();
+    EXPECT_EQ (now.getPosition(), start.getPosition());
+    const auto inner = shown.window->getMainContentComponent()->computeBorder().subtractedFrom (now);
+    EXPECT_NEAR ((double) inner.getWidth() / inner.getHeight(), 1560.0 / 787.0, 0.01);
+    EXPECT_EQ (shown.editor->getWidth(), inner.getWidth());
+}
+
+TEST (StandaloneFilterWindow, ADeviceChosenOnAFullDiskShowsAnAlertAndKeepsThePreviousFile)
+{
+    tessel::test::isolateHome();
+    tessel::StandaloneSettingsFile settings;
+    settings.onWriteFailure = [] (const juce::File& file) { tessel::alertSettingsNotSaved (file); };
+    settings.setValue (keys::windowX, 123);
+    ASSERT_TRUE (settings.savePending());
+    const auto before = settings.getFile().loadFileAsString();
+
+    ShownWindow shown (&settings);
+    ASSERT_TRUE (shown.shown);
+    auto* page = shown.openSettings();
+    ASSERT_NE (page, nullptr);
+    auto* outputs = page->getDeviceSelector().getDevicePanel()->getOutputDeviceBox();
+    ASSERT_NE (outputs, nullptr);
+
+    // The disk is full when the musician picks the other output.
+    const tessel::test::FileSizeLimit fullDisk (64);
+    outputs->setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_EQ (shown.window->getStandaloneHolder()->getDeviceManager().getCurrentAudioDevice()->getName(), "Other Output");
+
+    // The choice is kept at once; the write a moment later fails and says so.
+    const auto findAlert = []() -> juce::AlertWindow*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                return alert;
+        return nullptr;
+    };
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return findAlert() != nullptr; }, 60000)) << "no alert";
+    EXPECT_EQ (findAlert()->getName(), "WARNING");
+    EXPECT_EQ (settings.getFile().loadFileAsString(), before);
+    EXPECT_TRUE (settings.hasPendingChanges());
+    delete findAlert();
 }
 }
 

@@ -109,9 +109,9 @@ TEST (StandalonePluginHolder, MutedInputReachesTheProcessorAsSilenceUntilUnmuted
     ASSERT_TRUE (device->render (1000));
     EXPECT_EQ (device->getOutputs().getMagnitude (0, 1000), 0.0f);
 
+    // The switch reaches the audio callback through the value's listener.
     holder.getMuteInputValue() = false;
-    tessel::test::pumpFor (50);
-    ASSERT_TRUE (device->render (1000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return device->render (1000) && device->getOutputs().getMagnitude (0, 0, 1000) > 0.0f; }));
     EXPECT_EQ (device->getOutputs().getMagnitude (0, 0, 1000), 0.5f);
     EXPECT_EQ (device->getOutputs().getMagnitude (1, 0, 1000), 0.5f);
 

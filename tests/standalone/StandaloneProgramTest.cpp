@@ -1,13 +1,19 @@
-// The built program, end to end: under the test's X display, against a JACK server on its
-// dummy driver, it opens its window, plays a key of its on-screen keyboard pressed with the
-// pointer into JACK, where a meter of the test's own listens, and, when its window is
+// The built program, end to end. Under the test's X display and against a JACK server on
+// its dummy driver it opens its window, plays a key of its on-screen keyboard pressed with
+// the pointer into JACK, where a client of the test's own listens, and, when its window is
 // closed as a window manager closes it or when it gets Ctrl-C, shuts down cleanly with
-// every key in its settings file.
+// every key in its settings file. Without JACK: it answers its command line without a
+// display, opens inside small screens on a first start, and says so when its settings
+// cannot be written.
 //
-// jackd must be installed (scripts/setup installs it): without it these tests fail.
+// Every wait follows what it waits for (the window mapped, a port registered or connected,
+// the server's cycles, the sound, the process's end); the patience behind it only ends a
+// test that would otherwise hang. jackd must be installed (scripts/setup installs it):
+// without it the JACK tests fail.
 
 #include "standalone/StandaloneSettings.h"
-#include "tests/standalone/JackPeakMeter.h"
+#include "tests/standalone/ChildProcess.h"
+#include "tests/standalone/JackTestClient.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,123 +23,159 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <csignal>
-#include <memory>
-#include <cstdlib>
 #include <cstring>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
+#include <poll.h>
 
 namespace
 {
-// A process started with an argument vector (no shell), killed if still running at the end.
-class Process
+using tessel::test::ChildProcess;
+using tessel::test::jackPatienceMs;
+
+// An X display the test watches: it hears every top-level window being mapped, so it can
+// wait for the program's window rather than look for it now and then.
+class WatchedDisplay
 {
 public:
-    Process (std::vector<std::string> arguments, const juce::File& log)
+    explicit WatchedDisplay (const char* name = nullptr) : display (XOpenDisplay (name))
     {
-        pid = fork();
-        if (pid == 0)
-        {
-            const auto out = log.getFullPathName().toStdString();
-            if (auto* f = std::freopen (out.c_str(), "w", stdout))
-                juce::ignoreUnused (f);
-            dup2 (fileno (stdout), fileno (stderr));
-            std::vector<char*> argv;
-            for (auto& a : arguments)
-                argv.push_back (a.data());
-            argv.push_back (nullptr);
-            execvp (argv[0], argv.data());
-            _exit (127);
-        }
+        if (display == nullptr)
+            return;
+
+        // The framework only looks up the window manager's protocol names when a program
+        // starts; on a fresh X server without a window manager nobody has made them yet,
+        // and a window of a program started then never hears its close message. Every
+        // desktop has them: the test makes them before it starts a program.
+        for (const auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                                  "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            XInternAtom (display, name, False);
+        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+        XSync (display, False);
     }
 
-    ~Process()
+    ~WatchedDisplay()
     {
-        if (pid > 0 && ! finished)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
+        if (display != nullptr)
+            XCloseDisplay (display);
     }
 
-    void signal (int sig) const { kill (pid, sig); }
-    long processId() const { return (long) pid; }
+    Display* get() const noexcept { return display; }
 
-    // The exit status once the process ended within the time, else nothing.
-    std::optional<int> waitForExit (int timeoutMs)
+    // Waits until a top-level window of the process with the name is mapped; 0 when none
+    // came within the patience. Watch the display before starting the process.
+    Window waitForMappedWindow (const char* name, long pid)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (juce::Time::getMillisecondCounter() < end)
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        for (;;)
         {
-            int status = 0;
-            if (waitpid (pid, &status, WNOHANG) == pid)
+            if (const auto window = findMapped (DefaultRootWindow (display), name, pid))
+                return window;
+
+            // Block until the server sends something (a map, a window made or gone).
+            while (XPending (display) == 0)
             {
-                finished = true;
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+                const auto now = juce::Time::getMillisecondCounter();
+                if (now >= deadline)
+                    return 0;
+                pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+                ::poll (&connection, 1, (int) std::min<juce::uint32> (deadline - now, 1000));
             }
-            juce::Thread::sleep (20);
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+            }
         }
-        return {};
     }
 
-    bool isRunning()
+    // Where the window lies on the screen, frame included.
+    juce::Rectangle<int> boundsOf (Window window) const
     {
-        return ! finished && ! waitForExit (0).has_value();
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return { x, y, attributes.width + 2 * attributes.border_width, attributes.height + 2 * attributes.border_width };
+    }
+
+    // The screen's user area: the work area a window manager announces, else the screen.
+    juce::Rectangle<int> userArea() const
+    {
+        juce::Rectangle<int> area (0, 0, DisplayWidth (display, DefaultScreen (display)),
+                                   DisplayHeight (display, DefaultScreen (display)));
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto workArea = XInternAtom (display, "_NET_WORKAREA", True);
+        if (workArea != None
+            && XGetWindowProperty (display, DefaultRootWindow (display), workArea, 0, 4, False, XA_CARDINAL, &type,
+                                   &format, &count, &remaining, &data)
+                   == Success
+            && data != nullptr)
+        {
+            if (format == 32 && count >= 4)
+            {
+                const auto* values = reinterpret_cast<const long*> (data);
+                area = { (int) values[0], (int) values[1], (int) values[2], (int) values[3] };
+            }
+            XFree (data);
+        }
+        return area;
     }
 
 private:
-    pid_t pid = -1;
-    bool finished = false;
+    // The process that made a window, or -1: other tests sharing the display open windows
+    // of the same name.
+    long windowProcess (Window window) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                                &type, &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr)
+        {
+            if (format == 32 && count == 1)
+                pid = (long) *reinterpret_cast<unsigned long*> (data);
+            XFree (data);
+        }
+        return pid;
+    }
+
+    Window findMapped (Window parent, const char* name, long pid) const
+    {
+        XTextProperty property {};
+        if (XGetWMName (display, parent, &property) != 0 && property.value != nullptr)
+        {
+            const bool match = std::strlen (name) == property.nitems
+                               && std::strncmp (reinterpret_cast<const char*> (property.value), name, property.nitems) == 0;
+            XFree (property.value);
+            XWindowAttributes attributes {};
+            if (match && windowProcess (parent) == pid && XGetWindowAttributes (display, parent, &attributes) != 0
+                && attributes.map_state == IsViewable)
+                return parent;
+        }
+
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+                found = findMapped (children[i], name, pid);
+            if (children != nullptr)
+                XFree (children);
+        }
+        return found;
+    }
+
+    Display* display = nullptr;
 };
-
-// The top-level X window whose name is the given text, or 0.
-// The process that made a window, or -1: other tests sharing the display open windows of
-// the same name.
-long windowProcess (Display* display, Window window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                            &type, &format, &count, &remaining, &data)
-            == Success
-        && data != nullptr)
-    {
-        if (format == 32 && count == 1)
-            pid = (long) *reinterpret_cast<unsigned long*> (data);
-        XFree (data);
-    }
-    return pid;
-}
-
-Window findWindowNamed (Display* display, Window parent, const char* name, long pid)
-{
-    XTextProperty property {};
-    if (XGetWMName (display, parent, &property) != 0 && property.value != nullptr)
-    {
-        const bool match = std::strncmp (reinterpret_cast<const char*> (property.value), name, property.nitems) == 0
-                           && std::strlen (name) == property.nitems;
-        XFree (property.value);
-        if (match && windowProcess (display, parent) == pid)
-            return parent;
-    }
-
-    Window root = 0, parentOfParent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) != 0)
-    {
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = findWindowNamed (display, children[i], name, pid);
-        if (children != nullptr)
-            XFree (children);
-    }
-    return found;
-}
 
 // Asks the window to close, as a window manager's close button does.
 void sendDeleteWindow (Display* display, Window window)
@@ -149,32 +191,19 @@ void sendDeleteWindow (Display* display, Window window)
     XFlush (display);
 }
 
-// The output of a short command. A JACK client can hang for good while another one joins
-// the graph: one that has not finished within 5 s is ended and counts as no answer (the
-// callers ask again).
-juce::String run (const juce::StringArray& command)
+// Moves the pointer over the window, as a user's hand does after a click.
+void movePointerOver (Display* display, Window window)
 {
-    juce::ChildProcess child;
-    if (! child.start (command))
-        return {};
-    if (! child.waitForProcessToFinish (5000))
-    {
-        child.kill();
-        return {};
-    }
-    return child.readAllProcessOutput();
-}
-
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (50);
-    }
-    return condition();
+    XEvent motion {};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = window;
+    motion.xmotion.root = DefaultRootWindow (display);
+    motion.xmotion.time = CurrentTime;
+    motion.xmotion.x = 5;
+    motion.xmotion.y = 5;
+    motion.xmotion.same_screen = True;
+    XSendEvent (display, window, False, PointerMotionMask, &motion);
+    XFlush (display);
 }
 
 // Presses (or releases) the left button at a point of the window, as the pointer does. The
@@ -220,16 +249,20 @@ void sendButton (Display* display, Window window, int x, int y, bool press)
 // bottom edge, with black keys over the upper two thirds. The point is in the lower part
 // of the C4 key (the eighth white key), 100 design units above the bottom; the window's
 // frame adds at most a few pixels at the sides and the bottom, well within the key.
-struct WindowPoint
-{
-    int x = 0, y = 0;
-};
-
-WindowPoint middleCKey (int windowWidth, int windowHeight)
+juce::Point<int> middleCKey (int windowWidth, int windowHeight)
 {
     const auto scale = windowWidth / 2600.0;
     const auto keyWidth = 1643.0 / 29.0;
     return { juce::roundToInt ((432.0 + 7.5 * keyWidth) * scale), juce::roundToInt (windowHeight - 100.0 * scale) };
+}
+
+const juce::File program { ZEN_STANDALONE_PROGRAM };
+
+juce::File freshLogFolder()
+{
+    auto logs = tessel::test::isolatedRoot().getChildFile ("program-test");
+    logs.createDirectory();
+    return logs;
 }
 
 // A JACK server on the dummy driver and the program playing on it, with its window on the
@@ -248,23 +281,15 @@ protected:
     {
         tessel::test::isolateHome();
         ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-        const auto jackd = run ({ "sh", "-c", "command -v jackd" }).trim();
-        ASSERT_TRUE (jackd.isNotEmpty()) << "jackd is not installed (scripts/setup installs the jackd2 package)";
-        ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs an X display";
+        ASSERT_TRUE (tessel::test::JackTestServer::findJackd().isNotEmpty())
+            << "jackd is not installed (scripts/setup installs the jackd2 package)";
+        ASSERT_NE (display.get(), nullptr) << "needs an X display";
 
-        logs = tessel::test::isolatedRoot().getChildFile ("program-test");
-        ASSERT_TRUE (logs.createDirectory());
-
-        // A server of our own, so parallel runs and a user's server are left alone.
-        const auto serverName = "zen-test-" + juce::String (getpid());
-        setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
-        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        server = std::make_unique<Process> (std::vector<std::string> { jackd.toStdString(), "-n", serverName.toStdString(),
-                                                                       "--no-realtime", "-d", "dummy", "-r", "48000",
-                                                                       "-p", "256" },
-                                            logs.getChildFile ("jackd.log"));
-        ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("system:playback_1"); }, 10000))
-            << logs.getChildFile ("jackd.log").loadFileAsString();
+        logs = freshLogFolder();
+        server = std::make_unique<tessel::test::JackTestServer> (logs);
+        ASSERT_TRUE (server->start (48000)) << server->error();
+        graph = tessel::test::JackTestClient::join();
+        ASSERT_NE (graph, nullptr) << "the test's client could not join the server";
 
         juce::PropertiesFile settings (tessel::standaloneSettingsOptions());
         settings.setValue ("audioSetup", savedDeviceSetup());
@@ -275,88 +300,80 @@ protected:
 
     void TearDown() override
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
         app = nullptr;
-        if (server != nullptr)
-        {
-            server->signal (SIGTERM);
-            server->waitForExit (5000);
-        }
-        unsetenv ("JACK_DEFAULT_SERVER");
+        graph = nullptr;
+        server = nullptr;
     }
 
     // Starts the program on the settings file as it is, and waits until its outputs appear
-    // in the JACK graph, wired to the server's playback ports, and its window is shown.
+    // in the JACK graph, wired to the server's playback ports, and its window is mapped.
     void startProgram()
     {
         ++starts;
-        app = std::make_unique<Process> (std::vector<std::string> { program.getFullPathName().toStdString() },
-                                         logs.getChildFile ("program.log"));
+        app = std::make_unique<ChildProcess> (std::vector<std::string> { program.getFullPathName().toStdString() },
+                                              logs.getChildFile ("program-" + juce::String (starts) + ".log"));
 
-        ASSERT_TRUE (waitFor ([&] { return listPorts().contains ("Zentrova3:out_1"); }, 30000))
+        ASSERT_TRUE (graph->waitForPort ("Zentrova3:out_1"))
             << "start " << starts << ": the program opened no JACK ports\n" << programLog();
-        EXPECT_TRUE (listPorts().contains ("Zentrova3:out_2"));
-        juce::String connections;
-        EXPECT_TRUE (waitFor ([&] { return (connections = run ({ "jack_lsp", "-c", "Zentrova3:out_1" })).contains ("system:playback_1"); },
-                              10000))
-            << connections;
+        EXPECT_TRUE (graph->waitForPort ("Zentrova3:out_2"));
+        EXPECT_TRUE (graph->waitForConnection ("Zentrova3:out_1", "system:playback_1")) << programLog();
         EXPECT_TRUE (app->isRunning());
 
-        if (display == nullptr)
-            display = XOpenDisplay (nullptr);
-        ASSERT_NE (display, nullptr);
-        window = 0;
-        waitFor ([&] { return (window = findWindowNamed (display, DefaultRootWindow (display), "Zentrova3", app->processId())) != 0; },
-                 10000);
-        ASSERT_NE (window, 0u) << "the program's window did not appear";
+        window = display.waitForMappedWindow ("Zentrova3", app->processId());
+        ASSERT_NE (window, 0u) << "the program's window was not mapped\n" << programLog();
     }
 
-    static juce::String listPorts() { return run ({ "jack_lsp" }); }
-    juce::String programLog() const { return logs.getChildFile ("program.log").loadFileAsString(); }
+    juce::String programLog() const { return logs.getChildFile ("program-" + juce::String (starts) + ".log").loadFileAsString(); }
 
     // Holds middle C of the on-screen keyboard with the pointer and listens on JACK until it
-    // sounds above the idle program's level. The meter stays in the graph until it is
-    // destroyed.
-    void expectMiddleCSounds (tessel::test::JackPeakMeter& meter)
+    // sounds above the idle program's level.
+    void expectMiddleCSounds()
     {
-        ASSERT_TRUE (meter.isRunning()) << meter.error();
-        ASSERT_TRUE (meter.listenTo ("Zentrova3:out_1", 1));
-        ASSERT_TRUE (meter.listenTo ("Zentrova3:out_2", 2));
+        ASSERT_TRUE (graph->listenTo ("Zentrova3:out_1", 1));
+        ASSERT_TRUE (graph->listenTo ("Zentrova3:out_2", 2));
 
-        // Before the key: what the idle program puts out (nothing, or next to nothing).
-        ASSERT_TRUE (waitFor ([&] { return meter.getCycles() > 20; }, 5000)) << "the meter hears no JACK cycles";
-        juce::Thread::sleep (500);
-        const auto idlePeak = meter.getPeak();
-
-        // On a busy machine the window can be on the screen before it has its editor's size
-        // or before its editor takes clicks: the key is found again on the window as it is
-        // now, and a press that finds no keyboard yet is tried again.
-        XWindowAttributes attributes {};
-        WindowPoint key {};
-        meter.resetPeak();
+        // Before the key: what the idle program puts out (nothing, or next to nothing),
+        // over a few hundred of the server's cycles.
+        ASSERT_TRUE (graph->waitForCycles (20)) << "the meter hears no JACK cycles";
+        graph->resetPeak();
+        ASSERT_TRUE (graph->waitForCycles (100));
+        const auto idlePeak = graph->getPeak();
         const auto threshold = std::max (0.001f, 4.0f * idlePeak);
+
+        // The key stays held until it is heard. A press can reach a program whose window is
+        // mapped but whose editor does not take clicks yet: a key not heard after a while
+        // is let go and pressed again, until the patience is spent.
+        const auto bounds = display.boundsOf (window);
+        const auto key = middleCKey (bounds.getWidth(), bounds.getHeight());
+        graph->resetPeak();
         bool heard = false;
-        float heldPeak = 0.0f;
-        for (int attempt = 0; attempt < 5 && ! heard; ++attempt)
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        while (! heard && juce::Time::getMillisecondCounter() < deadline && app->isRunning())
         {
-            waitFor ([&] { return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.width > 400; }, 5000);
-            key = middleCKey (attributes.width, attributes.height);
-            sendButton (display, window, key.x, key.y, true);
-            heard = waitFor ([&] { return meter.getPeak() > threshold; }, 2000);
-            heldPeak = meter.getPeak();
-            sendButton (display, window, key.x, key.y, false);
+            sendButton (display.get(), window, key.x, key.y, true);
+            const auto pressed = graph->getCycles();
+            while (! (heard = graph->getPeak() > threshold) && graph->getCycles() < pressed + 2000 && graph->isRunning())
+                graph->waitForCycles (1);
+            sendButton (display.get(), window, key.x, key.y, false);
         }
         EXPECT_TRUE (heard) << "start " << starts << ", held key at " << key.x << "," << key.y << " of "
-                            << attributes.width << "x" << attributes.height << ": peak " << heldPeak << ", idle "
-                            << idlePeak << "\n"
+                            << bounds.toString() << ": peak " << graph->getPeak() << ", idle " << idlePeak << "\n"
                             << programLog();
     }
 
     // The program ends by itself with status 0 and has written every key of its settings.
-    void expectCleanQuitWithEverySetting()
+    //
+    // The framework reads X events when its connection to the server becomes readable: an
+    // event that arrives while it waits for a reply of its own is read then, and waits for
+    // the next X traffic to be handled. After a click on a close button the pointer always
+    // moves on; here the pointer is moved over the window while the program has not ended.
+    void expectCleanQuitWithEverySetting (Window closedWindow = 0)
     {
-        const auto status = app->waitForExit (20000);
+        std::optional<int> status;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        while (! (status = app->waitForExit (2000)) && juce::Time::getMillisecondCounter() < deadline)
+            if (closedWindow != 0)
+                movePointerOver (display.get(), closedWindow);
         ASSERT_TRUE (status.has_value()) << "the program did not quit\n" << programLog();
         EXPECT_EQ (*status, 0) << programLog();
 
@@ -368,22 +385,22 @@ protected:
         EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
     }
 
-    const juce::File program { ZEN_STANDALONE_PROGRAM };
+    WatchedDisplay display;
     juce::File logs;
-    std::unique_ptr<Process> server, app;
-    Display* display = nullptr;
+    std::unique_ptr<tessel::test::JackTestServer> server;
+    std::unique_ptr<tessel::test::JackTestClient> graph;
+    std::unique_ptr<ChildProcess> app;
     Window window = 0;
     int starts = 0;
 };
 
 TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButtonWritingItsSettings)
 {
-    tessel::test::JackPeakMeter meter;
-    expectMiddleCSounds (meter);
+    expectMiddleCSounds();
 
     // Its window is on the screen; closing it ends the program.
-    sendDeleteWindow (display, window);
-    expectCleanQuitWithEverySetting();
+    sendDeleteWindow (display.get(), window);
+    expectCleanQuitWithEverySetting (window);
 }
 
 TEST_F (StandaloneProgram, CtrlCQuitsAsTheCloseButtonDoesWritingEverySetting)
@@ -408,19 +425,172 @@ protected:
 TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOnceTheServerRuns)
 {
     // The first start opened JACK's default devices (checked in SetUp) and plays.
-    {
-        tessel::test::JackPeakMeter meter;
-        expectMiddleCSounds (meter);
-        app->signal (SIGINT);
-        expectCleanQuitWithEverySetting();
-    }
+    expectMiddleCSounds();
+    app->signal (SIGINT);
+    expectCleanQuitWithEverySetting();
+    ASSERT_TRUE (graph->waitForNoPort ("Zentrova3:out_1"));
 
     // The program that was playing when it quit plays again at the next start.
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
-    tessel::test::JackPeakMeter meter;
-    expectMiddleCSounds (meter);
+    expectMiddleCSounds();
     app->signal (SIGINT);
     expectCleanQuitWithEverySetting();
+}
+
+//==============================================================================
+// Without JACK: the program on no sound server at all (it runs silently).
+
+std::unique_ptr<ChildProcess> startWithoutSound (const juce::File& log, std::vector<std::string> arguments = {},
+                                                 ChildProcess::Options options = {})
+{
+    arguments.insert (arguments.begin(), program.getFullPathName().toStdString());
+    options.environment.emplace_back ("JACK_DEFAULT_SERVER", "zen-test-none-" + std::to_string (getpid()));
+    return std::make_unique<ChildProcess> (std::move (arguments), log, std::move (options));
+}
+
+TEST (StandaloneProgramCommandLine, HelpPrintsTheUsageAndAnUnknownOptionOrAMissingDisplayIsRefused)
+{
+    tessel::test::isolateHome();
+    const auto logs = freshLogFolder();
+    struct Case
+    {
+        const char* argument;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "--help", 0, "usage: Zentrova3" },
+        { "-h", 0, "usage: Zentrova3" },
+        { "--no-such-option", 2, "Zentrova3: unknown option '--no-such-option'" },
+        { "patch.xml", 2, "Zentrova3: unexpected argument 'patch.xml'" },
+        { "", 1, "Zentrova3: there is no display" },   // a plain start
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto log = logs.getChildFile ("start" + juce::File::createLegalFileName (c.argument) + ".log");
+        // No X server answers there (an unset DISPLAY would make the framework try ":0",
+        // which a machine running tests may well have).
+        ChildProcess::Options withoutDisplay;
+        withoutDisplay.environment.emplace_back ("DISPLAY", ":65000");
+        auto app = startWithoutSound (log, *c.argument != '\0' ? std::vector<std::string> { c.argument } : std::vector<std::string> {},
+                                      withoutDisplay);
+        const auto status = app->waitForExit (jackPatienceMs);
+        ASSERT_TRUE (status.has_value()) << c.argument << ": still running";
+        EXPECT_EQ (*status, c.status) << c.argument << "\n" << log.loadFileAsString();
+        EXPECT_TRUE (log.loadFileAsString().contains (c.says)) << c.argument << "\n" << log.loadFileAsString();
+    }
+    EXPECT_FALSE (juce::PropertiesFile (tessel::standaloneSettingsOptions()).getFile().exists())
+        << "answering the command line wrote the settings";
+}
+
+// An X server of the test's own with one screen of the given size; its display number is
+// read from the server itself once it accepts clients.
+class SmallScreen
+{
+public:
+    SmallScreen (int width, int height, const juce::File& log)
+    {
+        int fds[2] = { -1, -1 };
+        if (::pipe (fds) != 0)
+            return;
+        ChildProcess::Options options;
+        options.passedDescriptor = fds[1];
+        server = std::make_unique<ChildProcess> (
+            std::vector<std::string> { "Xvfb", "-displayfd", std::to_string (fds[1]), "-nolisten", "tcp", "-screen", "0",
+                                       std::to_string (width) + "x" + std::to_string (height) + "x24" },
+            log, options);
+        ::close (fds[1]);
+
+        // Xvfb writes the number once it is ready for clients.
+        std::string number;
+        pollfd pipeEnd { fds[0], POLLIN, 0 };
+        char c = 0;
+        while (::poll (&pipeEnd, 1, jackPatienceMs) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close (fds[0]);
+        if (! number.empty())
+            name = ":" + number;
+    }
+
+    const std::string& getName() const noexcept { return name; }
+
+private:
+    std::unique_ptr<ChildProcess> server;
+    std::string name;
+};
+
+TEST (StandaloneProgramFirstStart, OpensWithItsWholeFrameOnSmallScreens)
+{
+    for (const auto size : { juce::Point<int> (1366, 768), juce::Point<int> (1280, 720) })
+    {
+        tessel::test::isolateHome();   // no settings file: a first start
+        const auto logs = freshLogFolder();
+        SmallScreen screen (size.x, size.y, logs.getChildFile ("xvfb.log"));
+        ASSERT_FALSE (screen.getName().empty()) << logs.getChildFile ("xvfb.log").loadFileAsString();
+        WatchedDisplay display (screen.getName().c_str());
+        ASSERT_NE (display.get(), nullptr);
+
+        ChildProcess::Options options;
+        options.environment.emplace_back ("DISPLAY", screen.getName());
+        const auto log = logs.getChildFile ("program.log");
+        auto app = startWithoutSound (log, {}, options);
+        const auto window = display.waitForMappedWindow ("Zentrova3", app->processId());
+        ASSERT_NE (window, 0u) << log.loadFileAsString();
+
+        const auto area = display.userArea();
+        const auto bounds = display.boundsOf (window);
+        std::cout << "first start on " << area.getWidth() << "x" << area.getHeight() << ": window at ("
+                  << bounds.getX() << ", " << bounds.getY() << "), " << bounds.getWidth() << "x" << bounds.getHeight()
+                  << std::endl;
+        EXPECT_TRUE (area.contains (bounds)) << bounds.toString() << " on " << area.toString();
+        // Centred, as on a screen it fits.
+        EXPECT_LE (std::abs (bounds.getCentreX() - area.getCentreX()), 1) << bounds.toString();
+        EXPECT_LE (std::abs (bounds.getCentreY() - area.getCentreY()), 1) << bounds.toString();
+
+        app->signal (SIGINT);
+        const auto status = app->waitForExit (jackPatienceMs);
+        ASSERT_TRUE (status.has_value());
+        EXPECT_EQ (*status, 0) << log.loadFileAsString();
+    }
+}
+
+TEST (StandaloneProgramFullDisk, QuittingSaysTheSettingsWereNotWrittenAndKeepsThePreviousFile)
+{
+    tessel::test::isolateHome();
+    const auto logs = freshLogFolder();
+    WatchedDisplay display;
+    ASSERT_NE (display.get(), nullptr);
+
+    // The settings of an earlier run; the disk then fills up. The program's own settings
+    // at quit (its state, its window's place) are larger than the room left.
+    juce::PropertiesFile earlier (tessel::standaloneSettingsOptions());
+    earlier.setValue ("windowX", 123);
+    earlier.setValue ("windowY", 45);
+    ASSERT_TRUE (earlier.save());
+    const auto file = earlier.getFile();
+    const auto before = file.loadFileAsString();
+
+    ChildProcess::Options fullDisk;
+    fullDisk.fileSizeLimit = 1024;
+    const auto log = logs.getChildFile ("program.log");
+    auto app = startWithoutSound (log, {}, fullDisk);
+    ASSERT_NE (display.waitForMappedWindow ("Zentrova3", app->processId()), 0u) << log.loadFileAsString();
+
+    app->signal (SIGINT);
+    const auto status = app->waitForExit (jackPatienceMs);
+    ASSERT_TRUE (status.has_value()) << log.loadFileAsString();
+    EXPECT_EQ (*status, 0) << log.loadFileAsString();
+
+    const auto lines = juce::StringArray::fromLines (log.loadFileAsString());
+    int saying = 0;
+    for (const auto& line : lines)
+        if (line.startsWith ("Zentrova3: could not write " + file.getFullPathName()))
+            ++saying;
+    EXPECT_EQ (saying, 1) << log.loadFileAsString();
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty())
+        << "a temporary file was left behind";
 }
 }
