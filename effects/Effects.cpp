@@ -2,6 +2,7 @@
 
 #include "effects/decimator/CHalfBandFilterStandard.h"
 #include "model/ParameterIndex.h"
+#include "model/StoredNumbers.h"
 #include "model/settings/SettingsIds.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ void Effects::requestReset() noexcept
 void Effects::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (property == tessel::settings::ids::reverbPreset)
-        reverb.loadPreset (static_cast<int> (tree.getProperty (property)));   // ignores values outside 0..4
+        reverb.loadPreset (tessel::storedInt (tree.getProperty (property), -1));   // ignores values outside 0..4
 }
 
 // ---------------------------------------------------------------------------------------

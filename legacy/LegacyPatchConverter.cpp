@@ -22,10 +22,11 @@ namespace
     using OldParameterSet = tessel::legacy::Version2::ZentrovaState;
 
     const juce::Identifier parameterType ("parameter");
-    const juce::Identifier paramType ("PARAM");
+    const juce::Identifier& paramType = patchIds::param;
     const juce::Identifier nameId ("name");
-    const juce::Identifier valueId ("value");
-    const juce::Identifier idId ("id");
+    // The old format's parameters spell their value as the current ones do.
+    const juce::Identifier& valueId = patchIds::value;
+    const juce::Identifier& idId = patchIds::id;
     const juce::Identifier versionId ("version");
     const juce::Identifier userWavesType ("Wavetables");
 

@@ -1,8 +1,11 @@
 #include "model/keys/ChordMemory.h"
 
+#include "model/StoredNumbers.h"
+#include "model/settings/SettingsIds.h"
+
 namespace
 {
-const juce::Identifier chordsType ("chords");
+const juce::Identifier& chordsType = tessel::settings::ids::chords;
 const juce::Identifier chordType ("chord");
 const juce::Identifier keyType ("key");
 const juce::Identifier noteProperty ("note");
@@ -40,7 +43,7 @@ ChordMemory::~ChordMemory()
 juce::ValueTree ChordMemory::findChild (int note) const
 {
     for (const auto& child : state)
-        if (static_cast<int> (child.getProperty (noteProperty)) == note)
+        if (tessel::storedInt (child.getProperty (noteProperty), -1) == note)
             return child;
     return {};
 }
@@ -63,9 +66,10 @@ bool ChordMemory::addKey (int key, int velocity, int aftertouch)
 
 void ChordMemory::addFromTree (const juce::ValueTree& child)
 {
-    addKey (static_cast<int> (child.getProperty (noteProperty)),
-            static_cast<int> (child.getProperty (velocityProperty)),
-            static_cast<int> (child.getProperty (aftertouchProperty)));
+    // A note that is no number is dropped with the other notes outside 0..127.
+    addKey (tessel::storedInt (child.getProperty (noteProperty), -1),
+            tessel::storedInt (child.getProperty (velocityProperty), 0),
+            tessel::storedInt (child.getProperty (aftertouchProperty), 0));
 }
 
 bool ChordMemory::addNote (int key, int velocity, int aftertouch)

@@ -2,6 +2,7 @@
 
 #include "model/parameters/MacroProcessorParameter.h"
 #include "model/parameterset/ParameterSet.h"
+#include "model/settings/SettingsIds.h"
 
 #include <cmath>
 
@@ -20,7 +21,7 @@ MacroManager::MacroManager (juce::AudioProcessorValueTreeState& tree)
 
 juce::ValueTree MacroManager::createMacroDataTree() const
 {
-    juce::ValueTree macroData ("macro_data");
+    juce::ValueTree macroData (settings::ids::macroData);
     for (const auto& identifier : macroIdentifiers)
         if (auto* macro = getMacroParameter (identifier))
             macroData.appendChild (macro->getMappings().createCopy(), nullptr);

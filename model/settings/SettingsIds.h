@@ -3,8 +3,10 @@
 // Names of the processor's own trees and properties: the host state, the user settings
 // and the per-instance settings. Host projects and the shared settings file store every
 // spelling here, so each is written once and used by name. Patch trees ("metadata",
-// "parameter_data", "chords", "macro_data", "wavetable_data") are named with the patch
-// files, in patches/patchfile/PatchIds.h.
+// "parameter_data") are named with the patch files, in patches/patchfile/PatchIds.h,
+// which refers to the names below that patches share with the host state ("macro_data",
+// "chords", the parameters' "PARAM", "id" and "value"); the table
+// trees ("wavetable_data") are named with the tables, in engine/tables/TableIdentifiers.h.
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -55,4 +57,8 @@ namespace tessel::settings::ids
     inline const juce::Identifier param { "PARAM" };
     inline const juce::Identifier id { "id" };
     inline const juce::Identifier value { "value" };
+
+    // The macros' mappings and the chord memory, in the host state and in patches.
+    inline const juce::Identifier macroData { "macro_data" };
+    inline const juce::Identifier chords { "chords" };
 }

@@ -1,5 +1,7 @@
 #include "model/tree/LockGroups.h"
 
+#include "model/settings/SettingsIds.h"
+
 namespace tessel::LockGroups
 {
 const char* const delay[15] = {
@@ -22,17 +24,17 @@ const char* const arpeggiator[7] = {
 const char* const chord[3] = { "ChordMemory", "ChordKey", "ChordMode" };
 
 const Group groups[numGroups] = {
-    { "delayLock", delay, 15 },
-    { "chorusLock", chorus, 5 },
-    { "reverbLock", reverb, 8 },
-    { "arpLock", arpeggiator, 7 },
-    { "chordLock", chord, 3 },
+    { &settings::ids::delayLock, delay, 15 },
+    { &settings::ids::chorusLock, chorus, 5 },
+    { &settings::ids::reverbLock, reverb, 8 },
+    { &settings::ids::arpLock, arpeggiator, 7 },
+    { &settings::ids::chordLock, chord, 3 },
 };
 
 const Group* findGroup (const juce::Identifier& flag) noexcept
 {
     for (const auto& group : groups)
-        if (flag.toString() == group.flag)
+        if (flag == *group.flag)
             return &group;
     return nullptr;
 }

@@ -10,7 +10,7 @@ namespace tessel::LockGroups
 {
 struct Group
 {
-    const char* flag;                       // the per-instance settings key
+    const juce::Identifier* flag;           // the per-instance settings key
     const char* const* identifiers;
     int count;
 };

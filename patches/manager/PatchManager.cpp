@@ -23,8 +23,6 @@ namespace
     {
         return platform::productUserDataFolder().getChildFile ("Data").getChildFile ("UPB_md_lib.tessel");
     }
-
-    const juce::Identifier valueProperty { "value" };
 }
 
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile)
@@ -211,7 +209,7 @@ void PatchManager::applyParameterData (juce::ValueTree parameterData)
         return;
 
     for (const auto& child : parameterData)
-        setParameterValue (child[ids::id].toString(), static_cast<float> (child[valueProperty]));
+        setParameterValue (child[ids::id].toString(), static_cast<float> (child[ids::value]));
 }
 
 void PatchManager::setParameterValue (const juce::String& parameterID, float value)

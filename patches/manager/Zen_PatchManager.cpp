@@ -15,8 +15,6 @@ namespace
 {
 namespace ids = tessel::upb::ids;
 
-const juce::Identifier storedValueProperty { "value" };
-
 // These two change the ranges and modes of others, so their values go in first.
 const char* const parametersSetFirst[] = { "AuxModDestination", "FilterType" };
 
@@ -106,7 +104,7 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
     {
         if (auto* parameter = valueTreeState->getParameter (identifier))
         {
-            setFromPatch (*parameter, parameterData.getChildWithProperty (ids::id, identifier).getProperty (storedValueProperty, 0));
+            setFromPatch (*parameter, parameterData.getChildWithProperty (ids::id, identifier).getProperty (ids::value, 0));
             tellSynth (*parameter);
         }
     }
@@ -118,7 +116,7 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
             continue;
         if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter); own != nullptr && ! own->loadsFromPatch)
             continue;
-        setFromPatch (*parameter, child[storedValueProperty]);
+        setFromPatch (*parameter, child[ids::value]);
         tellSynth (*parameter);
     }
 

@@ -4,6 +4,9 @@
 // files and the browser state share. Stored files depend on every spelling here, the
 // odd ones included ("QsConfimationState"), so they are written once and used by name.
 
+#include "engine/tables/TableIdentifiers.h"
+#include "model/settings/SettingsIds.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -26,9 +29,12 @@ namespace tessel::upb
         inline const juce::Identifier patch { "patch" };
         inline const juce::Identifier metadata { "metadata" };
         inline const juce::Identifier parameterData { "parameter_data" };
-        inline const juce::Identifier chords { "chords" };
-        inline const juce::Identifier macroData { "macro_data" };
-        inline const juce::Identifier wavetableData { "wavetable_data" };
+        inline const juce::Identifier& chords { settings::ids::chords };
+        inline const juce::Identifier& macroData { settings::ids::macroData };
+        inline const juce::Identifier& wavetableData { TableIDs::wavetableData };
+        // The children of "parameter_data", as the parameter tree writes them.
+        inline const juce::Identifier& param { settings::ids::param };
+        inline const juce::Identifier& value { settings::ids::value };
 
         // Metadata properties, in the order a fresh patch creates them.
         inline const juce::Identifier name { "name" };
@@ -73,7 +79,7 @@ namespace tessel::upb
         inline const juce::Identifier globalDirectoryList { "GlobalDirectoryList" };
         inline const juce::String directoryPrefix { "Dir" };
         inline const juce::Identifier state { "state" };
-        inline const juce::Identifier id { "id" };
+        inline const juce::Identifier& id { settings::ids::id };
     }
 
     // "macro1", "macro_label1", "types0" and the like.

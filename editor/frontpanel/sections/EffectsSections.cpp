@@ -1,5 +1,6 @@
 #include "editor/frontpanel/sections/EffectsSections.h"
 
+#include "model/StoredNumbers.h"
 #include "model/settings/SettingsIds.h"
 
 namespace ids = tessel::settings::ids;
@@ -132,7 +133,7 @@ Zen_Reverb_Panel::Zen_Reverb_Panel (tessel::InstrumentContext& context, juce::Co
         addAndMakeVisible (c);
 
     // Read once: the display does not follow later changes of the setting.
-    preset.setValue (static_cast<int> (getPerInstanceSettings().getProperty (ids::reverbPreset, 0)),
+    preset.setValue (tessel::storedInt (getPerInstanceSettings().getProperty (ids::reverbPreset, 0), 0),
                      juce::dontSendNotification);
     preset.buildMenu();
     preset.onValueChange = [this]

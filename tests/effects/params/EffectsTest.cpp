@@ -415,6 +415,12 @@ TEST (Effects, ReverbPresetFollowsThePerInstanceSettings)
         settings.setProperty ("reverbPreset", outside, nullptr);
         EXPECT_NEAR (rig.host.plain ("ReverbDecay"), 0.98f, 1e-6f) << outside;
     }
+    // So are numbers that are no preset at all, as a binary tree can hold them.
+    for (const double outside : { std::nan (""), 1.0e300, 3.0e9 })
+    {
+        settings.setProperty ("reverbPreset", outside, nullptr);
+        EXPECT_NEAR (rig.host.plain ("ReverbDecay"), 0.98f, 1e-6f) << outside;
+    }
 
     settings.setProperty ("reverbPreset", 1, nullptr);
     EXPECT_NEAR (rig.host.plain ("ReverbDecay"), 0.36f, 1e-6f);

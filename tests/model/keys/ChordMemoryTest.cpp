@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -175,6 +177,21 @@ TEST (ChordMemory, LoadsBothFormsOfTheChordsTree)
         EXPECT_EQ (treeNotes, c.keys);
         EXPECT_EQ (audioView (memory), c.keys);
     }
+}
+
+// A tree read from a binary file keeps its numbers' types: a note stored as a double that
+// is no number, or far outside an int, is dropped like any note off the keyboard.
+TEST (ChordMemory, NotesStoredAsNumbersThatAreNoKeysAreDropped)
+{
+    juce::ValueTree chords ("chords");
+    for (const double note : { std::nan (""), 1.0e300, -1.0e300, std::numeric_limits<double>::infinity(), 64.0 })
+        chords.appendChild (juce::ValueTree ("key", { { "note", note }, { "velocity", std::nan ("") }, { "aftertouch", 1.0e300 } }),
+                            nullptr);
+
+    ChordMemory memory (nullptr);
+    memory.loadChords (chords, KeyboardDescriptor::PitchOrder);
+
+    EXPECT_EQ (pressOrder (memory.getKeys()), Keys { 64 });
 }
 
 TEST (ChordMemory, SavedTreeLoadsBackIntoAFreshMemory)

@@ -120,7 +120,8 @@ TEST (ValueTreeState, OtherSettingsAndUnknownIdentifiersLockNothing)
     }
 
     const char* const list[] = { "NoSuchParameter", "macro1", "DelayMixLeft" };
-    host.parameters.setParametersLocked ({ "test", list, 3 }, true);
+    const juce::Identifier flag ("test");
+    host.parameters.setParametersLocked ({ &flag, list, 3 }, true);
     EXPECT_TRUE (host.get ("DelayMixLeft").locked.load());
 }
 
