@@ -90,5 +90,40 @@ for case in "no-bundle without-bundle Zentrova3_VST3" "no-skin without-skin zen_
     check "$name: installs nothing" test ! -e "$installed_home/.vst3" -a ! -e "$(product)"
 done
 
+# Uninstalling takes back what the install put there and nothing of the user's: tables saved
+# from the table editor, controller layouts, patches saved beside the factory ones and a
+# factory patch the user changed stay; a home with nothing of the user's is left clean.
+run_uninstall() {
+    output=$(cd "$root" && env -u SUDO_USER HOME="$installed_home" XDG_DATA_HOME="$installed_home/.local/share" \
+        bash "$source_dir/scripts/uninstall" 2>&1)
+    status=$?
+}
+
+make_build "$root/to-remove" Release
+run_install "$root/to-remove"
+first_factory=$(basename "$(ls "$source_dir"/resources/patches/*.xml | head -n 1)")
+mkdir -p "$(product)/Wavetables/User"
+echo "a drawn table" >"$(product)/Wavetables/User/Mine.tswv"
+echo "a layout" >"$(product)/CC/Keys.tscc"
+echo "a patch of mine" >"$(product)/Patches/My Own.xml"
+echo "<patch/>" >>"$(product)/Patches/$first_factory"
+run_uninstall
+check "uninstall: succeeds ($output)" test "$status" -eq 0
+check "uninstall: the plug-in is gone" test ! -e "$installed_home/.vst3/Zentrova3.vst3"
+check "uninstall: the skin and the manual are gone" test ! -e "$(product)/data.cpt5" -a ! -e "$(product)/README.md" -a ! -e "$(product)/docs"
+check "uninstall: the factory tables are gone" test ! -e "$(product)/Wavetables/Init.tswv"
+check "uninstall: Init is gone" test ! -e "$(product)/Patches/Init.xml"
+check "uninstall: the user's table stays" test -f "$(product)/Wavetables/User/Mine.tswv"
+check "uninstall: the user's layout stays" test -f "$(product)/CC/Keys.tscc"
+check "uninstall: the user's patch stays" test -f "$(product)/Patches/My Own.xml"
+check "uninstall: a changed factory patch stays" test -f "$(product)/Patches/$first_factory"
+check "uninstall: says what it kept ($output)" grep -q "Wavetables/User/Mine.tswv" <<<"$output"
+check "uninstall: no other factory patch is left" \
+    test "$(find "$(product)/Patches" -type f | wc -l)" -eq 2
+
+run_install "$root/to-remove"
+run_uninstall
+check "uninstall: a plain install leaves nothing ($output)" test ! -e "$installed_home/.local/share/Tessel"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
