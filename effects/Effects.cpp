@@ -1,6 +1,7 @@
 #include "effects/Effects.h"
 
 #include "effects/decimator/CHalfBandFilterStandard.h"
+#include "engine/events/EventCodes.h"
 #include "model/ParameterIndex.h"
 #include "model/StoredNumbers.h"
 #include "model/settings/SettingsIds.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+namespace EventCode = tessel::EventCode;
 namespace ParamIndex = tessel::ParamIndex;
 
 void Effects::AlignedFree::operator() (float* p) const noexcept
@@ -57,6 +59,8 @@ void Effects::reset()
 {
     echo->resetDelayLines();
     chorus->reset();
+    // This clears more than a reset request would: none is left for the first block.
+    resetRequested.store (false);
 }
 
 void Effects::setTempo (float bpm) noexcept
@@ -134,6 +138,11 @@ void Effects::process (const float* engineBlock, float* outLeft, float* outRight
     if (n <= 0)
         return;
 
+    // A reset takes effect before the chunk's input reaches the echo and the reverb, so a
+    // note that starts with a patch change keeps its tails.
+    if (resetRequested.exchange (false))
+        clearTails();
+
     const float* input = engineBlock + 4 * static_cast<size_t> (start);
     float* work = workBuffer.get();
     float* left = outLeft + start;
@@ -167,13 +176,13 @@ void Effects::process (const float* engineBlock, float* outLeft, float* outRight
 
     if (reverbOn != 0)
         reverb.process (left, right, left, right, n);
+}
 
-    if (resetRequested.exchange (false))
-    {
-        echo->clearFilters();
-        echo->restartTaps();
-        reverb.clearGradually();
-    }
+void Effects::clearTails() noexcept
+{
+    echo->clearFilters();
+    echo->restartTaps();
+    reverb.clearGradually();
 }
 
 void Effects::updateChorusActive() noexcept
@@ -224,6 +233,7 @@ void Effects::applyEvent (const VoiceEvent& event) noexcept
         case ParamIndex::ReverbDecay:        reverb.decay = f; break;
         case ParamIndex::ReverbMix:          reverb.mix = f; break;
         case ParamIndex::ReverbState:        reverbOn = i; break;
+        case EventCode::EffectsReset:        clearTails(); break;
         default:                             break;   // DelayLink is the editor's business
     }
 }

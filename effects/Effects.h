@@ -13,12 +13,17 @@
 // at its time. Chorus and echo run only while `mode` includes them; the decimator always
 // runs; the reverb only while it is on.
 //
+// A reset (after a patch change, a state restore, a transport stop) clears the echo and
+// the reverb before any new input reaches them: a request is taken at the start of the
+// next chunk, and an EffectsReset event in the queue at its own time, so a note played
+// on the tick of a program change keeps its tails. Preparing clears everything and
+// leaves no request behind.
+//
 // Threads: render, process, processEvents and setTempo on the audio thread; requestReset
-// from the audio or the message thread (an atomic flag consumed at the end of the next
-// chunk); valueTreePropertyChanged on the message thread ("reverbPreset" loads a preset
-// into the host parameters, whose changes come back as events). setSampleRate, prepare and
-// reset in the host's prepare call. The audio side never allocates, locks, logs or
-// touches a value tree.
+// from the audio or the message thread (an atomic flag); valueTreePropertyChanged on the
+// message thread ("reverbPreset" loads a preset into the host parameters, whose changes
+// come back as events). setSampleRate, prepare and reset in the host's prepare call. The
+// audio side never allocates, locks, logs or touches a value tree.
 
 #include "effects/chorus/Chorus.h"
 #include "effects/decimator/CHalfBandFilter.h"
@@ -48,7 +53,7 @@ public:
     // Tempo for synced echo lengths (truncated to whole BPM, clamped to 16..768).
     void setTempo (float bpm) noexcept;
 
-    // Clears the echo taps and filters and the reverb at the end of the next chunk.
+    // Clears the echo taps and filters and the reverb before the next chunk.
     void requestReset() noexcept;
     bool isResetRequested() const noexcept { return resetRequested.load(); }
 
@@ -73,6 +78,7 @@ public:
 
 private:
     void applyEvent (const VoiceEvent& event) noexcept;
+    void clearTails() noexcept;
     void updateChorusActive() noexcept;
 
     struct AlignedFree

@@ -101,8 +101,11 @@ void Echo::setState (int value)
 
 void Echo::restartTaps() noexcept
 {
+    // What resetDelayLines leaves, but for the line's old samples: the taps skip those.
     tapState = { 1, 1 };
     validHistory = { 0, 0 };
+    lastTap = { 0.0f, 0.0f };
+    envelope = 0.0f;
 }
 
 void Echo::clearFilters() noexcept
@@ -321,35 +324,31 @@ int Echo::process (const float* input, float* output, int numEngineFrames)
                     break;
 
                 case 1:
-                    if (delaySamples[c] < validHistory[c])
+                    // The tap of delay D reads the sample written D frames before: the
+                    // first one written since the restart once D samples are. From that
+                    // frame on it plays, as from a cleared line; the pass ends there.
+                    if (delaySamples[c] <= validHistory[c])
                     {
                         readPositionFor (ch, delaySamples[c], readPos[c], readSegment[c]);
                         appliedDelay[c] = pendingDelay[c] = delaySamples[c];
-                        fadePos[c] = 0.0f;
-                        fadeRemaining[c] = fadeLength;
-                        tapState[c] = 3;
-                        chunk = std::min ({ chunk, toWrite, distanceToSegmentStart (ch, readPos[c], readSegment[c]),
-                                            fadeRemaining[c] });
+                        tapState[c] = 0;
+                        chunk = std::min ({ chunk, toWrite, distanceToSegmentStart (ch, readPos[c], readSegment[c]) });
                     }
                     else
                     {
-                        chunk = std::min ({ chunk, toWrite, toRead });
+                        chunk = std::min ({ chunk, toWrite, toRead, delaySamples[c] - validHistory[c] });
                     }
                     break;
 
-                case 2:
+                default:
                     chunk = std::min ({ chunk, toWrite, toRead, fadeRemaining[c],
                                         distanceToSegmentStart (ch, newReadPos[c], newReadSegment[c]) });
-                    break;
-
-                default:
-                    chunk = std::min ({ chunk, toWrite, toRead, fadeRemaining[c] });
                     break;
             }
         }
 
         const bool anySilent = tapState[0] == 1 || tapState[1] == 1;
-        const bool anyFade = tapState[0] >= 2 || tapState[1] >= 2;
+        const bool anyFade = tapState[0] == 2 || tapState[1] == 2;
         const int situation = anySilent ? (anyFade ? mixed : silent) : (anyFade ? fading : plain);
         (this->*frameLoops[situation][flags & 7]) (input, output, chunk);
 
@@ -373,12 +372,6 @@ int Echo::process (const float* input, float* output, int numEngineFrames)
                     newReadSegment[c] = 0;
                     tapState[c] = 0;
                 }
-            }
-            else if (tapState[c] == 3)
-            {
-                fadeRemaining[c] -= chunk;
-                if (fadeRemaining[c] == 0)
-                    tapState[c] = 0;
             }
         }
 

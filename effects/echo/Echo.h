@@ -10,12 +10,13 @@
 // Per channel: two-pole high-pass before the line, two-pole low-pass on the tap inside the
 // feedback loop, feedback from its own tap or (cross mode) the other channel's, and a
 // level follower that turns the wet amount into a gate or a ducker. A delay change
-// crossfades the tap over 20 ms; after a restart the tap stays silent until the line
-// holds a full delay of new input, then fades in over 20 ms.
+// crossfades the tap over 20 ms. A restart (the effects' reset) clears without touching
+// the line: the tap stays silent until it reaches the first sample written since, then
+// plays on, so new input echoes exactly as from a cleared line.
 //
-// The frame loop runs in passes that never cross a segment end or a fade end, with one of
-// 32 loop variants (tap situation x high-pass/low-pass/ducking) per pass, so no option
-// costs a branch per sample.
+// The frame loop runs in passes that never cross a segment end, a fade end or the end of
+// a restart's silence, with one of 32 loop variants (tap situation x high-pass/low-pass/
+// ducking) per pass, so no option costs a branch per sample.
 //
 // Thread: process and the setters on the audio thread (the chain applies events between
 // chunks); setSampleRate, allocateBuffers and resetDelayLines in the host's prepare call.
@@ -148,7 +149,7 @@ private:
     float attackCoef = 0.0f, releaseCoef = 0.0f;
     float duckOffset = 1.0f, duckDepth = 0.0f;
     int feedbackMode = 0;
-    std::array<int, 2> tapState {};
+    std::array<int, 2> tapState {};   // 0 plays, 1 silent since a restart, 2 crossfades to a new delay
     float fadeStep = 0.0f;
     std::array<float, 2> fadePos {};
     float lowpassHz = 20000.0f, highpassHz = 20.0f;

@@ -25,19 +25,12 @@ float Echo::tapValue (Cursor& c) const noexcept
             case 1:
                 t = 0.0f;
                 break;
-            case 2:
+            default:
             {
                 const float f = c.fadePos;
                 c.fadePos += fadeStep;
                 t = (1.0f - f) * *c.read + f * *c.newRead;
                 --c.newRead;
-                break;
-            }
-            default:
-            {
-                const float f = c.fadePos;
-                c.fadePos += fadeStep;
-                t = *c.read * f;
                 break;
             }
         }

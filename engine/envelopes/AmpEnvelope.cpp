@@ -100,6 +100,11 @@ void Amp::updateCoefficients (int flags) noexcept
         shape->computeDecay (decaySet);
     if ((flags & releaseChanged) != 0 && stage != idle)
         shape->computeRelease (releaseSet, releaseVelocity);
+
+    // A release keeps the decay's speed only while the release is the longer of the two:
+    // once the times change, a 5 ms release must not fall over a 0.8 s decay.
+    if ((flags & (decayChanged | releaseChanged)) != 0 && stage == releasing)
+        useDecayForRelease = shape->release > shape->decay;
 }
 
 void Amp::setPan (float x) noexcept

@@ -62,6 +62,10 @@ enum : int
     PatchLoading = 684,          // 1 before a patch is applied, 0 after
     ChordMemoryReload = 685,     // the keyboard handler takes the chord memory anew
 
+    // The effects clear their echo and reverb at the event's time (host samples); pushed
+    // straight into the effects queue by the synth's MIDI pass, never routed.
+    EffectsReset = 686,
+
     // Macro moves (value: the macro's value 0..1 as a float).
     Macro1 = ParamIndex::Macro1,
     Macro2 = ParamIndex::Macro2,

@@ -172,6 +172,12 @@ void Voice::setVoicesPerNote (int mode, int count) noexcept
             remaining = d = 0;
     }
 
+    // A voice taken from its note slot is silenced for good, releasing or not. Left as it
+    // was, it would keep the gate of a note whose release it no longer hears, and play
+    // that note on in the slot that takes it next, once that slot confirms it.
+    for (int i = 0; i < freeVoices.count; ++i)
+        ampSection.amp (freeVoices.items[i]->getIndex()).stop();
+
     d = perSlot;
     remaining = numVoices;
     for (auto& n : noteControls)

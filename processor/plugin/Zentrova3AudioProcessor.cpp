@@ -24,6 +24,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
 
     if (! patchManager.listeners.contains (&synth))
         patchManager.listeners.add (&synth);
+    synth.setProgramChanges (&patchManager.programChange);
 
     // From here on a lock flag of the per-instance settings locks its parameter group.
     parameters.initListener (&perInstanceSettings);

@@ -6,6 +6,7 @@
 #include "engine/events/EventCodes.h"
 #include "model/midicc/MidiCCManager.h"
 #include "model/tree/Zen_ValueTreeState.h"
+#include "patches/manager/ProgramChangeProcessor.h"
 
 #include <algorithm>
 
@@ -22,7 +23,11 @@ void ZentrovaSynth::processMidi (juce::MidiBuffer& midi) noexcept
         if (metadata.numBytes <= 0)
             continue;
 
+        // Program changes load on any channel, as the patch manager's pass takes them.
         const int status = metadata.data[0];
+        if ((status & 0xF0) == 0xC0 && metadata.numBytes > 1)
+            clearEffectsForProgramChange (metadata.data[1] & 0x7F, metadata.samplePosition);
+
         if (onlyChannel > 0 && (status >= 0xF0 || (status & 0x0F) + 1 != onlyChannel))
             continue;
 
@@ -78,6 +83,21 @@ void ZentrovaSynth::handleMessage (const juce::uint8* data, int numBytes, int ti
         default:
             break;
     }
+}
+
+void ZentrovaSynth::clearEffectsForProgramChange (int program, int time) noexcept
+{
+    const auto* slots = programChanges.load();
+    if (slots == nullptr || ! slots->isAssigned (program))
+        return;
+
+    // From the start of the engine's sub-block that holds the tick: a note on the tick may
+    // sound from there. Should the queue be full, the effects clear before their next
+    // chunk instead.
+    const int tick = std::max (0, time - ((time + subBlockPhase.load()) & 31));
+    if (! queues.effectsQueue.push (AudioThreadRow, VoiceEvent (EventCode::EffectsReset, ParameterValue (0), tick)))
+        effects.requestReset();
+    clearedAtProgramChange.store (true);
 }
 
 void ZentrovaSynth::handleControllerEvent (int channel, int controller, int value, int time) noexcept

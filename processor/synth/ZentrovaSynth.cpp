@@ -6,6 +6,8 @@
 #include "model/settings/SettingsIds.h"
 #include "model/ThreadRole.h"
 #include "model/tree/Zen_ValueTreeState.h"
+#include "patches/manager/PatchManager.h"
+#include "patches/patchfile/PatchIds.h"
 
 #include <algorithm>
 #include <new>
@@ -245,6 +247,21 @@ void ZentrovaSynth::copyToOutput (juce::AudioBuffer<float>& work, juce::AudioBuf
 }
 
 //==============================================================================
+namespace
+{
+// Whether the patch now loading is the one the last program change chose: every load
+// goes through a selection in the library, and its slot's entry is the selected one.
+bool isProgramChangeLoad (tessel::upb::PatchManager& manager)
+{
+    namespace ids = tessel::upb::ids;
+    const auto& slot = manager.programChange.currentSlot;
+    if (! slot.isValid() || manager.library == nullptr)
+        return false;
+    const auto entry = manager.library->findEntryByPath (slot[ids::path].toString());
+    return entry.isValid() && entry[ids::selected] == juce::var (true);
+}
+}
+
 void ZentrovaSynth::patchAboutToChange (tessel::upb::PatchManager&)
 {
     const auto row = rowForCallingThread();
@@ -260,7 +277,7 @@ void ZentrovaSynth::patchAboutToChange (tessel::upb::PatchManager&)
     postEvent (row, EventCode::ChordMemoryReload, ParameterValue (0), 0);
 }
 
-void ZentrovaSynth::patchChanged (tessel::upb::PatchManager&)
+void ZentrovaSynth::patchChanged (tessel::upb::PatchManager& manager)
 {
     const auto row = patchBeganOnForeignThread.exchange (false) ? ForeignThreadRow : rowForCallingThread();
     updateDependentParameters (allParameters, row, true);
@@ -270,6 +287,9 @@ void ZentrovaSynth::patchChanged (tessel::upb::PatchManager&)
     closingMarkerDropped.store (! post (row, EventCode::PatchLoading, ParameterValue (0), 0));
     patchInProgress.store (false);
 
-    effects.requestReset();
+    // The load of a program change's slot finds the effects cleared at the change's tick
+    // already; clearing them again would take the tails of the notes played since.
+    if (! (clearedAtProgramChange.exchange (false) && isProgramChangeLoad (manager)))
+        effects.requestReset();
     engine->refreshVoices();
 }

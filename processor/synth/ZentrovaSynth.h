@@ -74,6 +74,7 @@ class Zen_ValueTreeState;
 class Zen_MidiCCManager;
 class ZentrovaParameter;
 namespace tessel { class MacroManager; }
+namespace tessel::upb { class ProgramChangeProcessor; }
 
 // Accepts every note on every channel.
 class ZentrovaSound : public juce::SynthesiserSound
@@ -109,6 +110,12 @@ public:
 
     // Audio thread: every message to voice events; leaves the buffer empty.
     void processMidi (juce::MidiBuffer& midi) noexcept;
+
+    // The patch manager's program-change slots, set by the owner once both exist (or
+    // null). A program change to a slot that holds a patch clears the echo and the reverb
+    // on its own tick, before the notes that come with it; the load that follows on the
+    // message thread then leaves their tails alone.
+    void setProgramChanges (const tessel::upb::ProgramChangeProcessor* slots) noexcept { programChanges.store (slots); }
 
     // Routes one event by the routing table. `row` must be the calling thread's row
     // (rowForCallingThread); codes outside 0..822 are ignored.
@@ -197,6 +204,7 @@ private:
 
     // SynthMidi.cpp
     void handleMessage (const juce::uint8* data, int numBytes, int time) noexcept;
+    void clearEffectsForProgramChange (int program, int time) noexcept;
     void handleControllerEvent (int channel, int controller, int value, int time) noexcept;
     void setPitchBend (int bend) noexcept;
 
@@ -233,6 +241,10 @@ private:
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
     tessel::HandOffRing<VoiceEvent, handOffCapacity> handOff;
     std::atomic<bool> patchBeganOnForeignThread { false };
+    std::atomic<const tessel::upb::ProgramChangeProcessor*> programChanges { nullptr };
+    // Raised by the audio thread when a program change cleared the effects; taken by the
+    // next patch change.
+    std::atomic<bool> clearedAtProgramChange { false };
 
     // Dropped events: the engine value the queues last accepted per indexed parameter (its
     // 32 bits), the request raised by any drop, and the patch-marker state.

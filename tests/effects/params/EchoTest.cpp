@@ -211,30 +211,38 @@ TEST (Echo, LengthChangeCrossfadesOver20Ms)
         ASSERT_EQ (out[static_cast<size_t> (2 * n)], ramp (n - 24000).first) << n;
 }
 
-TEST (Echo, RestartSilencesTheTapUntilTheLineRefillsThenFadesIn)
+TEST (Echo, RestartPlaysNewInputExactlyAsAClearedLineDoes)
 {
-    EchoRig rig (1000.0f);
-    rig.echo.setMix (0, 50.0f);
-    rig.echo.setMix (1, 50.0f);
-    const auto dc = [] (int) { return std::pair { 1.0f, 1.0f }; };
-    rig.run (100000, dc);
+    // Feedback through both filters, cross mode and ducking: every state a restart must
+    // leave as a cleared line does. 123 ms is 11808 frames, so the silence ends inside a
+    // call. The restart runs on a line full of old sound; the other line was cleared.
+    const auto configure = [] (EchoRig& rig)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            rig.echo.setLength (ch, 123.0f);
+            rig.echo.setMix (ch, 60.0f);
+            rig.echo.setFeedback (ch, 70.0f);
+        }
+        rig.echo.setFeedbackMode (1);
+        rig.echo.setHighpass (120.0f);
+        rig.echo.setLowpass (3000.0f);
+        rig.echo.setDucking (-30);
+    };
+    EchoRig restarted, cleared;
+    configure (restarted);
+    configure (cleared);
+    cleared.echo.resetDelayLines();
 
-    rig.echo.restartTaps();
-    rig.echo.clearFilters();
-    const auto out = rig.run (100000, dc);
+    const auto old = tessel::test::stereoNoise (200000, 3, 1.0f);
+    restarted.run (200000, [&] (int n) { return std::pair { old[static_cast<size_t> (2 * n)], old[static_cast<size_t> (2 * n + 1)] }; });
+    restarted.echo.restartTaps();
+    restarted.echo.clearFilters();
 
-    // Dry half only while the tap is silent, then a 1920-frame ramp to the full level.
-    int fadeStart = -1;
-    for (int n = 0; n < 100000 && fadeStart < 0; ++n)
-        if (out[static_cast<size_t> (2 * n)] != 0.5f)
-            fadeStart = n;
-    ASSERT_GE (fadeStart, 96000);
-    EXPECT_LE (fadeStart, 96000 + 64 + 1);   // taken up at the start of the next call
-
-    for (int k = 0; k < 1920; ++k)
-        ASSERT_NEAR (out[static_cast<size_t> (2 * (fadeStart - 1 + k))], 0.5f + 0.5f * static_cast<float> (k) / 1920.0f, 1e-5f) << k;
-    EXPECT_EQ (out[static_cast<size_t> (2 * (fadeStart + 1920))], 1.0f);
-    EXPECT_EQ (rig.echo.getTapState (0), 0);
+    const auto fresh = tessel::test::stereoNoise (60000, 4, 1.0f);
+    const auto input = [&] (int n) { return std::pair { fresh[static_cast<size_t> (2 * n)], fresh[static_cast<size_t> (2 * n + 1)] }; };
+    EXPECT_EQ (restarted.run (60000, input), cleared.run (60000, input));
+    EXPECT_EQ (restarted.echo.getTapState (0), 0);
 }
 
 TEST (Echo, FilterSwitchPoints)

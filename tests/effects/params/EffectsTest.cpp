@@ -1,6 +1,7 @@
 #include "effects/Effects.h"
 
 #include "effects/decimator/CHalfBandFilterStandard.h"
+#include "engine/events/EventCodes.h"
 #include "model/ParameterIndex.h"
 #include "tests/effects/params/EffectsTestHost.h"
 #include "tests/support/TestEnvironment.h"
@@ -211,53 +212,63 @@ TEST (Effects, ModeFollowsChorusAndEchoStates)
     EXPECT_EQ (rig.effects.getMode(), 0);
 }
 
-TEST (Effects, EmptyQueueIsOneChunkAndAResetTakesEffectAtItsEnd)
+TEST (Effects, AResetClearsTheEchoAndReverbBeforeTheInputThatFollowsIt)
 {
-    // Two identical chains; one gets a reset request before a block with no events.
-    ChainRig a, b;
-    for (auto* rig : { &a, &b })
+    // A request clears before the next chunk; the reset event of a program change at its
+    // own time, splitting the block there.
+    for (const int at : { 0, 100 })
     {
-        rig->allOff();
-        rig->plainEcho (50.0f);
-        rig->post (ParamIndex::DelayFeedbackLeft, 60);
-        rig->post (ParamIndex::DelayFeedbackRight, 60);
-        rig->post (ParamIndex::ReverbDecay, 0.9f);
-        rig->post (ParamIndex::ReverbMix, 0.5f);
-        rig->post (ParamIndex::ReverbSize, 1.0f);
-        rig->post (ParamIndex::ReverbState, 1);
-    }
+        SCOPED_TRACE (at);
+        ChainRig reset, kept;
+        for (auto* rig : { &reset, &kept })
+        {
+            rig->allOff();
+            rig->plainEcho (50.0f);
+            rig->post (ParamIndex::DelayFeedbackLeft, 60);
+            rig->post (ParamIndex::DelayFeedbackRight, 60);
+            rig->post (ParamIndex::ReverbDecay, 0.9f);
+            rig->post (ParamIndex::ReverbMix, 0.5f);
+            rig->post (ParamIndex::ReverbSize, 1.0f);
+            rig->post (ParamIndex::ReverbState, 1);
+        }
+        for (unsigned n = 0; n < 40; ++n)
+        {
+            const auto noise = stereoNoise (512, 100 + n);
+            reset.render (noise.data());
+            kept.render (noise.data());
+        }
 
-    for (unsigned n = 0; n < 40; ++n)
-    {
-        const auto noise = stereoNoise (512, 100 + n);
-        a.render (noise.data());
-        b.render (noise.data());
-    }
+        if (at == 0)
+            reset.effects.requestReset();
+        else
+            reset.post (tessel::EventCode::EffectsReset, 0, at);
 
-    a.effects.requestReset();
-    const auto silence = constantBlock (256, 0.0f);
-    a.render (silence.data());
-    b.render (silence.data());
-    EXPECT_EQ (a.left, b.left);     // the whole block was one chunk: the tails ran to its end
-    EXPECT_EQ (a.right, b.right);
+        // Silence from here on: what sounds is the tails.
+        const auto silence = constantBlock (256, 0.0f);
+        std::vector<float> cleared, ringing;
+        for (int n = 0; n < 10; ++n)
+        {
+            reset.render (silence.data());
+            kept.render (silence.data());
+            cleared.insert (cleared.end(), reset.left.begin(), reset.left.end());
+            ringing.insert (ringing.end(), kept.left.begin(), kept.left.end());
+        }
 
-    for (int n = 0; n < 10; ++n)
-    {
-        a.render (silence.data());
-        b.render (silence.data());
+        for (size_t i = 0; i < static_cast<size_t> (at); ++i)
+            ASSERT_EQ (cleared[i], ringing[i]) << i;
+        // Once the steep decimator has rung out what it held.
+        float loudestCleared = 0.0f, loudestRinging = 0.0f;
+        for (size_t i = static_cast<size_t> (at) + 1500; i < cleared.size(); ++i)
+        {
+            loudestCleared = std::max (loudestCleared, std::abs (cleared[i]));
+            loudestRinging = std::max (loudestRinging, std::abs (ringing[i]));
+        }
+        EXPECT_LT (loudestCleared, 1e-4f * loudestRinging);
+        EXPECT_GT (loudestRinging, 1e-2f);
     }
-    // The echo taps and the reverb were cleared; only a silent input remains.
-    float loudestA = 0.0f, loudestB = 0.0f;
-    for (size_t i = 0; i < 256; ++i)
-    {
-        loudestA = std::max (loudestA, std::abs (a.left[i]));
-        loudestB = std::max (loudestB, std::abs (b.left[i]));
-    }
-    EXPECT_LT (loudestA, 1e-6f);
-    EXPECT_GT (loudestB, 1e-3f);
 }
 
-TEST (Effects, ResetSilencesTheEchoUntilItRefillsThenFadesInOver20Ms)
+TEST (Effects, ResetSilencesTheEchoUntilItReachesNewInput)
 {
     ChainRig rig;
     rig.allOff();
@@ -275,24 +286,15 @@ TEST (Effects, ResetSilencesTheEchoUntilItRefillsThenFadesInOver20Ms)
         out.insert (out.end(), rig.left.begin(), rig.left.end());
     }
 
-    // The request is taken at the end of the first block's chunk.
-    EXPECT_NEAR (out[255], 0.125f, 1e-5f);
-    const size_t silentFrom = 256 + 1500;   // after the steep decimator's ringing has died away
-    const size_t refilled = 256 + 6000;   // 125 ms of new input at 48 kHz
-    for (size_t i = silentFrom; i < refilled; ++i)
+    // The tap is silent from the first block on (once the steep decimator's ringing has
+    // died away) until it reaches the input written after the reset, 125 ms later; that
+    // echoes at once at its full level, as from a cleared line.
+    const size_t silentFrom = 1500;
+    const size_t reached = 6000;   // 125 ms at 48 kHz
+    for (size_t i = silentFrom; i < reached - 64; ++i)
         ASSERT_LT (std::abs (out[i]), 1e-6f) << i;
-
-    size_t rise = 0, full = 0;
-    for (size_t i = refilled; i < out.size() && full == 0; ++i)
-    {
-        if (rise == 0 && out[i] > 0.001f)
-            rise = i;
-        if (out[i] > 0.124f)
-            full = i;
-    }
-    ASSERT_NE (rise, 0u);
-    EXPECT_LE (rise, refilled + 256 + 16);   // taken up at the start of the next block
-    EXPECT_NEAR (static_cast<double> (full - rise), 960.0, 40.0);   // 20 ms at 48 kHz
+    for (size_t i = reached + 64; i < reached + 1500; ++i)
+        ASSERT_NEAR (out[i], 0.125f, 2e-3f) << i;
     EXPECT_NEAR (out.back(), 0.125f, 1e-5f);
 }
 

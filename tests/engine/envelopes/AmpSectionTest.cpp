@@ -230,6 +230,34 @@ TEST_F (AmpFixture, GateOffDuringTheAttackFallsFromWhereItStood)
     EXPECT_LT (frames, 0.05 * 96000.0);   // the decay's time, not the release's 10 s
 }
 
+// A release that falls at the decay's speed (the release was the longer) follows the
+// times as they change: with the release turned down to 5 ms and the decay up to 0.8 s,
+// it is over within the release, not the decay.
+TEST_F (AmpFixture, AReleaseAtTheDecaysSpeedFollowsTheTimesWhenTheyChange)
+{
+    post (ParamIndex::AmpAttack, 0.001f);
+    post (ParamIndex::AmpDecay, 2.0f);
+    post (ParamIndex::AmpSustain, 0.0f);
+    post (ParamIndex::AmpRelease, 4.0f);
+    gateOn (1);
+    trigger = 1;
+    for (int block = 0; block < 10; ++block)
+        render();
+    ASSERT_EQ (section.amp (0).getStage(), Amp::decaying);
+
+    gateOff (1);
+    for (int block = 0; block < 5; ++block)
+        render();
+    ASSERT_EQ (section.amp (0).getStage(), Amp::releasing);
+    ASSERT_GT (section.amp (0).getLevel(), 0.5f);
+
+    post (ParamIndex::AmpDecay, 0.8f);
+    post (ParamIndex::AmpRelease, 0.005f);
+    const long frames = framesWhile ([] (float level) { return level > 0.0f; }, 1000000);
+    EXPECT_GT (frames, 0);
+    EXPECT_LT (frames, 0.01 * 96000.0);   // within the release and a little more
+}
+
 // A sustain change while a note is held glides toward the new value and has reached it by
 // the end of the block.
 TEST_F (AmpFixture, SustainChangeReachesTheNewValueByTheEndOfTheBlock)

@@ -92,10 +92,59 @@ TEST (VoiceDealing, ReturnedVoicesFallSilentAtOnce)
     rig.set ("UnisonMode", 2);   // the voice still releases when it is taken
     rig.render (32);
     EXPECT_TRUE (rig.voice->getUnassigned().test (last));
-    const float level = rig.voice->getAmpSection().amp (last).getLevel();
-    EXPECT_GT (level, 0.0f);
-    rig.render (256);   // no longer rendered: its envelope stands still
-    EXPECT_EQ (rig.voice->getAmpSection().amp (last).getLevel(), level);
+    EXPECT_FALSE (rig.voice->getActive().test (last));
+    EXPECT_EQ (rig.voice->getAmpSection().amp (last).getStage(), Amp::idle);
+    EXPECT_EQ (rig.voice->getAmpSection().amp (last).getLevel(), 0.0f);
+}
+
+// A voice taken from a sounding note misses that note's release. It must not bring the
+// note back when a slot takes it later and confirms it without opening its gate (a legato
+// note in Mono): the phrase sounds as on an engine where the voice never played.
+TEST (VoiceDealing, AVoiceTakenFromASoundingNoteNeverPlaysItAgain)
+{
+    const auto playPhrase = [] (bool afterSixteenNotes)
+    {
+        VoiceEngineRig rig;
+        auto& release = rig.parameter ("AmpRelease");
+        release.setValue (release.getValueForText ("0.005"));
+        rig.post (release.getIndex(), release.getEngineValue());
+        rig.set ("AmpSustain", 50.0f);
+        rig.set ("Function", 5);      // Poly 16
+        rig.set ("UnisonMode", 2);    // Poly 2Vc: two voices a slot
+        rig.render (256);
+
+        if (afterSixteenNotes)
+        {
+            for (int key = 48; key < 64; ++key)
+                rig.noteOn (key);
+            rig.render (256);
+        }
+        rig.set ("UnisonMode", 0);    // every slot gives back its second voice
+        rig.render (256);
+        for (int key = 48; key < 64 && afterSixteenNotes; ++key)
+            rig.noteOff (key);
+        for (int b = 0; b < 10; ++b)
+            rig.render (256);
+
+        rig.set ("Function", 0);      // Mono, legato
+        rig.noteOn (60);
+        rig.render (256);
+        rig.set ("UnisonMode", 2);    // slot 0 takes the voice slot 15 gave back
+        rig.render (256);
+        rig.noteOn (62);
+        return rig.renderChannel (0.1, 256);
+    };
+
+    const auto energy = [] (const std::vector<float>& samples)
+    {
+        double sum = 0.0;
+        for (float x : samples)
+            sum += static_cast<double> (x) * x;
+        return sum;
+    };
+    const double fresh = energy (playPhrase (false));
+    ASSERT_GT (fresh, 0.0);
+    EXPECT_NEAR (energy (playPhrase (true)) / fresh, 1.0, 0.05);
 }
 
 TEST (VoiceDealing, UnisonPositionsAndGlideSpreadFactorsFollowTheListOrder)
