@@ -1,6 +1,7 @@
 #include "effects/reverb/ReverbEngine.h"
 
 #include "effects/reverb/ReverbPresets.h"
+#include "model/settings/SettingsIds.h"
 
 ReverbEngine::ReverbEngine (tessel::ParameterAccess& parameterAccess, float rate)
     : parameters (parameterAccess)
@@ -63,9 +64,11 @@ void ReverbEngine::loadPreset (int index)
 
     for (const auto& child : presets[static_cast<size_t> (index)])
     {
-        if (! child.hasType ("PARAM"))
+        // The presets store their values as the parameter tree does.
+        namespace ids = tessel::settings::ids;
+        if (! child.hasType (ids::param))
             continue;
-        const auto value = static_cast<float> (static_cast<double> (child.getProperty ("value")));
-        parameters.setValueNotifyingHost (child.getProperty ("id").toString(), value);
+        const auto value = static_cast<float> (static_cast<double> (child.getProperty (ids::value)));
+        parameters.setValueNotifyingHost (child.getProperty (ids::id).toString(), value);
     }
 }
