@@ -6,14 +6,7 @@
 #   InstallTest.sh SOURCE_DIR
 set -uo pipefail
 source_dir=${1:?usage: InstallTest.sh SOURCE_DIR}
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-passed=0 failed=0
-
-check() {   # check DESCRIPTION CONDITION...
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what" >&2; fi
-}
+source "$source_dir/tests/scripts/checks.sh"
 
 # A build folder as CMake leaves it: the cache naming the type, the bundle, the skin.
 make_build() {   # make_build FOLDER TYPE [without-bundle|without-skin|without-cache|untyped]
@@ -125,5 +118,4 @@ run_install "$root/to-remove"
 run_uninstall
 check "uninstall: a plain install leaves nothing ($output)" test ! -e "$installed_home/.local/share/Tessel"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

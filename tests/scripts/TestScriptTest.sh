@@ -7,14 +7,7 @@
 #   TestScriptTest.sh SOURCE_DIR
 set -uo pipefail
 source_dir=${1:?usage: TestScriptTest.sh SOURCE_DIR}
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-passed=0 failed=0
-
-check() {   # check DESCRIPTION CONDITION...
-    local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what" >&2; fi
-}
+source "$source_dir/tests/scripts/checks.sh"
 
 tree="$root/tree"
 mkdir -p "$tree/scripts"
@@ -63,5 +56,4 @@ check "[-L nothing] fails" test "$status" -ne 0
 check "[-L nothing] runs nothing ($ran)" test -z "$ran"
 check "[-L nothing] says so ($output)" grep -qF "nothing was tested" <<<"$output"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -331,6 +331,9 @@ public:
 
     const juce::String& error() const noexcept { return problem; }
 
+    // What the server has written since it last started.
+    juce::String log() const { return logs.getChildFile ("jackd-" + juce::String (starts) + ".log").loadFileAsString(); }
+
 private:
     juce::File logs;
     // One name per server, so nothing the JACK library keeps of an earlier server (a client

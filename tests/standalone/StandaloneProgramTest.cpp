@@ -15,6 +15,7 @@
 #include "tests/standalone/ChildProcess.h"
 #include "tests/standalone/JackTestClient.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/XPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -149,29 +150,18 @@ private:
 
     Window findMapped (Window parent, const char* name, long pid) const
     {
-        XTextProperty property {};
-        if (XGetWMName (display, parent, &property) != 0 && property.value != nullptr)
+        return tessel::test::xpointer::findBelow (display, parent, [&] (Window window)
         {
+            XTextProperty property {};
+            if (XGetWMName (display, window, &property) == 0 || property.value == nullptr)
+                return false;
             const bool match = std::strlen (name) == property.nitems
                                && std::strncmp (reinterpret_cast<const char*> (property.value), name, property.nitems) == 0;
             XFree (property.value);
             XWindowAttributes attributes {};
-            if (match && windowProcess (parent) == pid && XGetWindowAttributes (display, parent, &attributes) != 0
-                && attributes.map_state == IsViewable)
-                return parent;
-        }
-
-        Window root = 0, parentOfParent = 0, *children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) != 0)
-        {
-            for (unsigned int i = 0; i < count && found == 0; ++i)
-                found = findMapped (children[i], name, pid);
-            if (children != nullptr)
-                XFree (children);
-        }
-        return found;
+            return match && windowProcess (window) == pid && XGetWindowAttributes (display, window, &attributes) != 0
+                   && attributes.map_state == IsViewable;
+        });
     }
 
     Display* display = nullptr;
@@ -203,43 +193,6 @@ void movePointerOver (Display* display, Window window)
     motion.xmotion.y = 5;
     motion.xmotion.same_screen = True;
     XSendEvent (display, window, False, PointerMotionMask, &motion);
-    XFlush (display);
-}
-
-// Presses (or releases) the left button at a point of the window, as the pointer does. The
-// events go to the window itself, so another test's window over it cannot take them.
-void sendButton (Display* display, Window window, int x, int y, bool press)
-{
-    Window child = 0;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
-
-    XEvent motion {};
-    motion.xmotion.type = MotionNotify;
-    motion.xmotion.window = window;
-    motion.xmotion.root = DefaultRootWindow (display);
-    motion.xmotion.time = CurrentTime;
-    motion.xmotion.x = x;
-    motion.xmotion.y = y;
-    motion.xmotion.x_root = rootX;
-    motion.xmotion.y_root = rootY;
-    motion.xmotion.state = press ? 0 : Button1Mask;
-    motion.xmotion.same_screen = True;
-    XSendEvent (display, window, False, PointerMotionMask, &motion);
-
-    XEvent event {};
-    event.xbutton.type = press ? ButtonPress : ButtonRelease;
-    event.xbutton.window = window;
-    event.xbutton.root = DefaultRootWindow (display);
-    event.xbutton.time = CurrentTime;
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.x_root = rootX;
-    event.xbutton.y_root = rootY;
-    event.xbutton.state = press ? 0 : Button1Mask;
-    event.xbutton.button = Button1;
-    event.xbutton.same_screen = True;
-    XSendEvent (display, window, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
     XFlush (display);
 }
 
@@ -314,7 +267,8 @@ protected:
                                               logs.getChildFile ("program-" + juce::String (starts) + ".log"));
 
         ASSERT_TRUE (graph->waitForPort ("Zentrova3:out_1"))
-            << "start " << starts << ": the program opened no JACK ports\n" << programLog();
+            << "start " << starts << ": the program opened no JACK ports\n" << programLog() << "\nthe server's log:\n"
+            << server->log();
         EXPECT_TRUE (graph->waitForPort ("Zentrova3:out_2"));
         EXPECT_TRUE (graph->waitForConnection ("Zentrova3:out_1", "system:playback_1")) << programLog();
         EXPECT_TRUE (app->isRunning());
@@ -350,11 +304,11 @@ protected:
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
         while (! heard && juce::Time::getMillisecondCounter() < deadline && app->isRunning())
         {
-            sendButton (display.get(), window, key.x, key.y, true);
+            tessel::test::xpointer::sendButton (display.get(), window, key.x, key.y, true);
             const auto pressed = graph->getCycles();
             while (! (heard = graph->getPeak() > threshold) && graph->getCycles() < pressed + 2000 && graph->isRunning())
                 graph->waitForCycles (1);
-            sendButton (display.get(), window, key.x, key.y, false);
+            tessel::test::xpointer::sendButton (display.get(), window, key.x, key.y, false);
         }
         EXPECT_TRUE (heard) << "start " << starts << ", held key at " << key.x << "," << key.y << " of "
                             << bounds.toString() << ": peak " << graph->getPeak() << ", idle " << idlePeak << "\n"

@@ -10,8 +10,9 @@
 
 namespace tessel::test::xpointer
 {
-// Presses and releases the left button at a point of the window, after moving there.
-inline void click (Display* display, Window window, int x, int y)
+// Presses (or releases) the left button at a point of the window, after moving there as
+// the pointer does.
+inline void sendButton (Display* display, Window window, int x, int y, bool press)
 {
     Window child = 0;
     int rootX = 0, rootY = 0;
@@ -26,26 +27,31 @@ inline void click (Display* display, Window window, int x, int y)
     motion.xmotion.y = y;
     motion.xmotion.x_root = rootX;
     motion.xmotion.y_root = rootY;
+    motion.xmotion.state = press ? 0 : Button1Mask;
     motion.xmotion.same_screen = True;
     XSendEvent (display, window, False, PointerMotionMask, &motion);
 
-    for (const bool press : { true, false })
-    {
-        XEvent event {};
-        event.xbutton.type = press ? ButtonPress : ButtonRelease;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow (display);
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.x_root = rootX;
-        event.xbutton.y_root = rootY;
-        event.xbutton.state = press ? 0 : Button1Mask;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        XSendEvent (display, window, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
+    XEvent event {};
+    event.xbutton.type = press ? ButtonPress : ButtonRelease;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow (display);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.x_root = rootX;
+    event.xbutton.y_root = rootY;
+    event.xbutton.state = press ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    XSendEvent (display, window, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
     XFlush (display);
+}
+
+// Presses and releases the left button at a point of the window.
+inline void click (Display* display, Window window, int x, int y)
+{
+    sendButton (display, window, x, y, true);
+    sendButton (display, window, x, y, false);
 }
 
 // The first window below `parent` (depth first, the window itself included) for which

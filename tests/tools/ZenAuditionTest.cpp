@@ -1,28 +1,15 @@
 // zen-audition, run as a program: it plays the patches it is given and leaves the home
 // it runs in as it found it.
 
-#include "model/settings/Settings.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/Programs.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/tools/WatchedHome.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace
 {
     const juce::File auditionTool (ZEN_BINARY_DIR "/tools/zen-render/zen-audition");
-
-    // Every file and folder below root, one a line.
-    juce::String filesBelow (const juce::File& root)
-    {
-        juce::StringArray paths;
-        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
-            paths.add (entry.getFile().getRelativePathFrom (root));
-        paths.sort (false);
-        return paths.joinIntoString ("\n");
-    }
 }
 
 // Every instrument the tool builds would make the user patch folder and rewrite the shared
@@ -30,28 +17,18 @@ namespace
 TEST (ZenAudition, LeavesTheHomeAsItWas)
 {
     ASSERT_TRUE (auditionTool.existsAsFile()) << "zen-audition is built with the tests";
-    tessel::test::isolateHome();
-    const auto root = tessel::test::isolatedRoot();
-    const juce::File settings (tessel::settings::getUserSettingsFile());
-    ASSERT_TRUE (settings.isAChildOf (root));
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("the user's own settings"));
+    const tessel::test::WatchedHome home;
 
-    const auto patches = root.getChildFile ("to-play");
+    const auto patches = home.root.getChildFile ("to-play");
     ASSERT_TRUE (patches.createDirectory());
     for (const char* name : { "Analog Kick.xml", "Round Bass.xml" })
         ASSERT_TRUE (tessel::test::shippedFactoryPatchFolder().getChildFile (name).copyFileTo (patches.getChildFile (name)));
-    const auto temporary = root.getChildFile ("tmp");
-    ASSERT_TRUE (temporary.createDirectory());
-    const auto before = filesBelow (root);
+    const auto before = home.filesBelow();
 
-    const juce::String savedTemporary = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-    ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
-    const auto run = tessel::test::runProgram (auditionTool, { patches.getFullPathName(), "2" }, juce::ChildProcess::wantStdOut);
-    if (savedTemporary.isEmpty())
-        ::unsetenv ("TMPDIR");
-    else
-        ::setenv ("TMPDIR", savedTemporary.toRawUTF8(), 1);
+    const auto run = home.withTemporaryFolder ([&]
+    {
+        return tessel::test::runProgram (auditionTool, { patches.getFullPathName(), "2" }, juce::ChildProcess::wantStdOut);
+    });
 
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto lines = juce::StringArray::fromLines (run.output);
@@ -60,6 +37,6 @@ TEST (ZenAudition, LeavesTheHomeAsItWas)
     EXPECT_TRUE (lines[1].startsWith ("Round Bass\tBass\t")) << lines[1];
     EXPECT_TRUE (lines[2].startsWith ("loudness ")) << lines[2];
 
-    EXPECT_EQ (filesBelow (root), before);
-    EXPECT_EQ (settings.loadFileAsString(), "the user's own settings");
+    EXPECT_EQ (home.filesBelow(), before);
+    EXPECT_TRUE (home.settingsAsTheUserLeftThem());
 }

@@ -5,6 +5,7 @@
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/Spectrum.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/tools/WatchedHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -349,37 +350,18 @@ TEST (ZenRender, MidiFilesThatAreNoRegularFilesAreRefusedAtOnce)
 // is gone when it ends.
 TEST (ZenRender, LeavesTheHomeAsItWas)
 {
-    tessel::test::isolateHome();
-    const auto root = tessel::test::isolatedRoot();
-    const juce::File settings (tessel::settings::getUserSettingsFile());
-    ASSERT_TRUE (settings.isAChildOf (root));
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("the user's own settings"));
+    const tessel::test::WatchedHome home;
+    const auto out = home.root.getChildFile ("out.wav");
+    const auto before = home.filesBelow();
 
-    const auto listing = [&root]
+    const auto run = home.withTemporaryFolder ([&]
     {
-        juce::StringArray paths;
-        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
-            paths.add (entry.getFile().getRelativePathFrom (root));
-        paths.sort (false);
-        return paths;
-    };
-    const auto temporary = root.getChildFile ("tmp");
-    ASSERT_TRUE (temporary.createDirectory());
-    const auto out = root.getChildFile ("out.wav");
-    const auto before = listing();
-
-    const juce::String savedTemporary = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-    ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
-    const auto run = runTool ({ "--notes", "60", "--seconds", "0.25", "-o", out.getFullPathName() });
-    if (savedTemporary.isEmpty())
-        ::unsetenv ("TMPDIR");
-    else
-        ::setenv ("TMPDIR", savedTemporary.toRawUTF8(), 1);
+        return runTool ({ "--notes", "60", "--seconds", "0.25", "-o", out.getFullPathName() });
+    });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    auto after = listing();
+    auto after = home.filesBelow();
     after.removeString ("out.wav");
     EXPECT_EQ (after, before);
-    EXPECT_EQ (settings.loadFileAsString(), "the user's own settings");
+    EXPECT_TRUE (home.settingsAsTheUserLeftThem());
 }
