@@ -3,7 +3,7 @@
 # not once per test, while `ctest -R` and `ctest -L` still select by suite and label.
 #
 #   cmake -DEXE=<binary> -DOUT=<file> -DPREFIX=<name> -DLABELS=<a;b> -DTIMEOUT=<s>
-#         -DWORKDIR=<dir> -P ZenTestSuites.cmake
+#         -DWORKDIR=<dir> [-DLOCK=<resource> -DLOCKED=<suite regex>] -P ZenTestSuites.cmake
 
 execute_process(COMMAND "${EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${WORKDIR}"
@@ -35,6 +35,9 @@ foreach(suite IN LISTS suites)
     set(name "${PREFIX}.${suite}")
     string(APPEND text "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n")
     string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${TIMEOUT})\n")
+    if(LOCK AND suite MATCHES "${LOCKED}")
+        string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES RESOURCE_LOCK [==[${LOCK}]==])\n")
+    endif()
 endforeach()
 file(WRITE "${OUT}.new" "${text}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.new" "${OUT}")
