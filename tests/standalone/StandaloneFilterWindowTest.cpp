@@ -52,6 +52,15 @@ void sendToWindow (juce::Component& window, XEvent event, long mask)
     XCloseDisplay (display);
 }
 
+void giveFocusAsAWindowManager (juce::Component& window)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XSetInputFocus (display, (Window) window.getPeer()->getNativeHandle(), RevertToParent, CurrentTime);
+    XSync (display, False);
+    XCloseDisplay (display);
+}
+
 void pressEscapeIn (juce::Component& window)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -132,13 +141,29 @@ struct ShownWindow
     }
 
     // Opens the settings dialog with the header's gear and returns its audio and MIDI page.
+    //
+    // The framework asks for the focus only for a window the server has mapped already, and
+    // with the time of the last input it saw, which the server ignores when it is older
+    // than the last focus change: on a loaded machine a dialog can show without the focus.
+    // A window manager gives a window it maps the focus; here the test does.
     tessel::gui::AudioMidiSettingsWindow* openSettings()
     {
         header->getSettingsButton().triggerClick();
-        if (! tessel::test::pumpUntil ([&] { return header->getSettingsWindow() != nullptr && header->getSettingsWindow()->isShowing()
-                                                    && header->getSettingsWindow()->getPeer() != nullptr
-                                                    && header->getSettingsWindow()->getPeer()->isFocused(); },
-                                       60000))
+        auto lastAsked = juce::Time::getMillisecondCounter();
+        if (! tessel::test::pumpUntil ([&]
+            {
+                auto* dialog = header->getSettingsWindow();
+                if (dialog == nullptr || ! dialog->isShowing() || dialog->getPeer() == nullptr)
+                    return false;
+                if (dialog->getPeer()->isFocused())
+                    return true;
+                if (juce::Time::getMillisecondCounter() - lastAsked > 500)
+                {
+                    giveFocusAsAWindowManager (*dialog);
+                    lastAsked = juce::Time::getMillisecondCounter();
+                }
+                return false;
+            }, 60000))
             return nullptr;
         return findIn<tessel::gui::AudioMidiSettingsWindow> (*header->getSettingsWindow());
     }
