@@ -146,8 +146,20 @@ struct ShownWindow
     // with the time of the last input it saw, which the server ignores when it is older
     // than the last focus change: on a loaded machine a dialog can show without the focus.
     // A window manager gives a window it maps the focus; here the test does.
+    //
+    // The dialog is ready for a key once the framework has told its focus listeners (the
+    // main window among them) that the focus is in it: it tells them on a later message,
+    // and a dialog closed before then would be a focus change that nobody heard of.
     tessel::gui::AudioMidiSettingsWindow* openSettings()
     {
+        struct FocusHeard : juce::FocusChangeListener
+        {
+            FocusHeard() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+            ~FocusHeard() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+            void globalFocusChanged (juce::Component* c) override { topLevel = c != nullptr ? c->getTopLevelComponent() : nullptr; }
+            juce::Component* topLevel = nullptr;
+        } heard;
+
         header->getSettingsButton().triggerClick();
         auto lastAsked = juce::Time::getMillisecondCounter();
         if (! tessel::test::pumpUntil ([&]
@@ -155,9 +167,9 @@ struct ShownWindow
                 auto* dialog = header->getSettingsWindow();
                 if (dialog == nullptr || ! dialog->isShowing() || dialog->getPeer() == nullptr)
                     return false;
-                if (dialog->getPeer()->isFocused())
+                if (dialog->getPeer()->isFocused() && heard.topLevel == dialog)
                     return true;
-                if (juce::Time::getMillisecondCounter() - lastAsked > 500)
+                if (! dialog->getPeer()->isFocused() && juce::Time::getMillisecondCounter() - lastAsked > 500)
                 {
                     giveFocusAsAWindowManager (*dialog);
                     lastAsked = juce::Time::getMillisecondCounter();
