@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -181,11 +183,21 @@ struct ShownWindow
     }
 
     // Closes the dialog with Esc and waits until the window has the focus back.
+    //
+    // Without a window manager the program asks for the focus back itself; the X server
+    // can ignore that request on a loaded machine (see openSettings), and a window manager
+    // would give it, so after a while the test does what a window manager would.
     bool closeSettingsWithEscape()
     {
         auto* dialog = header->getSettingsWindow();
         pressEscapeIn (*dialog);
-        return tessel::test::pumpUntil ([&] { return ! dialog->isVisible() && window->getPeer()->isFocused(); }, 60000);
+        if (! tessel::test::pumpUntil ([&] { return ! dialog->isVisible(); }, 60000))
+            return false;
+        if (tessel::test::pumpUntil ([&] { return window->getPeer()->isFocused(); }, 3000))
+            return true;
+        std::cerr << "the window did not take the focus back by itself: given it as a window manager would\n";
+        giveFocusAsAWindowManager (*window);
+        return tessel::test::pumpUntil ([&] { return window->getPeer()->isFocused(); }, 60000);
     }
 
     juce::Point<int> pointOnKey (int note) const

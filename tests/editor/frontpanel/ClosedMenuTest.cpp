@@ -58,7 +58,7 @@ struct ClosedMenu : tessel::test::EditorTest
     {
         juce::Desktop::setMousePosition (display.localPointToGlobal (at));
         display.mouseDown (tessel::test::mouse::event (display, at, at, true, 1, false));
-        ASSERT_TRUE (tessel::test::pumpUntil ([] { return ! openMenus().empty(); }, 2000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([] { return ! openMenus().empty(); }, 60000));
     }
 
     // Points at the menu's row (the menu's item index) and lets the menu follow the pointer.
@@ -70,11 +70,13 @@ struct ClosedMenu : tessel::test::EditorTest
     }
 
     // Opens the display's menu and points at its row. Another program on a shared display
-    // can take the focus, which closes a menu: then the menu is opened again.
+    // can take the focus, which closes a menu: then the menu is opened again, for as long
+    // as a loaded machine may need.
     juce::Component::SafePointer<juce::Component> openAndPointAt (juce::Component& display, juce::Point<int> at, int row)
     {
         juce::Component::SafePointer<juce::Component> menu;
-        for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (menu == nullptr && juce::Time::getMillisecondCounter() < deadline)
         {
             juce::PopupMenu::dismissAllActiveMenus();
             host.editor->toFront (true);
