@@ -68,7 +68,7 @@ TEST (ZenPatchBrowser, ViewsComeBackWithTheNextEditor)
 
     browser.hideSaveMenu();
     browser.getBottomBar().programChangeButton.triggerClick();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.getPatchLibrary().isProgramChangeVisible(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.getPatchLibrary().isProgramChangeVisible(); }));
     host.openEditor();
     EXPECT_TRUE (host.container().getBrowser().getPatchLibrary().isProgramChangeVisible());
     EXPECT_TRUE (host.container().getBrowser().getBottomBar().programChangeButton.isVisible());
@@ -199,7 +199,7 @@ TEST (ZenPatchBrowser, TheUserFolderIsMadeAgainWhenNeededOrNamedWhenItCannotBe)
         browser.getSaveMenu().nameBar.setText ("Saved " + juce::String (round), true);
         tessel::test::pumpFor (30);
         browser.getBottomBar().saveButton.triggerClick();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return dialog.dialog() != nullptr || ! alerts.getAlerts().isEmpty(); }, 5000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return dialog.dialog() != nullptr || ! alerts.getAlerts().isEmpty(); }));
         EXPECT_TRUE (tessel::test::browser::alertText (alerts).startsWith (c.saveAlert)) << tessel::test::browser::alertText (alerts);
         if (dialog.dialog() != nullptr)
             dialog.pressSave();
@@ -298,7 +298,7 @@ TEST (ZenPatchBrowser, SaveAsAsksBeforeReplacingAFileAndKeepsDottedNamesWhole)
         browser.showSaveMenu();
         tessel::test::browser::clickRow (form.collectionList, form.collectionList.itemTree.indexOf (form.collectionList.findItem ("Keys")));
         form.nameBar.setText (name, true);
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return form.formTree["name"].toString() == name; }, 2000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return form.formTree["name"].toString() == name; }));
         ASSERT_EQ (form.formTree["collection"].toString(), "Keys");
         browser.getBottomBar().saveButton.triggerClick();
         ASSERT_TRUE (dialog.waitUntilOpen());
@@ -357,7 +357,7 @@ TEST (ZenPatchBrowser, TheFirstEditorAfterAStartSavesTheLoadedPatchWithItsDetail
     auto& form = browser.getSaveMenu();
 
     header.getSaveButton().triggerClick();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.isShowing() || browser.isSaveMenuVisible(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.isShowing() || browser.isSaveMenuVisible(); }));
     EXPECT_EQ (form.nameBar.getText(), "First Light");
     EXPECT_EQ (form.authorBar.getText(), "Tessel");
     EXPECT_TRUE (form.notesBar.getText().startsWith ("A wide, glowing"));
@@ -426,7 +426,7 @@ TEST (ZenPatchBrowser, QuickSaveWithTheBrowserClosedAsksOverTheEditor)
     EXPECT_EQ (editor.getComponentAt (editor.getLocalPoint (ok, ok->getLocalBounds().getCentre())), ok);
 
     ok->triggerClick();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alerts.getAlerts().isEmpty(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alerts.getAlerts().isEmpty(); }));
     const auto stored = tessel::test::manager::readPatch (juce::File (home.pathOf ("Keys")))
                             .getChildWithName ("parameter_data").getChildWithProperty ("id", "FilterFreq")["value"];
     EXPECT_DOUBLE_EQ (static_cast<double> (stored), 1234.0);
@@ -449,7 +449,7 @@ TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLastChosenTagsInTheSaveForm)
     ASSERT_EQ (form.timbresList.getSelectedTexts().joinIntoString (","), "Dark,Warm");
 
     form.refreshButton.triggerClick();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return view.isRescanning(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return view.isRescanning(); }));
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view.isRescanning(); }, 10000));
 
     EXPECT_EQ (form.typesList.getSelectedTexts().joinIntoString (","), "Pad");
@@ -528,7 +528,7 @@ TEST (ZenPatchBrowser, RefreshPatchesKeepsTheLoadedPatchOnShow)
     };
     const auto refresh = [&] {
         view.refreshButton.triggerClick();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return view.isRescanning(); }, 2000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return view.isRescanning(); }));
         ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view.isRescanning(); }, 10000));
     };
 

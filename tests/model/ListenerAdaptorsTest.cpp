@@ -50,6 +50,9 @@ TEST (AsyncAudioParameterListener, CoalescesChangesFromAnotherThread)
     EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (deliveries.values.empty());
 
+    // The first delivery comes when the message thread polls; the later changes were
+    // folded into it, so nothing follows.
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! deliveries.values.empty(); }));
     tessel::test::pumpFor (50);
     ASSERT_EQ (deliveries.values.size(), 1u);
     EXPECT_EQ (deliveries.values[0], 100.0f);

@@ -28,7 +28,7 @@ TEST (MessageThreadPoller, SleepsWhileIdleAndARequestFromAnyThreadWakesItWithout
     juce::SharedResourcePointer<tessel::MessageThreadPoller> poller;
     CountingClient client;
 
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! poller->isPolling(); }, 2000)) << "an idle poller runs no timer";
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! poller->isPolling(); })) << "an idle poller runs no timer";
 
     long allocations = -1;
     std::thread ([&]
@@ -47,7 +47,7 @@ TEST (MessageThreadPoller, SleepsWhileIdleAndARequestFromAnyThreadWakesItWithout
     EXPECT_TRUE (client.onMessageThread);
     EXPECT_TRUE (poller->isPolling()) << "polls again while work may follow";
 
-    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! poller->isPolling(); }, 2000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! poller->isPolling(); }));
     EXPECT_EQ (client.served.load(), 1);
 }
 

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 // Last: the X11 headers define macros that other headers must not see.
@@ -487,23 +489,56 @@ TEST_F (Vst3Host, DISABLED_LoadScanAndUnloadRepeatedly)
 }
 
 // Several hosts at once load, scan and unload the plug-in over and over (each its own
-// process and home): every one of them ends cleanly.
+// process and home): every one of them ends cleanly. Each child's output is read on a
+// thread of its own, so one that never ends shows what it wrote and fails the test
+// rather than holding the run until the suite's time runs out.
 TEST (Vst3HostProcesses, LoadScanAndUnloadInParallelProcesses)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    struct Child
+    {
+        ~Child()
+        {
+            if (reader.joinable())   // a test that stopped early
+            {
+                process.kill();
+                reader.join();
+            }
+        }
+
+        juce::ChildProcess process;
+        std::string output;
+        std::thread reader;
+    };
+    std::vector<std::unique_ptr<Child>> children;
     for (int i = 0; i < 4; ++i)
     {
-        auto child = std::make_unique<juce::ChildProcess>();
-        ASSERT_TRUE (child->start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
-                                                       "--gtest_filter=Vst3Host.DISABLED_LoadScanAndUnloadRepeatedly" }));
+        auto child = std::make_unique<Child>();
+        ASSERT_TRUE (child->process.start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
+                                                               "--gtest_filter=Vst3Host.DISABLED_LoadScanAndUnloadRepeatedly" }));
+        child->reader = std::thread ([c = child.get()]
+        {
+            char buffer[4096];
+            while (const auto got = c->process.readProcessOutput (buffer, (int) sizeof (buffer)))
+                c->output.append (buffer, (size_t) got);
+        });
         children.push_back (std::move (child));
     }
+
+    // Far beyond what six rounds take on a loaded machine (about a minute and a half).
+    const auto deadline = juce::Time::getMillisecondCounter() + 600000u;
     for (auto& child : children)
     {
-        const auto output = child->readAllProcessOutput();
-        EXPECT_TRUE (child->waitForProcessToFinish (300000));
-        EXPECT_EQ (child->getExitCode(), 0u) << output;
+        const auto left = (int) std::max<juce::int64> (0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter());
+        const bool ended = child->process.waitForProcessToFinish (left);
+        if (! ended)
+            child->process.kill();
+        child->reader.join();
+        EXPECT_TRUE (ended) << "still running after ten minutes:\n" << child->output;
+        if (ended)
+        {
+            EXPECT_EQ (child->process.getExitCode(), 0u) << child->output;
+        }
     }
 }
 

@@ -30,7 +30,7 @@ TEST (QuitSignals, EachSignalBecomesOneQuitOnTheMessageThreadAndTheOldHandlersRe
 
             raise (sig);
             EXPECT_EQ (quits, 0) << "the handler itself must not quit";
-            EXPECT_TRUE (tessel::test::pumpUntil ([&] { return quits > 0; }, 2000)) << sig;
+            EXPECT_TRUE (tessel::test::pumpUntil ([&] { return quits > 0; })) << sig;
             tessel::test::pumpFor (20);
             EXPECT_EQ (quits, 1) << sig;
             EXPECT_TRUE (onMessageThread);

@@ -22,9 +22,14 @@ namespace tessel::test
     // start from an empty home.
     void isolateHome();
 
+    // How long a test waits for something that should happen. Far beyond what a loaded
+    // machine takes: a passing test returns as soon as the event comes, and only a test
+    // that is failing anyway waits this long.
+    inline constexpr int patienceMs = 60000;
+
     // Runs the message loop until the condition holds or the timeout passes; returns
     // whether the condition held.
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = patienceMs);
 
     // Runs the message loop for the given time.
     void pumpFor (int milliseconds);

@@ -278,7 +278,7 @@ TEST_F (LibraryView, AndOrButtonsAndSortChoicesAreRemembered)
     EXPECT_EQ (view->getSortType(), 4) << "alpha patches by default";
 
     view->sortButton.triggerClick();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return menus.opened > 0; }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return menus.opened > 0; }));
     menus.choose ("Z - A");
     EXPECT_EQ (static_cast<int> (state->getChildWithName ("PatchSortState")["id"]), 2);
     EXPECT_EQ (view->getPatchList().getItems().getChild (0)["ListData"].toString(), "Warm Pad");

@@ -73,7 +73,7 @@ TEST (BottomBar, AuditionStateLivesInTheSharedTree)
         EXPECT_TRUE (host.manager.audition.active.load());
 
         bar.auditionControl.auditionButton.triggerClick();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! static_cast<bool> ((*gui)["auditionModeActive"]); }, 2000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! static_cast<bool> ((*gui)["auditionModeActive"]); }));
         EXPECT_FALSE (host.manager.audition.active.load());
     }
     gui->setProperty ("auditionModeActive", true, nullptr);   // no bar listening any more

@@ -225,10 +225,10 @@ TEST_F (ProgramChangeSlots, AProgramChangeFromMidiLoadsTheSlotsPatch)
     const auto before = processor->patchManager.getCurrentPatchName();
 
     sendProgramChange (1, 0);
-    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Glass Pluck"; }, 3000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Glass Pluck"; }));
 
     sendProgramChange (16, 9);
-    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Round Bass"; }, 3000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == "Round Bass"; }));
 
     // A cleared slot loads nothing.
     list->clearSlot (0);

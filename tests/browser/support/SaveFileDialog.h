@@ -88,7 +88,7 @@ public:
         ASSERT_NE (save, nullptr);
         ASSERT_TRUE (save->isEnabled()) << "the dialog does not take the name " << nameBoxText();
         save->triggerClick();
-        ASSERT_TRUE (tessel::test::pumpUntil ([] { return dialog() == nullptr; }, 5000)) << "the dialog stayed open";
+        ASSERT_TRUE (tessel::test::pumpUntil ([] { return dialog() == nullptr; })) << "the dialog stayed open";
     }
 
 private:

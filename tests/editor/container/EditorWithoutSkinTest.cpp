@@ -123,13 +123,13 @@ TEST_F (EditorWithoutSkin, EveryControlKeepsTheSkinsPlaceAndAnswersTheMouse)
             const float towards = slider->valueToProportionOfLength (slider->getValue()) > 0.5 ? 1.0f : -1.0f;
             for (int step = 1; step <= 6; ++step)
                 pointer (host, start.translated (0.0f, towards * 5.0f * (float) step), left);
-            EXPECT_TRUE (tessel::test::pumpUntil (changed, 2000)) << "a drag on it at " << start.toString() << " changes nothing";
+            EXPECT_TRUE (tessel::test::pumpUntil (changed)) << "a drag on it at " << start.toString() << " changes nothing";
             pointer (host, start.translated (0.0f, towards * 30.0f));
         }
         else
         {
             pointer (host, start);
-            EXPECT_TRUE (tessel::test::pumpUntil (changed, 2000)) << "a click on it at " << start.toString() << " changes nothing";
+            EXPECT_TRUE (tessel::test::pumpUntil (changed)) << "a click on it at " << start.toString() << " changes nothing";
         }
 
         // Back as it was, so that no link, re-binding or lock carries over to the next control.
@@ -140,7 +140,7 @@ TEST_F (EditorWithoutSkin, EveryControlKeepsTheSkinsPlaceAndAnswersTheMouse)
             pointer (host, start, left);
             pointer (host, start);
         }
-        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return state() == before; }, 2000));
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return state() == before; }));
         host.container().getFrontPanel().getTooltipHandler().hideTooltip();   // as its time-out does
     }
 }

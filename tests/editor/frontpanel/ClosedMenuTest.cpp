@@ -132,7 +132,7 @@ TEST_F (ClosedMenu, ChoosingAVelocityDestinationRepaintsWhereTheMenuWas)
 
     probe.repainted.clear();
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return openMenus().empty() && velocity.getValue() == drive; }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return openMenus().empty() && velocity.getValue() == drive; }));
     tessel::test::pumpFor (300);
     const auto missing = leftUnpainted (covered);
     EXPECT_TRUE (missing.isEmpty()) << "still showing the menu: " << missing.getBounds().toString();
@@ -147,7 +147,7 @@ TEST_F (ClosedMenu, RemovingAMacroAssignmentRepaintsWhereBothMenusWere)
     auto menu = openAndPointAt (display, display.getLocalBounds().getCentre(), 0);   // the assignment's sub-menu
     ASSERT_NE (menu, nullptr);
     menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));   // opens it on its first item, "Remove"
-    ASSERT_TRUE (tessel::test::pumpUntil ([] { return openMenus().size() == 2; }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([] { return openMenus().size() == 2; }));
     juce::Component::SafePointer<juce::Component> subMenu (openMenus().back());
     juce::RectangleList<int> covered (menu->getScreenBounds());
     covered.add (subMenu->getScreenBounds());

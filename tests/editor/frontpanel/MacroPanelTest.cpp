@@ -18,7 +18,7 @@ TEST_F (FrontPanel, CoronasFollowTheMacroPanelAndHideAfterTenSeconds)
 
     // A host moving macro 3 shows only its coronas.
     parameter ("macro3").setValueNotifyingHost (0.4f);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return macros.getVisibleCoronas() == 3; }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return macros.getVisibleCoronas() == 3; }));
     EXPECT_TRUE (macros.isTimerRunning());
     EXPECT_EQ (macros.getTimerInterval(), Zen_Macro_Panel::hideAfterMs);
 

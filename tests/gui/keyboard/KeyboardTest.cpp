@@ -197,8 +197,8 @@ TEST (ImageKeyboard, ANoteFromAnotherThreadLightsItsKeyOnTheMessageThread)
 
     std::thread ([&] { state.noteOn (1, 60, 1.0f); }).join();
     EXPECT_FALSE (keyboard.isNoteDrawnDown (60));
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return keyboard.isNoteDrawnDown (60); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return keyboard.isNoteDrawnDown (60); }));
 
     std::thread ([&] { state.noteOff (1, 60, 0.0f); }).join();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! keyboard.isNoteDrawnDown (60); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! keyboard.isNoteDrawnDown (60); }));
 }

@@ -196,14 +196,14 @@ TEST_F (Tips, AParameterChangeShowsTheTipAfterAShowDelayThenTimesOut)
     EXPECT_TRUE (handler->isShowDelayRunning());
     EXPECT_FALSE (handler->isTimerRunning()) << "the time-out waits for the value to rest";
 
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return handler->isTimerRunning(); }));
 
     // Continued automation starts the delay again and holds the time-out back.
     setFromHost ("FilterFreq", 0.31f);
     EXPECT_TRUE (handler->isShowDelayRunning());
     EXPECT_FALSE (handler->isTimerRunning());
 
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return handler->isTimerRunning(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return handler->isTimerRunning(); }));
     EXPECT_EQ (handler->getTimerInterval(), 5000);
     EXPECT_TRUE (tip().isVisible());
 }
@@ -258,16 +258,16 @@ TEST_F (Tips, ChangesFromPlainThreadsReachTheTipOnTheNextTickWithoutAllocating)
     EXPECT_FALSE (tip().isVisible()) << "nothing is drawn off the message thread";
     EXPECT_EQ (handler->pendingIds(), 100u);
 
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tip().isVisible(); }));
     EXPECT_EQ (handler->getCurrentClient(), freq.get());
     EXPECT_EQ (handler->pendingIds(), 0u);
 
     // The queue timer stops on the first tick that finds nothing, and a later change from
     // the host's thread still arrives.
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! handler->isQueueTimerRunning(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! handler->isQueueTimerRunning(); }));
     handler->hideTooltip();
     std::thread ([&] { parameter.setValueNotifyingHost (0.5f); }).join();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tip().isVisible(); }, 1000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tip().isVisible(); }));
     EXPECT_EQ (tip().label.getText(), freq->getTooltipText());
 }
 

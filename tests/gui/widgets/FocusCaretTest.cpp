@@ -49,14 +49,14 @@ TEST (FocusCaret, BlinksOnlyInTheFocusedFieldWithEitherLookAndFeel)
         EXPECT_FALSE (caret->isVisible());
 
         first.grabKeyboardFocus();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return first.hasKeyboardFocus (false); }, 1000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return first.hasKeyboardFocus (false); }));
         EXPECT_TRUE (caret->isBlinking());
         EXPECT_TRUE (caret->isVisible());
         tessel::test::pumpUntil ([&] { return ! caret->isVisible(); }, 1000);
         EXPECT_FALSE (caret->isVisible()) << "it blinks";
 
         second.grabKeyboardFocus();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return second.hasKeyboardFocus (false); }, 1000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return second.hasKeyboardFocus (false); }));
         EXPECT_FALSE (caret->isBlinking());
         EXPECT_FALSE (caret->isVisible());
         ASSERT_NE (caretOf (second), nullptr);

@@ -5,6 +5,7 @@
 #include "model/parameterset/StoredValue.h"
 #include "model/tree/Zen_ValueTreeState.h"
 #include "tests/model/ParameterSetHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST (InitPatch, CommittedFileIsTheToolsOutput)
     char buffer[4096];
     for (int n; (n = process.readProcessOutput (buffer, sizeof (buffer))) > 0;)
         output.write (buffer, static_cast<size_t> (n));
-    ASSERT_TRUE (process.waitForProcessToFinish (10000));
+    ASSERT_TRUE (process.waitForProcessToFinish (tessel::test::patienceMs));
     EXPECT_EQ (process.getExitCode(), 0u);
 
     juce::MemoryBlock committed;

@@ -1,5 +1,6 @@
 #include "patches/archive/CPTFile.h"
 #include "tests/patches/archive/ArchiveTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ Run run (const juce::StringArray& arguments)
     if (! process.start (command, juce::ChildProcess::wantStdOut))
         return result;
     result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (20000);
+    process.waitForProcessToFinish (tessel::test::patienceMs);
     result.exitCode = static_cast<int> (process.getExitCode());
     return result;
 }

@@ -43,7 +43,7 @@ TEST (Audition, TheNoteEndsAfterItsLengthAndANewOneEndsTheOldFirst)
     EXPECT_TRUE (audition.noteSounding.load());
     EXPECT_TRUE (audition.isTimerRunning());
 
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! audition.noteSounding.load(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! audition.noteSounding.load(); }));
     EXPECT_EQ (collect (audition), juce::StringArray ({ "off 60 1" }));
     EXPECT_FALSE (audition.isTimerRunning());
 
@@ -53,7 +53,7 @@ TEST (Audition, TheNoteEndsAfterItsLengthAndANewOneEndsTheOldFirst)
     audition.note = 72;
     audition.startAudition();
     EXPECT_EQ (collect (audition), juce::StringArray ({ "on 60 64 1", "off 60 1", "on 72 64 1" }));
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! audition.noteSounding.load(); }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! audition.noteSounding.load(); }));
     EXPECT_EQ (collect (audition), juce::StringArray ({ "off 72 1" }));
 }
 

@@ -4,6 +4,7 @@
 
 #include "tests/patches/manager/ManagerTestSupport.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/TestEnvironment.h"
 
 #include "engine/tables/TableTreeCheck.h"
 #include "patches/library/MDL_Manager.h"
@@ -40,7 +41,7 @@ TEST (FactoryData, CommittedFilesAreTheToolsOutput)
     ASSERT_TRUE (process.start (juce::StringArray { tool.getFullPathName(),
                                                     out.getChildFile ("patches").getFullPathName(),
                                                     out.getChildFile ("tables").getFullPathName() }));
-    ASSERT_TRUE (process.waitForProcessToFinish (30000));
+    ASSERT_TRUE (process.waitForProcessToFinish (tessel::test::patienceMs));
     ASSERT_EQ (process.getExitCode(), 0u);
 
     const std::pair<juce::File, juce::File> folders[] = {

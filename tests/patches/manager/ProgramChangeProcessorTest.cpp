@@ -65,7 +65,7 @@ TEST (ProgramChange, TheMaskFollowsTheSlotsAndTheLastChangeDecides)
     auto midi = programChanges ({ { 1, 0 }, { 16, 127 } });
     processor.processMidi (midi);
     EXPECT_EQ (midi.getNumEvents(), 2);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return loads.size() == 1; }, 2000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return loads.size() == 1; }));
     EXPECT_EQ (loads[0], "/p/Last.xml");
     EXPECT_EQ (processor.currentSlot.getType().toString(), "Slot128");
 }

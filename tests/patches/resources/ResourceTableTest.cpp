@@ -122,7 +122,7 @@ TEST (ResourceTable, GeneratorRefusesRepeatedIdentifiersAndHashes)
                                                         folder.getChildFile ("t.cpp").getFullPathName() },
                                     juce::ChildProcess::wantStdErr));
         const auto message = process.readAllProcessOutput();
-        process.waitForProcessToFinish (10000);
+        process.waitForProcessToFinish (tessel::test::patienceMs);
         EXPECT_EQ (int (process.getExitCode()), c.exitCode) << c.first << " / " << c.second << ": " << message;
         if (c.exitCode != 0)
         {

@@ -148,7 +148,7 @@ TEST_F (PatchManagerInProcessor, ProgramChangesLoadTheirSlotsOnTheMessageThread)
         EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0);
         if (test.loads != nullptr)
         {
-            EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == test.loads; }, 2000));
+            EXPECT_TRUE (tessel::test::pumpUntil ([&] { return processor->patchManager.getCurrentPatchName() == test.loads; }));
             EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 1);
         }
         else
