@@ -251,9 +251,13 @@ ZentrovaParameter::ScopedRangeRead::~ScopedRangeRead()
 
 void ZentrovaParameter::refreshDisplay()
 {
-    // Without a message manager nobody else could apply it. The role check is lock-free on
-    // the audio thread, where host automation changes dependent parameters.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || tessel::ThreadRole::isMessageThread())
+    // Without a message manager nobody else could apply it. A thread that holds the message
+    // thread (a host building the plug-in, or restoring its state, on a thread of its own)
+    // applies it at once too: left for later, the message thread would announce it while
+    // that host sets up its own list of the parameters. Both checks are lock-free on the
+    // audio thread, where host automation changes dependent parameters.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || tessel::ThreadRole::isMessageThread()
+        || juce::MessageManager::existsAndIsLockedByCurrentThread())
     {
         applyDisplayChange();
         return;

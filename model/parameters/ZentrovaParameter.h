@@ -157,9 +157,9 @@ protected:
     // here (any thread; it must outlive the parameter) and never calls setRange.
     virtual const juce::NormalisableRange<float>* fixedRange() const noexcept { return nullptr; }
 
-    // Applies pending display changes now when called on the message thread (or before
-    // any message loop exists), else flags them for the message-thread poller. Allocation- and
-    // lock-free off the message thread.
+    // Applies pending display changes now when called on the message thread, on a thread
+    // that holds it, or before any message loop exists; else flags them for the
+    // message-thread poller. Allocation- and lock-free off the message thread.
     void refreshDisplay();
     // Message thread: brings range, unit, formats and widest text up to date with the
     // atomically recorded state and announces the change.
