@@ -537,7 +537,10 @@ TEST (Vst3HostProcesses, LoadScanAndUnloadInParallelProcesses)
         EXPECT_TRUE (ended) << "still running after ten minutes:\n" << child->output;
         if (ended)
         {
+            // The framework reports 0 for a child that a signal ended: the test's own
+            // summary line is what says it ran to the end.
             EXPECT_EQ (child->process.getExitCode(), 0u) << child->output;
+            EXPECT_NE (child->output.find ("[  PASSED  ] 1 test"), std::string::npos) << child->output;
         }
     }
 }
