@@ -139,7 +139,7 @@ struct ShownWindow
         device = dynamic_cast<tessel::test::FakeAudioIODevice*> (
             window->getStandaloneHolder()->getDeviceManager().getCurrentAudioDevice());
         shown = header != nullptr && keyboard != nullptr && device != nullptr
-                && tessel::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); }, 60000);
+                && tessel::test::pumpUntil ([&] { return window->getPeer() != nullptr && keyboard->isShowing(); });
     }
 
     // Opens the settings dialog with the header's gear and returns its audio and MIDI page.
@@ -177,7 +177,7 @@ struct ShownWindow
                     lastAsked = juce::Time::getMillisecondCounter();
                 }
                 return false;
-            }, 60000))
+            }))
             return nullptr;
         return findIn<tessel::gui::AudioMidiSettingsWindow> (*header->getSettingsWindow());
     }
@@ -191,13 +191,13 @@ struct ShownWindow
     {
         auto* dialog = header->getSettingsWindow();
         pressEscapeIn (*dialog);
-        if (! tessel::test::pumpUntil ([&] { return ! dialog->isVisible(); }, 60000))
+        if (! tessel::test::pumpUntil ([&] { return ! dialog->isVisible(); }))
             return false;
         if (tessel::test::pumpUntil ([&] { return window->getPeer()->isFocused(); }, 3000))
             return true;
         std::cerr << "the window did not take the focus back by itself: given it as a window manager would\n";
         giveFocusAsAWindowManager (*window);
-        return tessel::test::pumpUntil ([&] { return window->getPeer()->isFocused(); }, 60000);
+        return tessel::test::pumpUntil ([&] { return window->getPeer()->isFocused(); });
     }
 
     juce::Point<int> pointOnKey (int note) const
@@ -444,7 +444,7 @@ TEST (StandaloneFilterWindow, AKeyClickedAfterTheSettingsDialogClosesWithEscapeT
     // the keyboard focus for the computer keys.
     const auto onKey = shown.pointOnKey (60);
     pressLeftButtonIn (*shown.window, onKey, true);
-    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60) && shown.keyboard->hasKeyboardFocus (false); }, 60000))
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60) && shown.keyboard->hasKeyboardFocus (false); }))
         << "drawn down " << shown.keyboard->isNoteDrawnDown (60) << ", focused " << shown.keyboard->hasKeyboardFocus (false);
     EXPECT_GT (shown.render(), 0.001f) << "the held key is silent";
 
@@ -478,7 +478,7 @@ TEST (StandaloneFilterWindow, TheOnScreenKeyboardSoundsOnEveryActiveMidiChannel)
         ASSERT_TRUE (shown.closeSettingsWithEscape()) << channel;
 
         pressLeftButtonIn (*shown.window, onKey, true);
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60); }, 60000)) << channel;
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60); })) << channel;
         EXPECT_GT (shown.render(), 0.001f) << "channel " << channel << ": the held key is silent";
         pressLeftButtonIn (*shown.window, onKey, false);
         ASSERT_TRUE (tessel::test::pumpUntil ([&] {
@@ -490,14 +490,14 @@ TEST (StandaloneFilterWindow, TheOnScreenKeyboardSoundsOnEveryActiveMidiChannel)
     // A key held while the channel changes is let go, not left hanging on the old channel.
     auto& userSettings = *dynamic_cast<Zentrova3AudioProcessor&> (*shown.window->getStandaloneHolder()->getProcessor()).userSettings;
     pressLeftButtonIn (*shown.window, onKey, true);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60); }, 60000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.keyboard->isNoteDrawnDown (60); }));
     userSettings.setProperty (tessel::settings::ids::activeMidiChannel, 5, nullptr);
     EXPECT_TRUE (tessel::test::pumpUntil ([&] {
         shown.device->render (256);
         return ! shown.keyboard->isNoteDrawnDown (60);
     }));
     pressLeftButtonIn (*shown.window, onKey, false);
-    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! shown.keyboard->isMouseButtonDown(); }, 60000));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! shown.keyboard->isMouseButtonDown(); }));
 }
 
 TEST (StandaloneFilterWindow, TheEditorsResizeCornerDraggedPastTheScreenStopsAtTheUserArea)
@@ -517,11 +517,11 @@ TEST (StandaloneFilterWindow, TheEditorsResizeCornerDraggedPastTheScreenStopsAtT
     // The corner dragged far beyond the screen's bottom-right corner, as X delivers it.
     const auto grip = shown.window->getLocalPoint (corner, corner->getLocalBounds().getCentre());
     pressLeftButtonIn (*shown.window, grip, true);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return corner->isMouseButtonDown(); }, 60000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return corner->isMouseButtonDown(); }));
     dragLeftButtonIn (*shown.window, grip + juce::Point<int> (3000, 2000));
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.window->getWidth() > start.getWidth(); }, 60000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return shown.window->getWidth() > start.getWidth(); }));
     pressLeftButtonIn (*shown.window, grip + juce::Point<int> (3000, 2000), false);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! corner->isMouseButtonDown(); }, 60000));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! corner->isMouseButtonDown(); }));
 
     const auto now = shown.window->getBounds();
     EXPECT_TRUE (area.contains (now)) << now.toString() << " in " << area.toString();
@@ -560,7 +560,7 @@ TEST (StandaloneFilterWindow, ADeviceChosenOnAFullDiskShowsAnAlertAndKeepsThePre
                 return alert;
         return nullptr;
     };
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return findAlert() != nullptr; }, 60000)) << "no alert";
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return findAlert() != nullptr; })) << "no alert";
     EXPECT_EQ (findAlert()->getName(), "WARNING");
     EXPECT_EQ (settings.getFile().loadFileAsString(), before);
     EXPECT_TRUE (settings.hasPendingChanges());

@@ -58,7 +58,7 @@ struct ClosedMenu : tessel::test::EditorTest
     {
         juce::Desktop::setMousePosition (display.localPointToGlobal (at));
         display.mouseDown (tessel::test::mouse::event (display, at, at, true, 1, false));
-        ASSERT_TRUE (tessel::test::pumpUntil ([] { return ! openMenus().empty(); }, 60000));
+        ASSERT_TRUE (tessel::test::pumpUntil ([] { return ! openMenus().empty(); }));
     }
 
     // Points at the menu's row (the menu's item index) and lets the menu follow the pointer.
@@ -75,7 +75,7 @@ struct ClosedMenu : tessel::test::EditorTest
     juce::Component::SafePointer<juce::Component> openAndPointAt (juce::Component& display, juce::Point<int> at, int row)
     {
         juce::Component::SafePointer<juce::Component> menu;
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) tessel::test::patienceMs;
         while (menu == nullptr && juce::Time::getMillisecondCounter() < deadline)
         {
             juce::PopupMenu::dismissAllActiveMenus();
