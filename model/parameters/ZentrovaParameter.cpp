@@ -1,5 +1,4 @@
 #include "model/parameters/ZentrovaParameter.h"
-#include "model/ThreadRole.h"
 
 #include <thread>
 
@@ -251,13 +250,12 @@ ZentrovaParameter::ScopedRangeRead::~ScopedRangeRead()
 
 void ZentrovaParameter::refreshDisplay()
 {
-    // Without a message manager nobody else could apply it. A thread that holds the message
-    // thread (a host building the plug-in, or restoring its state, on a thread of its own)
-    // applies it at once too: left for later, the message thread would announce it while
-    // that host sets up its own list of the parameters. Both checks are lock-free on the
-    // audio thread, where host automation changes dependent parameters.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || tessel::ThreadRole::isMessageThread()
-        || juce::MessageManager::existsAndIsLockedByCurrentThread())
+    // Without a message manager nobody else could apply it. The message thread applies it,
+    // and so does a thread that holds the message thread (a host building the plug-in, or
+    // restoring its state, on a thread of its own): left for later, the message thread
+    // would announce it while that host sets up its own list of the parameters. The check
+    // is lock-free on the audio thread, where host automation changes dependent parameters.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread())
     {
         applyDisplayChange();
         return;
