@@ -25,6 +25,11 @@ void MessageThreadPoller::Client::requestMessageThreadWork() noexcept
     poller->requestPoll();
 }
 
+MessageThreadPoller::Waker::~Waker()
+{
+    ::close (descriptor);
+}
+
 MessageThreadPoller::MessageThreadPoller()
 {
     // The counter is watched by the message loop, which exists once the message manager does.
@@ -32,24 +37,34 @@ MessageThreadPoller::MessageThreadPoller()
         wakeFd = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
 
     if (wakeFd >= 0)
-        juce::LinuxEventLoop::registerFdCallback (wakeFd, [this] (int fd)
+    {
+        waker = std::make_shared<Waker> (wakeFd);
+        waker->poller.store (this);
+        juce::LinuxEventLoop::registerFdCallback (wakeFd, [w = waker] (int fd)
         {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto got = ::read (fd, &count, sizeof (count));
-            wakeUp();
+            if (auto* poller = w->poller.load())
+                poller->wakeUp();
         });
+    }
 
     startTimer (pollIntervalMs);
 }
 
 MessageThreadPoller::~MessageThreadPoller()
 {
-    stopTimer();
-    if (wakeFd >= 0)
+    // On the message thread or holding it, so no callback of ours runs meanwhile; a copy of
+    // the descriptor's callback that the loop gathered before may still run, and finds no
+    // poller.
+    jassert (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+             || juce::MessageManager::existsAndIsLockedByCurrentThread());
+    if (waker != nullptr)
     {
+        waker->poller.store (nullptr);
         juce::LinuxEventLoop::unregisterFdCallback (wakeFd);
-        ::close (wakeFd);
     }
+    stopTimer();
 }
 
 void MessageThreadPoller::add (Client& client)

@@ -19,14 +19,23 @@
 //
 // One poller serves the whole process (clients share it through
 // juce::SharedResourcePointer). Clients register at construction and leave at destruction,
-// both on the message thread (or before any other thread can reach them); the registry's
+// both on the message thread or while holding it (a plug-in host builds and removes the
+// instrument on a thread of its own, holding the plug-in's message thread); the registry's
 // lock is taken only there and by the timer, never on the audio thread.
+//
+// The poller may go while a wake-up is on its way: the message loop gathers the callbacks
+// of every ready descriptor, then calls them one by one, so a message that ends the last
+// client can come first in the same round. The descriptor's callback therefore reaches the
+// poller only through a small shared waker, which forgets the poller when it goes and keeps
+// the descriptor open until the loop has dropped its last copy of the callback (a closed
+// descriptor's number may already belong to someone else).
 
 #include "model/RealtimeHandoff.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace tessel
@@ -90,6 +99,16 @@ private:
     std::atomic<bool> awake { true };
     int wakeFd = -1;   // the event counter; -1 when the poller never sleeps
     int idlePolls = 0;
+
+    // Owns the event counter; shared with the message loop's copies of its callback.
+    struct Waker
+    {
+        explicit Waker (int fd) : descriptor (fd) {}
+        ~Waker();
+        const int descriptor;
+        std::atomic<MessageThreadPoller*> poller { nullptr };   // null once the poller is gone
+    };
+    std::shared_ptr<Waker> waker;
 
     JUCE_DECLARE_NON_COPYABLE (MessageThreadPoller)
 };

@@ -82,3 +82,29 @@ TEST (MessageThreadPoller, NoRequestIsLostAroundGoingToSleep)
     EXPECT_EQ (lost.load(), 0);
     EXPECT_EQ (client.served.load(), rounds);
 }
+
+// The message loop gathers the callbacks of every descriptor that is ready, then calls them
+// one by one. A message that ends the poller's last client (a host unloading the instrument)
+// can thus come in the same round as the wake-up of a request made just before: the wake-up
+// must find nothing to wake, not a poller that is gone (it restarted the dead poller's
+// timer, and the timer's next call was a pure virtual one).
+TEST (MessageThreadPoller, AWakeUpInTheRoundThatEndsThePollerReachesNothing)
+{
+    auto client = std::make_unique<CountingClient>();
+    {
+        juce::SharedResourcePointer<tessel::MessageThreadPoller> poller;
+        ASSERT_EQ (poller.getReferenceCount(), 2) << "the client alone must hold the poller";
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! poller->isPolling(); }));
+    }
+
+    // The request finds the poller asleep and wakes it through its descriptor; the message
+    // that ends the client is already queued, on the older descriptor, which is called first.
+    juce::MessageManager::callAsync ([&client] { client.reset(); });
+    client->requestMessageThreadWork();
+
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return client == nullptr; }));
+    // A timer restarted on the dead poller would be called within a few poll intervals.
+    tessel::test::pumpFor (20 * tessel::MessageThreadPoller::pollIntervalMs);
+    juce::SharedResourcePointer<tessel::MessageThreadPoller> next;
+    EXPECT_EQ (next.getReferenceCount(), 1) << "the poller went with its last client";
+}
