@@ -43,12 +43,7 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     setLookAndFeel (nullptr);
 
-    if (auto* settings = holder->getSettings())
-    {
-        settings->setValue (standalonekeys::windowX, getX());
-        settings->setValue (standalonekeys::windowY, getY());
-    }
-
+    storeSettings();
     holder->detachFromPlayer();
     clearContentComponent();
     decoratorConstrainer.setMainContentComponent (nullptr);
@@ -97,6 +92,16 @@ void StandaloneFilterWindow::globalFocusChanged (juce::Component* focusedCompone
     if (closed && isShowing() && ! isMinimised())
         if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
             peer->grabFocus();
+}
+
+void StandaloneFilterWindow::storeSettings()
+{
+    if (auto* settings = holder->getSettings())
+    {
+        settings->setValue (standalonekeys::windowX, getX());
+        settings->setValue (standalonekeys::windowY, getY());
+    }
+    holder->storeDeviceState();
 }
 
 void StandaloneFilterWindow::closeButtonPressed()

@@ -37,6 +37,11 @@ public:
 
     void closeButtonPressed() override;
 
+    // Puts what the window and the holder keep into the settings: the window's position,
+    // the device choice. The window does so when it goes, too; the program does it first,
+    // so the settings file is written before the devices close.
+    void storeSettings();
+
     virtual StandalonePluginHolder* getStandaloneHolder() { return holder.get(); }
 
     std::unique_ptr<gui::AudioSettingsPage> createAudioSettingsPage() override;

@@ -1,4 +1,5 @@
 #include "standalone/StandalonePluginHolder.h"
+#include "standalone/jack/JackDeviceType.h"
 
 #include <algorithm>
 
@@ -27,10 +28,19 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
 
 StandalonePluginHolder::~StandalonePluginHolder()
 {
-    destroyProcessor();
-    storeDeviceState();
+    // The device's threads let go of the player first (a device that stops on its own
+    // thread reaches the processor through it), then the processor goes.
     deviceManager.removeMidiInputDeviceCallback ({}, &player);
     deviceManager.removeAudioCallback (&maxSizeEnforcer);
+    destroyProcessor();
+    storeDeviceState();
+}
+
+void StandalonePluginHolder::DeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    if (auto* alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
+        types.add (alsa);
+    types.add (new jack::JackDeviceType());
 }
 
 void StandalonePluginHolder::createProcessor()

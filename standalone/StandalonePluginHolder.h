@@ -15,6 +15,10 @@
 // the holder is destroyed), "shouldMuteInput" (written when the holder is destroyed),
 // "filterState" (written by storeProcessorState).
 //
+// The device types are ALSA and the program's own JACK type, which never frees a device
+// that libjack may still call and never lets a server that stopped answering hold the
+// program (see standalone/jack/JackDevice.h).
+//
 // A device can stop by itself (a JACK server that shuts down takes the program's client
 // with it). The device manager does not notice: it keeps the dead device, and choosing the
 // same device again changes nothing. The holder hears the stop (the device's thread calls
@@ -61,6 +65,9 @@ public:
     virtual void destroyProcessor();
 
     void storeProcessorState();
+    // Keeps the device choice and the input switch in the settings (the holder does so
+    // when it goes, too).
+    void storeDeviceState();
     void attachToPlayer();
     void detachFromPlayer();
 
@@ -125,12 +132,18 @@ private:
     void restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
     juce::String openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
     void restoreProcessorState();
-    void storeDeviceState();
     void storeChosenDevices();
+
+    // The platform's ALSA type and the program's own JACK type.
+    class DeviceManager : public juce::AudioDeviceManager
+    {
+    protected:
+        void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>&) override;
+    };
 
     juce::PropertySet* settings = nullptr;
     std::unique_ptr<juce::AudioProcessor> processor;
-    juce::AudioDeviceManager deviceManager;
+    DeviceManager deviceManager;
     ProcessorPlayer player;
     juce::Array<PluginInOuts> channelConfiguration;
     bool processorHasPotentialFeedbackLoop = true;

@@ -71,9 +71,16 @@ public:
 
     void shutdown() override
     {
+        // The file is written before the devices close: a JACK server that no longer
+        // answers may keep its client a while. No alert can show any more: a failure is
+        // one line on stderr.
+        if (mainWindow != nullptr)
+            mainWindow->storeSettings();
+        if (settings != nullptr)
+            settings->savePending();
         mainWindow = nullptr;
         if (settings != nullptr)
-            settings->savePending();   // no alert can show any more: a failure is one line on stderr
+            settings->savePending();
     }
 
     void systemRequestedQuit() override

@@ -71,15 +71,39 @@ protected:
         return graph != nullptr;
     }
 
-    // Plays a key through the processor and listens for it on JACK.
-    void expectSound()
+    Zentrova3AudioProcessor& processor()
+    {
+        return dynamic_cast<Zentrova3AudioProcessor&> (*window->getStandaloneHolder()->getProcessor());
+    }
+
+    // Plays a key through the processor and listens for it on JACK; the key stays down
+    // when asked.
+    void expectSound (bool release = true)
     {
         ASSERT_TRUE (graph->waitForConnection ("Zentrova3:out_1", "system:playback_1"));
         ASSERT_TRUE (graph->listenTo ("Zentrova3:out_1", 1));
-        auto& processor = dynamic_cast<Zentrova3AudioProcessor&> (*window->getStandaloneHolder()->getProcessor());
-        processor.keyboardState.noteOn (1, 60, 1.0f);
+        processor().keyboardState.noteOn (1, 60, 1.0f);
         EXPECT_TRUE (graph->waitForPeakAbove (0.001f)) << "no sound on JACK";
-        processor.keyboardState.noteOff (1, 60, 0.0f);
+        if (release)
+            processor().keyboardState.noteOff (1, 60, 0.0f);
+    }
+
+    // Chooses the server's "system" device on the settings page, as a musician does.
+    void chooseSystemOnThePage()
+    {
+        auto* panel = openPage().getDevicePanel();
+        ASSERT_NE (panel, nullptr);
+        auto* outputs = panel->getOutputDeviceBox();
+        ASSERT_NE (outputs, nullptr);
+        const auto systemId = [&]
+        {
+            for (int i = 0; i < outputs->getNumItems(); ++i)
+                if (outputs->getItemText (i) == "system")
+                    return outputs->getItemId (i);
+            return 0;
+        };
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return systemId() != 0; }, jackPatienceMs)) << "the page does not list the device";
+        outputs->setSelectedId (systemId(), juce::sendNotificationSync);
     }
 
     std::unique_ptr<tessel::test::JackTestServer> server;
@@ -153,6 +177,40 @@ TEST_F (JackServerRestart, APageOpenWhileTheServerStartsFollowsIt)
     EXPECT_EQ (selector.getDeviceProblem(), "");
     ASSERT_NE (selector.getDevicePanel()->getSampleRateBox(), nullptr);
     EXPECT_EQ (selector.getDevicePanel()->getSampleRateBox()->getText(), "48000 Hz");
+    expectSound();
+}
+
+// A server that stops sends the program's client the disconnection of every port and then
+// its shutdown, from the JACK library's own thread, whatever the program does meanwhile
+// with the dead device. Stop after stop, with the page open or closed and a key held, the
+// program lets the device go, and plays again once the musician chooses it.
+TEST_F (JackServerRestart, OutlivesEveryStopOfItsServer)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    for (int stop = 1; stop <= 6; ++stop)
+    {
+        SCOPED_TRACE ("stop " + std::to_string (stop));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs)) << server->log();
+        expectSound (false);
+        ASSERT_FALSE (HasFailure());
+
+        const bool withPage = stop % 2 == 0;
+        if (withPage)
+            openPage();
+        else
+            page = nullptr;
+        graph = nullptr;
+        server->stop();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
+            << "the program still holds the stopped device";
+        processor().keyboardState.noteOff (1, 60, 0.0f);
+
+        ASSERT_TRUE (startServer (48000)) << server->error();
+        chooseSystemOnThePage();
+        ASSERT_FALSE (HasFatalFailure());
+    }
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
     expectSound();
 }
 }

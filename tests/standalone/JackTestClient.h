@@ -318,11 +318,32 @@ public:
         return false;
     }
 
+    // Holds the server still (SIGSTOP), as a server that no longer answers is.
+    void freeze() { if (server != nullptr) server->signal (SIGSTOP); }
+
+    // Ends the server at once (SIGKILL), held or not, and waits until it has gone. A
+    // killed server leaves its entry in JACK's registry of servers, which holds a few per
+    // user and takes an entry back only for a server of the same name: one is started
+    // under the name and stopped, so the entry is free again. False when that one did not
+    // start.
+    bool kill()
+    {
+        if (server == nullptr)
+            return true;
+        server->signal (SIGKILL);
+        server->waitForExit (jackPatienceMs);
+        server = nullptr;
+        const auto restarted = start (48000);
+        stop();
+        return restarted;
+    }
+
     // Ends the server as a user's `kill` does, and waits until it has gone.
     void stop()
     {
         if (server == nullptr)
             return;
+        server->signal (SIGCONT);
         server->signal (SIGTERM);
         if (! server->waitForExit (jackPatienceMs))
             server->signal (SIGKILL);

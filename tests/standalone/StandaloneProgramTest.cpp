@@ -392,6 +392,54 @@ TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOn
     expectCleanQuitWithEverySetting();
 }
 
+// The server stops while the program plays a held key: the JACK library goes on calling
+// the program's client from its own thread (the disconnection of every port, then the
+// shutdown) while the program lets the dead device go. Every program outlives it, and
+// quits cleanly afterwards with every setting written.
+TEST_F (StandaloneProgram, OutlivesItsServerStoppingWhileAKeyPlays)
+{
+    for (int round = 1; round <= 6; ++round)
+    {
+        SCOPED_TRACE ("program " + std::to_string (round));
+        if (round > 1)
+        {
+            ASSERT_TRUE (server->start (48000)) << server->error();
+            graph = tessel::test::JackTestClient::join();
+            ASSERT_NE (graph, nullptr);
+            startProgram();
+            ASSERT_FALSE (HasFatalFailure());
+        }
+        expectMiddleCSounds();
+
+        graph = nullptr;
+        server->stop();
+
+        // A new server: the program is still there and quits cleanly.
+        ASSERT_TRUE (server->start (48000)) << server->error();
+        EXPECT_TRUE (app->isRunning()) << programLog();
+        app->signal (SIGINT);
+        expectCleanQuitWithEverySetting();
+        ASSERT_FALSE (HasFailure());
+    }
+}
+
+// A server that no longer answers (held still) cannot hold the program when it quits: the
+// settings are written and the program ends, leaving its client to close whenever the
+// server lets it.
+TEST_F (StandaloneProgram, QuitsWhileItsServerNoLongerAnswers)
+{
+    expectMiddleCSounds();
+    graph = nullptr;   // the test's own client would wait for the server too
+    server->freeze();
+
+    app->signal (SIGINT);
+    expectCleanQuitWithEverySetting();
+
+    // A server that was held while a client of its went waits a long while for it when
+    // asked to stop: this one ends at once.
+    EXPECT_TRUE (server->kill()) << server->error();
+}
+
 //==============================================================================
 // Without JACK: the program on no sound server at all (it runs silently).
 

@@ -1,0 +1,46 @@
+#include "standalone/jack/JackDeviceType.h"
+#include "standalone/jack/JackDevice.h"
+#include "standalone/jack/JackPorts.h"
+
+namespace tessel::jack
+{
+void JackDeviceType::scanForDevices()
+{
+    inputNames.clear();
+    outputNames.clear();
+
+    const auto* library = Library::get();
+    if (library == nullptr)
+        return;
+
+    // A client of its own, only to read the graph.
+    jack_status_t status {};
+    auto* client = library->clientOpen ((juce::String (clientName) + "-scan").toRawUTF8(), JackNoStartServer, &status);
+    if (client == nullptr)
+        return;
+
+    const auto addOwners = [&] (unsigned long flags, juce::StringArray& names)
+    {
+        for (const auto& port : portsOf (*library, client, {}, flags))
+            if (const auto owner = ownerOf (port); owner != clientName)
+                names.addIfNotAlreadyThere (owner);
+    };
+    addOwners (JackPortIsOutput, inputNames);
+    addOwners (JackPortIsInput, outputNames);
+    library->clientClose (client);
+}
+
+int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
+{
+    if (auto* jackDevice = dynamic_cast<JackDevice*> (device))
+        return asInput ? inputNames.indexOf (jackDevice->inputClient) : outputNames.indexOf (jackDevice->outputClient);
+    return -1;
+}
+
+juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
+{
+    if (! inputNames.contains (inputDeviceName) && ! outputNames.contains (outputDeviceName))
+        return nullptr;
+    return new JackDevice (clientName, inputDeviceName, outputDeviceName, [this] { callDeviceChangeListeners(); });
+}
+}
