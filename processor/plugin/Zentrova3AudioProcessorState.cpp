@@ -20,6 +20,9 @@ bool Zentrova3AudioProcessor::saveUserSettings()
 // on), "macro_data", "PerInstanceSettings", "wavetable_data".
 void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host asks from a thread of its own; the browser state the settings file takes is
+    // brought up to date in place, while the message thread may read it.
+    const tessel::plugin::MessageThreadHold hold;
     saveUserSettings();
 
     juce::ValueTree state (ids::state);
