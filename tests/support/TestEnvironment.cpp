@@ -7,6 +7,7 @@
 #include "testkit/AllocationHooks.h"
 
 #include <atomic>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <csignal>
 #include <cstdlib>
@@ -188,6 +189,29 @@ void LockCounter::note (const void* mutex) noexcept
 }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's runtime intercepts the lock itself, and the second name below leads to an
+// interceptor it never set up: the next definition after ours is its own (or the C
+// library's), found once.
+namespace
+{
+using MutexLock = int (*) (pthread_mutex_t*);
+std::atomic<MutexLock> nextPthreadMutexLock { nullptr };
+}
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+{
+    if (auto* counter = tessel::test::activeLockCounter)
+        counter->note (mutex);
+    auto lock = nextPthreadMutexLock.load (std::memory_order_acquire);
+    if (lock == nullptr)
+    {
+        lock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        nextPthreadMutexLock.store (lock, std::memory_order_release);
+    }
+    return lock (mutex);
+}
+#else
 extern "C"
 {
 // The C library exports its implementation under a second, versioned name as well.
@@ -201,3 +225,4 @@ int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
     return zenRealPthreadMutexLock (mutex);
 }
 }
+#endif
