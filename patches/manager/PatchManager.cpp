@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace tessel::upb
 {
@@ -51,6 +52,7 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
         if (path.isNotEmpty() && path != currentPatchPath)
             selectInLibrary (path);
     };
+    programChange.loadTest = [this] (const juce::StringArray& paths) { return pathsThatLoad (paths); };
 
     library->setScanFolders (&directories);
     library->setWatchedFolder (getFactoryPatchFolder());
@@ -76,11 +78,13 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 
     library->addListener (this);
     libraryTree = library->getLibraryTree();
+    programChange.refreshLoadingSlots();
 }
 
 PatchManager::~PatchManager()
 {
     *self = nullptr;
+    programChange.loadTest = nullptr;   // it reads members that go before the processor
     library->stopRebuildInBackground();   // waits for a scan still running from the start
     library->removeListener (this);
     listeners.clear();
@@ -140,6 +144,52 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
     else
         triggerAsyncUpdate();
 }
+
+void PatchManager::setCurrentPatchPath (const juce::String& path)
+{
+    if (path == currentPatchPath)
+        return;
+    currentPatchPath = path;
+    programChange.refreshLoadingSlots();
+}
+
+// What the program-change callback and the load it starts go by: a path that is not the
+// current patch's, a file that is there, and an entry in the library to select. The
+// library is walked once for all the paths, and not at all when no path is left to look
+// up.
+std::vector<bool> PatchManager::pathsThatLoad (const juce::StringArray& paths) const
+{
+    const auto keyOf = [] (const juce::String& path)
+    {
+        return juce::File::areFileNamesCaseSensitive() ? path : path.toLowerCase();
+    };
+
+    std::vector<bool> loads (static_cast<size_t> (paths.size()), false);
+    std::unordered_set<juce::String> wanted;
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        const auto& path = paths[i];
+        loads[static_cast<size_t> (i)] = path.isNotEmpty() && path != currentPatchPath && fileFromPath (path).existsAsFile();
+        if (loads[static_cast<size_t> (i)])
+            wanted.insert (keyOf (path));
+    }
+    if (wanted.empty())
+        return loads;
+
+    std::unordered_set<juce::String> listed;
+    for (const auto& entry : library->getLibraryTree())
+        if (const auto key = keyOf (entry[ids::path].toString()); wanted.count (key) != 0)
+            listed.insert (key);
+
+    for (int i = 0; i < paths.size(); ++i)
+        loads[static_cast<size_t> (i)] = loads[static_cast<size_t> (i)] && listed.count (keyOf (paths[i])) != 0;
+    return loads;
+}
+
+// A program change to a slot whose patch left the library, or came into it, loads
+// differently now.
+void PatchManager::entryAdded (juce::ValueTree)     { programChange.refreshLoadingSlots(); }
+void PatchManager::libraryChanged (juce::ValueTree) { programChange.refreshLoadingSlots(); }
 
 juce::String PatchManager::getCurrentPatchName() const
 {
@@ -251,8 +301,7 @@ void PatchManager::applyPatchData (const juce::ValueTree& patch, const juce::Str
         setCurrentPatch (patch);
     }
 
-    const auto file = fileFromPath (path);
-    currentPatchPath = file.getFullPathName();
+    setCurrentPatchPath (fileFromPath (path).getFullPathName());
 }
 
 void PatchManager::applyPatch (juce::ValueTree patch)

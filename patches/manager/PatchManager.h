@@ -35,6 +35,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace tessel { class MacroManager; }
 
@@ -123,6 +124,8 @@ public:
     void notifyWarningOnMessageThread (const juce::String& text);
 
     void patchSelectionChanged (juce::ValueTree entry) override;
+    void entryAdded (juce::ValueTree entry) override;
+    void libraryChanged (juce::ValueTree entry) override;
     void selectInLibrary (const juce::String& path);
 
     // Applies the patch's parameters and macros, makes it current, and records the path.
@@ -203,6 +206,11 @@ public:
     MacroManager* macroManager = nullptr;
 
 protected:
+    // Every change of the current patch's path goes through here: the program-change slots
+    // that load depend on it.
+    void setCurrentPatchPath (const juce::String& path);
+    // Which of the paths a program change would load (see ProgramChangeProcessor::loadTest).
+    std::vector<bool> pathsThatLoad (const juce::StringArray& paths) const;
     bool isUndoingOrRedoing() const;
     // At start: the user position of the folder list, when it is the default folder.
     void createDefaultUserPatchFolder();

@@ -111,7 +111,7 @@ bool PatchManager::savePatch (juce::ValueTree metadata, const juce::String& fold
     library->addPatchFile (target.getFullPathName());
 
     if (! overCurrent)
-        currentPatchPath = target.getFullPathName();
+        setCurrentPatchPath (target.getFullPathName());
     else
         notifyListeners ([this] (Listener& l) { l.patchQuickSaved (*this); });
     return true;
@@ -152,7 +152,10 @@ bool PatchManager::renamePatch (const juce::ValueTree& metadata, const juce::Str
     }
 
     if (! sameFile)
+    {
         oldFile.deleteFile();
+        programChange.refreshLoadingSlots();   // a slot of the old file has nothing to load
+    }
     return true;
 }
 

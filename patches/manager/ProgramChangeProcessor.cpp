@@ -6,6 +6,13 @@ namespace tessel::upb
 namespace
 {
     const juce::String emptySlot { "Empty" };
+
+    bool isInMask (const std::atomic<std::uint64_t> (&mask)[2], int program) noexcept
+    {
+        if (! juce::isPositiveAndBelow (program, ProgramChangeProcessor::numPrograms))
+            return false;
+        return (mask[program / 64].load (std::memory_order_acquire) >> (program % 64)) & 1u;
+    }
 }
 
 ProgramChangeProcessor::ProgramChangeProcessor (std::shared_ptr<juce::ValueTree> state)
@@ -13,7 +20,7 @@ ProgramChangeProcessor::ProgramChangeProcessor (std::shared_ptr<juce::ValueTree>
 {
     if (browserState != nullptr)
         browserState->addListener (this);
-    rebuildAssignedMask();
+    rebuildMasks();
 }
 
 ProgramChangeProcessor::~ProgramChangeProcessor()
@@ -23,62 +30,107 @@ ProgramChangeProcessor::~ProgramChangeProcessor()
         browserState->removeListener (this);
 }
 
-void ProgramChangeProcessor::rebuildAssignedMask()
+void ProgramChangeProcessor::rebuildMasks()
 {
-    std::uint64_t bits[2] {};
+    std::uint64_t assignedBits[2] {}, loadingBits[2] {};
     if (browserState != nullptr)
     {
         const auto slots = browserState->getChildWithName (ids::progChangeSlots);
         const int count = juce::jmin (slots.getNumChildren(), numPrograms);
+
+        juce::Array<int> programs;
+        juce::StringArray paths;
         for (int program = 0; program < count; ++program)
-            if (slots.getChild (program)[ids::assignedPatch].toString() != emptySlot)
-                bits[program / 64] |= std::uint64_t { 1 } << (program % 64);
+        {
+            const auto slot = slots.getChild (program);
+            if (slot[ids::assignedPatch].toString() == emptySlot)
+                continue;
+            assignedBits[program / 64] |= std::uint64_t { 1 } << (program % 64);
+            programs.add (program);
+            paths.add (slot[ids::path].toString());
+        }
+
+        std::vector<bool> answers;
+        if (loadTest != nullptr && ! paths.isEmpty())
+            answers = loadTest (paths);
+        for (int i = 0; i < programs.size(); ++i)
+        {
+            const auto n = static_cast<size_t> (i);
+            const bool slotLoads = loadTest != nullptr ? n < answers.size() && answers[n] : paths[i].isNotEmpty();
+            if (slotLoads)
+                loadingBits[programs[i] / 64] |= std::uint64_t { 1 } << (programs[i] % 64);
+        }
     }
 
-    assigned[0].store (bits[0], std::memory_order_release);
-    assigned[1].store (bits[1], std::memory_order_release);
+    for (int half = 0; half < 2; ++half)
+    {
+        assigned[half].store (assignedBits[half], std::memory_order_release);
+        loading[half].store (loadingBits[half], std::memory_order_release);
+    }
 }
 
-bool ProgramChangeProcessor::isAssigned (int program) const noexcept
-{
-    if (! juce::isPositiveAndBelow (program, numPrograms))
-        return false;
-    return (assigned[program / 64].load (std::memory_order_acquire) >> (program % 64)) & 1u;
-}
+bool ProgramChangeProcessor::isAssigned (int program) const noexcept { return isInMask (assigned, program); }
+bool ProgramChangeProcessor::loads (int program) const noexcept      { return isInMask (loading, program); }
 
 void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi) noexcept
 {
+    clearTime = -1;
+    int program = -1, time = 0;
+    bool anyAssigned = false;
+
     for (const auto event : midi)
     {
         if (event.numBytes < 2 || (event.data[0] & 0xF0) != 0xC0)
             continue;
 
-        const int program = event.data[1] & 0x7F;
-        lastProgram.store (program, std::memory_order_release);
-        if (isAssigned (program))
-            requestMessageThreadWork();
+        program = event.data[1] & 0x7F;
+        time = event.samplePosition;
+        anyAssigned = anyAssigned || isAssigned (program);
     }
+
+    if (program < 0)
+        return;
+
+    // Only the last change can load, so only its tick clears; the mark is stored with it
+    // before the request, so the message thread never handles the change without it.
+    const bool clears = loads (program);
+    if (clears)
+        clearTime = time;
+    lastChange.store (program | (clears ? clearedMark : 0), std::memory_order_release);
+
+    if (anyAssigned)
+        requestMessageThreadWork();
 }
 
 void ProgramChangeProcessor::handleAsyncUpdate()
 {
-    const int program = lastProgram.load (std::memory_order_acquire);
+    // The change and its mark are taken as one: a newer change stored meanwhile keeps its
+    // own mark for its own handling.
+    int change = lastChange.load (std::memory_order_acquire);
+    while ((change & clearedMark) != 0
+           && ! lastChange.compare_exchange_weak (change, change & ~clearedMark, std::memory_order_acq_rel))
+    {
+    }
+
+    const int program = change & ~clearedMark;
     const auto slots = browserState != nullptr ? browserState->getChildWithName (ids::progChangeSlots) : juce::ValueTree();
     currentSlot = juce::isPositiveAndBelow (program, slots.getNumChildren()) ? slots.getChild (program) : juce::ValueTree();
 
+    const juce::ScopedValueSetter<bool> cleared (loadingWithEffectsCleared, (change & clearedMark) != 0);
     if (loadCallback)
         loadCallback (currentSlot[ids::path].toString());
 }
 
-// Any change below the browser state may touch the slots; rebuilding 128 bits is cheap.
+// Any change below the browser state may touch the slots. The browser assigns a slot's
+// name before its path, so both count.
 void ProgramChangeProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    if (property == ids::assignedPatch)
-        rebuildAssignedMask();
+    if (property == ids::assignedPatch || property == ids::path)
+        rebuildMasks();
 }
 
-void ProgramChangeProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { rebuildAssignedMask(); }
-void ProgramChangeProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { rebuildAssignedMask(); }
-void ProgramChangeProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { rebuildAssignedMask(); }
-void ProgramChangeProcessor::valueTreeRedirected (juce::ValueTree&) { rebuildAssignedMask(); }
+void ProgramChangeProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { rebuildMasks(); }
+void ProgramChangeProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { rebuildMasks(); }
+void ProgramChangeProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { rebuildMasks(); }
+void ProgramChangeProcessor::valueTreeRedirected (juce::ValueTree&) { rebuildMasks(); }
 }

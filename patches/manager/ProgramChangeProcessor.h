@@ -5,16 +5,28 @@
 // index n, Slot1 for program 0; a slot whose "assigned_patch" is "Empty" holds nothing).
 //
 // Two threads, and the browser state tree stays on one of them:
-//  - Message thread: keeps `assigned`, a 128-bit mask of the slots that hold a patch,
-//    in step with the tree (a tree listener rebuilds it on every change of the slots).
-//    The shared message-thread poller takes the audio thread's request and runs
-//    handleAsyncUpdate, which reads the chosen slot's "path" and hands it to loadCallback.
-//  - Audio thread (processMidi): for each program change, on any channel, stores the
-//    program number and, when its slot is assigned, raises the request. Atomics only: no
-//    tree, no lock, no allocation, no message posted (posting a message allocates).
+//  - Message thread: keeps two 128-bit masks in step with the tree (a tree listener
+//    rebuilds them on every change of the slots): `assigned`, the slots that hold a patch,
+//    and `loading`, those of them whose program change would load it (loadTest says which
+//    paths would: the patch manager's test is that the file is there, listed in the
+//    library and not the current patch). The owner calls refreshLoadingSlots when what
+//    the test reads changes. The shared message-thread poller takes the audio thread's
+//    request and runs handleAsyncUpdate, which reads the chosen slot's "path" and hands
+//    it to loadCallback.
+//  - Audio thread (processMidi): stores the block's last program change, on any channel,
+//    and raises the request when a slot it named is assigned. When that last change
+//    loads, its position in the block becomes effectsClearTime, where the synth clears
+//    the echo and the reverb, and the stored change carries a mark that they were
+//    cleared. Atomics only: no tree, no lock, no allocation, no message posted (posting
+//    a message allocates), no file.
+// The mark is taken on the message thread together with the change it belongs to, so it
+// never outlives that change's handling: the load it starts (if any) sees it through
+// isLoadingWithEffectsCleared and leaves the effects alone; any other load resets them.
 // Several program changes in one block leave only the last; one load follows. A change
 // to an assigned slot followed by one to an empty slot loads nothing, since the last one
 // decides.
+// The masks know only what the message thread saw at its last rebuild: a patch file
+// removed by another program while this one runs is noticed at the next rebuild.
 
 #include "model/MessageThreadPoller.h"
 
@@ -26,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tessel::upb
 {
@@ -46,17 +59,34 @@ public:
     // Audio thread: the program-change pass over one block. The events stay in the buffer.
     void processMidi (const juce::MidiBuffer& midi) noexcept;
 
-    // Any thread: whether the slot of the program holds a patch, as the audio thread sees it.
+    // Audio thread, after processMidi in the same block: the position of the program
+    // change at which the effects clear for the load it asks for, or -1.
+    int effectsClearTime() const noexcept { return clearTime; }
+
+    // Any thread: whether the slot of the program holds a patch, and whether a program
+    // change to it would load that patch, as the audio thread sees it.
     bool isAssigned (int program) const noexcept;
+    bool loads (int program) const noexcept;
+
+    // Message thread: true while loadCallback runs for a program change whose tick
+    // already cleared the effects.
+    bool isLoadingWithEffectsCleared() const noexcept { return loadingWithEffectsCleared; }
+
+    // Message thread: rebuilds the masks, when what loadTest reads has changed.
+    void refreshLoadingSlots() { rebuildMasks(); }
 
     // The slot chosen by the last program change that was handled (message thread).
     juce::ValueTree currentSlot;
     // Given a slot's "path"; the patch manager replaces it.
     std::function<void (const juce::String&)> loadCallback = [] (const juce::String&) {};
+    // Which of the assigned slots' paths (in order) would load a patch when handed to
+    // loadCallback (message thread). All of them come at once, so the answer can walk the
+    // library once. Without a test, every path that is not empty would.
+    std::function<std::vector<bool> (const juce::StringArray& paths)> loadTest;
 
 private:
     void handlePendingWork() override { handleAsyncUpdate(); }
-    void rebuildAssignedMask();
+    void rebuildMasks();
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
@@ -64,9 +94,17 @@ private:
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
     void valueTreeRedirected (juce::ValueTree&) override;
 
+    // The last program change: its number (noProgram before the first), with clearedMark
+    // when the effects were cleared at its tick.
+    static constexpr int noProgram = 0xFF;
+    static constexpr int clearedMark = 0x100;
+
     std::shared_ptr<juce::ValueTree> browserState;
     std::atomic<std::uint64_t> assigned[2] {};
-    std::atomic<int> lastProgram { -1 };
+    std::atomic<std::uint64_t> loading[2] {};
+    std::atomic<int> lastChange { noProgram };
+    int clearTime = -1;                        // audio thread
+    bool loadingWithEffectsCleared = false;    // message thread
 
     JUCE_DECLARE_NON_COPYABLE (ProgramChangeProcessor)
 };

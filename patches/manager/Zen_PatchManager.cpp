@@ -147,7 +147,7 @@ void Zen_PatchManager::applyPatch (juce::ValueTree patch)
     }
 
     if (path.isNotEmpty() && tessel::upb::fileFromPath (path).existsAsFile())
-        currentPatchPath = path;
+        setCurrentPatchPath (path);
 
     setCurrentPatch (patch);
 }
@@ -160,7 +160,7 @@ void Zen_PatchManager::loadPatch (const juce::File& file)
     if (const auto xml = tessel::upb::readPatchXml (file))
         applyPatch (juce::ValueTree::fromXml (*xml));
 
-    currentPatchPath = file.getFullPathName();
+    setCurrentPatchPath (file.getFullPathName());
 
     if (audition.active.load())
         audition.startAudition();

@@ -18,6 +18,11 @@ void ZentrovaSynth::processMidi (juce::MidiBuffer& midi) noexcept
     // The standalone program plays only the chosen channel (0 = all); the plug-ins take all.
     const int onlyChannel = standalone ? static_cast<int> (activeMidiChannel.get()) : 0;
 
+    // The program-change pass ran over this buffer just before: where a program change
+    // that will load a patch lies, if one does.
+    const auto* slots = programChanges.load();
+    int clearAt = slots != nullptr ? slots->effectsClearTime() : -1;
+
     for (const auto metadata : midi)
     {
         if (metadata.numBytes <= 0)
@@ -25,8 +30,11 @@ void ZentrovaSynth::processMidi (juce::MidiBuffer& midi) noexcept
 
         // Program changes load on any channel, as the patch manager's pass takes them.
         const int status = metadata.data[0];
-        if ((status & 0xF0) == 0xC0 && metadata.numBytes > 1)
-            clearEffectsForProgramChange (metadata.data[1] & 0x7F, metadata.samplePosition);
+        if ((status & 0xF0) == 0xC0 && metadata.numBytes > 1 && metadata.samplePosition == clearAt)
+        {
+            clearEffectsForProgramChange (clearAt);
+            clearAt = -1;
+        }
 
         if (onlyChannel > 0 && (status >= 0xF0 || (status & 0x0F) + 1 != onlyChannel))
             continue;
@@ -85,19 +93,14 @@ void ZentrovaSynth::handleMessage (const juce::uint8* data, int numBytes, int ti
     }
 }
 
-void ZentrovaSynth::clearEffectsForProgramChange (int program, int time) noexcept
+void ZentrovaSynth::clearEffectsForProgramChange (int time) noexcept
 {
-    const auto* slots = programChanges.load();
-    if (slots == nullptr || ! slots->isAssigned (program))
-        return;
-
     // From the start of the engine's sub-block that holds the tick: a note on the tick may
     // sound from there. Should the queue be full, the effects clear before their next
     // chunk instead.
     const int tick = std::max (0, time - ((time + subBlockPhase.load()) & 31));
     if (! queues.effectsQueue.push (AudioThreadRow, VoiceEvent (EventCode::EffectsReset, ParameterValue (0), tick)))
         effects.requestReset();
-    clearedAtProgramChange.store (true);
 }
 
 void ZentrovaSynth::handleControllerEvent (int channel, int controller, int value, int time) noexcept

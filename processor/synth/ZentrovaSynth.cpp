@@ -7,7 +7,6 @@
 #include "model/ThreadRole.h"
 #include "model/tree/Zen_ValueTreeState.h"
 #include "patches/manager/PatchManager.h"
-#include "patches/patchfile/PatchIds.h"
 
 #include <algorithm>
 #include <new>
@@ -247,21 +246,6 @@ void ZentrovaSynth::copyToOutput (juce::AudioBuffer<float>& work, juce::AudioBuf
 }
 
 //==============================================================================
-namespace
-{
-// Whether the patch now loading is the one the last program change chose: every load
-// goes through a selection in the library, and its slot's entry is the selected one.
-bool isProgramChangeLoad (tessel::upb::PatchManager& manager)
-{
-    namespace ids = tessel::upb::ids;
-    const auto& slot = manager.programChange.currentSlot;
-    if (! slot.isValid() || manager.library == nullptr)
-        return false;
-    const auto entry = manager.library->findEntryByPath (slot[ids::path].toString());
-    return entry.isValid() && entry[ids::selected] == juce::var (true);
-}
-}
-
 void ZentrovaSynth::patchAboutToChange (tessel::upb::PatchManager&)
 {
     const auto row = rowForCallingThread();
@@ -288,8 +272,9 @@ void ZentrovaSynth::patchChanged (tessel::upb::PatchManager& manager)
     patchInProgress.store (false);
 
     // The load of a program change's slot finds the effects cleared at the change's tick
-    // already; clearing them again would take the tails of the notes played since.
-    if (! (clearedAtProgramChange.exchange (false) && isProgramChangeLoad (manager)))
+    // already; clearing them again would take the tails of the notes played since. Every
+    // other load (the browser's, the editor's arrows, a host's state) clears them.
+    if (! manager.programChange.isLoadingWithEffectsCleared())
         effects.requestReset();
     engine->refreshVoices();
 }

@@ -112,9 +112,11 @@ public:
     void processMidi (juce::MidiBuffer& midi) noexcept;
 
     // The patch manager's program-change slots, set by the owner once both exist (or
-    // null). A program change to a slot that holds a patch clears the echo and the reverb
-    // on its own tick, before the notes that come with it; the load that follows on the
-    // message thread then leaves their tails alone.
+    // null); their pass runs over each buffer just before processMidi. A program change
+    // that will load a patch clears the echo and the reverb on its own tick, before the
+    // notes that come with it; the load that follows on the message thread then leaves
+    // their tails alone. One that loads nothing (the current patch, an empty slot, a
+    // missing file) clears nothing.
     void setProgramChanges (const tessel::upb::ProgramChangeProcessor* slots) noexcept { programChanges.store (slots); }
 
     // Routes one event by the routing table. `row` must be the calling thread's row
@@ -204,7 +206,7 @@ private:
 
     // SynthMidi.cpp
     void handleMessage (const juce::uint8* data, int numBytes, int time) noexcept;
-    void clearEffectsForProgramChange (int program, int time) noexcept;
+    void clearEffectsForProgramChange (int time) noexcept;
     void handleControllerEvent (int channel, int controller, int value, int time) noexcept;
     void setPitchBend (int bend) noexcept;
 
@@ -242,9 +244,6 @@ private:
     tessel::HandOffRing<VoiceEvent, handOffCapacity> handOff;
     std::atomic<bool> patchBeganOnForeignThread { false };
     std::atomic<const tessel::upb::ProgramChangeProcessor*> programChanges { nullptr };
-    // Raised by the audio thread when a program change cleared the effects; taken by the
-    // next patch change.
-    std::atomic<bool> clearedAtProgramChange { false };
 
     // Dropped events: the engine value the queues last accepted per indexed parameter (its
     // 32 bits), the request raised by any drop, and the patch-marker state.

@@ -1,0 +1,241 @@
+// A host's MIDI program changes, through the framework's VST3 host code into the built
+// plug-in. One that loads nothing (it names the patch that plays, or a slot whose patch
+// file was deleted) leaves the echo and the reverb ringing as if it had not come; the next
+// patch that does load still clears them.
+
+#include "patches/patchfile/PatchIds.h"
+#include "platform/Folders.h"
+#include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "tests/support/FactoryData.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// Last: the X11 headers define macros that other headers must not see.
+#include "tests/plugin/Vst3HostSupport.h"
+
+using tessel::test::currentPatchName;
+
+namespace ids = tessel::upb::ids;
+
+namespace
+{
+constexpr double rate = 48000.0;
+const juce::String echoPatch { "Echo Pluck" };
+
+// The timeline every instance plays, in samples: a chord held from chordOn to chordOff,
+// and the echo and reverb tail after it.
+constexpr long chordOn = 4800, chordOff = 14400;
+constexpr long tailFrom = 28800, tailTo = 96000;
+const int chordKeys[] = { 48, 55, 64 };
+
+juce::MidiBuffer message (const juce::MidiMessage& m, int time)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (m, time);
+    return midi;
+}
+
+// One instance of the bundle as a host plays it, prepared for a block size, every block on
+// a thread that is not the message thread.
+struct Played
+{
+    Played (juce::VST3PluginFormat& format, const juce::PluginDescription& description, int blockSize) : n (blockSize)
+    {
+        juce::String error;
+        instance = format.createInstanceFromDescription (description, rate, n, error);
+        if (instance == nullptr)
+        {
+            ADD_FAILURE() << error;
+            return;
+        }
+        instance->enableAllBuses();
+        instance->setPlayConfigDetails (0, 2, rate, n);
+        instance->prepareToPlay (rate, n);
+    }
+
+    ~Played()
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+    }
+
+    void block (juce::MidiBuffer midi = {})
+    {
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+            right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
+        });
+        audio.join();
+    }
+
+    long played() const { return static_cast<long> (left.size()); }
+
+    void playUntil (long time)
+    {
+        while (played() + n <= time)
+            block();
+    }
+
+    // The message at sample `time` (played up to its block first).
+    void send (const juce::MidiMessage& m, long time)
+    {
+        playUntil (time);
+        block (message (m, static_cast<int> (time - played())));
+    }
+
+    // The first program: the slot the musician gave the echo patch. It loads on the message
+    // thread after the block.
+    bool startOnTheEchoPatch()
+    {
+        send (juce::MidiMessage::programChange (1, 0), 0);
+        return tessel::test::pumpUntil ([&] { return currentPatchName (*instance) == echoPatch; });
+    }
+
+    // The chord; `whileHeld` runs after the chord's first block.
+    void playChord (const std::function<void()>& whileHeld = {})
+    {
+        juce::MidiBuffer on;
+        for (int key : chordKeys)
+            on.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        playUntil (chordOn);
+        block (on);
+        if (whileHeld)
+            whileHeld();
+
+        juce::MidiBuffer off;
+        for (int key : chordKeys)
+            off.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) 64), 0);
+        playUntil (chordOff);
+        block (off);
+    }
+
+    // Signal energy of both channels from `from` to `until` (played on as needed).
+    double energy (long from, long until)
+    {
+        playUntil (until + n);
+        double sum = 0.0;
+        for (auto i = static_cast<size_t> (from); i < static_cast<size_t> (until); ++i)
+            sum += static_cast<double> (left[i]) * left[i] + static_cast<double> (right[i]) * right[i];
+        return sum;
+    }
+
+    int n;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::vector<float> left, right;
+};
+
+class Vst3HostProgramChange : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tessel::test::isolateHome();
+        const auto factory = tessel::test::installFactoryPatches();
+
+        // What an earlier session left in the settings: in the browser, program 0 was given
+        // the echo patch and program 1 a patch of the user's, which was deleted since.
+        {
+            auto session = std::make_unique<Zentrova3AudioProcessor>();
+            auto& manager = session->patchManager;
+            const auto folder = tessel::platform::productDocumentsFolder().getChildFile ("User Patches");
+            const juce::ValueTree form (ids::metadata, { { ids::name, "Gone" }, { ids::collection, "User" } });
+            ASSERT_TRUE (manager.savePatch (form, folder.getFullPathName(), false));
+            gone = folder.getChildFile ("Gone.xml");
+
+            const auto slots = manager.browserState->getChildWithName (ids::progChangeSlots);
+            for (const auto& [program, patch] : { std::pair { 0, factory.getChildFile (echoPatch + ".xml") }, std::pair { 1, gone } })
+            {
+                auto slot = slots.getChild (program);
+                slot.setProperty (ids::assignedPatch, patch.getFileNameWithoutExtension(), nullptr);
+                slot.setProperty (ids::path, patch.getFullPathName(), nullptr);
+            }
+            ASSERT_TRUE (manager.library->removePatchEntry (gone.getFullPathName(), true, true));   // "Delete Patch"
+        }   // the settings, slots included, are written as the session closes
+        ASSERT_FALSE (gone.exists());
+
+        const juce::File bundle (ZEN_VST3_BUNDLE);
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+        ASSERT_EQ (found.size(), 1) << bundle.getFullPathName();
+        description = *found[0];
+    }
+
+    juce::File gone;
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+};
+}
+
+// A host that sends the program of the patch that plays (at every loop or clip start, say).
+TEST_F (Vst3HostProgramChange, AProgramChangeNamingThePatchThatPlaysLeavesTheTailWhole)
+{
+    constexpr long changeAt = tailFrom - 2400;
+
+    for (int blockSize : { 64, 256, 1024 })
+    {
+        SCOPED_TRACE (blockSize);
+        Played kept (format, description, blockSize), changed (format, description, blockSize);
+        ASSERT_TRUE (kept.instance != nullptr && changed.instance != nullptr);
+        for (auto* host : { &kept, &changed })
+        {
+            ASSERT_TRUE (host->startOnTheEchoPatch()) << "program 0 did not load the echo patch";
+            host->playChord();
+        }
+
+        changed.send (juce::MidiMessage::programChange (1, 0), changeAt);
+        // The message thread hears of it: there is nothing to load, so nothing to wait for.
+        tessel::test::pumpFor (100);
+        EXPECT_EQ (currentPatchName (*changed.instance), echoPatch);
+
+        const double tail = kept.energy (tailFrom, tailTo);
+        ASSERT_GT (tail, 0.0);
+        EXPECT_NEAR (changed.energy (tailFrom, tailTo) / tail, 1.0, 0.02);
+    }
+}
+
+// The program change comes while the chord is held, to a slot whose file was deleted; then
+// the musician clicks the editor's next-patch arrow, which loads through the library as a
+// click in the browser's list does.
+TEST_F (Vst3HostProgramChange, AProgramChangeToADeletedPatchLeavesTheTailAndTheNextLoadClearsIt)
+{
+    constexpr long ringFrom = chordOff + 4800, loadAt = tailFrom - 4800;
+
+    Played kept (format, description, 256), changed (format, description, 256);
+    ASSERT_TRUE (kept.instance != nullptr && changed.instance != nullptr);
+    for (auto* host : { &kept, &changed })
+        ASSERT_TRUE (host->startOnTheEchoPatch()) << "program 0 did not load the echo patch";
+
+    kept.playChord();
+    changed.playChord ([&]
+    {
+        changed.send (juce::MidiMessage::programChange (1, 1), chordOn + 2400);
+        tessel::test::pumpFor (100);
+    });
+    EXPECT_EQ (currentPatchName (*changed.instance), echoPatch);
+
+    const double ringing = kept.energy (ringFrom, loadAt);
+    ASSERT_GT (ringing, 0.0);
+    EXPECT_NEAR (changed.energy (ringFrom, loadAt) / ringing, 1.0, 0.02);
+
+    changed.playUntil (loadAt);
+    {
+        tessel::test::OpenEditor open (*changed.instance);
+        ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
+        open.clickNextPatch();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*changed.instance) != echoPatch; }))
+            << "the click changed no patch";
+    }
+
+    EXPECT_LT (changed.energy (tailFrom, tailTo), 1e-5 * kept.energy (tailFrom, tailTo));
+}

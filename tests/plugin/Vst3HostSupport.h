@@ -1,0 +1,128 @@
+#pragma once
+
+// What the plug-in tests ask of the built plug-in beyond the framework's host: the program
+// a host shows (through the component's units, as a validator asks), and the editor in a
+// host's window on the virtual display, clicked through the display's pointer.
+//
+// Include it last: the X11 headers define macros that other headers must not see.
+
+#include "tests/support/TestEnvironment.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <cmath>
+#include <memory>
+
+#include "tests/support/XPointer.h"
+
+namespace tessel::test
+{
+// The plug-in's units, as a validator asks the component for them (the framework's own host
+// reads programs only from a program-change parameter, which a one-program plug-in does not
+// have). The caller releases the interface.
+inline Steinberg::Vst::IUnitInfo* unitsOf (juce::AudioPluginInstance& instance)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+    if (visitor.component == nullptr)
+        return nullptr;
+
+    // The interface's identifier, spelt out: the SDK's definition lives inside the framework.
+    const Steinberg::FUID unitInfoId (0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
+    void* queried = nullptr;
+    if (visitor.component->queryInterface (unitInfoId.toTUID(), &queried) != Steinberg::kResultOk)
+        return nullptr;
+    return static_cast<Steinberg::Vst::IUnitInfo*> (queried);
+}
+
+inline juce::String programName (Steinberg::Vst::IUnitInfo& units, Steinberg::Vst::ProgramListID list, Steinberg::int32 program)
+{
+    Steinberg::Vst::String128 name {};
+    if (units.getProgramName (list, program, name) != Steinberg::kResultOk)
+        return {};
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+}
+
+// The name a host shows for the plug-in's current program: the patch it plays.
+inline juce::String currentPatchName (juce::AudioPluginInstance& instance)
+{
+    auto* units = unitsOf (instance);
+    if (units == nullptr)
+        return {};
+    Steinberg::Vst::ProgramListInfo info {};
+    const auto name = units->getProgramListInfo (0, info) == Steinberg::kResultOk ? programName (*units, info.id, 0) : juce::String();
+    units->release();
+    return name;
+}
+
+// The editor a host opens for the plug-in, in a window of the virtual display, and the
+// plug-in's own window inside the host's (the one it draws into and takes clicks in).
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioPluginInstance& instance)
+        : plugin (instance), editor (instance.createEditorIfNeeded()), display (XOpenDisplay (nullptr))
+    {
+        if (editor == nullptr || display == nullptr)
+            return;
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        const auto top = (Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        pumpUntil ([&] { window = pluginWindowBelow (top); return window != 0; }, 30000);
+    }
+
+    ~OpenEditor()
+    {
+        if (editor != nullptr)
+        {
+            plugin.editorBeingDeleted (editor.get());
+            editor.reset();
+            pumpFor (30);
+        }
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // The deepest mapped window of the editor's size.
+    Window pluginWindowBelow (Window top) const
+    {
+        Window found = 0;
+        xpointer::findBelow (display, top, [&] (Window w)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable
+                && std::abs (attributes.width - editor->getWidth()) <= 2 && std::abs (attributes.height - editor->getHeight()) <= 2)
+                found = w;
+            return false;
+        });
+        return found;
+    }
+
+    int windowWidth() const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        return attributes.width;
+    }
+
+    // The header's next-patch arrow: the editor lays its header out on a 2600-unit-wide
+    // design scaled to its width, with the arrow's centre 1681 units from the left and 36
+    // down (the patch name box is centred, 650 wide; the previous arrow, 30 wide, follows it,
+    // then 10 units, then the next arrow).
+    void clickNextPatch() const
+    {
+        const double scale = windowWidth() / 2600.0;
+        xpointer::click (display, window, juce::roundToInt (1681.0 * scale), juce::roundToInt (36.0 * scale));
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Display* display = nullptr;
+    Window window = 0;
+};
+}
