@@ -14,7 +14,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -306,9 +305,56 @@ bool copyToTrash (const juce::File& file, juce::String* failureReason)
 
 namespace
 {
-    // Starts the opener with one argument, without a shell, and reaps it whenever it ends,
-    // on a thread of its own so nothing waits for it. `whenEnded`, when given, then hears
-    // on the message thread whether the opener exited with status 0.
+    // Watches one opener from the message thread until it ends, reaps it and tells
+    // `whenEnded`. No thread of ours waits for it: a plug-in can be unloaded while a viewer
+    // keeps its opener running, and no code of the plug-in may run after that. The watch
+    // owns itself; the framework's timers stop calling it when the plug-in's message
+    // thread ends, and an opener still running then is left to the host.
+    class OpenerWatch : private juce::Timer
+    {
+    public:
+        static constexpr int pollIntervalMs = 100;
+
+        static void start (pid_t child, std::function<void (bool)> whenEnded)
+        {
+            auto* watch = new OpenerWatch (child, std::move (whenEnded));
+            if (! watch->lookAtChild())
+                watch->startTimer (pollIntervalMs);
+        }
+
+    private:
+        OpenerWatch (pid_t pid, std::function<void (bool)> callback) : child (pid), whenEnded (std::move (callback)) {}
+
+        void timerCallback() override { lookAtChild(); }
+
+        // True when the opener has ended, and the watch with it.
+        bool lookAtChild()
+        {
+            int status = 0;
+            pid_t reaped = 0;
+            do
+                reaped = ::waitpid (child, &status, WNOHANG);
+            while (reaped < 0 && errno == EINTR);
+            if (reaped == 0)
+                return false;
+
+            // A status we could not collect is not taken for a failure.
+            const bool opened = reaped != child || (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+            stopTimer();
+            auto callback = std::move (whenEnded);
+            delete this;
+            if (callback != nullptr)
+                callback (opened);
+            return true;
+        }
+
+        const pid_t child;
+        std::function<void (bool)> whenEnded;
+    };
+
+    // Starts the opener with one argument, without a shell, and reaps it whenever it ends.
+    // `whenEnded`, when given, then hears on the message thread whether the opener exited
+    // with status 0. Message thread.
     bool startDetached (const juce::String& opener, const juce::String& argumentText,
                         std::function<void (bool)> whenEnded = {})
     {
@@ -322,21 +368,7 @@ namespace
         if (::posix_spawnp (&child, program.c_str(), nullptr, nullptr, arguments, environ) != 0)
             return false;
 
-        // Reap the opener whenever it finishes, so it never lingers as a zombie.
-        std::thread ([child, whenEnded = std::move (whenEnded)]() mutable
-        {
-            int status = 0;
-            pid_t reaped = 0;
-            do
-                reaped = ::waitpid (child, &status, 0);
-            while (reaped < 0 && errno == EINTR);
-
-            if (whenEnded == nullptr)
-                return;
-            // A status we could not collect is not taken for a failure.
-            const bool opened = reaped != child || (WIFEXITED (status) && WEXITSTATUS (status) == 0);
-            juce::MessageManager::callAsync ([whenEnded = std::move (whenEnded), opened] { whenEnded (opened); });
-        }).detach();
+        OpenerWatch::start (child, std::move (whenEnded));
         return true;
     }
 }

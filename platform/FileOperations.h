@@ -39,8 +39,9 @@ namespace tessel::platform
     bool copyToTrash (const juce::File& file, juce::String* failureReason = nullptr);
 
     // Opens the file manager on a folder (for a file: on the folder that holds it).
-    // The opener is started with an argument vector, never through a shell, and is
-    // detached so it outlives nothing of ours. Returns false when it could not be started.
+    // The opener is started with an argument vector, never through a shell; the message
+    // thread reaps it when it ends, and no thread of ours waits for it. Message thread.
+    // Returns false when it could not be started.
     bool revealInFileManager (const juce::File& item, const juce::String& opener = "xdg-open");
 
     // Opens an existing regular file in the desktop's viewer for its kind, the same way.

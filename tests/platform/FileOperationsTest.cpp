@@ -191,6 +191,38 @@ TEST (Reveal, ADocumentsOpenerReportsHowItEndedOnTheMessageThread)
     EXPECT_FALSE (called);
 }
 
+// A plug-in can be unloaded while a viewer keeps its opener running: no thread of ours may
+// be left waiting for it then, to run the plug-in's code once the opener ends.
+TEST (Reveal, NoThreadWaitsForAnOpener)
+{
+    const auto threads = []
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    };
+    // The framework's timer thread is there before the count (it starts with the first timer).
+    bool warmed = false;
+    juce::Timer::callAfterDelay (1, [&warmed] { warmed = true; });
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return warmed; }));
+
+    const auto folder = scratch ("opener waits");
+    const auto document = folder.getChildFile ("README.md");
+    ASSERT_TRUE (document.replaceWithText ("# Manual\n"));
+    const auto opener = folder.getChildFile ("opener");
+    const auto release = folder.getChildFile ("release");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nwhile [ ! -e '" + release.getFullPathName() + "' ]; do sleep 0.01; done\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const auto before = threads();
+    bool ended = false;
+    ASSERT_TRUE (openDocument (document, opener.getFullPathName(), [&ended] (bool) { ended = true; }));
+    ASSERT_TRUE (revealInFileManager (document, opener.getFullPathName()));
+    EXPECT_EQ (threads(), before);
+
+    ASSERT_TRUE (release.create().wasOk());
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ended; }));
+}
+
 TEST (AtomicWrite, AShortWriteIsAFailureAndKeepsTheOldFile)
 {
     // A 100 kB file on a disk with 4 kB left: the kernel writes 4 kB, then refuses.
