@@ -109,9 +109,11 @@ function(zen_add_resource_library target)
     file(WRITE "${manifest}.new" "${manifest_text}")
     configure_file("${manifest}.new" "${manifest}" COPYONLY)
 
+    zen_tool_home(resource_home ${target})
     add_custom_command(
         OUTPUT "${header}" "${source}"
-        COMMAND zen_resourcegen "${manifest}" "${ARG_NAMESPACE}" "${header}" "${source}"
+        COMMAND ${resource_home}
+        COMMAND ${resource_home_ENV} $<TARGET_FILE:zen_resourcegen> "${manifest}" "${ARG_NAMESPACE}" "${header}" "${source}"
         DEPENDS zen_resourcegen "${manifest}" ${inputs}
         COMMENT "Compiling the resources of ${target}"
         VERBATIM)

@@ -127,9 +127,27 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
 
     exportName = chosen.getFileNameWithoutExtension();
     const auto target = chosen.getParentDirectory().getChildFile (exportName + collectionExtension());
-    target.getParentDirectory().createDirectory();
+
+    // Every way this ends without a file says so, and none touches a file already there:
+    // the collection file replaces it whole, or not at all.
+    const auto tell = [this] (const juce::String& title, const juce::String& message)
+    {
+        if (alerts)
+            alerts->showAlert (title, message, {}, { "Close" });
+        return false;
+    };
+
     library->collectCollectionFiles (selectedCollection);
-    return library->writeCollectionFile (target);
+    if (library->getExportFiles().empty())
+        return tell ("WARNING", "No patch file of the collection " + selectedCollection + " was found.\nNothing was exported.");
+
+    if (const auto folder = tessel::platform::createFolderIfMissing (target.getParentDirectory()); folder.failed())
+        return tell ("ERROR", folder.getErrorMessage().trimCharactersAtEnd (".") + ".\nThe collection was not exported.");
+
+    if (! library->writeCollectionFile (target))
+        return tell ("ERROR", "The collection could not be written to " + target.getFullPathName()
+                                  + ".\nPlease check that the folder can be written to and that the disk has room, then try again.");
+    return true;
 }
 
 void ImportExportMenu::importCollection()
@@ -153,26 +171,42 @@ void ImportExportMenu::importFrom (const juce::File& file)
     imported = invalid = duplicates = 0;
     juce::WeakReference<ImportExportMenu> weakThis (this);
     auto* lib = library;
-    // The counts and status live in the menu; the worker is waited for before the menu
-    // can go (the alert stops and joins it), so they outlive the job.
-    int* counts[] = { &imported, &invalid, &duplicates };
-    auto* status = &importStatus;
+    // The worker fills its own result, which the finishing step reads after it has ended;
+    // the menu may be gone by then (the result outlives both).
+    auto result = std::make_shared<ImportResult>();
     alerts->showAlertWithThread ("IMPORTING...",
-                                 [lib, path = importPath, counts, status] (tessel::gui::AlertWithThread* alert)
+                                 [lib, file, result] (tessel::gui::AlertWithThread* alert)
                                  {
                                      ScanProgress progress (*alert, [alert] (double p) { alert->progress = p; });
-                                     *status = lib->importCollectionFile (&progress, juce::File (path),
-                                                                          *counts[0], *counts[1], *counts[2]);
+                                     result->status = lib->importCollectionFile (&progress, file, result->imported,
+                                                                                  result->invalid, result->duplicates);
+
+                                     // These refusals name what the file says. The library
+                                     // refused it before writing anything; its root is read
+                                     // here, off the message thread.
+                                     if (result->status == MDL_Manager::importOtherInstrument
+                                         || result->status == MDL_Manager::importCollectionExists)
+                                     {
+                                         const auto root = tessel::loadGzippedValueTree (file, tessel::treeLimits::collection);
+                                         result->rootRead = root.isValid();
+                                         result->instrument = root[ids::instrument].toString();
+                                         result->name = root[ids::name].toString();
+                                     }
                                  },
-                                 [weakThis]
+                                 [weakThis, result]
                                  {
                                      if (weakThis != nullptr)
-                                         weakThis->importFinished();
+                                         weakThis->importFinished (*result);
                                  });
 }
 
-void ImportExportMenu::importFinished()
+void ImportExportMenu::importFinished (const ImportResult& result)
 {
+    importStatus = result.status;
+    imported = result.imported;
+    invalid = result.invalid;
+    duplicates = result.duplicates;
+
     if (importStatus == MDL_Manager::importUnreadable || importStatus == MDL_Manager::importNoUserFolder
         || importStatus == MDL_Manager::importWriteFailed)
     {
@@ -186,18 +220,17 @@ void ImportExportMenu::importFinished()
         return;
     }
 
+    if (result.rootRead && importStatus == MDL_Manager::importOtherInstrument)
+    {
+        showImportStatus (importStatus, result.instrument, {});
+        return;
+    }
+    if (result.rootRead && importStatus == MDL_Manager::importCollectionExists)
+    {
+        showImportStatus (importStatus, {}, result.name);
+        return;
+    }
     const auto file = juce::File (importPath);
-    const auto collection = tessel::loadGzippedValueTree (file);
-    if (collection.isValid() && importStatus == MDL_Manager::importOtherInstrument)
-    {
-        showImportStatus (importStatus, collection[ids::instrument].toString(), {});
-        return;
-    }
-    if (collection.isValid() && importStatus == MDL_Manager::importCollectionExists)
-    {
-        showImportStatus (importStatus, {}, collection[ids::name].toString());
-        return;
-    }
     if (file.hasFileExtension (".cpt2") && importStatus == MDL_Manager::importCollectionExists)
     {
         showImportStatus (importStatus, {}, file.getFileNameWithoutExtension());

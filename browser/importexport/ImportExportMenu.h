@@ -4,15 +4,20 @@
 // row each in order of first appearance, and "Export", "Import" and "Delete" under it.
 //
 // Export writes every saved patch of the chosen collection into one compressed collection
-// file named after the file the user picked, always with the ".zen3Col" extension. Import
-// reads such a file on the progress alert's worker ("IMPORTING..."), writing its new,
-// valid patches into the user patch folder; the counts go to onImportFinished on the
-// message thread, errors to an "ERROR" alert. Delete moves a collection's files to the
-// trash after asking.
+// file named after the file the user picked, always with the ".zen3Col" extension. The
+// file is replaced whole or not at all: a write that fails (a folder that cannot be
+// written, a full disk) says so in an "ERROR" alert, and a collection with no patch file
+// left to export writes nothing and says so in a "WARNING"; either way a file already
+// there stays as it was. Import reads such a file on the progress alert's worker
+// ("IMPORTING..."), writing its new, valid patches into the user patch folder; the counts
+// go to onImportFinished on the message thread, errors to an "ERROR" alert. Delete moves
+// a collection's files to the trash after asking.
 //
 // The worker touches only the library's import (which never runs listeners off the
-// message thread), the three counts and the status; both are read after it has ended.
-// File choosers come from makeFileChooser. Message thread otherwise.
+// message thread) and its own ImportResult, which it shares with the finishing step:
+// everything that step reports, the texts of the file's refusals included, was read on
+// the worker, so the message thread never reads the file. File choosers come from
+// makeFileChooser. Message thread otherwise.
 
 #include "browser/BrowserStateIds.h"
 #include "browser/panels/ListHeader.h"
@@ -73,7 +78,8 @@ public:
     // the collection list's own "Export" run without a selected row here.
     void exportCollection (bool skipSelectionCheck);
     // Writes the selected collection into the file as a collection file named after it;
-    // any extension typed is replaced. What the export chooser's result runs.
+    // any extension typed is replaced. What the export chooser's result runs. False, after
+    // an alert, when nothing was written.
     bool exportTo (const juce::File& chosen);
     void importCollection();
     // Imports the file on the alert's worker; what the import chooser's result runs.
@@ -94,7 +100,18 @@ public:
     juce::TextButton exportButton { "Export" }, importButton { "Import" }, deleteButton { "Delete" };
 
 private:
-    void importFinished();
+    // What an import found, filled on the worker and read by the finishing step once the
+    // worker has ended: the library's status and counts, and for a refusal that names
+    // them, the file's "instrument" and "name" (rootRead says whether the file read).
+    struct ImportResult
+    {
+        int status = MDL_Manager::importDone;
+        int imported = 0, invalid = 0, duplicates = 0;
+        bool rootRead = false;
+        juce::String instrument, name;
+    };
+
+    void importFinished (const ImportResult&);
 
     MDL_Manager* library;
     tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts;

@@ -6,12 +6,15 @@ void drawBar (juce::Graphics& g, juce::Rectangle<float> area, float proportion, 
 {
     g.setColour (panel);
     g.fillRoundedRectangle (area, 3.0f);
+    // The lit part always ends in an edge, as a wheel's ridge shows where it stands: at
+    // the lowest value the edge alone.
     const float p = juce::jlimit (0.0f, 1.0f, proportion);
+    auto inside = area.reduced (2.0f);
+    const float length = juce::jmax (0.0f, vertical ? inside.getHeight() : inside.getWidth());
+    const float edge = juce::jmin (length, juce::jmax (2.0f, length * 0.03f));
+    const float lit = edge + (length - edge) * p;
     g.setColour (orange);
-    if (vertical)
-        g.fillRect (area.reduced (2.0f).removeFromBottom ((area.getHeight() - 4.0f) * p));
-    else
-        g.fillRect (area.reduced (2.0f).removeFromLeft ((area.getWidth() - 4.0f) * p));
+    g.fillRect (vertical ? inside.removeFromBottom (lit) : inside.removeFromLeft (lit));
 }
 
 void drawButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& name, bool on)

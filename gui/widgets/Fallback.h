@@ -12,7 +12,8 @@ const juce::Colour panel (0xff2b2929);
 const juce::Colour orange (0xfffe5000);
 const juce::Colour text (0xfff8ee9b);
 
-// A value bar: filled from the bottom (vertical) or the left.
+// A value bar: filled from the bottom (vertical) or the left, always at least its edge,
+// so the lowest value shows too.
 void drawBar (juce::Graphics& g, juce::Rectangle<float> area, float proportion, bool vertical);
 
 // A two-state button: a rounded box with its name, lit when on.

@@ -29,14 +29,22 @@ make_build() {   # make_build FOLDER TYPE [without-bundle|without-skin|without-c
     fi
 }
 
+# The clone whose scripts and factory data the install and uninstall use.
+clone=$source_dir
+
 # Runs the install in a fresh home; leaves its output in $output and its status in $status.
 run_install() {
     local home="$root/home.$RANDOM$RANDOM"
     mkdir -p "$home"
     installed_home=$home
-    output=$(cd "$root" && env -u SUDO_USER HOME="$home" XDG_DATA_HOME="$home/.local/share" \
-        XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" \
-        bash "$source_dir/scripts/install" "$@" 2>&1)
+    install_again "$@"
+}
+
+# Runs the install again into the same home.
+install_again() {
+    output=$(cd "$root" && env -u SUDO_USER HOME="$installed_home" XDG_DATA_HOME="$installed_home/.local/share" \
+        XDG_CONFIG_HOME="$installed_home/.config" XDG_CACHE_HOME="$installed_home/.cache" \
+        XDG_RUNTIME_DIR="$installed_home/run" bash "$clone/scripts/install" "$@" 2>&1)
     status=$?
 }
 
@@ -88,7 +96,7 @@ done
 # factory patch the user changed stay; a home with nothing of the user's is left clean.
 run_uninstall() {
     output=$(cd "$root" && env -u SUDO_USER HOME="$installed_home" XDG_DATA_HOME="$installed_home/.local/share" \
-        bash "$source_dir/scripts/uninstall" 2>&1)
+        bash "$clone/scripts/uninstall" 2>&1)
     status=$?
 }
 
@@ -117,5 +125,33 @@ check "uninstall: no other factory patch is left" \
 run_install "$root/to-remove"
 run_uninstall
 check "uninstall: a plain install leaves nothing ($output)" test ! -e "$installed_home/.local/share/Tessel"
+
+# A pull after the install regenerates one factory patch and drops another from the clone,
+# with or without installing again: uninstall still takes back every factory file as the
+# install put it there, and keeps the one the user changed (which the pull regenerated too).
+clone="$root/clone"
+mkdir -p "$clone"
+cp -R "$source_dir/scripts" "$source_dir/resources" "$source_dir/docs" "$source_dir/README.md" "$clone/"
+mapfile -t factory < <(cd "$clone/resources/patches" && ls ./*.xml | cut -c3- | head -n 3)
+regenerated=${factory[0]} dropped=${factory[1]} changed=${factory[2]}
+for again in no yes; do
+    rm -rf "$clone/resources/patches" && cp -R "$source_dir/resources/patches" "$clone/resources/"
+    run_install "$root/to-remove"
+    echo "<!-- regenerated -->" >>"$clone/resources/patches/$regenerated"
+    echo "<!-- regenerated -->" >>"$clone/resources/patches/$changed"
+    rm "$clone/resources/patches/$dropped"
+    [ "$again" = no ] || install_again "$root/to-remove"
+    echo "<!-- mine -->" >>"$(product)/Patches/$changed"
+    run_uninstall
+    check "pull, installed again: $again: uninstall succeeds ($output)" test "$status" -eq 0
+    check "pull, installed again: $again: the regenerated patch is gone" test ! -e "$(product)/Patches/$regenerated"
+    check "pull, installed again: $again: the dropped patch is gone" test ! -e "$(product)/Patches/$dropped"
+    check "pull, installed again: $again: the user's change stays" grep -q "<!-- mine -->" "$(product)/Patches/$changed"
+    check "pull, installed again: $again: says so ($output)" grep -qF "kept $(product)/Patches/$changed: it changed" <<<"$output"
+    check "pull, installed again: $again: nothing else is said to have changed ($output)" \
+        test "$(grep -c "it changed since" <<<"$output")" -eq 1
+    check "pull, installed again: $again: only the changed patch is left" \
+        test "$(find "$(product)" -type f | wc -l)" -eq 1
+done
 
 report

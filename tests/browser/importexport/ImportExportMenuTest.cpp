@@ -1,11 +1,17 @@
 // The collection panel: the list of collections, an export-then-import round trip into
-// another home, the error statuses of an import with their texts, and delete.
+// another home, an export that cannot write, the error statuses of an import with their
+// texts, and delete.
 
 #include "browser/importexport/ImportExportMenu.h"
 #include "model/CompressedTreeFile.h"
+#include "tests/browser/support/AlertAnswers.h"
 #include "tests/browser/support/LibraryHome.h"
+#include "tests/browser/support/ListClicks.h"
+#include "tests/browser/support/SaveFileDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -95,6 +101,58 @@ TEST_F (CollectionPanel, ExportThenImportRoundTrip)
     }
 }
 
+// Export as a user runs it: a click on the collection's row, "Export", a name typed into
+// the framework's own file dialog and its Save button. Whatever keeps the file from being
+// written ends in an alert, and the file already under that name stays as it was.
+TEST_F (CollectionPanel, AnExportThatWritesNothingSaysSoAndKeepsTheOldFile)
+{
+    tessel::test::browser::SaveFileDialog dialog;
+    const auto folder = tessel::test::library::scratch ("exports");
+    const auto old = folder.getChildFile ("Set.zen3Col");
+    const auto blocked = folder.getChildFile ("blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("in the way"));
+    // "Low End" stays listed until the next refresh, with its only patch file gone.
+    ASSERT_TRUE (home.folder.getChildFile ("Sub Bass.xml").deleteFile());
+
+    struct Case
+    {
+        const char* what;
+        int row;                 // 0 "Pads", 1 "Low End"
+        juce::File typed;
+        bool fullDisk;
+        juce::String alertStart, alertEnd;
+    };
+    const Case cases[] = {
+        { "a full disk", 0, folder.getChildFile ("Set"), true,
+          "ERROR|The collection could not be written to " + old.getFullPathName() + ".\n", "then try again." },
+        { "a folder that cannot be made", 0, blocked.getChildFile ("Set"), false,
+          "ERROR|Could not create the folder " + blocked.getFullPathName(), ".\nThe collection was not exported." },
+        { "no patch file left to export", 1, folder.getChildFile ("Set"), false,
+          "WARNING|No patch file of the collection Low End was found.\nNothing was exported.", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (old.replaceWithText ("last week's export"));
+        tessel::test::browser::clickRow (menu->getList(), c.row);
+        menu->exportButton.triggerClick();
+        ASSERT_TRUE (dialog.waitUntilOpen());
+        dialog.type (c.typed.getFullPathName());
+        {
+            std::optional<tessel::test::FileSizeLimit> fullDisk;
+            if (c.fullDisk)
+                fullDisk.emplace (64);
+            dialog.pressSave();
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "no word of it";
+        }
+        const auto text = alertText (*alertManager);
+        EXPECT_TRUE (text.startsWith (c.alertStart) && text.endsWith (c.alertEnd)) << text;
+        EXPECT_EQ (old.loadFileAsString(), "last week's export");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true).size(), 2) << "something beside the old file";
+        tessel::test::browser::dismissAll (*alertManager);
+    }
+}
+
 TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)
 {
     struct Case
@@ -130,6 +188,28 @@ TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)
     import (collectionFile ("Fresh", "Zentrova3", { tessel::test::library::makePatch ("New", "Fresh") }));
     EXPECT_EQ (alertText (*alertManager), "ERROR|Could not place the imported patches in User Directory.\nPlease add a valid User "
                                           "Directory location and re-attempt the import.");
+}
+
+// The finishing step on the message thread reports what the worker read: the file may be
+// gone by then, and a refusal still names the instrument the file named.
+TEST_F (CollectionPanel, TheMessageThreadNeverReadsTheImportedFile)
+{
+    const auto file = collectionFile ("Set", "Zentrova2", {});
+    menu->importFrom (file);
+    auto* worker = dynamic_cast<tessel::gui::AlertWithThread*> (tessel::test::browser::newestAlert (*alertManager));
+    ASSERT_NE (worker, nullptr);
+
+    // The refusal needs nothing of the message thread: wait for the worker without
+    // running the loop, so the finishing step cannot run before the file goes.
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (tessel::test::patienceMs);
+    while (worker->isThreadRunning() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (worker->isThreadRunning());
+    ASSERT_TRUE (file.deleteFile());
+
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alertManager->getAlerts().indexOf (worker) < 0; }));
+    EXPECT_EQ (alertText (*alertManager), "ERROR|The imported file belongs to a different instrument: Zentrova2");
+    EXPECT_TRUE (summary.isEmpty());
 }
 
 TEST_F (CollectionPanel, CraftedNamesStayInsideTheUserFolder)

@@ -1,13 +1,16 @@
 // The front panel at its design size without the skin: the stand-in drawings of its
 // switches, choice displays and buttons show their captions whole, inside their boxes and
-// apart from each other (and from a display's arrows), in every position.
+// apart from each other (and from a display's arrows), in every position; the wheels show
+// their level at any value.
 
 #include "gui/product/Zen_Display.h"
 #include "gui/product/Zen_Switch.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/widgets/Fallback.h"
 #include "gui/widgets/ImageButton.h"
 #include "tests/editor/frontpanel/FrontPanelTestSupport.h"
 #include "tests/support/DrawnGlyphs.h"
+#include "tests/support/Pixels.h"
 
 namespace
 {
@@ -148,6 +151,39 @@ TEST_F (FrontPanelWithoutSkin, ButtonsShowReadableCaptionsInsideTheirBoxes)
                 EXPECT_GE (glyph.fontHeight, 7.0f);
                 EXPECT_GE (glyph.horizontalScale, 0.7f);
             }
+        }
+    }
+}
+
+// Each wheel's bar shows where the wheel stands, at its lowest value too: the bend wheel
+// at rest fills to the middle, the mod wheel at 0 lights its bottom edge.
+TEST_F (FrontPanelWithoutSkin, WheelsShowTheirLevelAtEveryValue)
+{
+    auto& perf = panel->performancePanel;
+    const auto lit = tessel::gui::fallback::orange.getARGB();
+    struct Case
+    {
+        juce::Slider* wheel;
+        double value;
+        float litUpTo;   // the part of the height, from the bottom, that must be lit
+    };
+    const Case cases[] = {
+        { &perf.pitchBend, 0.0, 0.45f },
+        { &perf.modWheel, 0.0, 0.0f },
+        { &perf.modWheel, 63.5, 0.45f },
+        { &perf.modWheel, 127.0, 0.97f },
+    };
+    for (const auto& c : cases)
+    {
+        c.wheel->setValue (c.value, juce::dontSendNotification);
+        SCOPED_TRACE (describeControl (*c.wheel, c.value).toStdString());
+        const auto image = tessel::test::paintComponent (*c.wheel);
+        const int x = image.getWidth() / 2, bottom = image.getHeight() - 3;
+        EXPECT_EQ (tessel::test::argbAt (image, x, bottom), lit) << "the bottom edge";
+        EXPECT_EQ (tessel::test::argbAt (image, x, bottom - juce::roundToInt (c.litUpTo * (float) (bottom - 2))), lit);
+        if (c.value < c.wheel->getMaximum())
+        {
+            EXPECT_NE (tessel::test::argbAt (image, x, 3), lit) << "the top";
         }
     }
 }
