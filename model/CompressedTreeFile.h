@@ -43,10 +43,11 @@ namespace tessel
         // properties in 3.5 MB.
         inline constexpr TreeLimits table { 16 << 20, 131072, 524288, 64, 8, 64 << 10 };
 
-        // The metadata library: "MD_LIB" with one flat entry per patch (about 25
-        // properties: the metadata, the path, the tags, the macro labels). Room for
-        // 131,071 entries of 32 properties on average, ten times a very large library.
-        inline constexpr TreeLimits library { 128 << 20, 131072, 4194304, 256, 4, 64 << 10 };
+        // The metadata library: "MD_LIB" with one flat entry per patch (about 20
+        // properties in 550 bytes: the metadata, the path, the tags, the macro labels).
+        // Room for 262,143 entries of 32 properties and 1 KB on average, above the
+        // largest patch collections in use (200,000 files); the scan keeps no more.
+        inline constexpr TreeLimits library { 256 << 20, 262144, 8388608, 256, 4, 64 << 10 };
 
         // A collection: "TESSEL_COLLECTION" with one whole patch per child. A factory
         // patch is about 280 trees and 630 properties; the largest patch a user can make

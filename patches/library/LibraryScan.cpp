@@ -3,56 +3,76 @@
 // test and the entry built from a patch).
 //
 // The rebuild may run on the progress alert's worker. It never touches the live tree
-// there: it fills a fresh tree of its own (duplicates are found in that fresh tree, as the
-// files come in), writes it to the library file, and hands it to the message thread,
-// which moves its entries into the live tree and tells the listeners once.
+// there: it fills a fresh tree of its own, writes it to the library file, and hands it to
+// the message thread, which moves its entries into the live tree and tells the listeners
+// once. The scan costs the same for every file however many came before it: duplicates
+// are found through an index of the names and collections taken so far, and the library
+// file's totals are kept as the entries come in, so the scan keeps exactly what the file
+// can hold and says what it leaves out.
 //
-// The rebuild at start runs the same scan on a thread of its own and never waits for the
-// message thread: it posts its result, which is applied there only when no other rebuild
-// has superseded it and the library did not change meanwhile.
+// The rebuild at start (LibraryRebuildAtStart.cpp) runs the same scan on a thread of its own.
 
-#include "patches/library/MDL_Manager.h"
+#include "patches/library/LibraryFile.h"
+#include "patches/library/ScanResult.h"
 #include "patches/patchfile/PatchFile.h"
-#include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 #include "platform/Folders.h"
-#include "model/CompressedTreeFile.h"
-
-#include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include <sys/stat.h>
 
 namespace tessel::upb
 {
-struct MDL_Manager::ScanResult
-{
-    juce::ValueTree tree { ids::library };
-    std::vector<juce::String> invalid, legacy, duplicates, unreadable;
-};
-
 namespace
 {
-    juce::ValueTree findEntryIn (const juce::ValueTree& library, const juce::ValueTree& metadata)
+    // The names and collections of the entries found so far: a patch whose pair is in it
+    // is a duplicate. Texts compare exactly, as the library's own lookup compares them.
+    class EntryIndex
     {
-        const auto& name = metadata[ids::name];
-        const auto& collection = metadata[ids::collection];
-        for (const auto& entry : library)
-            if (entry[ids::name] == name && entry[ids::collection] == collection)
-                return entry;
-        return {};
-    }
+    public:
+        bool contains (const juce::ValueTree& metadata) const
+        {
+            return pairs.count (keyOf (metadata)) > 0;
+        }
+
+        void add (const juce::ValueTree& metadata)
+        {
+            pairs.insert (keyOf (metadata));
+        }
+
+        void add (const juce::var& name, const juce::var& collection)
+        {
+            pairs.emplace (name.toString(), collection.toString());
+        }
+
+    private:
+        static std::pair<juce::String, juce::String> keyOf (const juce::ValueTree& metadata)
+        {
+            return { metadata[ids::name].toString(), metadata[ids::collection].toString() };
+        }
+
+        struct Hash
+        {
+            size_t operator() (const std::pair<juce::String, juce::String>& p) const noexcept
+            {
+                return static_cast<size_t> (p.first.hashCode64() * 31 + p.second.hashCode64());
+            }
+        };
+        std::unordered_set<std::pair<juce::String, juce::String>, Hash> pairs;
+    };
 
     // Every file below the folder whose name matches a pattern, hidden files and folders
     // left out. Linked folders are followed, but each real folder is listed once: a link
     // back into a folder already being listed (a folder linked into itself or below its
-    // parent) would otherwise list the same files without end.
+    // parent) would otherwise list the same files without end. A folder named like a
+    // patch ("Pads.xml") is listed in `namedLikePatches` and searched like any other.
     void collectPatchFiles (const juce::File& folder, const juce::StringArray& patterns, ScanProgress* progress,
-                            std::set<std::pair<dev_t, ino_t>>& visited, juce::Array<juce::File>& files)
+                            std::set<std::pair<dev_t, ino_t>>& visited, juce::Array<juce::File>& files,
+                            juce::Array<juce::File>& namedLikePatches)
     {
         struct stat info {};
         if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
@@ -65,22 +85,22 @@ namespace
             if (progress != nullptr && progress->shouldStop())
                 return;
 
-            const auto file = item.getFile();
-            if (item.isDirectory())
-            {
-                collectPatchFiles (file, patterns, progress, visited, files);
-                continue;
-            }
-
             // Extensions match whatever their letter case, as they do where most patches
             // are made: "Lead.XML" and "BANK.FXP" copied from another machine are found.
+            const auto file = item.getFile();
             const auto name = file.getFileName();
-            for (const auto& pattern : patterns)
-                if (name.matchesWildcard (pattern, true))
-                {
-                    files.add (file);
-                    break;
-                }
+            const bool matches = std::any_of (patterns.begin(), patterns.end(),
+                                              [&name] (const juce::String& pattern) { return name.matchesWildcard (pattern, true); });
+            if (item.isDirectory())
+            {
+                if (matches)
+                    namedLikePatches.add (file);
+                collectPatchFiles (file, patterns, progress, visited, files, namedLikePatches);
+            }
+            else if (matches)
+            {
+                files.add (file);
+            }
         }
     }
 
@@ -104,25 +124,27 @@ juce::ValueTree MDL_Manager::readEntryFromFile (const juce::File& file) const
     const auto metadata = patch.getChildWithName (ids::metadata);
     if (! metadata.isValid() || isPatchInvalid (patch, file) || ! isOwnInstrument (metadata))
         return {};
-    return readMetadataFromPatch (patch, file.getFullPathName());
+    auto entry = readMetadataFromPatch (patch, file.getFullPathName());
+    return entryFitsLibrary (entry) ? entry : juce::ValueTree();
 }
 
-juce::Array<juce::File> MDL_Manager::listPatchFiles (const juce::File& folder, const juce::String& pattern,
-                                                     ScanProgress* progress)
+MDL_Manager::PatchListing MDL_Manager::listPatchFiles (const juce::File& folder, const juce::String& pattern,
+                                                       ScanProgress* progress)
 {
     juce::StringArray patterns;
     patterns.addTokens (pattern, ";", "");
     patterns.trim();
     patterns.removeEmptyStrings();
 
-    juce::Array<juce::File> files;
+    PatchListing listing;
     std::set<std::pair<dev_t, ino_t>> visited;
-    collectPatchFiles (folder, patterns, progress, visited, files);
+    collectPatchFiles (folder, patterns, progress, visited, listing.files, listing.namedLikePatches);
 
     // Directory order differs between file systems; sorting makes "which of two duplicates
     // wins" the same on every machine.
-    files.sort();
-    return files;
+    listing.files.sort();
+    listing.namedLikePatches.sort();
+    return listing;
 }
 
 juce::Array<juce::File> MDL_Manager::existingScanFolders() const
@@ -144,14 +166,29 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
     // A refresh lists every folder even once stopped (its caller's list shows them); the
     // scan at start, stopped because its instrument goes away, ends at once.
     auto* listingStop = stopWithinListings ? progress : nullptr;
+    std::vector<PatchListing> listings;
     double total = 0.0;
     for (const auto& folder : folders)
-        total += listPatchFiles (folder, pattern, listingStop).size();
+    {
+        listings.push_back (listPatchFiles (folder, pattern, listingStop));
+        total += listings.back().files.size();
+    }
+
+    EntryIndex index;
+    FileBudget budget (result.tree, fileLimits);
+    LeftOutReport leftOut ("patch library");
+    juce::String problem;
 
     double done = 0.0;
-    for (const auto& folder : folders)
+    for (auto& listing : listings)
     {
-        files = listPatchFiles (folder, pattern, listingStop);
+        files = std::move (listing.files);
+
+        // Nothing can be read from a folder, however it is named: the user hears of it
+        // with the files that could not be read, in the listing's order.
+        const auto firstUnreadable = result.unreadable.size();
+        for (const auto& folder : listing.namedLikePatches)
+            result.unreadable.push_back (folder.getFullPathName());
 
         for (const auto& file : files)
         {
@@ -192,7 +229,7 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
                 continue;
             }
 
-            if (findEntryIn (result.tree, metadata).isValid())
+            if (index.contains (metadata))
             {
                 result.duplicates.push_back (path);
                 continue;
@@ -201,50 +238,55 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
             if (! isOwnInstrument (metadata))
                 continue;
 
-            result.tree.appendChild (readMetadataFromPatch (patch, path), nullptr);
+            // An entry is flat: only its own size and the file's totals can keep it out.
+            auto entry = readMetadataFromPatch (patch, path);
+            if (const auto verdict = budget.admit (entry, problem); verdict != FileBudget::Verdict::fits)
+            {
+                leftOut.note (verdict, path, problem);
+                continue;
+            }
+            index.add (metadata);
+            result.tree.appendChild (entry, nullptr);
         }
+
+        std::sort (result.unreadable.begin() + static_cast<std::ptrdiff_t> (firstUnreadable), result.unreadable.end(),
+                   [] (const juce::String& a, const juce::String& b) { return juce::File (a) < juce::File (b); });
     }
 
+    leftOut.finish();
     return result;
 }
 
-namespace
+juce::String scanning::summaryOfFiles (const juce::File& folder)
 {
-    const juce::Identifier watchedFolderProperty { "watchedFolder" };
+    if (folder == juce::File() || ! folder.isDirectory())
+        return {};
 
-    // The number, total size and latest change of the files below a folder ("" when there
-    // is no such folder).
-    juce::String summaryOfFiles (const juce::File& folder)
+    juce::int64 count = 0, bytes = 0, latest = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
     {
-        if (folder == juce::File() || ! folder.isDirectory())
-            return {};
-
-        juce::int64 count = 0, bytes = 0, latest = 0;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-        {
-            ++count;
-            bytes += entry.getFileSize();
-            latest = std::max (latest, entry.getModificationTime().toMilliseconds());
-        }
-        return juce::String (count) + " " + juce::String (bytes) + " " + juce::String (latest);
+        ++count;
+        bytes += entry.getFileSize();
+        latest = std::max (latest, entry.getModificationTime().toMilliseconds());
     }
+    return juce::String (count) + " " + juce::String (bytes) + " " + juce::String (latest);
 }
 
 bool MDL_Manager::watchedFolderChanged() const
 {
-    return libraryTree[watchedFolderProperty].toString() != summaryOfFiles (watchedFolder);
+    return libraryTree[scanning::watchedFolderProperty].toString() != scanning::summaryOfFiles (watchedFolder);
 }
 
 void MDL_Manager::markIncomplete (juce::ValueTree& tree)
 {
     // No folder summary reads so, so the next start finds the library out of date.
-    tree.setProperty (watchedFolderProperty, "incomplete", nullptr);
+    tree.setProperty (scanning::watchedFolderProperty, "incomplete", nullptr);
 }
 
 void MDL_Manager::install (ScanResult& result)
 {
     libraryTree.removeAllChildren (nullptr);
-    libraryTree.setProperty (watchedFolderProperty, result.tree[watchedFolderProperty], nullptr);
+    libraryTree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
 
     std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
     result.tree.removeAllChildren (nullptr);
@@ -264,13 +306,14 @@ bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File
     // This scan supersedes one still running from the start.
     stopRebuildInBackground();
 
-    const auto watched = summaryOfFiles (watchedFolder);
+    const auto watched = scanning::summaryOfFiles (watchedFolder);
     auto result = std::make_shared<ScanResult> (scan (progress, existingScanFolders(), filePattern, files, isLegacy));
-    result->tree.setProperty (watchedFolderProperty, watched, nullptr);
+    result->tree.setProperty (scanning::watchedFolderProperty, watched, nullptr);
 
-    // Written from the fresh tree, which has no "selected" and is not shared yet, so the
-    // file work stays on the worker. Also after a stop request: what was found is kept.
-    const bool saved = saveGzippedValueTree (result->tree, libraryFile);
+    // Written from the fresh tree, which has no "selected", holds only what the file can
+    // hold, and is not shared yet, so the file work stays on the worker. Also after a stop
+    // request: what was found is kept.
+    const bool saved = writeLibraryContent (encodeLibraryFile (result->tree), libraryVersion.load());
 
     runOnMessageThread ([result] (MDL_Manager& library) { library.install (*result); }, progress);
     return saved;
@@ -288,6 +331,8 @@ bool MDL_Manager::addPatchFile (const juce::String& path)
 
     // One entry for one file: an entry already at the path described what was there before.
     removeEntriesByPath (path);
+    if (! entryFitsLibrary (entry))
+        return false;
     libraryTree.appendChild (entry, nullptr);
     listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
     setSelected (entry[ids::path].toString(), true);
@@ -296,10 +341,25 @@ bool MDL_Manager::addPatchFile (const juce::String& path)
 
 juce::ValueTree MDL_Manager::readMetadataFromPatch (const juce::ValueTree& patch, const juce::String& path)
 {
+    // The properties a patch file's metadata is made of, in the file's order. Anything else
+    // an outside file carries there (any number of attributes, child elements) is no use
+    // to the browser, and would let one file make the library unreadable.
+    static const juce::Identifier* const patchFileKeys[] = {
+        &ids::name, &ids::author, &ids::collection, &ids::notes, &ids::category, &ids::types, &ids::timbres,
+        &ids::favourite, &ids::instrument, &ids::instrumentVersion, &ids::alpha
+    };
+    const auto isPatchFileKey = [] (const juce::Identifier& key)
+    {
+        return std::any_of (std::begin (patchFileKeys), std::end (patchFileKeys),
+                            [&key] (const juce::Identifier* known) { return *known == key; });
+    };
+
     const auto metadata = patch.getChildWithName (ids::metadata);
 
     juce::ValueTree entry (ids::libraryEntry);
-    entry.copyPropertiesAndChildrenFrom (metadata, nullptr);
+    for (int i = 0; i < metadata.getNumProperties(); ++i)
+        if (const auto key = metadata.getPropertyName (i); isPatchFileKey (key))
+            entry.setProperty (key, metadata[key], nullptr);
     entry.setProperty (ids::path, path, nullptr);
     splitTagList (entry, metadata[ids::timbres].toString(), ids::timbres);
     splitTagList (entry, metadata[ids::types].toString(), ids::types);
@@ -319,6 +379,8 @@ void MDL_Manager::splitTagList (juce::ValueTree& entry, const juce::String& text
     {
         if (piece.isEmpty())
             continue;
+        if (position >= maxTagsPerList)
+            break;
 
         // A piece of spaces only keeps its position but sets nothing ("Bass, ,Lead" gives
         // name0 and name2): stored libraries rely on these numbers.
@@ -399,13 +461,12 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     if (destination.getFullPathName().isEmpty() || ! destination.isDirectory())
         return refuse (importNoUserFolder);
 
-    const auto isKnown = [&known] (const juce::ValueTree& metadata)
-    {
-        for (const auto& [name, entryCollection] : *known)
-            if (name == metadata[ids::name] && entryCollection == metadata[ids::collection])
-                return true;
-        return false;
-    };
+    // Looked up for every child: an index, so a large collection into a large library
+    // costs no more per patch than a small one.
+    EntryIndex knownPairs;
+    for (const auto& [name, entryCollection] : *known)
+        knownPairs.add (name, entryCollection);
+    const auto isKnown = [&knownPairs] (const juce::ValueTree& metadata) { return knownPairs.contains (metadata); };
 
     bool allWritten = true;
     const int numChildren = collection.getNumChildren();
@@ -457,174 +518,4 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     return allWritten ? importDone : importWriteFailed;
 }
 
-//==============================================================================
-// The rebuild at start, on a thread of its own.
-
-namespace
-{
-class RebuildThread : public juce::Thread
-{
-public:
-    explicit RebuildThread (std::function<void (ScanProgress&)> jobToRun)
-        : juce::Thread ("Zentrova3 library scan"), job (std::move (jobToRun)) {}
-
-    void run() override
-    {
-        ScanProgress progress (*this);
-        job (progress);
-    }
-
-private:
-    std::function<void (ScanProgress&)> job;
-};
-}
-
-void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder)
-{
-    // The first patch is the entry with "alpha" 1, which lies in the factory bank: when the
-    // library at hand has none, that folder's entries come in now, so the instrument
-    // starts on it as before. Its files only: the other folders wait for the scan.
-    const auto hasFirstPatch = [this]
-    {
-        for (const auto& entry : libraryTree)
-            if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
-                return true;
-        return false;
-    };
-    if (! hasFirstPatch() && existingScanFolders().contains (firstPatchFolder))
-    {
-        juce::Array<juce::File> files;
-        auto found = scan (nullptr, { firstPatchFolder }, filePattern, files, isLegacy);
-        for (int i = 0; i < found.tree.getNumChildren();)
-        {
-            auto entry = found.tree.getChild (i);
-            if (findEntryByPath (entry[ids::path].toString()).isValid())
-            {
-                ++i;
-                continue;
-            }
-            found.tree.removeChild (i, nullptr);
-            libraryTree.appendChild (entry, nullptr);
-        }
-    }
-
-    const std::lock_guard<std::mutex> lock (rebuildLock);
-    if (rebuildThread != nullptr)
-        rebuildThread->stopThread (-1);
-
-    const int generation = ++rebuildGeneration;
-    rebuildPending = true;
-    rebuildStale = false;
-    backgroundLegacyTest = isLegacy;
-
-    // The worker works on copies (the browser may edit the folder list meanwhile) and
-    // reaches the library only through the message thread, by its token.
-    rebuildThread = std::make_unique<RebuildThread> (
-        [this, generation, token = self, folders = existingScanFolders(), pattern = filePattern, isLegacy,
-         watched = watchedFolder, file = libraryFile] (ScanProgress& progress)
-        {
-            const auto summary = summaryOfFiles (watched);
-            juce::Array<juce::File> files;
-            auto result = std::make_shared<ScanResult> (scan (&progress, folders, pattern, files, isLegacy, true));
-            if (progress.shouldStop())
-                return;   // a stopped scan is incomplete: nothing is written or applied
-
-            result->tree.setProperty (watchedFolderProperty, summary, nullptr);
-            if (! saveGzippedValueTree (result->tree, file))
-                std::fprintf (stderr, "Zentrova3: the patch library could not be written to %s\n",
-                              file.getFullPathName().toRawUTF8());
-
-            juce::MessageManager::callAsync ([token, generation, result]
-            {
-                if (auto* library = *token)
-                    library->applyBackgroundRebuild (generation, *result);
-            });
-        });
-    rebuildThread->startThread();
-}
-
-void MDL_Manager::stopRebuildInBackground()
-{
-    const std::lock_guard<std::mutex> lock (rebuildLock);
-    ++rebuildGeneration;   // a result already on its way is dropped
-    rebuildPending = false;
-    if (rebuildThread != nullptr)
-    {
-        rebuildThread->stopThread (-1);
-        rebuildThread.reset();
-    }
-}
-
-void MDL_Manager::noteChangeDuringRebuild()
-{
-    if (rebuildPending.load())
-        rebuildStale = true;
-}
-
-namespace
-{
-    // Whether two libraries hold the same entries in the same order ("selected" aside).
-    bool sameEntries (const juce::ValueTree& live, const juce::ValueTree& fresh)
-    {
-        if (live.getNumChildren() != fresh.getNumChildren())
-            return false;
-        for (int i = 0; i < live.getNumChildren(); ++i)
-        {
-            auto entry = live.getChild (i).createCopy();
-            entry.removeProperty (ids::selected, nullptr);
-            if (! entry.isEquivalentTo (fresh.getChild (i)))
-                return false;
-        }
-        return true;
-    }
-}
-
-void MDL_Manager::applyBackgroundRebuild (int generation, ScanResult& result)
-{
-    if (generation != rebuildGeneration.load() || ! rebuildPending.load())
-        return;
-
-    // The library changed while the files were read (a save, a rename, a delete): the
-    // scan may have missed that, so it starts again from the files as they are now.
-    if (rebuildStale)
-    {
-        startRebuildInBackground (backgroundLegacyTest);
-        return;
-    }
-
-    {
-        const std::lock_guard<std::mutex> lock (rebuildLock);
-        if (rebuildThread != nullptr)
-            rebuildThread->stopThread (-1);   // it has posted this and ended
-        rebuildThread.reset();
-        rebuildPending = false;
-    }
-
-    if (! result.unreadable.empty())
-        std::fprintf (stderr, "Zentrova3: %s\n",
-                      describeUnreadableFiles (result.unreadable.size()).replace ("\n", " ").toRawUTF8());
-
-    // The same entries as the library already shows (the usual case: nothing changed but
-    // the factory folder's dates): the lists and the summary are taken, nothing is redrawn.
-    if (sameEntries (libraryTree, result.tree))
-    {
-        libraryTree.setProperty (watchedFolderProperty, result.tree[watchedFolderProperty], nullptr);
-        invalidFiles = std::move (result.invalid);
-        legacyFiles = std::move (result.legacy);
-        duplicateFiles = std::move (result.duplicates);
-        unreadableFiles = std::move (result.unreadable);
-        return;
-    }
-
-    // The current patch's entry stays marked, without loading it again.
-    juce::String selectedPath;
-    for (const auto& entry : libraryTree)
-        if (entry[ids::selected] == juce::var (true))
-            selectedPath = entry[ids::path].toString();
-
-    install (result);
-
-    if (auto entry = findEntryByPath (selectedPath); entry.isValid())
-        entry.setPropertyExcludingListener (this, ids::selected, true, nullptr);
-}
 }

@@ -1,4 +1,5 @@
 #include "patches/library/MDL_Manager.h"
+#include "patches/library/LibraryFile.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
@@ -11,8 +12,9 @@
 
 namespace tessel::upb
 {
-MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo)
+MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo, const TreeLimits& limits)
     : undoManager (undo),
+      fileLimits (limits),
       filePattern (defaultPatchFilePattern),
       libraryTree (ids::library),
       libraryFile (file),
@@ -38,50 +40,72 @@ void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     if (property != ids::favourite && static_cast<bool> (tree[property]))
         listeners.call ([&tree] (Listener& l) { l.patchSelectionChanged (tree); });
 
-    if (property != ids::selected && tree.getParent() == libraryTree)
+    if (tree == libraryTree)
+    {
+        ++libraryVersion;   // the folder summary: the file changes, the entries do not
+    }
+    else if (property != ids::selected && tree.getParent() == libraryTree)
+    {
+        ++libraryVersion;
         noteChangeDuringRebuild();
+    }
 }
 
 void MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
     if (parent == libraryTree)
+    {
+        ++libraryVersion;
         noteChangeDuringRebuild();
+    }
 }
 
 void MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
 {
     if (parent == libraryTree)
+    {
+        ++libraryVersion;
         noteChangeDuringRebuild();
+    }
 }
 
 bool MDL_Manager::saveLibrary()
 {
-    auto copy = libraryTree.createCopy();
-    for (auto entry : copy)
-        entry.removeProperty (ids::selected, nullptr);
+    const auto version = libraryVersion.load();
+    auto copy = libraryFileTree (libraryTree, fileLimits);
 
     // While the library is still being made whole, a file written now lacks what the scan
     // has not reached: marked so, it is rebuilt at the next start should this one end first.
-    if (isRebuildingInBackground())
+    if (rebuildPending.load())
         markIncomplete (copy);
-    return saveGzippedValueTree (copy, libraryFile);
+    return writeLibraryContent (encodeLibraryFile (copy), version);
+}
+
+bool MDL_Manager::writeLibraryContent (const juce::MemoryBlock& content, juce::int64 version)
+{
+    const std::lock_guard<std::mutex> lock (fileWriteLock);
+    if (version < writtenVersion)
+        return true;   // a newer library is in the file already
+    if (! platform::replaceFileWithData (libraryFile, content.getData(), content.getSize()))
+        return false;
+    writtenVersion = version;
+    return true;
 }
 
 void MDL_Manager::loadLibrary()
 {
     libraryTree.removeAllChildren (nullptr);
 
-    const auto stored = loadGzippedValueTree (libraryFile, treeLimits::library);
+    const auto stored = loadGzippedValueTree (libraryFile, fileLimits);
     if (! stored.isValid())
         return;
 
-    // The stored tree is ours alone, so its entries move over instead of being copied.
+    // The stored tree is ours alone, so its entries move over instead of being copied;
+    // those whose file is gone stay behind.
     libraryTree.copyPropertiesFrom (stored, nullptr);
     std::vector<juce::ValueTree> entries (stored.begin(), stored.end());
     auto source = stored;
     source.removeAllChildren (nullptr);
-    for (auto& entry : entries)
-        libraryTree.appendChild (entry, nullptr);
 
     int removedCount = 0;
     std::set<juce::String> paths, repeatedPaths;
@@ -90,13 +114,12 @@ void MDL_Manager::loadLibrary()
         const auto path = entry[ids::path].toString();
         if (path.isEmpty() || ! fileFromPath (path).existsAsFile())
         {
-            libraryTree.removeChild (entry, nullptr);
             ++removedCount;
+            continue;
         }
-        else if (! paths.insert (fileFromPath (path).getFullPathName()).second)
-        {
-            repeatedPaths.insert (fileFromPath (path).getFullPathName());
-        }
+        if (const auto fullPath = fileFromPath (path).getFullPathName(); ! paths.insert (fullPath).second)
+            repeatedPaths.insert (fullPath);
+        libraryTree.appendChild (entry, nullptr);
     }
 
     // A library that lists one file twice (written by an older rename that replaced
@@ -233,12 +256,24 @@ bool MDL_Manager::removeCollection (const juce::String& collectionName)
     return removePatches (paths, true, true);
 }
 
-void MDL_Manager::addEntry (juce::ValueTree entry)
+bool MDL_Manager::addEntry (juce::ValueTree entry)
 {
+    if (! entryFitsLibrary (entry))
+        return false;
     if (undoManager != nullptr)
         undoManager->clearUndoHistory();
     libraryTree.appendChild (entry, nullptr);
     listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
+    return true;
+}
+
+bool MDL_Manager::entryFitsLibrary (const juce::ValueTree& entry) const
+{
+    const auto problem = libraryEntryProblem (entry, fileLimits);
+    if (problem.isEmpty())
+        return true;
+    LeftOutReport ("patch library").note (FileBudget::Verdict::refused, entry[ids::path].toString(), problem);
+    return false;
 }
 
 bool MDL_Manager::trashInvalidPatches (int answer)
@@ -260,7 +295,7 @@ void MDL_Manager::collectCollectionFiles (const juce::String& collectionName)
     exportFiles.clear();
 
     // The saved library decides, so entries added since the last save stay out.
-    const auto stored = loadGzippedValueTree (libraryFile, treeLimits::library);
+    const auto stored = loadGzippedValueTree (libraryFile, fileLimits);
     const juce::var name (collectionName);
     for (const auto& storedEntry : stored)
     {
@@ -278,9 +313,21 @@ bool MDL_Manager::writeCollectionFile (const juce::File& destination)
     collection.setProperty (ids::name, destination.getFileNameWithoutExtension(), nullptr);
     collection.setProperty (ids::instrument, instrumentName, nullptr);
 
+    // A patch that would make the collection unreadable (an outside file of any shape) is
+    // left out and named; the others are exported.
+    FileBudget budget (collection, treeLimits::collection);
+    LeftOutReport leftOut ("collection " + destination.getFullPathName());
+    juce::String problem;
     for (const auto& path : exportFiles)
         if (auto xml = readPatchFile (fileFromPath (path)))
-            collection.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+        {
+            auto patch = juce::ValueTree::fromXml (*xml);
+            if (const auto verdict = budget.admit (patch, problem); verdict == FileBudget::Verdict::fits)
+                collection.appendChild (patch, nullptr);
+            else
+                leftOut.note (verdict, path, problem);
+        }
+    leftOut.finish();
 
     return saveGzippedValueTree (collection, destination);
 }

@@ -19,14 +19,22 @@
 // so a folder of many files never holds up the instrument: the library serves as it was
 // loaded meanwhile, and the fresh one replaces it on the message thread when the scan
 // has ended, unless the library changed in the meantime (a save, a delete, an edit),
-// which starts the scan again. Any other rebuild, and the destructor, stop that thread
-// and wait for it; a stopped scan writes nothing.
+// which starts the scan again. Only a result the message thread took is written to the
+// library file (by the scan's thread, once it has been told so), so a file that claims to
+// be whole always is; a file written while the scan runs is marked incomplete, and the
+// next start scans again. Any other rebuild, and the destructor, stop that thread and
+// wait for it; a stopped scan writes nothing.
 //
-// Files: the library file is a compressed tree file without "selected"; patch files are
-// XML text. Every write is atomic and reports failure. Deleting moves files to the trash;
-// an entry whose file could not be trashed stays, and the operation returns false.
+// Files: the library file is a compressed tree file without "selected", read with the
+// library kind's limits; no writer puts in it what that reader refuses (see LibraryFile.h):
+// an entry holds only the metadata the browser uses, and one that still cannot go in is
+// left out and named on the standard error stream. Writes of the library file are made
+// one at a time, the newest library winning. Patch files are XML text. Every write is
+// atomic and reports failure. Deleting moves files to the trash; an entry whose file
+// could not be trashed stays, and the operation returns false.
 
 #include "patches/library/ScanProgress.h"
+#include "model/CompressedTreeFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -68,7 +76,9 @@ namespace tessel::upb
             importFolderNotCreated = 7   // the default user folder was missing and could not be made
         };
 
-        MDL_Manager (const juce::File& libraryFile, juce::UndoManager* undoManager);
+        // The limits are those of the library file's kind; a test may give smaller ones.
+        MDL_Manager (const juce::File& libraryFile, juce::UndoManager* undoManager,
+                     const TreeLimits& fileLimits = treeLimits::library);
         ~MDL_Manager() override;
 
         void addListener (Listener* listener);
@@ -98,7 +108,7 @@ namespace tessel::upb
 
         // Results of the last rebuild, in scan order (full paths). Unreadable files match
         // the pattern but could not be read as XML (no permission, damaged, too large,
-        // hostile); the scan skips them.
+        // hostile, or a folder named like a patch); the scan skips them.
         const std::vector<juce::String>& getInvalidFiles() const { return invalidFiles; }
         const std::vector<juce::String>& getLegacyFiles() const { return legacyFiles; }
         const std::vector<juce::String>& getDuplicateFiles() const { return duplicateFiles; }
@@ -113,8 +123,8 @@ namespace tessel::upb
         // rebuilt in the background (see the note at the top). Message thread.
         void startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder = {});
         // True from the start of a background rebuild until its result has replaced the
-        // library (or it was stopped). Any thread.
-        bool isRebuildingInBackground() const { return rebuildPending.load(); }
+        // library and the library file (or it was stopped). Any thread.
+        bool isRebuildingInBackground() const { return rebuildPending.load() || rebuildWriting.load(); }
         // Asks the background rebuild to stop and waits for its thread. Any thread.
         void stopRebuildInBackground();
 
@@ -133,7 +143,8 @@ namespace tessel::upb
         virtual bool rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy);
 
         // Adds the entry of one patch file and selects it (so the owner loads it).
-        // Returns false when the file is not a readable patch with metadata.
+        // Returns false when the file is not a readable patch with metadata, or when its
+        // entry cannot go in the library file (it is named on the standard error stream).
         virtual bool addPatchFile (const juce::String& path);
 
         // Marks the entry with the path "selected" (one undo transaction); with notify the
@@ -162,7 +173,9 @@ namespace tessel::upb
         // First entry whose "path" is the path (an empty path matches nothing).
         juce::ValueTree findEntryByPath (const juce::String& path) const;
 
-        void addEntry (juce::ValueTree entry);
+        // Appends an entry; one that cannot go in the library file is refused (named on the
+        // standard error stream) and false returned.
+        bool addEntry (juce::ValueTree entry);
 
         // Moves every file of the invalid list to the trash when answer > 0; the list stays.
         // Returns false when a file could not be trashed.
@@ -179,9 +192,14 @@ namespace tessel::upb
         static bool isValidFileName (const juce::String& text);
         static bool isOwnInstrument (const juce::ValueTree& metadata);
 
-        // A library entry built from a patch tree and the path of its file.
+        // A library entry built from a patch tree and the path of its file: the metadata
+        // properties a patch file defines (others, and child trees, stay in the file), the
+        // path, the tags and the macro labels.
         static juce::ValueTree readMetadataFromPatch (const juce::ValueTree& patch, const juce::String& path);
-        // Replaces a comma list by "name0", "name1"... and removes "name".
+        // Tags after this many positions of one list stay in the patch file only.
+        static constexpr int maxTagsPerList = 64;
+        // Replaces a comma list by "name0", "name1"... (at most maxTagsPerList positions)
+        // and removes "name".
         static void splitTagList (juce::ValueTree& entry, const juce::String& text, const juce::Identifier& name);
         // True when the patch lacks a required child or metadata property, has an empty
         // "collection", or (for a non-empty file) the file is not there.
@@ -197,21 +215,33 @@ namespace tessel::upb
         ScanResult scan (ScanProgress* progress, const juce::Array<juce::File>& folders, const juce::String& pattern,
                          juce::Array<juce::File>& files, const LegacyTest& isLegacy,
                          bool stopWithinListings = false) const;
-        static juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& pattern,
-                                                       ScanProgress* progress);
+        struct PatchListing
+        {
+            juce::Array<juce::File> files, namedLikePatches;   // namedLikePatches: folders
+        };
+        static PatchListing listPatchFiles (const juce::File& folder, const juce::String& pattern, ScanProgress* progress);
         // The entry a scan makes for a patch file of this instrument that passes its
-        // checks; the invalid tree for any other file.
+        // checks; the invalid tree for any other file, and for one the library file
+        // cannot hold (named on the standard error stream).
         juce::ValueTree readEntryFromFile (const juce::File& file) const;
+        // Whether an entry may join the live library; names the file when not.
+        bool entryFitsLibrary (const juce::ValueTree& entry) const;
+        // Writes file content of the library at a version of it (see libraryVersion); an
+        // older version than one already written is not written. Any thread.
+        bool writeLibraryContent (const juce::MemoryBlock& content, juce::int64 version);
         // Removes every entry whose file is at the path.
         void removeEntriesByPath (const juce::String& path);
         void install (ScanResult& result);
         // Makes the library file written from the tree count as not up to date.
         static void markIncomplete (juce::ValueTree& tree);
-        void applyBackgroundRebuild (int generation, ScanResult& result);
+        // Takes the start's scan result when it is still current; returns the library's
+        // version it then stands for, or -1 when it was not taken.
+        juce::int64 applyBackgroundRebuild (int generation, ScanResult& result);
         void noteChangeDuringRebuild();
         bool runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress);
 
         juce::UndoManager* undoManager;
+        const TreeLimits fileLimits;
         const juce::Array<juce::File>* scanFolders = nullptr;
         juce::String filePattern;
         juce::File watchedFolder;
@@ -223,14 +253,22 @@ namespace tessel::upb
         std::vector<juce::String> exportFiles;
 
         // The background rebuild: its thread (guarded by the lock), the number of the
-        // latest one (a result of an older one is dropped), whether one is under way, and
-        // whether the library changed since it started (message thread).
+        // latest one (a result of an older one is dropped), whether one is under way (its
+        // result not taken yet), whether its thread still writes the file of a result
+        // taken, and whether the library changed since it started (message thread).
         std::mutex rebuildLock;
         std::unique_ptr<juce::Thread> rebuildThread;
         std::atomic<int> rebuildGeneration { 0 };
-        std::atomic<bool> rebuildPending { false };
+        std::atomic<bool> rebuildPending { false }, rebuildWriting { false };
         bool rebuildStale = false;
         LegacyTest backgroundLegacyTest;
+
+        // Every change of the entries (a selection aside) counts up the library's version,
+        // on the message thread. Writes of the library file take the lock in turn, and one
+        // standing for an older version than the last written is dropped.
+        std::atomic<juce::int64> libraryVersion { 0 };
+        std::mutex fileWriteLock;
+        juce::int64 writtenVersion = -1;
 
         // Work posted from a worker finds the library through this; it is cleared when the
         // library goes away, so late work does nothing.

@@ -1,8 +1,9 @@
 // The library at start, through the processor as a host creates it: instantiation no
 // longer reads the patch folders. The first factory patch is there at once, the library
 // completes on the message thread when its scan has ended (a patch saved meanwhile is not
-// lost), unreadable files are counted on the error stream, and a processor destroyed
-// mid-scan stops it and leaves no half-made library behind.
+// lost, even when the instance closes during the scan that the save started again),
+// unreadable files are counted on the error stream, and a processor destroyed mid-scan
+// stops it and leaves no half-made library behind.
 
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
@@ -13,45 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using tessel::test::createProcessor;
 using namespace tessel::test::library;
 
 namespace
 {
-// What the process writes to its standard error stream while an instance lives.
-class ErrorStreamCapture
-{
-public:
-    ErrorStreamCapture()
-    {
-        std::fflush (stderr);
-        saved = ::dup (STDERR_FILENO);
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-        ::dup2 (fd, STDERR_FILENO);
-        ::close (fd);
-    }
-
-    ~ErrorStreamCapture()
-    {
-        std::fflush (stderr);
-        ::dup2 (saved, STDERR_FILENO);
-        ::close (saved);
-    }
-
-    juce::String text() const
-    {
-        std::fflush (stderr);
-        return file.loadFileAsString();
-    }
-
-private:
-    juce::File file { tessel::test::isolatedRoot().getChildFile ("stderr.txt") };
-    int saved = -1;
-};
-
 // Runs the message loop until every message posted before this call has been delivered.
 void deliverPostedMessages()
 {
@@ -165,4 +132,66 @@ TEST_F (LibraryAtStart, AProcessorDestroyedMidScanStopsTheScanAndKeepsNoPartialL
     auto& library = *processor->patchManager.library;
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground(); }, 120000));
     EXPECT_EQ (entriesIn (user, library), userPatches);
+}
+
+// The scan at start found the library changed by a save when its result came in, and
+// started again; the instance closed during that second scan. The first scan's result,
+// made without the saved patch, must not be what the next start trusts.
+TEST_F (LibraryAtStart, APatchSavedDuringTheScanIsListedAfterAnInstanceClosedDuringTheRescan)
+{
+    const auto libraryFile = tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
+    const int filesPerScan = factory.findChildFiles (juce::File::findFiles, true, "*.xml").size()
+                           + user.findChildFiles (juce::File::findFiles, true, "*.xml").size();
+
+    // The scan asks the legacy test about every file, in order, on its own thread: the
+    // first scan waits at its last file until the save is made, the second at its first
+    // until it is stopped.
+    struct Gate
+    {
+        std::atomic<int> calls { 0 };
+        std::atomic<bool> firstAtLastFile { false }, release { false }, secondStarted { false };
+    };
+    auto gate = std::make_shared<Gate>();
+    const MDL_Manager::LegacyTest gatedTest = [gate, filesPerScan] (const juce::String&)
+    {
+        const int call = gate->calls++;
+        if (call == filesPerScan - 1)
+        {
+            gate->firstAtLastFile = true;
+            while (! gate->release && ! juce::Thread::currentThreadShouldExit())
+                juce::Thread::sleep (1);
+        }
+        else if (call >= filesPerScan)
+        {
+            gate->secondStarted = true;
+            while (! juce::Thread::currentThreadShouldExit())
+                juce::Thread::sleep (1);
+        }
+        return false;
+    };
+
+    const auto saved = user.getChildFile ("Saved Meanwhile.xml");
+    {
+        // The library as the patch manager sets it up at a start without a library file.
+        juce::Array<juce::File> folders { factory, user };
+        MDL_Manager library (libraryFile, nullptr);
+        library.setScanFolders (&folders);
+        library.setWatchedFolder (factory);
+        library.startRebuildInBackground (gatedTest);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return gate->firstAtLastFile.load(); }));
+
+        // A save, as the patch manager makes it: the file, then its entry.
+        writePatch (user, makePatch ("Saved Meanwhile", "Mine"), saved.getFileName());
+        ASSERT_TRUE (library.addPatchFile (saved.getFullPathName()));
+        gate->release = true;
+
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return gate->secondStarted.load(); }));
+    }   // closed during the second scan
+    deliverPostedMessages();
+
+    auto processor = createProcessor();
+    auto& library = *processor->patchManager.library;
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground(); }));
+    EXPECT_TRUE (library.findEntryByPath (saved.getFullPathName()).isValid());
+    EXPECT_EQ (entriesIn (user, library), userPatches + 1);
 }

@@ -77,26 +77,28 @@ TEST_F (ScanFixture, RebuildSortsFilesIntoEntriesAndTheThreeLists)
     userFolder.getChildFile ("k-old.AUPRESET").replaceWithText ("legacy preset");
     writePatch (userFolder, makePatch ("Hidden", "User"), ".hidden.xml");                // left out
     userFolder.getChildFile ("notes.txt").replaceWithText ("not matched by the pattern");
+    writePatch (userFolder, makePatch ("Inside", "User"), "l-folder.xml/inside.xml");    // a folder named like a patch
 
     ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, productLegacyTest));
 
-    EXPECT_EQ (entryNames (library.getLibraryTree()), juce::StringArray ({ "Alpha", "Beta" }));
+    EXPECT_EQ (entryNames (library.getLibraryTree()), juce::StringArray ({ "Alpha", "Beta", "Inside" }));
     EXPECT_EQ (fileNames (library.getDuplicateFiles()), std::vector<juce::String> ({ "b-alpha-copy.xml" }));
     EXPECT_EQ (fileNames (library.getInvalidFiles()),
                std::vector<juce::String> ({ "c-no-timbres.xml", "d-empty-collection.xml", "e-no-macros.xml" }));
     EXPECT_EQ (fileNames (library.getLegacyFiles()), std::vector<juce::String> ({ "j-old.fxp", "k-old.AUPRESET" }));
-    // What cannot be read as XML is counted for the user; XML that is no patch is not.
-    EXPECT_EQ (fileNames (library.getUnreadableFiles()), std::vector<juce::String> ({ "h-not-xml.xml" }));
+    // What cannot be read as XML is counted for the user (a folder named like a patch too,
+    // whose files are read all the same); XML that is no patch is not.
+    EXPECT_EQ (fileNames (library.getUnreadableFiles()), std::vector<juce::String> ({ "h-not-xml.xml", "l-folder.xml" }));
 
     // The caller's list ends with the last folder's listing; the library was saved.
     EXPECT_TRUE (scanFiles.contains (userFolder.getChildFile ("j-old.fxp")));
     EXPECT_FALSE (scanFiles.contains (factory.getChildFile ("a-alpha.xml")));
-    EXPECT_EQ (tessel::loadGzippedValueTree (library.getLibraryFile()).getNumChildren(), 2);
+    EXPECT_EQ (tessel::loadGzippedValueTree (library.getLibraryFile()).getNumChildren(), 3);
 
     // Without a legacy test the old files are simply not patches.
     ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, {}));
     EXPECT_TRUE (library.getLegacyFiles().empty());
-    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 2);
+    EXPECT_EQ (library.getLibraryTree().getNumChildren(), 3);
 }
 
 // A FIFO named like a patch blocked the scan for ever, and a link to an endless device
@@ -138,6 +140,9 @@ TEST_F (ScanFixture, EntryHoldsMetadataPathTagsAndMacroLabels)
 {
     auto patch = makePatch ("Keys", "User", " Bass, ,Lead,", "Warm,");
     patch.getChildWithName (ids::metadata).setProperty (ids::alpha, "7", nullptr);
+    // What else an outside file carries in its metadata stays in the file.
+    patch.getChildWithName (ids::metadata).setProperty ("rating", "5", nullptr).setProperty (ids::selected, "1", nullptr);
+    patch.getChildWithName (ids::metadata).appendChild (juce::ValueTree ("comment"), nullptr);
     patch.getChildWithName (ids::macroData).getChild (0).setProperty (ids::name, "Cutoff", nullptr);
     patch.getChildWithName (ids::macroData).removeChild (3, nullptr);    // no "macro4"
     const auto file = writePatch (userFolder, patch, "Keys.xml");
@@ -147,6 +152,7 @@ TEST_F (ScanFixture, EntryHoldsMetadataPathTagsAndMacroLabels)
     const auto entry = library.getLibraryTree().getChild (0);
 
     EXPECT_EQ (entry.getType().toString(), "Patch");
+    EXPECT_EQ (entry.getNumChildren(), 0);
     juce::StringArray order;
     for (int i = 0; i < entry.getNumProperties(); ++i)
         order.add (entry.getPropertyName (i).toString());
@@ -186,6 +192,16 @@ TEST (SplitTagList, Table)
         for (const auto& [index, tag] : c.tags)
             EXPECT_EQ (entry["types" + juce::String (index)].toString(), tag) << c.text;
     }
+
+    // Positions past the bound stay in the patch file.
+    juce::StringArray many;
+    for (int i = 0; i < MDL_Manager::maxTagsPerList + 6; ++i)
+        many.add ("T" + juce::String (i));
+    juce::ValueTree entry ("Patch");
+    MDL_Manager::splitTagList (entry, many.joinIntoString (","), "types");
+    EXPECT_EQ (entry.getNumProperties(), MDL_Manager::maxTagsPerList);
+    EXPECT_EQ (entry["types" + juce::String (MDL_Manager::maxTagsPerList - 1)].toString(),
+               "T" + juce::String (MDL_Manager::maxTagsPerList - 1));
 }
 
 TEST_F (ScanFixture, ValidityTestNeedsEveryChildAndProperty)

@@ -13,6 +13,10 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tessel::test::library
 {
@@ -68,6 +72,37 @@ namespace tessel::test::library
             if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
                 calledOffMessageThread = true;
         }
+    };
+
+    // What the process writes to its standard error stream while this lives.
+    class ErrorStreamCapture
+    {
+    public:
+        ErrorStreamCapture()
+        {
+            std::fflush (stderr);
+            saved = ::dup (STDERR_FILENO);
+            const int fd = ::open (file.getFullPathName().toRawUTF8(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+            ::dup2 (fd, STDERR_FILENO);
+            ::close (fd);
+        }
+
+        ~ErrorStreamCapture()
+        {
+            std::fflush (stderr);
+            ::dup2 (saved, STDERR_FILENO);
+            ::close (saved);
+        }
+
+        juce::String text() const
+        {
+            std::fflush (stderr);
+            return file.loadFileAsString();
+        }
+
+    private:
+        juce::File file { isolatedRoot().getNonexistentChildFile ("stderr", ".txt", false) };
+        int saved = -1;
     };
 
     // A plain worker thread that runs one job, for tests of work done off the message thread.

@@ -1,0 +1,153 @@
+#include "patches/library/FileBudget.h"
+
+#include <cstdio>
+
+namespace tessel::upb
+{
+namespace
+{
+    // Counts what the framework's tree writer would store, storing nothing.
+    class ByteCounter : public juce::OutputStream
+    {
+    public:
+        void flush() override {}
+        bool setPosition (juce::int64) override { return false; }
+        juce::int64 getPosition() override { return count; }
+        bool write (const void*, size_t numBytes) override
+        {
+            count += static_cast<juce::int64> (numBytes);
+            return true;
+        }
+        bool writeRepeatedByte (juce::uint8, size_t numBytes) override
+        {
+            count += static_cast<juce::int64> (numBytes);
+            return true;
+        }
+
+        juce::int64 count = 0;
+    };
+
+    juce::int64 storedBytes (const juce::ValueTree& tree)
+    {
+        ByteCounter counter;
+        tree.writeToStream (counter);
+        return counter.count;
+    }
+
+    // Room on the root for properties set after it was counted (a library's folder
+    // summary: three numbers, or the mark of an incomplete library).
+    constexpr juce::int64 rootPropertyRoom = 256;
+    // The root's count of children takes up to five bytes where an empty root has one.
+    constexpr juce::int64 childCountRoom = 4;
+
+    struct Totals
+    {
+        juce::int64 nodes = 0, properties = 0;
+    };
+
+    // Checks one tree at a depth and counts it with its children. A property's value is
+    // read one level below its tree, so a tree with properties must sit above the deepest
+    // level (the reader's rule).
+    juce::String checkTree (const juce::ValueTree& tree, int depth, const TreeLimits& limits, Totals& totals)
+    {
+        const auto tooLong = [&limits] (size_t numBytes) { return numBytes > static_cast<size_t> (limits.maxStringBytes); };
+        const auto limitText = juce::String (limits.maxStringBytes) + " bytes";
+        const auto where = depth > 1 ? " in its \"" + tree.getType().toString().substring (0, 64) + "\"" : juce::String();
+
+        if (depth > limits.maxDepth || (tree.getNumProperties() > 0 && depth + 1 > limits.maxDepth))
+            return "it nests trees deeper than " + juce::String (limits.maxDepth) + " levels";
+        if (tree.getNumProperties() > limits.maxPropertiesPerNode)
+            return juce::String (tree.getNumProperties()) + " properties" + where + " are more than the "
+                 + juce::String (limits.maxPropertiesPerNode) + " a tree may hold";
+        if (tooLong (tree.getType().toString().getNumBytesAsUTF8()))
+            return "a tree's type is longer than " + limitText;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            const auto& value = tree[name];
+            const auto named = "\"" + name.toString().substring (0, 64) + "\"" + where;
+            if (tooLong (name.toString().getNumBytesAsUTF8()))
+                return "a property name is longer than " + limitText;
+
+            if (value.isString())
+            {
+                if (tooLong (value.toString().getNumBytesAsUTF8()))
+                    return "its " + named + " is longer than " + limitText;
+            }
+            else if (const auto* block = value.getBinaryData())
+            {
+                if (tooLong (block->getSize()))
+                    return "its " + named + " is longer than " + limitText;
+            }
+            else if (! (value.isVoid() || value.isBool() || value.isInt() || value.isInt64() || value.isDouble()))
+            {
+                return "its " + named + " is not a text or a number";
+            }
+        }
+
+        totals.nodes += 1;
+        totals.properties += tree.getNumProperties();
+        if (totals.nodes > limits.maxNodes || totals.properties > limits.maxProperties)
+            return "it holds more than a whole file may";
+
+        for (const auto& child : tree)
+            if (auto problem = checkTree (child, depth + 1, limits, totals); problem.isNotEmpty())
+                return problem;
+        return {};
+    }
+}
+
+juce::String storedTreeProblem (const juce::ValueTree& tree, const TreeLimits& limits)
+{
+    if (! tree.isValid())
+        return "it is no tree";
+    Totals totals;
+    return checkTree (tree, 1, limits, totals);
+}
+
+FileBudget::FileBudget (const juce::ValueTree& root, const TreeLimits& treeLimits)
+    : limits (treeLimits)
+{
+    juce::ValueTree header (root.getType());
+    header.copyPropertiesFrom (root, nullptr);
+    properties = header.getNumProperties() + 1;
+    bytes = storedBytes (header) + rootPropertyRoom + childCountRoom;
+}
+
+FileBudget::Verdict FileBudget::admit (const juce::ValueTree& child, juce::String& problem)
+{
+    Totals totals;
+    problem = child.isValid() ? checkTree (child, 1, limits, totals) : juce::String ("it is no tree");
+    if (problem.isNotEmpty())
+        return Verdict::refused;
+
+    const auto childBytes = storedBytes (child);
+    if (nodes + totals.nodes > limits.maxNodes || properties + totals.properties > limits.maxProperties
+        || bytes + childBytes > limits.maxBytes)
+        return Verdict::full;
+
+    nodes += totals.nodes;
+    properties += totals.properties;
+    bytes += childBytes;
+    return Verdict::fits;
+}
+
+void LeftOutReport::note (FileBudget::Verdict verdict, const juce::String& path, const juce::String& problem)
+{
+    if (verdict == FileBudget::Verdict::refused)
+        std::fprintf (stderr, "Zentrova3: the %s leaves out %s: %s.\n", what.toRawUTF8(), path.toRawUTF8(),
+                      problem.toRawUTF8());
+    else if (verdict == FileBudget::Verdict::full && numFull++ == 0)
+        firstFull = path;
+}
+
+void LeftOutReport::finish()
+{
+    if (numFull > 0)
+        std::fprintf (stderr, "Zentrova3: the %s is full; %d more patch file(s) were left out, the first being %s.\n",
+                      what.toRawUTF8(), numFull, firstFull.toRawUTF8());
+    numFull = 0;
+    firstFull = {};
+}
+}

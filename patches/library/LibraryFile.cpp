@@ -1,0 +1,48 @@
+#include "patches/library/LibraryFile.h"
+#include "patches/patchfile/PatchIds.h"
+
+namespace tessel::upb
+{
+juce::String libraryEntryProblem (const juce::ValueTree& entry, const TreeLimits& limits)
+{
+    if (entry.getNumChildren() > 0)
+        return "a library entry holds no trees of its own";
+    return storedTreeProblem (entry, limits);
+}
+
+juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimits& limits)
+{
+    juce::ValueTree file (library.getType());
+    file.copyPropertiesFrom (library, nullptr);
+
+    FileBudget budget (file, limits);
+    LeftOutReport leftOut ("patch library");
+    for (const auto& entry : library)
+    {
+        auto copy = entry.createCopy();
+        copy.removeProperty (ids::selected, nullptr);
+
+        auto problem = entry.getNumChildren() > 0 ? libraryEntryProblem (entry, limits) : juce::String();
+        const auto verdict = problem.isEmpty() ? budget.admit (copy, problem) : FileBudget::Verdict::refused;
+        if (verdict == FileBudget::Verdict::fits)
+            file.appendChild (copy, nullptr);
+        else
+            leftOut.note (verdict, entry[ids::path].toString(), problem);
+    }
+    leftOut.finish();
+    return file;
+}
+
+juce::MemoryBlock encodeLibraryFile (const juce::ValueTree& tree)
+{
+    // As saveGzippedValueTree stores a tree: the framework's binary form in a zlib stream.
+    juce::MemoryBlock content;
+    {
+        juce::MemoryOutputStream out (content, false);
+        juce::GZIPCompressorOutputStream compressor (out, -1);
+        tree.writeToStream (compressor);
+        compressor.flush();
+    }
+    return content;
+}
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The library file's content. The library is read back with its kind's limits, and a file
+// over any of them reads as nothing: the browser would list no patch, and every start
+// would scan every folder again. So the library writes only what that reader accepts (see
+// FileBudget.h): its entries are flat trees, and one that does not fit is left out of the
+// file and named on the standard error stream.
+
+#include "patches/library/FileBudget.h"
+
+namespace tessel::upb
+{
+    // Why an entry can never be stored in a library file, or an empty text when it can.
+    juce::String libraryEntryProblem (const juce::ValueTree& entry, const TreeLimits& limits);
+
+    // What a library file stores for a live library: a copy of each entry without
+    // "selected", those that do not fit left out (and named).
+    juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimits& limits);
+
+    // The file content of a library tree, exactly as the compressed tree writer stores a
+    // tree: for a write that must wait (the scan at start encodes on its thread, and the
+    // file is replaced only once the message thread has taken the result).
+    juce::MemoryBlock encodeLibraryFile (const juce::ValueTree& tree);
+}

@@ -1,0 +1,212 @@
+// The rebuild at start, on a thread of its own (see MDL_Manager.h).
+//
+// The scan's thread never touches the live tree and never waits for a message thread that
+// may be waiting for it. It scans, encodes the file content while the fresh tree is still
+// its own, and posts the result. The message thread takes it only when no other rebuild
+// has superseded it and the library did not change meanwhile (a change starts the scan
+// again); it then tells the thread which version of the library the result became, and
+// only then does the thread write the file. So a library file never claims to be whole
+// while a save made during the scan is missing from it: either the scan's file is never
+// written, or the save finds the scan's entries in place and its own write comes later.
+
+#include "patches/library/LibraryFile.h"
+#include "patches/library/ScanResult.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <set>
+
+namespace tessel::upb
+{
+namespace
+{
+class RebuildThread : public juce::Thread
+{
+public:
+    explicit RebuildThread (std::function<void (ScanProgress&)> jobToRun)
+        : juce::Thread ("Zentrova3 library scan"), job (std::move (jobToRun)) {}
+
+    void run() override
+    {
+        ScanProgress progress (*this);
+        job (progress);
+    }
+
+private:
+    std::function<void (ScanProgress&)> job;
+};
+
+// The message thread's answer to a posted scan result: the library version it became,
+// or -1 when it was not taken.
+struct Verdict
+{
+    juce::WaitableEvent given { true };
+    std::atomic<juce::int64> version { -1 };
+};
+}
+
+void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder)
+{
+    // The first patch is the entry with "alpha" 1, which lies in the factory bank: when the
+    // library at hand has none, that folder's entries come in now, so the instrument
+    // starts on it as before. Its files only: the other folders wait for the scan.
+    const auto hasFirstPatch = [this]
+    {
+        for (const auto& entry : libraryTree)
+            if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
+                return true;
+        return false;
+    };
+    if (! hasFirstPatch() && existingScanFolders().contains (firstPatchFolder))
+    {
+        juce::Array<juce::File> files;
+        auto found = scan (nullptr, { firstPatchFolder }, filePattern, files, isLegacy);
+
+        std::set<juce::String> present;
+        for (const auto& entry : libraryTree)
+            present.insert (entry[ids::path].toString());
+
+        std::vector<juce::ValueTree> entries (found.tree.begin(), found.tree.end());
+        found.tree.removeAllChildren (nullptr);
+        for (auto& entry : entries)
+            if (present.count (entry[ids::path].toString()) == 0)
+                libraryTree.appendChild (entry, nullptr);
+    }
+
+    const std::lock_guard<std::mutex> lock (rebuildLock);
+    if (rebuildThread != nullptr)
+        rebuildThread->stopThread (-1);
+
+    const int generation = ++rebuildGeneration;
+    rebuildPending = true;
+    rebuildStale = false;
+    backgroundLegacyTest = isLegacy;
+
+    // The worker works on copies (the browser may edit the folder list meanwhile) and
+    // reaches the library's tree only through the message thread, by its token. The
+    // library itself outlives the thread (its destructor stops it), so the file write
+    // may use it.
+    rebuildThread = std::make_unique<RebuildThread> (
+        [this, generation, token = self, folders = existingScanFolders(), pattern = filePattern, isLegacy,
+         watched = watchedFolder] (ScanProgress& progress)
+        {
+            const auto summary = scanning::summaryOfFiles (watched);
+            juce::Array<juce::File> files;
+            auto result = std::make_shared<ScanResult> (scan (&progress, folders, pattern, files, isLegacy, true));
+            if (progress.shouldStop())
+                return;   // a stopped scan is incomplete: nothing is written or applied
+
+            result->tree.setProperty (scanning::watchedFolderProperty, summary, nullptr);
+            const auto content = encodeLibraryFile (result->tree);
+
+            auto verdict = std::make_shared<Verdict>();
+            juce::MessageManager::callAsync ([token, generation, result, verdict]
+            {
+                if (auto* library = *token)
+                    verdict->version = library->applyBackgroundRebuild (generation, *result);
+                verdict->given.signal();
+            });
+
+            // Stopped before the answer came: the result was not taken, and is not written.
+            while (! verdict->given.wait (10))
+                if (progress.shouldStop())
+                    return;
+
+            // Taken: the file is written even when a stop request came meanwhile (the
+            // instance closing right after), since it spares the next start a scan.
+            if (const auto version = verdict->version.load(); version >= 0)
+            {
+                writeLibraryContent (content, version);
+                rebuildWriting = false;
+            }
+        });
+    rebuildThread->startThread();
+}
+
+void MDL_Manager::stopRebuildInBackground()
+{
+    const std::lock_guard<std::mutex> lock (rebuildLock);
+    ++rebuildGeneration;   // a result already on its way is dropped
+    rebuildPending = false;
+    if (rebuildThread != nullptr)
+    {
+        rebuildThread->stopThread (-1);
+        rebuildThread.reset();
+    }
+    rebuildWriting = false;
+}
+
+void MDL_Manager::noteChangeDuringRebuild()
+{
+    if (rebuildPending.load())
+        rebuildStale = true;
+}
+
+namespace
+{
+    // Whether two libraries hold the same entries in the same order ("selected" aside).
+    bool sameEntries (const juce::ValueTree& live, const juce::ValueTree& fresh)
+    {
+        if (live.getNumChildren() != fresh.getNumChildren())
+            return false;
+        for (int i = 0; i < live.getNumChildren(); ++i)
+        {
+            auto entry = live.getChild (i).createCopy();
+            entry.removeProperty (ids::selected, nullptr);
+            if (! entry.isEquivalentTo (fresh.getChild (i)))
+                return false;
+        }
+        return true;
+    }
+}
+
+juce::int64 MDL_Manager::applyBackgroundRebuild (int generation, ScanResult& result)
+{
+    if (generation != rebuildGeneration.load() || ! rebuildPending.load())
+        return -1;
+
+    // The library changed while the files were read (a save, a rename, a delete): the
+    // scan may have missed that, so it starts again from the files as they are now.
+    if (rebuildStale)
+    {
+        startRebuildInBackground (backgroundLegacyTest);
+        return -1;
+    }
+
+    {
+        // Its thread ends by itself once it has written the file.
+        const std::lock_guard<std::mutex> lock (rebuildLock);
+        rebuildWriting = true;
+        rebuildPending = false;
+    }
+
+    if (! result.unreadable.empty())
+        std::fprintf (stderr, "Zentrova3: %s\n",
+                      describeUnreadableFiles (result.unreadable.size()).replace ("\n", " ").toRawUTF8());
+
+    // The same entries as the library already shows (the usual case: nothing changed but
+    // the factory folder's dates): the lists and the summary are taken, nothing is redrawn.
+    if (sameEntries (libraryTree, result.tree))
+    {
+        libraryTree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
+        invalidFiles = std::move (result.invalid);
+        legacyFiles = std::move (result.legacy);
+        duplicateFiles = std::move (result.duplicates);
+        unreadableFiles = std::move (result.unreadable);
+        return libraryVersion.load();
+    }
+
+    // The current patch's entry stays marked, without loading it again.
+    juce::String selectedPath;
+    for (const auto& entry : libraryTree)
+        if (entry[ids::selected] == juce::var (true))
+            selectedPath = entry[ids::path].toString();
+
+    install (result);
+
+    if (auto entry = findEntryByPath (selectedPath); entry.isValid())
+        entry.setPropertyExcludingListener (this, ids::selected, true, nullptr);
+    return libraryVersion.load();
+}
+}
