@@ -2,7 +2,7 @@
 // and the compressed tree files (settings, mapping layouts, tables, the library,
 // collections). Targets: at most 2 s and 300 MB each.
 //
-// Each kind is read in three shapes, each the worst its limits allow in one direction:
+// Each kind is read in these shapes, each the worst its limits allow in one direction:
 //  - "nodes": as many empty elements or trees as the kind holds;
 //  - "full": as many trees as the kind holds, its properties shared out among them, each
 //    a text of its own, and what is left of its bytes in the longest texts it allows
@@ -17,8 +17,10 @@
 // A read is the reader and the conversion to a value tree, as a load does.
 //
 // The counter "peak MB" is how far the process's resident memory rose above where it was
-// when the read began (the kernel's high-water mark, reset before each read); "read" is 1
-// when the file was read whole.
+// when the read began (the kernel's high-water mark, reset before each read); memory an
+// earlier benchmark freed and the allocator kept is reused unseen, so run one benchmark
+// per process (--benchmark_filter) for its figure. "read" is 1 when the file was read
+// whole. On a machine whose fresh pages are slow to fault in, the time follows the memory.
 
 #include "model/CompressedTreeFile.h"
 #include "model/settings/HostStateBlock.h"
