@@ -27,8 +27,9 @@ namespace
     class ShapeScanner
     {
     public:
-        ShapeScanner (std::string& textToCheck, bool acceptInstructions, size_t maximumNodes)
-            : s (textToCheck), n (textToCheck.size()), instructions (acceptInstructions), maxNodes (maximumNodes) {}
+        ShapeScanner (std::string& textToCheck, bool acceptInstructions, const XmlLimits& xmlLimits)
+            : s (textToCheck), n (textToCheck.size()), instructions (acceptInstructions), limits (xmlLimits),
+              names (xmlLimits.maxNames) {}
 
         juce::String run()
         {
@@ -61,7 +62,8 @@ namespace
         std::string& s;
         const size_t n;
         const bool instructions;
-        const size_t maxNodes;
+        const XmlLimits& limits;
+        DistinctNames names;   // views into s, which outlives the scanner
         size_t nodes = 0;
         bool inText = false;   // inside a run of text already counted
         size_t i = 0;
@@ -78,7 +80,7 @@ namespace
 
         bool countNode()
         {
-            if (++nodes <= maxNodes)
+            if (++nodes <= limits.maxNodes)
                 return true;
             fail ("too many elements and attributes for this kind of file");
             return false;
@@ -184,6 +186,17 @@ namespace
             return true;
         }
 
+        // An element's or attribute's name, from `first` to `p`, that a parser turns into
+        // an identifier.
+        bool countName (size_t first, size_t p)
+        {
+            if (p - first > limits.maxNameBytes)
+                fail ("a name longer than this kind of file holds");
+            else if (! names.add (std::string_view (s).substr (first, p - first)))
+                fail ("too many different names for this kind of file");
+            return error == nullptr;
+        }
+
         void closingTag()
         {
             auto p = i + 2;
@@ -202,9 +215,10 @@ namespace
             auto p = i + 1;
             if (! name (p))
                 return fail ("malformed tag");
-            if (! countNode())
+            if (! countNode() || ! countName (i + 1, p))
                 return;
 
+            size_t attributes = 0;
             for (;;)
             {
                 skipSpace (p);
@@ -226,9 +240,14 @@ namespace
                     i = p + 1;
                     return;
                 }
+                const auto nameStart = p;
                 if (! name (p))
                     return fail ("malformed attribute");
                 if (! countNode())
+                    return;
+                if (++attributes > limits.maxAttributesPerElement)
+                    return fail ("too many attributes in one element for this kind of file");
+                if (! countName (nameStart, p))
                     return;
                 skipSpace (p);
                 if (p >= n || s[p] != '=')
@@ -272,20 +291,27 @@ namespace
     };
 }
 
-CheckedXmlText checkUntrustedXmlText (std::string_view text, XmlInstructions instructions, size_t maxNodes)
+CheckedXmlText checkUntrustedXmlText (std::string_view text, XmlInstructions instructions, const XmlLimits& limits)
 {
     CheckedXmlText result { std::string (text), {} };
-    result.error = ShapeScanner (result.text, instructions == XmlInstructions::accept, maxNodes).run();
+    result.error = ShapeScanner (result.text, instructions == XmlInstructions::accept, limits).run();
     if (! result.wasAccepted())
         result.text.clear();
     return result;
 }
 
-std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes, size_t maxNodes,
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes, const XmlLimits& limits,
                                                      juce::String* failureReason)
 {
-    if (text == nullptr || numBytes == 0 || numBytes > static_cast<size_t> (std::numeric_limits<int>::max() - 1))
+    if (text == nullptr || numBytes == 0)
         return nullptr;
+    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max() - 1)
+        || static_cast<juce::uint64> (numBytes) > static_cast<juce::uint64> (limits.maxBytes))
+    {
+        if (failureReason != nullptr)
+            *failureReason = "larger than this kind of file can be";
+        return nullptr;
+    }
 
     // A zero-terminated copy bounds every multi-byte sequence the decoder reads.
     juce::HeapBlock<char> copy (numBytes + 1, true);
@@ -295,7 +321,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t nu
     if (! juce::CharPointer_UTF8::isValidString (copy.get(), static_cast<int> (size) + 1))
         return nullptr;
 
-    const auto checked = checkUntrustedXmlText (std::string_view (copy.get(), size), XmlInstructions::refuse, maxNodes);
+    const auto checked = checkUntrustedXmlText (std::string_view (copy.get(), size), XmlInstructions::refuse, limits);
     if (! checked.wasAccepted())
     {
         if (failureReason != nullptr)
@@ -307,15 +333,15 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t nu
     return juce::parseXML (juce::String::createStringFromData (checked.text.data(), static_cast<int> (checked.text.size())));
 }
 
-std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes,
-                                                         juce::String* failureReason, size_t maxNodes)
+std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, const XmlLimits& limits,
+                                                         juce::String* failureReason)
 {
     juce::MemoryBlock data;
-    if (! platform::readRegularFile (file, maxBytes, data, failureReason))
+    if (! platform::readRegularFile (file, limits.maxBytes, data, failureReason))
         return nullptr;
 
     juce::String refusal;
-    auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), maxNodes, &refusal);
+    auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), limits, &refusal);
     if (xml == nullptr && failureReason != nullptr)
         *failureReason = refusal.isNotEmpty() ? refusal : juce::String ("not readable XML");
     return xml;

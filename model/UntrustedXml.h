@@ -17,6 +17,15 @@
 // document type declaration before the root element, without an internal subset. That
 // declaration is blanked out before a parser sees the text, so no parser ever reads a
 // declared entity. Anything else is refused with a reason.
+//
+// The same walk bounds what the text costs once parsed, by the kind of file it is
+// (XmlLimits): its bytes, its nodes, the attributes of one element (each later step keeps
+// them in a list searched from the start, so one element's cost grows with the square of
+// their number), and its distinct element and attribute names and their length (each
+// becomes an identifier in the framework's sorted pool of strings, one insertion each,
+// which compares it with the names already there).
+
+#include "model/DistinctNames.h"
 
 #include <juce_core/juce_core.h>
 
@@ -32,6 +41,21 @@ namespace tessel
 
     // No bound on the number of nodes, for text whose size alone bounds its cost.
     constexpr size_t unlimitedXmlNodes = std::numeric_limits<size_t>::max();
+
+    // What one kind of outside XML may hold. Each kind's numbers are its largest honest
+    // text with wide room above it.
+    struct XmlLimits
+    {
+        juce::int64 maxBytes;            // the text
+        size_t maxNodes;                 // elements, attributes, CDATA sections and runs of text
+        size_t maxAttributesPerElement;
+        size_t maxNames;                 // distinct element and attribute names in the whole text
+        size_t maxNameBytes;             // an element's or attribute's name
+    };
+
+    // No bounds beyond the shape: for text whose own small size bounds its cost.
+    inline constexpr XmlLimits unlimitedXml { std::numeric_limits<juce::int64>::max(), unlimitedXmlNodes,
+                                              unlimitedXmlNodes, unlimitedNames, unlimitedXmlNodes };
 
     struct CheckedXmlText
     {
@@ -49,22 +73,21 @@ namespace tessel
     // sees it. Runs in constant stack and linear time. A parsed node (an element, an
     // attribute, a CDATA section, a run of text that is not only white space) costs a
     // parser far more memory and time than the few bytes it can be written in, so a
-    // format whose files have a largest honest shape refuses text with more than
-    // `maxNodes` nodes, before anything is parsed.
+    // format whose files have a largest honest shape refuses text beyond its limits (the
+    // bytes are the caller's to check), before anything is parsed.
     CheckedXmlText checkUntrustedXmlText (std::string_view text,
                                           XmlInstructions instructions = XmlInstructions::refuse,
-                                          size_t maxNodes = unlimitedXmlNodes);
+                                          const XmlLimits& limits = unlimitedXml);
 
     // Parses text of `numBytes` bytes (no terminator needed) with the framework's reader;
-    // nullptr for text that is not valid UTF-8 or that the check above refuses.
-    std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes,
-                                                         size_t maxNodes = unlimitedXmlNodes,
+    // nullptr, with a reason when asked, for text beyond the limits, not valid UTF-8 or
+    // refused by the check above.
+    std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes, const XmlLimits& limits,
                                                          juce::String* failureReason = nullptr);
 
-    // Reads and parses a regular file of at most maxBytes (see platform/RegularFileReader.h)
-    // and at most maxNodes nodes; nullptr, with a reason when asked, for anything else or
-    // text that is refused.
-    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes,
-                                                             juce::String* failureReason = nullptr,
-                                                             size_t maxNodes = unlimitedXmlNodes);
+    // Reads and parses a regular file of at most limits.maxBytes (see
+    // platform/RegularFileReader.h) within the limits; nullptr, with a reason when asked,
+    // for anything else or text that is refused.
+    std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, const XmlLimits& limits,
+                                                             juce::String* failureReason = nullptr);
 }

@@ -5,7 +5,7 @@
 
 namespace tessel::settings
 {
-std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes, const XmlLimits& limits)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return {};
@@ -20,7 +20,7 @@ std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int size
 
     const auto textSize = static_cast<size_t> (juce::jmin (length, sizeInBytes - 8));
 
-    return tessel::parseUntrustedXml (bytes + 8, textSize);
+    return tessel::parseUntrustedXml (bytes + 8, textSize, limits);
 }
 
 void writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination)

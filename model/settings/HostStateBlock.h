@@ -11,7 +11,11 @@
 // The block comes from outside (a project file, another program), so it is checked
 // before anything is read from it: at least 9 bytes, the magic, a length above 0 and
 // below 2^31, UTF-8 text. A length that runs past the block is cut to the bytes present.
-// Message thread.
+// Its text is read within the limits its caller gives (the bytes, nodes, attributes of one
+// element and names of what a host state can hold), so a project cannot make the host
+// parse more than the largest honest state. Message thread.
+
+#include "model/UntrustedXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,9 +25,9 @@ namespace tessel::settings
 {
     constexpr juce::uint32 hostStateMagic = 0x21324356;
 
-    // The parsed root element, or nothing when the block fails a check or its text is not
-    // XML. The root's tag is not checked here.
-    std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes);
+    // The parsed root element, or nothing when the block fails a check, its text is beyond
+    // the limits or is not XML. The root's tag is not checked here.
+    std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes, const XmlLimits& limits);
 
     // Writes the element as a block: the XML declaration and the element on one line.
     void writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination);

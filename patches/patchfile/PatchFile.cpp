@@ -44,6 +44,6 @@ bool writePatchXmlKeepingOldInTrash (const juce::ValueTree& patch, const juce::F
 
 std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason)
 {
-    return tessel::parseUntrustedXmlFile (file, maxPatchFileBytes, failureReason, maxPatchFileNodes);
+    return tessel::parseUntrustedXmlFile (file, patchFileLimits, failureReason);
 }
 }

@@ -6,6 +6,8 @@
 // a crash never leaves half a patch; a failed write returns false.
 
 #include "engine/tables/KeySources.h"
+#include "model/CompressedTreeFile.h"
+#include "model/UntrustedXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -56,9 +58,25 @@ namespace tessel::upb
     inline constexpr size_t largestPatchNodes = 2 * 256 * 3 + 2 * 256 * (3 + 4 * LineSource::maxPoints) + 65536;
     inline constexpr size_t maxPatchFileNodes = largestPatchNodes + largestPatchNodes / 4;
 
+    // One element's attributes, and the distinct element and attribute names of the whole
+    // file and their length, cost more than their bytes (see model/UntrustedXml.h), so
+    // they are bounded too. The product's largest element is a patch's "metadata" (eleven
+    // attributes, twelve with the "path" a host state adds); the factory patches and the
+    // largest patch (every table full) hold at most 40 names, a host state about 20 more,
+    // none longer than 40 bytes. 256 attributes are also what one node of a collection or
+    // a library entry may hold, and a name is at most as long as a compressed tree's, so
+    // every element of a patch that loads fits a collection and the library.
+    inline constexpr size_t maxPatchAttributesPerElement = 256;
+    inline constexpr size_t maxPatchNames = 1024;
+    inline constexpr size_t maxPatchNameBytes = static_cast<size_t> (treeLimits::collection.maxNameBytes);
+
+    // Everything a patch file may hold. A host state holds one patch and a few settings
+    // of the instance, so it is read with the same limits.
+    inline constexpr XmlLimits patchFileLimits { maxPatchFileBytes, maxPatchFileNodes,
+                                                 maxPatchAttributesPerElement, maxPatchNames, maxPatchNameBytes };
+
     // The parsed file, or nothing (with the reason when asked) when it is missing, a
-    // folder, not a regular file, larger than maxPatchFileBytes or maxPatchFileNodes,
-    // unreadable or not XML.
+    // folder, not a regular file, beyond patchFileLimits, unreadable or not XML.
     // A FIFO or a device is refused without waiting on it.
     std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason = nullptr);
 }

@@ -5,6 +5,8 @@
 #include "model/settings/HostStateBlock.h"
 #include "model/settings/Settings.h"
 #include "model/settings/SettingsIds.h"
+#include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
 
 namespace ids = tessel::settings::ids;
 
@@ -43,6 +45,11 @@ void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 // The reverb preset first (its values are the patch's to override), then the patch, then
 // the other per-instance keys, so a restored lock applies after the patch.
+//
+// The block is read within a patch file's limits: it holds one patch and a few settings.
+// A state without the parameters' values is refused, so the instance keeps its sound:
+// every state an instance saves holds them (also one saved before any patch was loaded,
+// which has no "metadata"), while an empty "STATE" would clear the patch and play silence.
 void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The standalone program keeps its state in its own settings file.
@@ -50,11 +57,14 @@ void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     const tessel::plugin::MessageThreadHold hold;
-    const auto xml = tessel::settings::readHostStateBlock (data, sizeInBytes);
+    const auto xml = tessel::settings::readHostStateBlock (data, sizeInBytes, tessel::upb::patchFileLimits);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ids::state.toString()))
         return;
 
     const auto restored = juce::ValueTree::fromXml (*xml);
+    if (! restored.getChildWithName (tessel::upb::ids::parameterData).getChildWithName (ids::param).isValid())
+        return;
+
     const auto saved = restored.getChildWithName (ids::perInstanceSettings);
 
     perInstanceSettings.setProperty (ids::reverbPreset, saved.getProperty (ids::reverbPreset), nullptr);

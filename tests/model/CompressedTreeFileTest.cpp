@@ -302,6 +302,21 @@ TEST (CompressedTreeFile, TreesBeyondWhatTheirKindHoldsAreRefusedBeforeAnyNodeIs
             s.text ("Point").count (0).count (0);
         };
     };
+    // `children` children of `properties` properties each, every name a new one.
+    const auto manyNames = [] (const char* root, int children, int properties)
+    {
+        return [=] (Stream& s)
+        {
+            s.text (root).count (0).count (children);
+            for (int c = 0; c < children; ++c)
+            {
+                s.text ("a").count (properties);
+                for (int p = 0; p < properties; ++p)
+                    s.text (("n" + std::to_string (c * properties + p)).c_str()).count (0);
+                s.count (0);
+            }
+        };
+    };
     const std::string longName (100000, 'x');
     const Case cases[] = {
         { "1.97 million empty children in a collection", limits::collection, flatTree ("TESSEL_COLLECTION", 1970000, 0) },
@@ -310,6 +325,15 @@ TEST (CompressedTreeFile, TreesBeyondWhatTheirKindHoldsAreRefusedBeforeAnyNodeIs
         { "a table nested 9 deep", limits::table, nested (9) },
         { "a settings tree with a 100 KB name", limits::settings,
           [&longName] (Stream& s) { s.text ("user").count (1).text (longName.c_str()).count (0).count (0); } },
+        // More distinct names than the kind holds (a 1.2 MB table of 524,000 took 29 s,
+        // one identifier per name), each node within its own bounds.
+        { "a table with too many names", limits::table, manyNames ("Table", 16, limits::table.maxNames / 16) },
+        { "a collection with too many names", limits::collection, manyNames ("TESSEL_COLLECTION", 64, limits::collection.maxNames / 64) },
+        { "a library with too many names", limits::library, manyNames ("MD_LIB", 64, limits::library.maxNames / 64) },
+        { "settings with too many names", limits::settings, manyNames ("user", 2, limits::settings.maxNames / 2) },
+        { "a mapping layout with too many names", limits::mappingLayout, manyNames ("MIDICC", 16, limits::mappingLayout.maxNames / 16) },
+        { "a library entry with a name one byte too long", limits::library,
+          [&longName] (Stream& s) { s.text ("Patch").count (1).text (longName.substr (0, limits::library.maxNameBytes + 1).c_str()).count (0).count (0); } },
     };
 
     for (const auto& test : cases)
@@ -340,5 +364,43 @@ TEST (CompressedTreeFile, TreesBeyondWhatTheirKindHoldsAreRefusedBeforeAnyNodeIs
             entry.setProperty ("property" + juce::String (p), "value " + juce::String (i), nullptr);
         library.appendChild (entry, nullptr);
     }
+    library.getChild (0).setProperty (juce::String::repeatedString ("n", limits::library.maxNameBytes), "the longest name", nullptr);
     EXPECT_EQ (loadBack (library, limits::library).getNumChildren(), 20000);
+
+    // Settings with as many patch folders as they may list, and every program-change slot.
+    juce::ValueTree settings ("user"), folders ("GlobalDirectoryList"), slots ("ProgChangeSlots");
+    for (int i = 0; i < limits::settings.maxPropertiesPerNode; ++i)
+        folders.setProperty ("Dir" + juce::String (i), "/home/user/Patches " + juce::String (i), nullptr);
+    for (int i = 0; i < 128; ++i)
+        slots.appendChild (juce::ValueTree ("Slot" + juce::String (i)).setProperty ("assigned_patch", "Empty", nullptr), nullptr);
+    juce::ValueTree browserState ("UPB_Props");
+    browserState.appendChild (folders, nullptr);
+    browserState.appendChild (slots, nullptr);
+    settings.appendChild (browserState, nullptr);
+    EXPECT_TRUE (loadBack (settings, limits::settings).isEquivalentTo (settings));
+}
+
+// The depth a kind allows is the depth of its deepest node, properties included: a node
+// at exactly maxDepth keeps its properties, and one level more is refused.
+TEST (CompressedTreeFile, ANodeAtTheDeepestAllowedLevelKeepsItsProperties)
+{
+    namespace limits = tessel::treeLimits;
+    for (const auto* kind : { &limits::settings, &limits::mappingLayout, &limits::table, &limits::library, &limits::collection })
+    {
+        const auto chain = [] (int depth)
+        {
+            juce::ValueTree root ("root"), node = root;
+            for (int d = 0; d < depth; ++d)
+            {
+                juce::ValueTree child ("level");
+                node.appendChild (child, nullptr);
+                node = child;
+            }
+            node.setProperty ("deepest", "yes", nullptr);
+            return root;
+        };
+        const auto deepest = chain (kind->maxDepth);
+        EXPECT_TRUE (loadBack (deepest, *kind).isEquivalentTo (deepest)) << "depth " << kind->maxDepth;
+        EXPECT_FALSE (loadBack (chain (kind->maxDepth + 1), *kind).isValid()) << "depth " << kind->maxDepth + 1;
+    }
 }

@@ -8,7 +8,7 @@ namespace
 {
 std::unique_ptr<juce::XmlElement> parse (const std::string& text)
 {
-    return tessel::parseUntrustedXml (text.data(), text.size());
+    return tessel::parseUntrustedXml (text.data(), text.size(), tessel::unlimitedXml);
 }
 
 std::string nested (int depth)
@@ -63,9 +63,12 @@ TEST (UntrustedXml, FilesAreBoundedAndMissingOnesGiveNothing)
     folder.createDirectory();
     const auto file = folder.getChildFile ("big.xml");
     ASSERT_TRUE (file.replaceWithText ("<patch>" + juce::String::repeatedString ("<x/>", 1000) + "</patch>"));
-    constexpr juce::int64 cap = 1 << 20;
+    auto cap = tessel::unlimitedXml;
+    cap.maxBytes = 1 << 20;
     EXPECT_NE (tessel::parseUntrustedXmlFile (file, cap), nullptr);
-    EXPECT_EQ (tessel::parseUntrustedXmlFile (file, 100), nullptr);
+    cap.maxBytes = 100;
+    EXPECT_EQ (tessel::parseUntrustedXmlFile (file, cap), nullptr);
+    cap.maxBytes = 1 << 20;
     EXPECT_EQ (tessel::parseUntrustedXmlFile (folder.getChildFile ("missing.xml"), cap), nullptr);
     EXPECT_EQ (tessel::parseUntrustedXmlFile (folder, cap), nullptr);
 }
@@ -80,7 +83,7 @@ TEST (UntrustedXml, HostileNestingAndEntitiesNeverReachTheParser)
 
         juce::MemoryBlock block;
         writeBlock (text, block);
-        EXPECT_EQ (tessel::settings::readHostStateBlock (block.getData(), static_cast<int> (block.getSize())), nullptr);
+        EXPECT_EQ (tessel::settings::readHostStateBlock (block.getData(), static_cast<int> (block.getSize()), tessel::unlimitedXml), nullptr);
     }
 
     EXPECT_NE (parse (nested (tessel::maxXmlNestingDepth)), nullptr);

@@ -39,7 +39,7 @@ TEST (HostStateBlock, MagicLengthSingleLineTextAndTrailingZero)
     EXPECT_FALSE (text.containsChar ('\n'));
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE>")) << text;
 
-    const auto read = readHostStateBlock (block.getData(), static_cast<int> (block.getSize()));
+    const auto read = readHostStateBlock (block.getData(), static_cast<int> (block.getSize()), tessel::unlimitedXml);
     ASSERT_NE (read, nullptr);
     EXPECT_TRUE (read->isEquivalentTo (&root, false));
 }
@@ -66,15 +66,15 @@ TEST (HostStateBlock, BlocksThatFailTheChecksReadAsNothing)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (readHostStateBlock (c.block.getData(), static_cast<int> (c.block.getSize())), nullptr) << c.name;
+        EXPECT_EQ (readHostStateBlock (c.block.getData(), static_cast<int> (c.block.getSize()), tessel::unlimitedXml), nullptr) << c.name;
 
-    EXPECT_EQ (readHostStateBlock (nullptr, 100), nullptr);
+    EXPECT_EQ (readHostStateBlock (nullptr, 100, tessel::unlimitedXml), nullptr);
 }
 
 TEST (HostStateBlock, ALengthPastTheEndIsCutToTheBytesPresent)
 {
     const auto block = blockWith (0x21324356, 100000, textBlock ("<STATE x=\"1\"/>"));
-    const auto read = readHostStateBlock (block.getData(), static_cast<int> (block.getSize()));
+    const auto read = readHostStateBlock (block.getData(), static_cast<int> (block.getSize()), tessel::unlimitedXml);
     ASSERT_NE (read, nullptr);
     EXPECT_EQ (read->getIntAttribute ("x"), 1);
 }

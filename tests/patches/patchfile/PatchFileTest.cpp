@@ -1,6 +1,7 @@
 #include "engine/tables/LFOTable.h"
 #include "engine/tables/Wavetable.h"
 #include "patches/patchfile/PatchFile.h"
+#include "patches/patchfile/PatchIds.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 #include "testkit/LargestPatch.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace tessel::upb;
@@ -114,8 +116,69 @@ TEST (PatchFile, MillionsOfTinyElementsUnderTheCapAreRefusedUnparsed)
         tessel::test::AllocationCounter allocations;
         EXPECT_EQ (readPatchXml (file, &reason), nullptr) << test.what;
         EXPECT_LT (allocations.count(), 100) << test.what;
-        EXPECT_TRUE (reason.contains ("too many elements")) << test.what << ": " << reason;
+        EXPECT_TRUE (reason.contains ("too many")) << test.what << ": " << reason;
     }
+}
+
+// Each later step keeps an element's attributes in a list searched from its start, and
+// turns every distinct name into an identifier in a sorted pool: 746,000 unique attributes
+// of one element, under the node cap, took minutes to load. One element holds at most as
+// many attributes as a collection's node or a library entry, and a file at most
+// maxPatchNames names of at most maxPatchNameBytes; all is checked before anything is
+// parsed.
+TEST (PatchFile, ElementsWithTooManyAttributesAndFilesWithTooManyNamesAreRefused)
+{
+    const auto init = initPatchTree();
+    ASSERT_TRUE (init.isValid());
+
+    // The Init patch with its metadata grown to `attributes` (the last one's name
+    // `nameBytes` long when given), and `extraNames` more distinct element names in its
+    // macro data.
+    const auto writeInit = [&init] (const juce::String& name, int attributes, int extraNames, int nameBytes = 0)
+    {
+        auto patch = init.createCopy();
+        auto metadata = patch.getChildWithName (ids::metadata);
+        for (int i = metadata.getNumProperties(); i < attributes; ++i)
+        {
+            auto key = "extra" + juce::String (i);
+            if (i == attributes - 1 && nameBytes > 0)
+                key = key.paddedRight ('x', nameBytes);
+            metadata.setProperty (key, "x", nullptr);
+        }
+        auto macros = patch.getChildWithName (ids::macroData);
+        for (int i = 0; i < extraNames; ++i)
+            macros.appendChild (juce::ValueTree ("unknown" + juce::String (i)), nullptr);
+        const auto file = patchFileScratch ("shape").getChildFile (name + ".xml");
+        writePatchXml (patch, file);
+        return file;
+    };
+
+    juce::StringArray initNames;
+    std::function<void (const juce::ValueTree&)> collect = [&] (const juce::ValueTree& tree)
+    {
+        initNames.addIfNotAlreadyThere (tree.getType().toString());
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            initNames.addIfNotAlreadyThere (tree.getPropertyName (i).toString());
+        for (const auto& child : tree)
+            collect (child);
+    };
+    collect (init);
+    const auto roomForNames = static_cast<int> (maxPatchNames) - initNames.size();
+    const auto attributes = static_cast<int> (maxPatchAttributesPerElement);
+    const auto newAttributeNames = attributes - init.getChildWithName (ids::metadata).getNumProperties();
+
+    juce::String reason;
+    const auto longest = static_cast<int> (maxPatchNameBytes);
+    EXPECT_NE (readPatchXml (writeInit ("AtTheBounds", attributes, roomForNames - newAttributeNames, longest), &reason), nullptr) << reason;
+
+    EXPECT_EQ (readPatchXml (writeInit ("ManyAttributes", attributes + 1, 0), &reason), nullptr);
+    EXPECT_TRUE (reason.contains ("too many attributes in one element")) << reason;
+
+    EXPECT_EQ (readPatchXml (writeInit ("ManyNames", 0, roomForNames + 1), &reason), nullptr);
+    EXPECT_TRUE (reason.contains ("too many different names")) << reason;
+
+    EXPECT_EQ (readPatchXml (writeInit ("LongName", attributes, 0, longest + 1), &reason), nullptr);
+    EXPECT_TRUE (reason.contains ("a name longer")) << reason;
 }
 
 TEST (PatchFile, FifosAndDevicesAreRefusedWithoutWaiting)

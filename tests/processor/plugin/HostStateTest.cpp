@@ -1,10 +1,15 @@
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 
 #include "model/CompressedTreeFile.h"
+#include "model/settings/HostStateBlock.h"
 #include "model/settings/Settings.h"
+#include "patches/patchfile/PatchFile.h"
+#include "testkit/LargestPatch.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 
 using tessel::test::createProcessor;
@@ -42,6 +47,41 @@ juce::MemoryBlock blockFromTree (const juce::ValueTree& tree)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
     return block;
+}
+
+// The block's text with `inside` added as the root's last content.
+juce::MemoryBlock withinRoot (const juce::MemoryBlock& block, const std::string& inside)
+{
+    auto text = std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+    text.insert (text.rfind ("</"), inside);
+    juce::MemoryOutputStream out;
+    out.writeInt (static_cast<int> (0x21324356));
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string repeated (const std::string& unit, size_t count, const std::function<std::string (size_t)>& numbered = {})
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += numbered ? numbered (i) : unit;
+    return text;
+}
+
+// Restores each block into the processor, which saved `good`: nothing may change, and no
+// patch load may be announced.
+template <size_t numCases>
+void expectRefused (Zentrova3AudioProcessor& processor, const juce::MemoryBlock& good,
+                    const std::pair<const char*, juce::MemoryBlock> (&cases)[numCases])
+{
+    for (const auto& [name, block] : cases)
+    {
+        restoreState (processor, block);
+        EXPECT_TRUE (saveState (processor) == good) << name;
+        EXPECT_EQ (tessel::test::takeAnnouncedPatches (processor), 0) << name;
+    }
 }
 
 juce::StringArray childTypes (const juce::ValueTree& tree)
@@ -190,13 +230,72 @@ TEST_F (HostState, BadBlocksChangeNothing)
         { "wrong root", patchRoot },
         { "too short", juce::MemoryBlock (good.getData(), 8) },
     };
+    expectRefused (*processor, good, cases);
+}
 
-    for (const auto& [name, block] : cases)
-    {
-        restoreState (*processor, block);
-        EXPECT_TRUE (saveState (*processor) == good) << name;
-        EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0) << name;
-    }
+// Every state an instance saves holds the parameters' values; one without them is not
+// this instrument's, and restoring it would drop the patch and leave the instance silent.
+// A host that saved before the instance loaded any patch stored no "metadata": that
+// state still restores.
+TEST_F (HostState, AStateWithoutTheParameterValuesIsRefused)
+{
+    auto processor = createProcessor();
+    makeDistinct (*processor);
+    const auto good = saveState (*processor);
+    tessel::test::takeAnnouncedPatches (*processor);
+
+    auto noParameters = stateTree (good);
+    noParameters.getChildWithName ("parameter_data").removeAllChildren (nullptr);
+    auto onlySettings = stateTree (good);
+    for (const auto* child : { "metadata", "parameter_data", "macro_data", "wavetable_data", "chords" })
+        onlySettings.removeChild (onlySettings.getChildWithName (child), nullptr);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "empty root", blockFromTree (juce::ValueTree ("STATE")) },
+        { "no parameter values", blockFromTree (noParameters) },
+        { "only per-instance settings", blockFromTree (onlySettings) },
+    };
+    expectRefused (*processor, good, cases);
+
+    auto source = createProcessor();
+    setPlainValue (*source, "FilterFreq", 2500.0f);
+    auto beforeAnyPatch = stateTree (saveState (*source));
+    beforeAnyPatch.removeChild (beforeAnyPatch.getChildWithName ("metadata"), nullptr);
+    restoreState (*processor, blockFromTree (beforeAnyPatch));
+    EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 2500.0f, 0.01f);
+}
+
+// A state is read within a patch file's bounds: it holds one patch and a few settings.
+// Beyond them it is refused before it is parsed (an empty "STATE" of 20 MB took 1.7 GB
+// and 17 s, 400,000 attributes 98 s), while the largest state an instance writes is read.
+TEST_F (HostState, StatesAreBoundedLikeAPatchFile)
+{
+    using namespace tessel::upb;
+    auto processor = createProcessor();
+    makeDistinct (*processor);
+
+    // The state of an instance whose tables are all full, as it writes it, is within them.
+    // (Restoring it takes seconds in a debug build: only its reading is checked here.)
+    auto largestState = stateTree (saveState (*processor));
+    largestState.removeChild (largestState.getChildWithName ("wavetable_data"), nullptr);
+    largestState.appendChild (tessel::largestpatch::fullWavetableData(), nullptr);
+    const auto largest = blockFromTree (largestState);
+    EXPECT_NE (tessel::settings::readHostStateBlock (largest.getData(), static_cast<int> (largest.getSize()), patchFileLimits), nullptr);
+
+    const auto good = saveState (*processor);
+    tessel::test::takeAnnouncedPatches (*processor);
+
+    const auto attribute = [] (size_t i) { return " a" + std::to_string (i) + "=\"\""; };
+    const auto element = [] (size_t i) { return "<e" + std::to_string (i) + "/>"; };
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "more nodes than a patch", withinRoot (good, repeated ("<a/>", maxPatchFileNodes)) },
+        { "more attributes in one element than a patch",
+          withinRoot (good, "<a" + repeated ({}, maxPatchAttributesPerElement + 1, attribute) + "/>") },
+        { "more names than a patch", withinRoot (good, repeated ({}, maxPatchNames, element)) },
+        { "a name longer than a patch's", withinRoot (good, "<" + std::string (maxPatchNameBytes + 1, 'n') + "/>") },
+        { "larger than a patch", withinRoot (good, "<!--" + std::string (static_cast<size_t> (maxPatchFileBytes), ' ') + "-->") },
+    };
+    expectRefused (*processor, good, cases);
 }
 
 // A host's project whose state was damaged: every stored value that is not a finite
