@@ -61,10 +61,12 @@ namespace tessel
         inline constexpr TreeLimits table { 16 << 20, 131072, 524288, 64, 8, 64 << 10, 1024 };
 
         // The metadata library: "MD_LIB" with one flat entry per patch (about 20
-        // properties in 550 bytes: the metadata, the path, the tags, the macro labels).
-        // Room for 262,143 entries of 32 properties and 1 KB on average, above the
-        // largest patch collections in use (200,000 files); the scan keeps no more.
-        inline constexpr TreeLimits library { 256 << 20, 262144, 8388608, 256, 4, 64 << 10 };
+        // properties in 550 bytes: the metadata, the path, the tags, the macro labels;
+        // at most 142 and about 150 names). In memory a property costs about 90 bytes, so
+        // the room is what a read can hold in about 200 MB: 2 million properties, some
+        // 100,000 patches, up to 131,071 entries; the scan keeps no more and names what
+        // it leaves out.
+        inline constexpr TreeLimits library { 128 << 20, 131072, 2097152, 256, 4, 64 << 10, 2048 };
 
         // A collection: "TESSEL_COLLECTION" with one whole patch per child. A factory
         // patch is at most 280 trees, 630 properties and 38 KB (on average 230, 460 and

@@ -1,5 +1,6 @@
 #include "patches/library/FileBudget.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessel::upb
@@ -39,11 +40,19 @@ namespace
     constexpr juce::int64 rootPropertyRoom = 256;
     // The root's count of children takes up to five bytes where an empty root has one.
     constexpr juce::int64 childCountRoom = 4;
+    // And names for those properties.
+    constexpr size_t rootNameRoom = 8;
 
     struct Totals
     {
         juce::int64 nodes = 0, properties = 0;
+        FileBudget::NameSet names;   // the distinct types and property names
     };
+
+    const void* nameKey (const juce::Identifier& name)
+    {
+        return name.getCharPointer().getAddress();
+    }
 
     // Checks one tree at a depth and counts it with its children. A property's value is
     // read one level below its tree, so a tree with properties must sit above the deepest
@@ -52,6 +61,11 @@ namespace
     {
         const auto tooLong = [&limits] (size_t numBytes) { return numBytes > static_cast<size_t> (limits.maxStringBytes); };
         const auto limitText = juce::String (limits.maxStringBytes) + " bytes";
+        const auto nameTooLong = [&limits] (const juce::Identifier& name)
+        {
+            return name.toString().getNumBytesAsUTF8() > static_cast<size_t> (std::min (limits.maxNameBytes, limits.maxStringBytes));
+        };
+        const auto nameLimitText = juce::String (std::min (limits.maxNameBytes, limits.maxStringBytes)) + " bytes";
         const auto where = depth > 1 ? " in its \"" + tree.getType().toString().substring (0, 64) + "\"" : juce::String();
 
         if (depth > limits.maxDepth || (tree.getNumProperties() > 0 && depth + 1 > limits.maxDepth))
@@ -59,16 +73,18 @@ namespace
         if (tree.getNumProperties() > limits.maxPropertiesPerNode)
             return juce::String (tree.getNumProperties()) + " properties" + where + " are more than the "
                  + juce::String (limits.maxPropertiesPerNode) + " a tree may hold";
-        if (tooLong (tree.getType().toString().getNumBytesAsUTF8()))
-            return "a tree's type is longer than " + limitText;
+        if (nameTooLong (tree.getType()))
+            return "a tree's type is longer than " + nameLimitText;
+        totals.names.insert (nameKey (tree.getType()));
 
         for (int i = 0; i < tree.getNumProperties(); ++i)
         {
             const auto name = tree.getPropertyName (i);
             const auto& value = tree[name];
             const auto named = "\"" + name.toString().substring (0, 64) + "\"" + where;
-            if (tooLong (name.toString().getNumBytesAsUTF8()))
-                return "a property name is longer than " + limitText;
+            if (nameTooLong (name))
+                return "a property name is longer than " + nameLimitText;
+            totals.names.insert (nameKey (name));
 
             if (value.isString())
             {
@@ -90,6 +106,8 @@ namespace
         totals.properties += tree.getNumProperties();
         if (totals.nodes > limits.maxNodes || totals.properties > limits.maxProperties)
             return "it holds more than a whole file may";
+        if (totals.names.size() + rootNameRoom > static_cast<size_t> (limits.maxNames))
+            return "it uses more distinct names than a whole file may";
 
         for (const auto& child : tree)
             if (auto problem = checkTree (child, depth + 1, limits, totals); problem.isNotEmpty())
@@ -113,6 +131,9 @@ FileBudget::FileBudget (const juce::ValueTree& root, const TreeLimits& treeLimit
     header.copyPropertiesFrom (root, nullptr);
     properties = header.getNumProperties() + 1;
     bytes = storedBytes (header) + rootPropertyRoom + childCountRoom;
+    names.insert (nameKey (header.getType()));
+    for (int i = 0; i < header.getNumProperties(); ++i)
+        names.insert (nameKey (header.getPropertyName (i)));
 }
 
 FileBudget::Verdict FileBudget::admit (const juce::ValueTree& child, juce::String& problem)
@@ -122,14 +143,20 @@ FileBudget::Verdict FileBudget::admit (const juce::ValueTree& child, juce::Strin
     if (problem.isNotEmpty())
         return Verdict::refused;
 
+    size_t newNames = 0;
+    for (const auto* name : totals.names)
+        newNames += names.count (name) == 0 ? 1 : 0;
+
     const auto childBytes = storedBytes (child);
     if (nodes + totals.nodes > limits.maxNodes || properties + totals.properties > limits.maxProperties
-        || bytes + childBytes > limits.maxBytes)
+        || bytes + childBytes > limits.maxBytes
+        || names.size() + newNames + rootNameRoom > static_cast<size_t> (limits.maxNames))
         return Verdict::full;
 
     nodes += totals.nodes;
     properties += totals.properties;
     bytes += childBytes;
+    names.insert (totals.names.begin(), totals.names.end());
     return Verdict::fits;
 }
 

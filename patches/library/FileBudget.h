@@ -6,7 +6,7 @@
 // any of them reads as nothing at all. The library file and a collection file are filled
 // with trees made from files of the user's (patches), which may be of any shape; so each
 // tree is checked before it goes in, on its own (strings, properties per node, depth) and
-// against the running totals of the file (trees, properties, bytes). A tree that cannot go
+// against the running totals of the file (trees, properties, bytes, distinct names). A tree that cannot go
 // in is one patch missing from the file, named on the standard error stream; it never
 // costs the others.
 //
@@ -15,6 +15,8 @@
 #include "model/CompressedTreeFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <unordered_set>
 
 namespace tessel::upb
 {
@@ -39,9 +41,13 @@ namespace tessel::upb
 
         Verdict admit (const juce::ValueTree& child, juce::String& problem);
 
+        // The framework keeps one copy of each identifier's text, so its address names it.
+        using NameSet = std::unordered_set<const void*>;
+
     private:
         const TreeLimits& limits;
         juce::int64 nodes = 1, properties = 0, bytes = 0;
+        NameSet names;
     };
 
     // Names on the standard error stream the patch files a file leaves out: each refused

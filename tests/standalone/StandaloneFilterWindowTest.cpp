@@ -508,8 +508,16 @@ TEST (StandaloneFilterWindow, TheEditorsResizeCornerDraggedPastTheScreenStopsAtT
     auto* corner = findIn<juce::ResizableCornerComponent> (*shown.editor);
     ASSERT_NE (corner, nullptr);
 
-    // Near the right edge, with a little room to grow.
+    // Near the right edge, with a little room to grow; on a screen that the window's first
+    // size nearly fills, the window is made smaller first.
     const auto area = userArea();
+    if (shown.window->getWidth() > area.getWidth() - 80 || shown.window->getHeight() > area.getHeight() - 80)
+    {
+        const auto scale = std::min ((area.getWidth() - 80.0) / shown.window->getWidth(),
+                                     (area.getHeight() - 80.0) / shown.window->getHeight());
+        shown.window->setSize (juce::roundToInt (shown.window->getWidth() * scale),
+                               juce::roundToInt (shown.window->getHeight() * scale));
+    }
     shown.window->setTopLeftPosition (area.getRight() - shown.window->getWidth() - 40, area.getY() + 10);
     const auto start = shown.window->getBounds();
     ASSERT_TRUE (area.contains (start)) << start.toString();

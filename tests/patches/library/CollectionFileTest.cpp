@@ -244,3 +244,32 @@ TEST (CollectionExport, LeavesOutUnsavedAdditionsAndRoundTripsThroughImport)
     EXPECT_EQ (imported, 0);
     EXPECT_EQ (duplicates, 2);
 }
+
+// Patches from elsewhere may each bring names of their own; the collection holds as many
+// distinct names as its reader takes, and no more: the patches past that are named, and the
+// file is read back whole.
+TEST (CollectionExport, NeverHoldsMoreDistinctNamesThanItsReaderTakes)
+{
+    const ErrorStreamCapture errors;
+    LibrarySetup from ("export-names");
+    constexpr int numPatches = 80, extraNames = 240;   // 19,200 names in all
+    for (int p = 0; p < numPatches; ++p)
+    {
+        auto patch = makePatch ("Odd " + juce::String (p), "Odd");
+        auto metadata = patch.getChildWithName ("metadata");
+        for (int i = 0; i < extraNames; ++i)
+            metadata.setProperty ("k" + juce::String (p) + "_" + juce::String (i), 1, nullptr);
+        writePatch (from.folders[1], patch, "Odd " + juce::String (p) + ".xml");
+    }
+    from.rebuild();
+    from.library.collectCollectionFiles ("Odd");
+    ASSERT_EQ (from.library.getExportFiles().size(), static_cast<size_t> (numPatches));
+
+    const auto destination = from.root.getChildFile ("Odd.zen3Col");
+    ASSERT_TRUE (from.library.writeCollectionFile (destination));
+    const auto stored = tessel::loadGzippedValueTree (destination, tessel::treeLimits::collection);
+    ASSERT_TRUE (stored.isValid());
+    EXPECT_GT (stored.getNumChildren(), 60);
+    EXPECT_LT (stored.getNumChildren(), numPatches);
+    EXPECT_TRUE (errors.text().contains ("is full")) << errors.text();
+}

@@ -37,9 +37,10 @@ struct OddPatch
 const std::vector<OddPatch>& oddPatches()
 {
     static const std::vector<OddPatch> patches {
+        // As many attributes as a patch file's element may hold: more than a library entry may.
         { "Wide", true, [] (juce::ValueTree& patch) {
               auto metadata = patch.getChildWithName (ids::metadata);
-              for (int i = 0; i < 300; ++i)
+              for (int i = metadata.getNumProperties(); i < 256; ++i)
                   metadata.setProperty ("extra" + juce::String (i), "x", nullptr);
           } },
         { "Tagged", true, [] (juce::ValueTree& patch) {
@@ -133,8 +134,7 @@ TEST_F (LibraryFileAtStart, OddPatchFilesNeverCostTheLibraryItsNextStartOrAnExpo
     for (const auto& odd : oddPatches())
         EXPECT_EQ (errors.text().contains (pathOf (odd.name)), ! odd.listed) << odd.name << "\n" << errors.text();
 
-    // The export holds every listed patch whose whole tree a collection can hold: the
-    // one with 300 extra attributes in its metadata is left out, and named.
+    // The export holds every listed patch.
     const auto destination = tessel::test::isolatedRoot().getChildFile ("Mine.zen3Col");
     library.collectCollectionFiles ("Mine");
     ASSERT_TRUE (library.writeCollectionFile (destination));
@@ -143,11 +143,9 @@ TEST_F (LibraryFileAtStart, OddPatchFilesNeverCostTheLibraryItsNextStartOrAnExpo
     juce::StringArray exported;
     for (const auto& patch : collection)
         exported.add (patch.getChildWithName (ids::metadata)[ids::name].toString());
-    EXPECT_EQ (exported.size(), ordinaryPatches + 3) << exported.joinIntoString (", ");
-    for (const auto* name : { "Mine 0", "Mine 29", "Saved", "Tagged", "Nested" })
+    EXPECT_EQ (exported.size(), ordinaryPatches + 4) << exported.joinIntoString (", ");
+    for (const auto* name : { "Mine 0", "Mine 29", "Saved", "Wide", "Tagged", "Nested" })
         EXPECT_TRUE (exported.contains (name)) << name;
-    EXPECT_TRUE (errors.text().contains ("collection " + destination.getFullPathName() + " leaves out " + pathOf ("Wide")))
-        << errors.text();
 }
 
 namespace
