@@ -33,7 +33,8 @@ public:
     std::vector<float*> outputBuffers;
 
     std::atomic<int> xruns { 0 };
-    std::atomic<bool> shutDown { false };
+    std::atomic<bool> shutDown { false };        // the server said it shuts down
+    std::atomic<bool> disconnected { false };    // and has since closed the connection
     std::atomic<bool> portsChanged { false };
 
     // Wakes the device on the message thread. Any thread, as a signal handler may: a
@@ -102,11 +103,20 @@ namespace
         connection.ring();
     }
 
+    // A server that stops tells its clients first, then takes its own ports away (telling
+    // every client of every connection that goes), and closes the clients' connections
+    // last. libjack calls the first of these callbacks for the news and the second when
+    // the connection closes; a server that was killed only ever causes the first.
     void shutDownByServer (jack_status_t, const char*, void* argument)
     {
         auto& connection = *static_cast<Connection*> (argument);
         connection.shutDown.store (true);
         connection.ring();
+    }
+
+    void disconnectedByServer (void* argument)
+    {
+        static_cast<Connection*> (argument)->disconnected.store (true);
     }
 
     int xrun (void* argument)
@@ -117,6 +127,11 @@ namespace
 
     // Closes the client on a thread of its own, which owns the connection from here on, and
     // waits for that only as long as the patience allows.
+    //
+    // A client whose server is shutting down is closed only once the server has closed
+    // its connection (or has had a moment to): a client that closes while the server still
+    // tells it of ports going ends the server with a broken pipe, before it has cleaned up.
+    // Nothing waits for that close: that server is gone.
     void closeClient (std::shared_ptr<Connection> connection, int patienceMs)
     {
         struct Closing
@@ -126,9 +141,17 @@ namespace
             bool done = false;
         };
         auto closing = std::make_shared<Closing>();
+        if (connection->shutDown.load())
+            patienceMs = 0;
 
         std::thread ([connection = std::move (connection), closing]() mutable
         {
+            if (connection->shutDown.load())
+            {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (JackDevice::serverShutdownMs);
+                while (! connection->disconnected.load() && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
             connection->jack.clientClose (connection->client);
             connection = nullptr;   // libjack calls none of it any more
 
@@ -137,6 +160,8 @@ namespace
             closing->ended.notify_all();
         }).detach();
 
+        if (patienceMs <= 0)
+            return;
         std::unique_lock lock (closing->lock);
         closing->ended.wait_for (lock, std::chrono::milliseconds (patienceMs), [&] { return closing->done; });
     }
@@ -192,6 +217,7 @@ JackDevice::JackDevice (const juce::String& clientName, const juce::String& inpu
     library->setProcessCallback (client, process, connection.get());
     library->setPortConnectCallback (client, portConnected, connection.get());
     library->onInfoShutdown (client, shutDownByServer, connection.get());
+    library->onShutdown (client, disconnectedByServer, connection.get());
     library->setXRunCallback (client, xrun, connection.get());
     connection->setListener (this);
 }

@@ -201,7 +201,7 @@ TEST_F (JackServerRestart, OutlivesEveryStopOfItsServer)
         else
             page = nullptr;
         graph = nullptr;
-        server->stop();
+        EXPECT_EQ (server->stop(), 0) << "the server did not end cleanly\n" << server->log();
         ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
             << "the program still holds the stopped device";
         processor().keyboardState.noteOff (1, 60, 0.0f);
