@@ -1,4 +1,5 @@
 #include "standalone/jack/JackDevice.h"
+#include "standalone/jack/JackClients.h"
 #include "standalone/jack/JackLibrary.h"
 #include "standalone/jack/JackPorts.h"
 
@@ -14,14 +15,13 @@
 namespace tessel::jack
 {
 // What libjack's threads may touch, for as long as they may touch it: until the client is
-// closed.
-class Connection
+// closed (or libjack has freed it).
+class Connection : public HeldClient
 {
 public:
-    Connection (const Library& library, jack_client_t* jackClient) : jack (library), client (jackClient) {}
+    explicit Connection (const Library& library) : jack (library) {}
 
     const Library& jack;
-    jack_client_t* const client;
     std::vector<jack_port_t*> inputPorts, outputPorts;   // fixed once the device is built
 
     // The player and the connected ports, as the real-time thread sees them. The message
@@ -33,8 +33,7 @@ public:
     std::vector<float*> outputBuffers;
 
     std::atomic<int> xruns { 0 };
-    std::atomic<bool> shutDown { false };        // the server said it shuts down
-    std::atomic<bool> disconnected { false };    // and has since closed the connection
+    std::atomic<bool> disconnected { false };    // the server has closed the connection
     std::atomic<bool> portsChanged { false };
 
     // Wakes the device on the message thread. Any thread, as a signal handler may: a
@@ -54,6 +53,8 @@ public:
         listener = newListener;
         listenerLock.clear (std::memory_order_release);
     }
+
+    void lost() noexcept override { ring(); }
 
 private:
     std::atomic_flag listenerLock = ATOMIC_FLAG_INIT;
@@ -110,7 +111,7 @@ namespace
     void shutDownByServer (jack_status_t, const char*, void* argument)
     {
         auto& connection = *static_cast<Connection*> (argument);
-        connection.shutDown.store (true);
+        connection.serverShutDown.store (true);
         connection.ring();
     }
 
@@ -141,18 +142,19 @@ namespace
             bool done = false;
         };
         auto closing = std::make_shared<Closing>();
-        if (connection->shutDown.load())
+        if (connection->serverShutDown.load())
             patienceMs = 0;
 
         std::thread ([connection = std::move (connection), closing]() mutable
         {
-            if (connection->shutDown.load())
+            if (connection->serverShutDown.load())
             {
                 const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (JackDevice::serverShutdownMs);
-                while (! connection->disconnected.load() && std::chrono::steady_clock::now() < giveUp)
+                while (! connection->disconnected.load() && ! connection->freed.load()
+                       && std::chrono::steady_clock::now() < giveUp)
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
             }
-            connection->jack.clientClose (connection->client);
+            clients::close (connection->jack, *connection);
             connection = nullptr;   // libjack calls none of it any more
 
             const std::lock_guard lock (closing->lock);
@@ -181,14 +183,14 @@ JackDevice::JackDevice (const juce::String& clientName, const juce::String& inpu
         return;
     }
 
-    jack_status_t status {};
-    auto* client = library->clientOpen (clientName.toRawUTF8(), JackNoStartServer, &status);
+    connection = std::make_shared<Connection> (*library);
+    auto* client = clients::open (*library, clientName, connection.get());
     if (client == nullptr)
     {
+        connection = nullptr;
         lastError = "No JACK client running";
         return;
     }
-    connection = std::make_shared<Connection> (*library, client);
 
     // A port of ours for each channel of the chosen clients.
     const auto registerPorts = [&] (const juce::String& owner, unsigned long theirFlags, const char* prefix,
@@ -247,16 +249,21 @@ juce::Array<int> JackDevice::getAvailableBufferSizes()
     return { getCurrentBufferSizeSamples() };
 }
 
+bool JackDevice::clientIsLive() const
+{
+    return connection != nullptr && ! serverGone && ! connection->freed.load();
+}
+
 int JackDevice::getCurrentBufferSizeSamples()
 {
-    if (connection != nullptr && ! serverGone)
+    if (clientIsLive())
         bufferSize = (int) library->getBufferSize (connection->client);
     return bufferSize;
 }
 
 double JackDevice::getCurrentSampleRate()
 {
-    if (connection != nullptr && ! serverGone)
+    if (clientIsLive())
         sampleRate = library->getSampleRate (connection->client);
     return sampleRate;
 }
@@ -265,7 +272,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 {
     if (connection == nullptr)
         return lastError = "No JACK client running";
-    if (serverGone)
+    if (! clientIsLive())
         return lastError = serverGoneText;
 
     close();
@@ -292,7 +299,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 void JackDevice::close()
 {
     stop();
-    if (deviceIsOpen && connection != nullptr && ! serverGone)
+    if (deviceIsOpen && clientIsLive())
         library->deactivate (connection->client);
     deviceIsOpen = false;
 }
@@ -331,7 +338,7 @@ void JackDevice::setPlayer (juce::AudioIODeviceCallback* player)
 
 int JackDevice::getOutputLatencyInSamples()
 {
-    if (connection == nullptr || serverGone)
+    if (! clientIsLive())
         return 0;
     jack_nframes_t latency = 0;
     for (auto* port : connection->outputPorts)
@@ -345,7 +352,7 @@ int JackDevice::getOutputLatencyInSamples()
 
 int JackDevice::getInputLatencyInSamples()
 {
-    if (connection == nullptr || serverGone)
+    if (! clientIsLive())
         return 0;
     jack_nframes_t latency = 0;
     for (auto* port : connection->inputPorts)
@@ -366,7 +373,7 @@ void JackDevice::handlePendingWork()
 {
     if (connection == nullptr || serverGone)
         return;
-    if (connection->shutDown.load())
+    if (connection->serverShutDown.load() || connection->freed.load())
         serverShutDown();
     else if (connection->portsChanged.exchange (false))
         updateActivePorts();
@@ -384,7 +391,7 @@ void JackDevice::serverShutDown()
 
 void JackDevice::updateActivePorts()
 {
-    if (connection == nullptr || serverGone)
+    if (! clientIsLive())
         return;
 
     juce::BigInteger inputs, outputs;

@@ -12,6 +12,10 @@
 // its client on a thread of its own and waits for that a moment only: a server that no
 // longer answers can hold neither the message thread nor the program's end.
 //
+// The client opens and closes through the process's table of JACK clients
+// (JackClients.h): libjack itself frees every client of a lost server once any other
+// client opens, so the device never touches a client libjack has freed.
+//
 // Threads:
 //  - JACK's real-time thread: the process callback. It only tries the callback's lock;
 //    while the player is being changed it puts out silence instead of waiting.
@@ -79,6 +83,7 @@ public:
     const juce::String inputClient, outputClient;
 
 private:
+    bool clientIsLive() const;   // not gone with its server, nor freed by libjack
     void handlePendingWork() override;
     void serverShutDown();
     void updateActivePorts();

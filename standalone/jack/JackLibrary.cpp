@@ -40,6 +40,7 @@ namespace
                               && find (handle, l.portGetLatencyRange, "jack_port_get_latency_range")
                               && find (handle, l.getPorts, "jack_get_ports") && find (handle, l.connect, "jack_connect")
                               && find (handle, l.free, "jack_free");
+        find (handle, l.setErrorFunction, "jack_set_error_function");
         return complete ? &library : nullptr;
     }
 }

@@ -32,5 +32,6 @@ struct Library
     const char** (*getPorts) (jack_client_t*, const char*, const char*, unsigned long) = nullptr;
     int (*connect) (jack_client_t*, const char*, const char*) = nullptr;
     void (*free) (void*) = nullptr;
+    void (*setErrorFunction) (void (*) (const char*)) = nullptr;   // may be missing
 };
 }

@@ -7,6 +7,7 @@
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "standalone/AudioMidiSettingsWindow.h"
 #include "standalone/StandaloneFilterWindow.h"
+#include "standalone/jack/JackClients.h"
 #include "tests/standalone/JackTestClient.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -177,6 +178,30 @@ TEST_F (JackServerRestart, APageOpenWhileTheServerStartsFollowsIt)
     EXPECT_EQ (selector.getDeviceProblem(), "");
     ASSERT_NE (selector.getDevicePanel()->getSampleRateBox(), nullptr);
     EXPECT_EQ (selector.getDevicePanel()->getSampleRateBox()->getText(), "48000 Hz");
+    expectSound();
+}
+
+// A killed server never closes its clients' connections, so the program's client waits a
+// moment before it closes; the page opened meanwhile looks for devices (a client of its
+// own) without costing the waiting one, and the program plays once the server is back.
+TEST_F (JackServerRestart, ThePageLooksForDevicesWhileTheClientOfAKilledServerWaitsToClose)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
+
+    graph = nullptr;
+    ASSERT_TRUE (server->kill());
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
+        << "the program still holds the killed device";
+    openPage();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { openPage(); return tessel::jack::clients::numHeld() == 0; }, jackPatienceMs))
+        << "the client of the killed server is never closed";
+
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    chooseSystemOnThePage();
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
     expectSound();
 }
 

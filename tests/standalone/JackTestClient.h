@@ -11,6 +11,7 @@
 // the test binary does not link it; `error()` says what was missing when the client could
 // not start.
 
+#include "standalone/jack/JackClients.h"
 #include "tests/standalone/ChildProcess.h"
 
 #include <juce_core/juce_core.h>
@@ -59,8 +60,13 @@ public:
                && load (connectedTo, "jack_port_connected_to") && load (sampleRate, "jack_get_sample_rate")))
             return;
 
+        // The program's clients in this process open and close under its lock (libjack frees
+        // them all when a client opens after their server has gone); so does this one.
         int status = 0;
-        client = clientOpen ("zen-test-meter", noStartServer, &status);
+        {
+            const std::lock_guard openLock (tessel::jack::clients::lock());
+            client = clientOpen ("zen-test-meter", noStartServer, &status);
+        }
         if (client == nullptr)
         {
             problem = "no JACK server to connect to (status " + juce::String (status) + ")";
@@ -101,6 +107,7 @@ public:
         {
             if (active)
                 deactivate (client);
+            const std::lock_guard closeLock (tessel::jack::clients::lock());
             clientClose (client);
         }
         if (library != nullptr)
