@@ -1,4 +1,5 @@
 #include "standalone/jack/JackDevice.h"
+#include "standalone/jack/JackClients.h"
 #include "standalone/jack/JackLibrary.h"
 #include "standalone/jack/JackPorts.h"
 
@@ -14,14 +15,13 @@
 namespace tessel::jack
 {
 // What libjack's threads may touch, for as long as they may touch it: until the client is
-// closed.
-class Connection
+// closed (or libjack has freed it).
+class Connection : public HeldClient
 {
 public:
-    Connection (const Library& library, jack_client_t* jackClient) : jack (library), client (jackClient) {}
+    explicit Connection (const Library& library) : jack (library) {}
 
     const Library& jack;
-    jack_client_t* const client;
     std::vector<jack_port_t*> inputPorts, outputPorts;   // fixed once the device is built
 
     // The player and the connected ports, as the real-time thread sees them. The message
@@ -33,7 +33,7 @@ public:
     std::vector<float*> outputBuffers;
 
     std::atomic<int> xruns { 0 };
-    std::atomic<bool> shutDown { false };
+    std::atomic<bool> disconnected { false };    // the server has closed the connection
     std::atomic<bool> portsChanged { false };
 
     // Wakes the device on the message thread. Any thread, as a signal handler may: a
@@ -53,6 +53,8 @@ public:
         listener = newListener;
         listenerLock.clear (std::memory_order_release);
     }
+
+    void lost() noexcept override { ring(); }
 
 private:
     std::atomic_flag listenerLock = ATOMIC_FLAG_INIT;
@@ -102,11 +104,20 @@ namespace
         connection.ring();
     }
 
+    // A server that stops tells its clients first, then takes its own ports away (telling
+    // every client of every connection that goes), and closes the clients' connections
+    // last. libjack calls the first of these callbacks for the news and the second when
+    // the connection closes; a server that was killed only ever causes the first.
     void shutDownByServer (jack_status_t, const char*, void* argument)
     {
         auto& connection = *static_cast<Connection*> (argument);
-        connection.shutDown.store (true);
+        connection.serverShutDown.store (true);
         connection.ring();
+    }
+
+    void disconnectedByServer (void* argument)
+    {
+        static_cast<Connection*> (argument)->disconnected.store (true);
     }
 
     int xrun (void* argument)
@@ -117,6 +128,11 @@ namespace
 
     // Closes the client on a thread of its own, which owns the connection from here on, and
     // waits for that only as long as the patience allows.
+    //
+    // A client whose server is shutting down is closed only once the server has closed
+    // its connection (or has had a moment to): a client that closes while the server still
+    // tells it of ports going ends the server with a broken pipe, before it has cleaned up.
+    // Nothing waits for that close: that server is gone.
     void closeClient (std::shared_ptr<Connection> connection, int patienceMs)
     {
         struct Closing
@@ -126,10 +142,19 @@ namespace
             bool done = false;
         };
         auto closing = std::make_shared<Closing>();
+        if (connection->serverShutDown.load())
+            patienceMs = 0;
 
         std::thread ([connection = std::move (connection), closing]() mutable
         {
-            connection->jack.clientClose (connection->client);
+            if (connection->serverShutDown.load())
+            {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (JackDevice::serverShutdownMs);
+                while (! connection->disconnected.load() && ! connection->freed.load()
+                       && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+            clients::close (connection->jack, *connection);
             connection = nullptr;   // libjack calls none of it any more
 
             const std::lock_guard lock (closing->lock);
@@ -137,6 +162,8 @@ namespace
             closing->ended.notify_all();
         }).detach();
 
+        if (patienceMs <= 0)
+            return;
         std::unique_lock lock (closing->lock);
         closing->ended.wait_for (lock, std::chrono::milliseconds (patienceMs), [&] { return closing->done; });
     }
@@ -156,14 +183,14 @@ JackDevice::JackDevice (const juce::String& clientName, const juce::String& inpu
         return;
     }
 
-    jack_status_t status {};
-    auto* client = library->clientOpen (clientName.toRawUTF8(), JackNoStartServer, &status);
+    connection = std::make_shared<Connection> (*library);
+    auto* client = clients::open (*library, clientName, connection.get());
     if (client == nullptr)
     {
+        connection = nullptr;
         lastError = "No JACK client running";
         return;
     }
-    connection = std::make_shared<Connection> (*library, client);
 
     // A port of ours for each channel of the chosen clients.
     const auto registerPorts = [&] (const juce::String& owner, unsigned long theirFlags, const char* prefix,
@@ -192,6 +219,7 @@ JackDevice::JackDevice (const juce::String& clientName, const juce::String& inpu
     library->setProcessCallback (client, process, connection.get());
     library->setPortConnectCallback (client, portConnected, connection.get());
     library->onInfoShutdown (client, shutDownByServer, connection.get());
+    library->onShutdown (client, disconnectedByServer, connection.get());
     library->setXRunCallback (client, xrun, connection.get());
     connection->setListener (this);
 }
@@ -221,16 +249,21 @@ juce::Array<int> JackDevice::getAvailableBufferSizes()
     return { getCurrentBufferSizeSamples() };
 }
 
+bool JackDevice::clientIsLive() const
+{
+    return connection != nullptr && ! serverGone && ! connection->freed.load();
+}
+
 int JackDevice::getCurrentBufferSizeSamples()
 {
-    if (connection != nullptr && ! serverGone)
+    if (clientIsLive())
         bufferSize = (int) library->getBufferSize (connection->client);
     return bufferSize;
 }
 
 double JackDevice::getCurrentSampleRate()
 {
-    if (connection != nullptr && ! serverGone)
+    if (clientIsLive())
         sampleRate = library->getSampleRate (connection->client);
     return sampleRate;
 }
@@ -239,7 +272,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 {
     if (connection == nullptr)
         return lastError = "No JACK client running";
-    if (serverGone)
+    if (! clientIsLive())
         return lastError = serverGoneText;
 
     close();
@@ -266,7 +299,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 void JackDevice::close()
 {
     stop();
-    if (deviceIsOpen && connection != nullptr && ! serverGone)
+    if (deviceIsOpen && clientIsLive())
         library->deactivate (connection->client);
     deviceIsOpen = false;
 }
@@ -305,7 +338,7 @@ void JackDevice::setPlayer (juce::AudioIODeviceCallback* player)
 
 int JackDevice::getOutputLatencyInSamples()
 {
-    if (connection == nullptr || serverGone)
+    if (! clientIsLive())
         return 0;
     jack_nframes_t latency = 0;
     for (auto* port : connection->outputPorts)
@@ -319,7 +352,7 @@ int JackDevice::getOutputLatencyInSamples()
 
 int JackDevice::getInputLatencyInSamples()
 {
-    if (connection == nullptr || serverGone)
+    if (! clientIsLive())
         return 0;
     jack_nframes_t latency = 0;
     for (auto* port : connection->inputPorts)
@@ -340,7 +373,7 @@ void JackDevice::handlePendingWork()
 {
     if (connection == nullptr || serverGone)
         return;
-    if (connection->shutDown.load())
+    if (connection->serverShutDown.load() || connection->freed.load())
         serverShutDown();
     else if (connection->portsChanged.exchange (false))
         updateActivePorts();
@@ -358,7 +391,7 @@ void JackDevice::serverShutDown()
 
 void JackDevice::updateActivePorts()
 {
-    if (connection == nullptr || serverGone)
+    if (! clientIsLive())
         return;
 
     juce::BigInteger inputs, outputs;

@@ -12,6 +12,10 @@
 // its client on a thread of its own and waits for that a moment only: a server that no
 // longer answers can hold neither the message thread nor the program's end.
 //
+// The client opens and closes through the process's table of JACK clients
+// (JackClients.h): libjack itself frees every client of a lost server once any other
+// client opens, so the device never touches a client libjack has freed.
+//
 // Threads:
 //  - JACK's real-time thread: the process callback. It only tries the callback's lock;
 //    while the player is being changed it puts out silence instead of waiting.
@@ -39,6 +43,9 @@ public:
     // How long a device that goes waits for its client to close; past that the client
     // closes on its own thread, whenever the server lets it.
     static constexpr int closePatienceMs = 2000;
+    // How long a client whose server shuts down waits for the server to close its
+    // connection before it closes itself all the same (a killed server never does).
+    static constexpr int serverShutdownMs = 2000;
 
     // What the device says once its server has gone.
     static constexpr const char* serverGoneText = "the JACK server shut down or closed the program's connection";
@@ -76,6 +83,7 @@ public:
     const juce::String inputClient, outputClient;
 
 private:
+    bool clientIsLive() const;   // not gone with its server, nor freed by libjack
     void handlePendingWork() override;
     void serverShutDown();
     void updateActivePorts();

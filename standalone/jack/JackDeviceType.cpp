@@ -1,4 +1,5 @@
 #include "standalone/jack/JackDeviceType.h"
+#include "standalone/jack/JackClients.h"
 #include "standalone/jack/JackDevice.h"
 #include "standalone/jack/JackPorts.h"
 
@@ -14,8 +15,7 @@ void JackDeviceType::scanForDevices()
         return;
 
     // A client of its own, only to read the graph.
-    jack_status_t status {};
-    auto* client = library->clientOpen ((juce::String (clientName) + "-scan").toRawUTF8(), JackNoStartServer, &status);
+    auto* client = clients::open (*library, juce::String (clientName) + "-scan");
     if (client == nullptr)
         return;
 
@@ -27,7 +27,7 @@ void JackDeviceType::scanForDevices()
     };
     addOwners (JackPortIsOutput, inputNames);
     addOwners (JackPortIsInput, outputNames);
-    library->clientClose (client);
+    clients::closeUnheld (*library, client);
 }
 
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const

@@ -29,6 +29,7 @@ namespace
                               && find (handle, l.getBufferSize, "jack_get_buffer_size")
                               && find (handle, l.getSampleRate, "jack_get_sample_rate")
                               && find (handle, l.onInfoShutdown, "jack_on_info_shutdown")
+                              && find (handle, l.onShutdown, "jack_on_shutdown")
                               && find (handle, l.setProcessCallback, "jack_set_process_callback")
                               && find (handle, l.setPortConnectCallback, "jack_set_port_connect_callback")
                               && find (handle, l.setXRunCallback, "jack_set_xrun_callback")
@@ -39,6 +40,7 @@ namespace
                               && find (handle, l.portGetLatencyRange, "jack_port_get_latency_range")
                               && find (handle, l.getPorts, "jack_get_ports") && find (handle, l.connect, "jack_connect")
                               && find (handle, l.free, "jack_free");
+        find (handle, l.setErrorFunction, "jack_set_error_function");
         return complete ? &library : nullptr;
     }
 }

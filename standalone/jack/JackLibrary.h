@@ -20,6 +20,7 @@ struct Library
     jack_nframes_t (*getBufferSize) (jack_client_t*) = nullptr;
     jack_nframes_t (*getSampleRate) (jack_client_t*) = nullptr;
     void (*onInfoShutdown) (jack_client_t*, JackInfoShutdownCallback, void*) = nullptr;
+    void (*onShutdown) (jack_client_t*, JackShutdownCallback, void*) = nullptr;
     int (*setProcessCallback) (jack_client_t*, JackProcessCallback, void*) = nullptr;
     int (*setPortConnectCallback) (jack_client_t*, JackPortConnectCallback, void*) = nullptr;
     int (*setXRunCallback) (jack_client_t*, JackXRunCallback, void*) = nullptr;
@@ -31,5 +32,6 @@ struct Library
     const char** (*getPorts) (jack_client_t*, const char*, const char*, unsigned long) = nullptr;
     int (*connect) (jack_client_t*, const char*, const char*) = nullptr;
     void (*free) (void*) = nullptr;
+    void (*setErrorFunction) (void (*) (const char*)) = nullptr;   // may be missing
 };
 }

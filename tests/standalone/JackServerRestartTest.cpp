@@ -7,6 +7,7 @@
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "standalone/AudioMidiSettingsWindow.h"
 #include "standalone/StandaloneFilterWindow.h"
+#include "standalone/jack/JackClients.h"
 #include "tests/standalone/JackTestClient.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -180,6 +181,30 @@ TEST_F (JackServerRestart, APageOpenWhileTheServerStartsFollowsIt)
     expectSound();
 }
 
+// A killed server never closes its clients' connections, so the program's client waits a
+// moment before it closes; the page opened meanwhile looks for devices (a client of its
+// own) without costing the waiting one, and the program plays once the server is back.
+TEST_F (JackServerRestart, ThePageLooksForDevicesWhileTheClientOfAKilledServerWaitsToClose)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
+
+    graph = nullptr;
+    ASSERT_TRUE (server->kill());
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
+        << "the program still holds the killed device";
+    openPage();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { openPage(); return tessel::jack::clients::numHeld() == 0; }, jackPatienceMs))
+        << "the client of the killed server is never closed";
+
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    chooseSystemOnThePage();
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
+    expectSound();
+}
+
 // A server that stops sends the program's client the disconnection of every port and then
 // its shutdown, from the JACK library's own thread, whatever the program does meanwhile
 // with the dead device. Stop after stop, with the page open or closed and a key held, the
@@ -201,7 +226,7 @@ TEST_F (JackServerRestart, OutlivesEveryStopOfItsServer)
         else
             page = nullptr;
         graph = nullptr;
-        server->stop();
+        EXPECT_EQ (server->stop(), 0) << "the server did not end cleanly\n" << server->log();
         ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
             << "the program still holds the stopped device";
         processor().keyboardState.noteOff (1, 60, 0.0f);

@@ -11,6 +11,7 @@
 // the test binary does not link it; `error()` says what was missing when the client could
 // not start.
 
+#include "standalone/jack/JackClients.h"
 #include "tests/standalone/ChildProcess.h"
 
 #include <juce_core/juce_core.h>
@@ -26,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +60,13 @@ public:
                && load (connectedTo, "jack_port_connected_to") && load (sampleRate, "jack_get_sample_rate")))
             return;
 
+        // The program's clients in this process open and close under its lock (libjack frees
+        // them all when a client opens after their server has gone); so does this one.
         int status = 0;
-        client = clientOpen ("zen-test-meter", noStartServer, &status);
+        {
+            const std::lock_guard openLock (tessel::jack::clients::lock());
+            client = clientOpen ("zen-test-meter", noStartServer, &status);
+        }
         if (client == nullptr)
         {
             problem = "no JACK server to connect to (status " + juce::String (status) + ")";
@@ -99,6 +107,7 @@ public:
         {
             if (active)
                 deactivate (client);
+            const std::lock_guard closeLock (tessel::jack::clients::lock());
             clientClose (client);
         }
         if (library != nullptr)
@@ -321,11 +330,8 @@ public:
     // Holds the server still (SIGSTOP), as a server that no longer answers is.
     void freeze() { if (server != nullptr) server->signal (SIGSTOP); }
 
-    // Ends the server at once (SIGKILL), held or not, and waits until it has gone. A
-    // killed server leaves its entry in JACK's registry of servers, which holds a few per
-    // user and takes an entry back only for a server of the same name: one is started
-    // under the name and stopped, so the entry is free again. False when that one did not
-    // start.
+    // Ends the server at once (SIGKILL), held or not, and waits until it has gone. False
+    // when its entry in JACK's registry could not be freed (see stop()).
     bool kill()
     {
         if (server == nullptr)
@@ -333,21 +339,32 @@ public:
         server->signal (SIGKILL);
         server->waitForExit (jackPatienceMs);
         server = nullptr;
-        const auto restarted = start (48000);
-        stop();
-        return restarted;
+        return freeRegistryEntry();
     }
 
     // Ends the server as a user's `kill` does, and waits until it has gone.
-    void stop()
+    //
+    // JACK keeps a registry of the running servers with room for a few per user. A server
+    // that is killed leaves its entry there, and so does one whose client closes while the
+    // server is shutting down (the server tells it of its ports going, finds its socket
+    // closed, and ends without clearing its entry); only a server of the same name takes
+    // the entry back. The tests name every server anew, so an entry left behind is taken
+    // back at once by a server started under the name and stopped.
+    //
+    // Returns the server's exit status (0: it ended cleanly), or -1 when it had to be
+    // killed or was not running.
+    int stop()
     {
         if (server == nullptr)
-            return;
+            return -1;
         server->signal (SIGCONT);
         server->signal (SIGTERM);
-        if (! server->waitForExit (jackPatienceMs))
+        const auto status = server->waitForExit (jackPatienceMs);
+        if (! status)
             server->signal (SIGKILL);
         server = nullptr;
+        freeRegistryEntry();
+        return status.value_or (-1);
     }
 
     const juce::String& error() const noexcept { return problem; }
@@ -356,6 +373,35 @@ public:
     juce::String log() const { return logs.getChildFile ("jackd-" + juce::String (starts) + ".log").loadFileAsString(); }
 
 private:
+    // Whether JACK's registry of servers still holds this server's entry.
+    bool isRegistered() const
+    {
+        juce::MemoryBlock registry;
+        if (! juce::File ("/dev/shm/jack-shm-registry").loadFileAsData (registry))
+            return false;
+        const auto entry = "jack-" + std::to_string (getuid()) + ":" + name.toStdString() + ":";
+        const std::string_view text (static_cast<const char*> (registry.getData()), registry.getSize());
+        for (auto at = text.find (entry); at != std::string_view::npos; at = text.find (entry, at + 1))
+            if (at + entry.size() < text.size() && text[at + entry.size()] == '\0')
+                return true;
+        return false;
+    }
+
+    // Frees an entry the server left behind (see stop()); false when it is still there.
+    bool freeRegistryEntry()
+    {
+        if (! isRegistered())
+            return true;
+        const juce::ScopedValueSetter<int> sameLog (starts, starts);   // log() keeps showing the server that ran
+        if (start (48000))
+        {
+            server->signal (SIGTERM);
+            server->waitForExit (jackPatienceMs);
+        }
+        server = nullptr;
+        return ! isRegistered();
+    }
+
     juce::File logs;
     // One name per server, so nothing the JACK library keeps of an earlier server (a client
     // it lost when that server stopped) meets this one.

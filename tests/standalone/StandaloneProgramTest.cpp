@@ -411,8 +411,10 @@ TEST_F (StandaloneProgram, OutlivesItsServerStoppingWhileAKeyPlays)
         }
         expectMiddleCSounds();
 
+        // The server ends cleanly too: a client that closed while the server still told it
+        // of its ports going would end it with a broken pipe.
         graph = nullptr;
-        server->stop();
+        EXPECT_EQ (server->stop(), 0) << server->log();
 
         // A new server: the program is still there and quits cleanly.
         ASSERT_TRUE (server->start (48000)) << server->error();

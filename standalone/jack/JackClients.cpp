@@ -1,0 +1,115 @@
+#include "standalone/jack/JackClients.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace tessel::jack
+{
+namespace
+{
+    std::atomic<int> cleanups { 0 };   // libjack's cleanups of a lost server's clients
+
+    // libjack's error messages, printed as its own default does; the one that announces
+    // a cleanup is counted. libjack calls it on the thread that opens a client.
+    void errorMessage (const char* text)
+    {
+        if (std::strstr (text, "clients are still allocated") != nullptr)
+            cleanups.fetch_add (1);
+        std::fprintf (stderr, "%s\n", text);
+        std::fflush (stderr);
+    }
+
+    struct Table
+    {
+        std::vector<HeldClient*> held;   // under the lock
+
+        // Under the lock: a held client that opened before libjack's last cleanup is gone.
+        void markFreed()
+        {
+            const auto count = cleanups.load();
+            for (auto* client : held)
+                if (count > client->cleanupsAtOpen && ! client->freed.exchange (true))
+                    client->lost();
+            held.erase (std::remove_if (held.begin(), held.end(), [] (auto* client) { return client->freed.load(); }),
+                        held.end());
+        }
+    };
+
+    Table& table()
+    {
+        static Table instance;
+        return instance;
+    }
+
+    void listenToErrors (const Library& jack)
+    {
+        static std::once_flag once;
+        std::call_once (once, [&jack] {
+            if (jack.setErrorFunction != nullptr)
+                jack.setErrorFunction (errorMessage);
+        });
+    }
+}
+
+namespace clients
+{
+    std::timed_mutex& lock()
+    {
+        static std::timed_mutex instance;
+        return instance;
+    }
+
+    jack_client_t* open (const Library& jack, const juce::String& name, HeldClient* toHold)
+    {
+        listenToErrors (jack);
+        std::unique_lock guard (lock(), std::chrono::milliseconds (openPatienceMs));
+        if (! guard.owns_lock())
+            return nullptr;
+
+        auto& clients = table();
+        clients.markFreed();
+        const bool closing = std::any_of (clients.held.begin(), clients.held.end(),
+                                          [] (auto* client) { return client->serverShutDown.load(); });
+        if (closing)
+            return nullptr;
+
+        jack_status_t status {};
+        auto* client = jack.clientOpen (name.toRawUTF8(), JackNoStartServer, &status);
+        clients.markFreed();
+        if (client != nullptr && toHold != nullptr)
+        {
+            toHold->client = client;
+            toHold->cleanupsAtOpen = cleanups.load();
+            clients.held.push_back (toHold);
+        }
+        return client;
+    }
+
+    void close (const Library& jack, HeldClient& client)
+    {
+        const std::lock_guard guard (lock());
+        auto& clients = table();
+        clients.markFreed();
+        clients.held.erase (std::remove (clients.held.begin(), clients.held.end(), &client), clients.held.end());
+        if (client.client != nullptr && ! client.freed.load())
+            jack.clientClose (client.client);
+        client.freed = true;
+    }
+
+    int numHeld()
+    {
+        const std::lock_guard guard (lock());
+        return (int) table().held.size();
+    }
+
+    void closeUnheld (const Library& jack, jack_client_t* client)
+    {
+        const std::lock_guard guard (lock());
+        table().markFreed();
+        jack.clientClose (client);
+    }
+}
+}

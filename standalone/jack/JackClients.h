@@ -1,0 +1,65 @@
+#pragma once
+
+// Every JACK client of the process opens and closes here.
+//
+// libjack keeps the clients of a process in one table. Once it has lost its server, the
+// next jack_client_open anywhere in the process closes and frees every client still in
+// that table, whoever holds it: a device whose server has just stopped, still waiting to
+// close its client, would then close a freed client. So:
+//  - opens and closes take one lock, and a close is skipped for a client libjack freed;
+//  - libjack says when it frees them (an error message, "...clients are still
+//    allocated, cleanup..."); the table counts those cleanups, so a held client knows
+//    whether one happened since it opened;
+//  - an open waits neither for that nor for a close that hangs on a server that no longer
+//    answers: while a held client's server has shut down and the client is not closed
+//    yet, or while the lock stays taken beyond the patience, the open finds no server.
+//
+// Any thread; the lock is never taken on JACK's real-time or notification threads.
+
+#include "standalone/jack/JackLibrary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace tessel::jack
+{
+// A client the program keeps open for a while (a device's), as the table knows it.
+struct HeldClient
+{
+    jack_client_t* client = nullptr;
+    std::atomic<bool> serverShutDown { false };   // its server said it shuts down
+    std::atomic<bool> freed { false };            // libjack freed it: never touch it again
+    int cleanupsAtOpen = 0;
+
+    virtual ~HeldClient() = default;
+    // Called, under the table's lock, when libjack has freed the client. Any thread.
+    virtual void lost() noexcept {}
+};
+
+namespace clients
+{
+    // How long an open waits for another open or close to finish.
+    inline constexpr int openPatienceMs = 2000;
+
+    // Opens a client that does not start a server (null: no server, or none may open
+    // now, see above); a held client that libjack freed on the way is marked freed. With
+    // `toHold`, the client becomes its client and stays in the table until close().
+    jack_client_t* open (const Library&, const juce::String& name, HeldClient* toHold = nullptr);
+
+    // Closes a held client unless libjack freed it, and takes it from the table. Waits
+    // for the lock as long as it takes: call it on a thread that may wait.
+    void close (const Library&, HeldClient&);
+
+    // Closes a client opened and closed by one caller, never held (a scan's).
+    void closeUnheld (const Library&, jack_client_t*);
+
+    // How many clients the table holds (not yet closed, nor freed by libjack).
+    int numHeld();
+
+    // The lock itself, for whoever else opens or closes clients of libjack in the process
+    // (the tests' own clients).
+    std::timed_mutex& lock();
+}
+}
