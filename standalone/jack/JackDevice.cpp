@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,21 @@ public:
 
     std::atomic<int> xruns { 0 };
     std::atomic<bool> disconnected { false };    // the server has closed the connection
+    std::atomic<std::int64_t> lastNewsMs { 0 };  // when the server last told the client anything
+
+    void heardFromServer() noexcept
+    {
+        lastNewsMs.store (std::chrono::duration_cast<std::chrono::milliseconds> (
+                              std::chrono::steady_clock::now().time_since_epoch()).count());
+    }
+
+    // Whether the server has said nothing for the time given.
+    bool quietFor (int ms) const noexcept
+    {
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds> (
+                             std::chrono::steady_clock::now().time_since_epoch()).count();
+        return now - lastNewsMs.load() >= ms;
+    }
     std::atomic<bool> portsChanged { false };
 
     // Wakes the device on the message thread. Any thread, as a signal handler may: a
@@ -100,6 +116,7 @@ namespace
     void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
     {
         auto& connection = *static_cast<Connection*> (argument);
+        connection.heardFromServer();
         connection.portsChanged.store (true);
         connection.ring();
     }
@@ -111,6 +128,7 @@ namespace
     void shutDownByServer (jack_status_t, const char*, void* argument)
     {
         auto& connection = *static_cast<Connection*> (argument);
+        connection.heardFromServer();
         connection.serverShutDown.store (true);
         connection.ring();
     }
@@ -130,9 +148,11 @@ namespace
     // waits for that only as long as the patience allows.
     //
     // A client whose server is shutting down is closed only once the server has closed
-    // its connection (or has had a moment to): a client that closes while the server still
-    // tells it of ports going ends the server with a broken pipe, before it has cleaned up.
-    // Nothing waits for that close: that server is gone.
+    // its connection, or has said nothing for a while (a killed server never closes it):
+    // a client that closes while the server still tells it of ports going ends the server
+    // with a broken pipe, before it has cleaned up. A busy server can take seconds between
+    // its news and the end of its ports, so the while counts from its last news. Nothing
+    // waits for that close: that server is gone.
     void closeClient (std::shared_ptr<Connection> connection, int patienceMs)
     {
         struct Closing
@@ -149,9 +169,8 @@ namespace
         {
             if (connection->serverShutDown.load())
             {
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (JackDevice::serverShutdownMs);
                 while (! connection->disconnected.load() && ! connection->freed.load()
-                       && std::chrono::steady_clock::now() < giveUp)
+                       && ! connection->quietFor (JackDevice::serverShutdownMs))
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
             }
             clients::close (connection->jack, *connection);

@@ -43,8 +43,9 @@ public:
     // How long a device that goes waits for its client to close; past that the client
     // closes on its own thread, whenever the server lets it.
     static constexpr int closePatienceMs = 2000;
-    // How long a client whose server shuts down waits for the server to close its
-    // connection before it closes itself all the same (a killed server never does).
+    // How long a client whose server shuts down waits, after the server's last news, for
+    // the server to close its connection before it closes itself all the same (a killed
+    // server never does).
     static constexpr int serverShutdownMs = 2000;
 
     // What the device says once its server has gone.
