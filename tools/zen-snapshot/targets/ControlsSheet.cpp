@@ -216,10 +216,16 @@ private:
             wheel.setValue (wheel.proportionOfLengthToValue (p), juce::sendNotificationSync);
             x += 95;
         }
-        auto& bare = placeBare (std::make_unique<Zen_GUI_Helpers::Zen_Slider> (hosts[2]->state, "ModWheelInput", juce::Image()),
-                                { x + 10, 66, 40, 224 }, "no skin");
-        bare.setSliderStyle (juce::Slider::LinearVertical);
-        bare.setValue (bare.proportionOfLengthToValue (0.6), juce::sendNotificationSync);
+        // Without the skin: at 0 the bar still shows its edge.
+        for (const double p : { 0.0, 0.6 })
+        {
+            auto& bare = placeBare (std::make_unique<Zen_GUI_Helpers::Zen_Slider> (hosts[p < 0.5 ? 3 : 2]->state, "ModWheelInput",
+                                                                                   juce::Image()),
+                                    { x + 4, 66, 36, 224 }, p < 0.5 ? "bare 0" : "bare 60%");
+            bare.setSliderStyle (juce::Slider::LinearVertical);
+            bare.setValue (bare.proportionOfLengthToValue (p), juce::sendNotificationSync);
+            x += 46;
+        }
     }
 
     void addSwitchesAndButtons()
