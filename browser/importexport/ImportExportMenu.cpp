@@ -5,7 +5,6 @@
 #include "gui/alerts/AlertManager.h"
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
-#include "model/CompressedTreeFile.h"
 
 namespace tessel::upb
 {
@@ -167,7 +166,6 @@ void ImportExportMenu::importFrom (const juce::File& file)
     if (library == nullptr || ! alerts)
         return;
 
-    importPath = file.getFullPathName();
     imported = invalid = duplicates = 0;
     juce::WeakReference<ImportExportMenu> weakThis (this);
     auto* lib = library;
@@ -178,20 +176,10 @@ void ImportExportMenu::importFrom (const juce::File& file)
                                  [lib, file, result] (tessel::gui::AlertWithThread* alert)
                                  {
                                      ScanProgress progress (*alert, [alert] (double p) { alert->progress = p; });
+                                     // A refusal for what the file says names it, as read here.
                                      result->status = lib->importCollectionFile (&progress, file, result->imported,
-                                                                                  result->invalid, result->duplicates);
-
-                                     // These refusals name what the file says. The library
-                                     // refused it before writing anything; its root is read
-                                     // here, off the message thread.
-                                     if (result->status == MDL_Manager::importOtherInstrument
-                                         || result->status == MDL_Manager::importCollectionExists)
-                                     {
-                                         const auto root = tessel::loadGzippedValueTree (file, tessel::treeLimits::collection);
-                                         result->rootRead = root.isValid();
-                                         result->instrument = root[ids::instrument].toString();
-                                         result->name = root[ids::name].toString();
-                                     }
+                                                                                  result->invalid, result->duplicates,
+                                                                                  &result->refusedFor);
                                  },
                                  [weakThis, result]
                                  {
@@ -220,23 +208,16 @@ void ImportExportMenu::importFinished (const ImportResult& result)
         return;
     }
 
-    if (result.rootRead && importStatus == MDL_Manager::importOtherInstrument)
+    if (importStatus == MDL_Manager::importOtherInstrument)
     {
-        showImportStatus (importStatus, result.instrument, {});
+        showImportStatus (importStatus, result.refusedFor, {});
         return;
     }
-    if (result.rootRead && importStatus == MDL_Manager::importCollectionExists)
+    if (importStatus == MDL_Manager::importCollectionExists)
     {
-        showImportStatus (importStatus, {}, result.name);
+        showImportStatus (importStatus, {}, result.refusedFor);
         return;
     }
-    const auto file = juce::File (importPath);
-    if (file.hasFileExtension (".cpt2") && importStatus == MDL_Manager::importCollectionExists)
-    {
-        showImportStatus (importStatus, {}, file.getFileNameWithoutExtension());
-        return;
-    }
-
     importStatus = MDL_Manager::importDone;
     if (onImportFinished)
         onImportFinished (imported, invalid, duplicates);

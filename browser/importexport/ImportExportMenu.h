@@ -107,8 +107,7 @@ private:
     {
         int status = MDL_Manager::importDone;
         int imported = 0, invalid = 0, duplicates = 0;
-        bool rootRead = false;
-        juce::String instrument, name;
+        juce::String refusedFor;   // the instrument or collection a refusal names
     };
 
     void importFinished (const ImportResult&);
@@ -116,7 +115,6 @@ private:
     MDL_Manager* library;
     tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts;
     int importStatus = MDL_Manager::importDone;
-    juce::String importPath;
     juce::ValueTree listData { listids::exportTree };
     juce::String exportName, selectedCollection;
     int imported = 0, invalid = 0, duplicates = 0;

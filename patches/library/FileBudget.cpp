@@ -59,46 +59,51 @@ namespace
     // level (the reader's rule).
     juce::String checkTree (const juce::ValueTree& tree, int depth, const TreeLimits& limits, Totals& totals)
     {
+        // Every tree of a file passes here, so the texts are made only for a refusal.
+        const auto maxNameBytes = std::min (limits.maxNameBytes, limits.maxStringBytes);
         const auto tooLong = [&limits] (size_t numBytes) { return numBytes > static_cast<size_t> (limits.maxStringBytes); };
-        const auto limitText = juce::String (limits.maxStringBytes) + " bytes";
-        const auto nameTooLong = [&limits] (const juce::Identifier& name)
+        const auto nameTooLong = [maxNameBytes] (const juce::Identifier& name)
         {
-            return name.toString().getNumBytesAsUTF8() > static_cast<size_t> (std::min (limits.maxNameBytes, limits.maxStringBytes));
+            return name.toString().getNumBytesAsUTF8() > static_cast<size_t> (maxNameBytes);
         };
-        const auto nameLimitText = juce::String (std::min (limits.maxNameBytes, limits.maxStringBytes)) + " bytes";
-        const auto where = depth > 1 ? " in its \"" + tree.getType().toString().substring (0, 64) + "\"" : juce::String();
+        const auto limitText = [&limits] { return juce::String (limits.maxStringBytes) + " bytes"; };
+        const auto nameLimitText = [maxNameBytes] { return juce::String (maxNameBytes) + " bytes"; };
+        const auto where = [&tree, depth]
+        {
+            return depth > 1 ? " in its \"" + tree.getType().toString().substring (0, 64) + "\"" : juce::String();
+        };
 
         if (depth > limits.maxDepth || (tree.getNumProperties() > 0 && depth + 1 > limits.maxDepth))
             return "it nests trees deeper than " + juce::String (limits.maxDepth) + " levels";
         if (tree.getNumProperties() > limits.maxPropertiesPerNode)
-            return juce::String (tree.getNumProperties()) + " properties" + where + " are more than the "
+            return juce::String (tree.getNumProperties()) + " properties" + where() + " are more than the "
                  + juce::String (limits.maxPropertiesPerNode) + " a tree may hold";
         if (nameTooLong (tree.getType()))
-            return "a tree's type is longer than " + nameLimitText;
+            return "a tree's type is longer than " + nameLimitText();
         totals.names.insert (nameKey (tree.getType()));
 
         for (int i = 0; i < tree.getNumProperties(); ++i)
         {
             const auto name = tree.getPropertyName (i);
             const auto& value = tree[name];
-            const auto named = "\"" + name.toString().substring (0, 64) + "\"" + where;
+            const auto named = [&name, &where] { return "\"" + name.toString().substring (0, 64) + "\"" + where(); };
             if (nameTooLong (name))
-                return "a property name is longer than " + nameLimitText;
+                return "a property name is longer than " + nameLimitText();
             totals.names.insert (nameKey (name));
 
             if (value.isString())
             {
                 if (tooLong (value.toString().getNumBytesAsUTF8()))
-                    return "its " + named + " is longer than " + limitText;
+                    return "its " + named() + " is longer than " + limitText();
             }
             else if (const auto* block = value.getBinaryData())
             {
                 if (tooLong (block->getSize()))
-                    return "its " + named + " is longer than " + limitText;
+                    return "its " + named() + " is longer than " + limitText();
             }
             else if (! (value.isVoid() || value.isBool() || value.isInt() || value.isInt64() || value.isDouble()))
             {
-                return "its " + named + " is not a text or a number";
+                return "its " + named() + " is not a text or a number";
             }
         }
 

@@ -17,13 +17,18 @@ juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimit
 
     FileBudget budget (file, limits);
     LeftOutReport leftOut ("patch library");
+    juce::String problem;
     for (const auto& entry : library)
     {
+        if (entry.getNumChildren() > 0)
+        {
+            leftOut.note (FileBudget::Verdict::refused, entry[ids::path].toString(), libraryEntryProblem (entry, limits));
+            continue;
+        }
+
         auto copy = entry.createCopy();
         copy.removeProperty (ids::selected, nullptr);
-
-        auto problem = entry.getNumChildren() > 0 ? libraryEntryProblem (entry, limits) : juce::String();
-        const auto verdict = problem.isEmpty() ? budget.admit (copy, problem) : FileBudget::Verdict::refused;
+        const auto verdict = budget.admit (copy, problem);
         if (verdict == FileBudget::Verdict::fits)
             file.appendChild (copy, nullptr);
         else

@@ -413,7 +413,7 @@ bool MDL_Manager::isPatchInvalid (const juce::ValueTree& patch, const juce::File
 }
 
 int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File& collectionFile,
-                                       int& imported, int& invalid, int& duplicates)
+                                       int& imported, int& invalid, int& duplicates, juce::String* refusedFor)
 {
     const auto refuse = [progress] (ImportStatus status)
     {
@@ -426,8 +426,16 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     if (! collection.isValid() || collection.getType() != ids::collectionRoot)
         return refuse (importUnreadable);
 
+    const auto tell = [refusedFor] (const juce::var& what)
+    {
+        if (refusedFor != nullptr)
+            *refusedFor = what.toString();
+    };
     if (collection[ids::instrument].toString() != instrumentName)
+    {
+        tell (collection[ids::instrument]);
         return refuse (importOtherInstrument);
+    }
 
     // The names are compared with the whole library: while the start's scan is still
     // making it whole, the import waits for it.
@@ -452,7 +460,10 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     const auto& collectionName = collection[ids::name];
     for (const auto& [name, entryCollection] : *known)
         if (entryCollection == collectionName)
+        {
+            tell (collectionName);
             return refuse (importCollectionExists);
+        }
 
     const auto destination = scanFolders != nullptr && scanFolders->size() >= 2 ? (*scanFolders)[1] : juce::File();
     if (destination.getFullPathName().isNotEmpty() && ! destination.exists() && destination == defaultUserFolder

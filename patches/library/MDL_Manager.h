@@ -159,9 +159,12 @@ namespace tessel::upb
 
         // Writes the valid, new patches of a collection file into the second scan folder
         // (made first when it is the default user folder). The counts are incremented; the
-        // result is an ImportStatus.
+        // result is an ImportStatus. A refusal for what the file says gives, when asked,
+        // the instrument it names (importOtherInstrument) or its collection's name
+        // (importCollectionExists).
         virtual int importCollectionFile (ScanProgress* progress, const juce::File& collectionFile,
-                                          int& imported, int& invalid, int& duplicates);
+                                          int& imported, int& invalid, int& duplicates,
+                                          juce::String* refusedFor = nullptr);
 
         // Export: gather the saved entries of a collection, then write the collection file.
         void collectCollectionFiles (const juce::String& collectionName);

@@ -79,7 +79,7 @@ namespace clients
         jack_status_t status {};
         auto* client = jack.clientOpen (name.toRawUTF8(), JackNoStartServer, &status);
         clients.markFreed();
-        if (client != nullptr && toHold != nullptr)
+        if (client != nullptr)
         {
             toHold->client = client;
             toHold->cleanupsAtOpen = cleanups.load();
@@ -103,13 +103,6 @@ namespace clients
     {
         const std::lock_guard guard (lock());
         return (int) table().held.size();
-    }
-
-    void closeUnheld (const Library& jack, jack_client_t* client)
-    {
-        const std::lock_guard guard (lock());
-        table().markFreed();
-        jack.clientClose (client);
     }
 }
 }

@@ -44,16 +44,13 @@ namespace clients
     inline constexpr int openPatienceMs = 2000;
 
     // Opens a client that does not start a server (null: no server, or none may open
-    // now, see above); a held client that libjack freed on the way is marked freed. With
-    // `toHold`, the client becomes its client and stays in the table until close().
-    jack_client_t* open (const Library&, const juce::String& name, HeldClient* toHold = nullptr);
+    // now, see above); a held client that libjack freed on the way is marked freed. The
+    // client becomes `toHold`'s and stays in the table until close().
+    jack_client_t* open (const Library&, const juce::String& name, HeldClient* toHold);
 
     // Closes a held client unless libjack freed it, and takes it from the table. Waits
     // for the lock as long as it takes: call it on a thread that may wait.
     void close (const Library&, HeldClient&);
-
-    // Closes a client opened and closed by one caller, never held (a scan's).
-    void closeUnheld (const Library&, jack_client_t*);
 
     // How many clients the table holds (not yet closed, nor freed by libjack).
     int numHeld();

@@ -355,29 +355,15 @@ void JackDevice::setPlayer (juce::AudioIODeviceCallback* player)
     callback = player;
 }
 
-int JackDevice::getOutputLatencyInSamples()
+int JackDevice::latencyOf (bool outputs)
 {
     if (! clientIsLive())
         return 0;
     jack_nframes_t latency = 0;
-    for (auto* port : connection->outputPorts)
+    for (auto* port : outputs ? connection->outputPorts : connection->inputPorts)
     {
         jack_latency_range_t range {};
-        library->portGetLatencyRange (port, JackPlaybackLatency, &range);
-        latency = std::max (latency, range.max);
-    }
-    return (int) latency;
-}
-
-int JackDevice::getInputLatencyInSamples()
-{
-    if (! clientIsLive())
-        return 0;
-    jack_nframes_t latency = 0;
-    for (auto* port : connection->inputPorts)
-    {
-        jack_latency_range_t range {};
-        library->portGetLatencyRange (port, JackCaptureLatency, &range);
+        library->portGetLatencyRange (port, outputs ? JackPlaybackLatency : JackCaptureLatency, &range);
         latency = std::max (latency, range.max);
     }
     return (int) latency;

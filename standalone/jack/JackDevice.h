@@ -76,15 +76,16 @@ public:
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
     juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
-    int getOutputLatencyInSamples() override;
-    int getInputLatencyInSamples() override;
+    int getOutputLatencyInSamples() override { return latencyOf (true); }
+    int getInputLatencyInSamples() override { return latencyOf (false); }
     int getXRunCount() const noexcept override;
 
     // The clients whose ports the device's ports are wired to.
     const juce::String inputClient, outputClient;
 
 private:
-    bool clientIsLive() const;   // not gone with its server, nor freed by libjack
+    bool clientIsLive() const;
+    int latencyOf (bool outputs);   // the largest of the ports' latencies   // not gone with its server, nor freed by libjack
     void handlePendingWork() override;
     void serverShutDown();
     void updateActivePorts();

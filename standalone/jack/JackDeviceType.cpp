@@ -15,7 +15,8 @@ void JackDeviceType::scanForDevices()
         return;
 
     // A client of its own, only to read the graph.
-    auto* client = clients::open (*library, juce::String (clientName) + "-scan");
+    HeldClient scan;
+    auto* client = clients::open (*library, juce::String (clientName) + "-scan", &scan);
     if (client == nullptr)
         return;
 
@@ -27,7 +28,7 @@ void JackDeviceType::scanForDevices()
     };
     addOwners (JackPortIsOutput, inputNames);
     addOwners (JackPortIsInput, outputNames);
-    clients::closeUnheld (*library, client);
+    clients::close (*library, scan);
 }
 
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const

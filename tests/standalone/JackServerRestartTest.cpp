@@ -17,6 +17,15 @@ namespace
 {
 using tessel::test::jackPatienceMs;
 
+// The item of the server's "system" device in the page's list of outputs, or 0.
+int systemItemIn (const juce::ComboBox& outputs)
+{
+    for (int i = 0; i < outputs.getNumItems(); ++i)
+        if (outputs.getItemText (i) == "system")
+            return outputs.getItemId (i);
+    return 0;
+}
+
 class JackServerRestart : public testing::Test
 {
 protected:
@@ -96,13 +105,7 @@ protected:
         ASSERT_NE (panel, nullptr);
         auto* outputs = panel->getOutputDeviceBox();
         ASSERT_NE (outputs, nullptr);
-        const auto systemId = [&]
-        {
-            for (int i = 0; i < outputs->getNumItems(); ++i)
-                if (outputs->getItemText (i) == "system")
-                    return outputs->getItemId (i);
-            return 0;
-        };
+        const auto systemId = [outputs] { return systemItemIn (*outputs); };
         ASSERT_TRUE (tessel::test::pumpUntil ([&] { return systemId() != 0; }, jackPatienceMs)) << "the page does not list the device";
         outputs->setSelectedId (systemId(), juce::sendNotificationSync);
     }
@@ -139,13 +142,7 @@ TEST_F (JackServerRestart, ThePageSaysTheDeviceStoppedAndChoosingItAgainPlaysAtT
     ASSERT_TRUE (startServer (44100)) << server->error();
     auto* outputs = panel->getOutputDeviceBox();
     ASSERT_NE (outputs, nullptr);
-    const auto systemId = [&]
-    {
-        for (int i = 0; i < outputs->getNumItems(); ++i)
-            if (outputs->getItemText (i) == "system")
-                return outputs->getItemId (i);
-        return 0;
-    };
+    const auto systemId = [outputs] { return systemItemIn (*outputs); };
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return systemId() != 0; }, jackPatienceMs)) << "the page does not list the device";
     EXPECT_TRUE (selector.getDeviceProblem().contains ("stopped")) << selector.getDeviceProblem();
 
