@@ -435,13 +435,32 @@ juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent, cons
     return readGzippedValueTree (stream, limits);
 }
 
+namespace
+{
+    // The framework's binary form of the tree in one zlib stream.
+    void writeGzippedValueTree (const juce::ValueTree& tree, juce::OutputStream& out)
+    {
+        juce::GZIPCompressorOutputStream compressor (out, -1);
+        tree.writeToStream (compressor);
+        compressor.flush();   // finishes the zlib stream
+    }
+}
+
+juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock content;
+    {
+        juce::MemoryOutputStream out (content, false);
+        writeGzippedValueTree (tree, out);
+    }
+    return content;
+}
+
 bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file)
 {
     return platform::replaceFileAtomically (file, [&tree] (juce::OutputStream& fileStream)
     {
-        juce::GZIPCompressorOutputStream compressor (fileStream, -1);
-        tree.writeToStream (compressor);
-        compressor.flush();   // finishes the zlib stream
+        writeGzippedValueTree (tree, fileStream);
         return true;
     });
 }

@@ -105,6 +105,9 @@ namespace tessel
     juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent,
                                           const TreeLimits& limits = treeLimits::collection);
 
+    // The file's whole content for the tree, as saveGzippedValueTree writes it.
+    juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree);
+
     // Writes the tree, creating missing parent folders. The file is replaced atomically:
     // a failure leaves the previous file untouched and returns false.
     bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file);

@@ -37,17 +37,4 @@ juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimit
     leftOut.finish();
     return file;
 }
-
-juce::MemoryBlock encodeLibraryFile (const juce::ValueTree& tree)
-{
-    // As saveGzippedValueTree stores a tree: the framework's binary form in a zlib stream.
-    juce::MemoryBlock content;
-    {
-        juce::MemoryOutputStream out (content, false);
-        juce::GZIPCompressorOutputStream compressor (out, -1);
-        tree.writeToStream (compressor);
-        compressor.flush();
-    }
-    return content;
-}
 }

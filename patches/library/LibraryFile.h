@@ -16,9 +16,4 @@ namespace tessel::upb
     // What a library file stores for a live library: a copy of each entry without
     // "selected", those that do not fit left out (and named).
     juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimits& limits);
-
-    // The file content of a library tree, exactly as the compressed tree writer stores a
-    // tree: for a write that must wait (the scan at start encodes on its thread, and the
-    // file is replaced only once the message thread has taken the result).
-    juce::MemoryBlock encodeLibraryFile (const juce::ValueTree& tree);
 }

@@ -98,7 +98,7 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
                 return;   // a stopped scan is incomplete: nothing is written or applied
 
             result->tree.setProperty (scanning::watchedFolderProperty, summary, nullptr);
-            const auto content = encodeLibraryFile (result->tree);
+            const auto content = encodeGzippedValueTree (result->tree);
 
             auto verdict = std::make_shared<Verdict>();
             juce::MessageManager::callAsync ([token, generation, result, verdict]

@@ -313,7 +313,7 @@ bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File
     // Written from the fresh tree, which has no "selected", holds only what the file can
     // hold, and is not shared yet, so the file work stays on the worker. Also after a stop
     // request: what was found is kept.
-    const bool saved = writeLibraryContent (encodeLibraryFile (result->tree), libraryVersion.load());
+    const bool saved = writeLibraryContent (encodeGzippedValueTree (result->tree), libraryVersion.load());
 
     runOnMessageThread ([result] (MDL_Manager& library) { library.install (*result); }, progress);
     return saved;
@@ -331,10 +331,8 @@ bool MDL_Manager::addPatchFile (const juce::String& path)
 
     // One entry for one file: an entry already at the path described what was there before.
     removeEntriesByPath (path);
-    if (! entryFitsLibrary (entry))
+    if (! addEntry (entry))
         return false;
-    libraryTree.appendChild (entry, nullptr);
-    listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
     setSelected (entry[ids::path].toString(), true);
     return true;
 }

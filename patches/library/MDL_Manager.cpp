@@ -78,7 +78,7 @@ bool MDL_Manager::saveLibrary()
     // has not reached: marked so, it is rebuilt at the next start should this one end first.
     if (rebuildPending.load())
         markIncomplete (copy);
-    return writeLibraryContent (encodeLibraryFile (copy), version);
+    return writeLibraryContent (encodeGzippedValueTree (copy), version);
 }
 
 bool MDL_Manager::writeLibraryContent (const juce::MemoryBlock& content, juce::int64 version)
