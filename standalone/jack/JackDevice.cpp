@@ -112,13 +112,25 @@ namespace
         return 0;
     }
 
-    // libjack's notification thread.
+    // libjack's notification thread. The server tells its clients of a connection when it
+    // makes it, but shows it to them only from the cycle in which its new graph takes over,
+    // which a slow client on a busy machine can hold back for a while; it tells them when
+    // that happens too. The device looks at the graph after either news.
     void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
     {
         auto& connection = *static_cast<Connection*> (argument);
         connection.heardFromServer();
         connection.portsChanged.store (true);
         connection.ring();
+    }
+
+    int graphTookOver (void* argument)
+    {
+        auto& connection = *static_cast<Connection*> (argument);
+        connection.heardFromServer();
+        connection.portsChanged.store (true);
+        connection.ring();
+        return 0;
     }
 
     // A server that stops tells its clients first, then takes its own ports away (telling
@@ -237,6 +249,7 @@ JackDevice::JackDevice (const juce::String& clientName, const juce::String& inpu
     // Set while the client is inactive, as libjack requires; they stay for the client's life.
     library->setProcessCallback (client, process, connection.get());
     library->setPortConnectCallback (client, portConnected, connection.get());
+    library->setGraphOrderCallback (client, graphTookOver, connection.get());
     library->onInfoShutdown (client, shutDownByServer, connection.get());
     library->onShutdown (client, disconnectedByServer, connection.get());
     library->setXRunCallback (client, xrun, connection.get());

@@ -19,9 +19,9 @@
 // Threads:
 //  - JACK's real-time thread: the process callback. It only tries the callback's lock;
 //    while the player is being changed it puts out silence instead of waiting.
-//  - libjack's notification thread: port connections and the shutdown. They raise flags
-//    and wake the device through the message-thread poller, as a signal handler would:
-//    no lock, no allocation, no message posted.
+//  - libjack's notification thread: port connections, the graph's changes and the
+//    shutdown. They raise flags and wake the device through the message-thread poller, as
+//    a signal handler would: no lock, no allocation, no message posted.
 //  - The message thread: everything else, the device's life included.
 
 #include "model/MessageThreadPoller.h"
@@ -84,8 +84,8 @@ public:
     const juce::String inputClient, outputClient;
 
 private:
-    bool clientIsLive() const;
-    int latencyOf (bool outputs);   // the largest of the ports' latencies   // not gone with its server, nor freed by libjack
+    bool clientIsLive() const;   // not gone with its server, nor freed by libjack
+    int latencyOf (bool outputs);   // the largest of the ports' latencies
     void handlePendingWork() override;
     void serverShutDown();
     void updateActivePorts();

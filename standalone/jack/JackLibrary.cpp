@@ -33,6 +33,7 @@ namespace
                               && find (handle, l.setProcessCallback, "jack_set_process_callback")
                               && find (handle, l.setPortConnectCallback, "jack_set_port_connect_callback")
                               && find (handle, l.setXRunCallback, "jack_set_xrun_callback")
+                              && find (handle, l.setGraphOrderCallback, "jack_set_graph_order_callback")
                               && find (handle, l.portRegister, "jack_port_register")
                               && find (handle, l.portGetBuffer, "jack_port_get_buffer")
                               && find (handle, l.portName, "jack_port_name")

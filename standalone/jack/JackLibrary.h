@@ -24,6 +24,7 @@ struct Library
     int (*setProcessCallback) (jack_client_t*, JackProcessCallback, void*) = nullptr;
     int (*setPortConnectCallback) (jack_client_t*, JackPortConnectCallback, void*) = nullptr;
     int (*setXRunCallback) (jack_client_t*, JackXRunCallback, void*) = nullptr;
+    int (*setGraphOrderCallback) (jack_client_t*, JackGraphOrderCallback, void*) = nullptr;
     jack_port_t* (*portRegister) (jack_client_t*, const char*, const char*, unsigned long, unsigned long) = nullptr;
     void* (*portGetBuffer) (jack_port_t*, jack_nframes_t) = nullptr;
     const char* (*portName) (const jack_port_t*) = nullptr;

@@ -66,6 +66,12 @@ protected:
 
     juce::AudioDeviceManager& devices() { return window->getStandaloneHolder()->getDeviceManager(); }
 
+    juce::String activeOutputs()
+    {
+        auto* device = devices().getCurrentAudioDevice();
+        return device != nullptr ? device->getActiveOutputChannels().toString (2) : "(no device)";
+    }
+
     bool playsOnJack()
     {
         auto* device = devices().getCurrentAudioDevice();
@@ -87,13 +93,17 @@ protected:
     }
 
     // Plays a key through the processor and listens for it on JACK; the key stays down
-    // when asked.
+    // when asked. The program's message loop runs meanwhile, as it does for a musician.
     void expectSound (bool release = true)
     {
         ASSERT_TRUE (graph->waitForConnection ("Zentrova3:out_1", "system:playback_1"));
         ASSERT_TRUE (graph->listenTo ("Zentrova3:out_1", 1));
         processor().keyboardState.noteOn (1, 60, 1.0f);
-        EXPECT_TRUE (graph->waitForPeakAbove (0.001f)) << "no sound on JACK";
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return graph->getPeak() > 0.001f || ! graph->isRunning(); },
+                                              jackPatienceMs)
+                     && graph->getPeak() > 0.001f)
+            << "no sound on JACK; the device's active outputs: " << activeOutputs() << ", the meter's cycles: "
+            << graph->getCycles() << "\n" << server->log();
         if (release)
             processor().keyboardState.noteOff (1, 60, 0.0f);
     }
@@ -175,6 +185,22 @@ TEST_F (JackServerRestart, APageOpenWhileTheServerStartsFollowsIt)
     EXPECT_EQ (selector.getDeviceProblem(), "");
     ASSERT_NE (selector.getDevicePanel()->getSampleRateBox(), nullptr);
     EXPECT_EQ (selector.getDevicePanel()->getSampleRateBox()->getText(), "48000 Hz");
+    expectSound();
+}
+
+// A server shows its clients a new connection from one of its next cycles on, which on a
+// busy machine can come after it has told them of it; a slow client on the graph makes
+// that so every time. With nothing else changing the graph, the program plays into the
+// ports it wired once they are shown.
+TEST_F (JackServerRestart, PlaysWhenTheServerShowsItsWiringLate)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    graph->slowEachCycleBy (1000);
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return activeOutputs() == "11"; }, jackPatienceMs))
+        << "the device plays into none of the ports it wired: " << activeOutputs();
+    graph->slowEachCycleBy (0);
     expectSound();
 }
 

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,10 @@ public:
         return isRunning() && connectPorts (client, sourcePort.toRawUTF8(), portName (ports[input - 1])) == 0;
     }
 
+    // Makes every cycle of the meter take this long (0: as long as it needs), as a slow
+    // client on the graph does: the server runs its cycles that much later.
+    void slowEachCycleBy (int ms) noexcept { cycleMs = ms; }
+
     void resetPeak() noexcept { peak = 0.0f; }
     float getPeak() const noexcept { return peak.load(); }
     long getCycles() const noexcept { return cycles.load(); }
@@ -160,7 +165,6 @@ public:
         const auto target = cycles.load() + count;
         return waitForAudio ([&] { return cycles.load() >= target; });
     }
-    bool waitForPeakAbove (float level) { return waitForAudio ([&] { return peak.load() > level; }); }
 
 private:
     using Client = void;
@@ -242,6 +246,8 @@ private:
         }
         self.peak.store (loudest, std::memory_order_relaxed);
         self.cycles.fetch_add (1, std::memory_order_relaxed);
+        if (const auto ms = self.cycleMs.load (std::memory_order_relaxed); ms > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (ms));
         return 0;
     }
 
@@ -269,6 +275,7 @@ private:
     juce::String problem;
     std::atomic<float> peak { 0.0f };
     std::atomic<long> cycles { 0 };
+    std::atomic<int> cycleMs { 0 };
     std::mutex graphLock;
     std::condition_variable graphChanged;
 };
