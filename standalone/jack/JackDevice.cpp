@@ -116,20 +116,21 @@ namespace
     // makes it, but shows it to them only from the cycle in which its new graph takes over,
     // which a slow client on a busy machine can hold back for a while; it tells them when
     // that happens too. The device looks at the graph after either news.
-    void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
+    void graphNews (Connection& connection) noexcept
     {
-        auto& connection = *static_cast<Connection*> (argument);
         connection.heardFromServer();
         connection.portsChanged.store (true);
         connection.ring();
     }
 
+    void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
+    {
+        graphNews (*static_cast<Connection*> (argument));
+    }
+
     int graphTookOver (void* argument)
     {
-        auto& connection = *static_cast<Connection*> (argument);
-        connection.heardFromServer();
-        connection.portsChanged.store (true);
-        connection.ring();
+        graphNews (*static_cast<Connection*> (argument));
         return 0;
     }
 
