@@ -44,7 +44,10 @@ class JackTestClient
 public:
     JackTestClient()
     {
-        library = dlopen ("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
+        // Kept loaded once loaded, as the program keeps it: libjack makes thread keys each
+        // time it loads and never gives them back, so a test that loaded and unloaded it
+        // for every client it tried would run the process out of keys.
+        library = dlopen ("libjack.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (library == nullptr)
         {
             problem = "libjack.so.0 could not be loaded (the jackd2 package brings it)";
