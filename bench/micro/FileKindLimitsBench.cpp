@@ -84,6 +84,24 @@ struct TreeStream
         zip.writeByte (5);   // the string marker
         text (s);
     }
+
+    // Below the root: `total` properties, `perNode` to a child node, each written by
+    // `property` (its index among all, and within its node).
+    template <typename WriteProperty>
+    void spreadProperties (int total, int perNode, WriteProperty&& property)
+    {
+        const auto children = (total + perNode - 1) / perNode;
+        count (0);
+        count (children);
+        for (int c = 0, left = total; c < children; ++c, left -= perNode)
+        {
+            text ("a");
+            count (std::min (perNode, left));
+            for (int p = 0; p < std::min (perNode, left); ++p)
+                property (c * perNode + p, p);
+            count (0);
+        }
+    }
 };
 
 juce::File treeFileAtLimits (const tessel::TreeLimits& limits, const char* root, Shape shape)
@@ -158,21 +176,11 @@ juce::File treeFileAtLimits (const tessel::TreeLimits& limits, const char* root,
         {
             const auto length = static_cast<size_t> (limits.maxNameBytes);
             const auto count = limits.maxNames - 2;
-            const auto perNode = std::min (limits.maxPropertiesPerNode, 64);
-            const auto children = (count + perNode - 1) / perNode;
-            s.count (0);
-            s.count (children);
-            for (int c = 0, left = count; c < children; ++c, left -= perNode)
+            s.spreadProperties (count, std::min (limits.maxPropertiesPerNode, 64), [&] (int index, int)
             {
-                s.text ("a");
-                s.count (std::min (perNode, left));
-                for (int p = 0; p < std::min (perNode, left); ++p)
-                {
-                    s.text (longName (length, c * perNode + p, count));
-                    s.count (0);
-                }
+                s.text (longName (length, index, count));
                 s.count (0);
-            }
+            });
             break;
         }
 
@@ -182,21 +190,11 @@ juce::File treeFileAtLimits (const tessel::TreeLimits& limits, const char* root,
             const std::string longest (static_cast<size_t> (limits.maxStringBytes), 'x');
             const auto valueBytes = static_cast<juce::int64> (longest.size()) + 16;
             const auto values = static_cast<int> ((limits.maxBytes - 4096) / valueBytes);
-            const auto perNode = std::min (limits.maxPropertiesPerNode, 64);
-            const auto children = (values + perNode - 1) / perNode;
-            s.count (0);
-            s.count (children);
-            for (int c = 0, left = values; c < children; ++c, left -= perNode)
+            s.spreadProperties (values, std::min (limits.maxPropertiesPerNode, 64), [&] (int, int p)
             {
-                s.text ("a");
-                s.count (std::min (perNode, left));
-                for (int p = 0; p < std::min (perNode, left); ++p)
-                {
-                    s.text ("p" + std::to_string (p));
-                    s.stringValue (longest);
-                }
-                s.count (0);
-            }
+                s.text ("p" + std::to_string (p));
+                s.stringValue (longest);
+            });
             break;
         }
     }

@@ -4,6 +4,7 @@
 // (the rebuild then runs in the background: no patch folder is read in that time). The
 // patches are full-sized: every parameter, macros and four tables.
 
+#include "bench/micro/BenchPatch.h"
 #include "patches/library/MDL_Manager.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
@@ -19,20 +20,7 @@ constexpr int numPatches = 1000;
 
 juce::ValueTree benchPatch (int index)
 {
-    auto patch = createEmptyPatch();
-    patch.getChildWithName (ids::metadata)
-         .setProperty (ids::name, "Patch " + juce::String (index), nullptr)
-         .setProperty (ids::author, "Bench", nullptr)
-         .setProperty (ids::collection, "Collection " + juce::String (index % 20), nullptr)
-         .setProperty (ids::category, "Pad", nullptr)
-         .setProperty (ids::types, "Poly,Chords,", nullptr)
-         .setProperty (ids::timbres, "Warm,Wide,", nullptr);
-
-    auto parameters = patch.getChildWithName (ids::parameterData);
-    for (int p = 0; p < 189; ++p)
-        parameters.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "Param" + juce::String (p), nullptr)
-                                                          .setProperty ("value", p * 0.37, nullptr),
-                                nullptr);
+    auto patch = tessel::bench::benchPatch ("Patch " + juce::String (index), "Collection " + juce::String (index % 20), 189);
 
     // Four tables, each with two key frames of 1024 bytes of wave data.
     juce::MemoryBlock wave (1024);

@@ -10,6 +10,7 @@
 //
 //   build/release/bench/zen_micro_bench --benchmark_filter=LibraryScan
 
+#include "bench/micro/BenchPatch.h"
 #include "patches/library/MDL_Manager.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
@@ -27,20 +28,7 @@ constexpr int patchesPerFolder = 1000;
 // One patch file's text with the places of its name and collection marked.
 juce::String patchTemplate()
 {
-    auto patch = createEmptyPatch();
-    patch.getChildWithName (ids::metadata)
-         .setProperty (ids::name, "@NAME@", nullptr)
-         .setProperty (ids::author, "Bench", nullptr)
-         .setProperty (ids::collection, "@COLLECTION@", nullptr)
-         .setProperty (ids::category, "Pad", nullptr)
-         .setProperty (ids::types, "Poly,Chords,", nullptr)
-         .setProperty (ids::timbres, "Warm,Wide,", nullptr);
-
-    auto parameters = patch.getChildWithName (ids::parameterData);
-    for (int p = 0; p < 60; ++p)
-        parameters.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "Param" + juce::String (p), nullptr)
-                                                          .setProperty ("value", p * 0.37, nullptr),
-                                nullptr);
+    const auto patch = tessel::bench::benchPatch ("@NAME@", "@COLLECTION@", 60);
     return patch.createXml()->toString();
 }
 
