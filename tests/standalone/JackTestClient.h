@@ -154,7 +154,8 @@ public:
     }
 
     // Makes every cycle of the meter take this long (0: as long as it needs), as a slow
-    // client on the graph does: the server runs its cycles that much later.
+    // client on the graph does: the server's graph finishes a cycle only that much later,
+    // and a change of the graph takes over only then.
     void slowEachCycleBy (int ms) noexcept { cycleMs = ms; }
 
     void resetPeak() noexcept { peak = 0.0f; }
