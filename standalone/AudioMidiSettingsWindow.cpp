@@ -3,6 +3,9 @@
 #include "model/settings/SettingsIds.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "standalone/TickRows.h"
+#include "standalone/jack/JackDevice.h"
+#include "standalone/jack/JackDeviceType.h"
+#include "standalone/jack/JackThread.h"
 
 namespace tessel::gui
 {
@@ -130,12 +133,14 @@ AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceMan
     addChildComponent (deviceProblem);
 
     deviceManager.addChangeListener (this);
+    lastLookMs = juce::Time::getMillisecondCounter();
+    startTimer (refreshMs);
     refreshControls();
-    startTimer (1000);
 }
 
 AudioDeviceSelectorComponent::~AudioDeviceSelectorComponent()
 {
+    watchScansOf (nullptr);
     deviceManager.removeChangeListener (this);
     if (midiChannelLabel != nullptr)
         midiChannelLabel->attachToComponent (nullptr, false);
@@ -150,12 +155,59 @@ void AudioDeviceSelectorComponent::removeMidiChannelBox()
     resized();
 }
 
-void AudioDeviceSelectorComponent::changeListenerCallback (juce::ChangeBroadcaster*) { refreshControls(); }
+static juce::String namesOf (const juce::AudioIODeviceType& type)
+{
+    return type.getDeviceNames (false).joinIntoString ("\n") + "\t" + type.getDeviceNames (true).joinIntoString ("\n");
+}
+
+void AudioDeviceSelectorComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != nullptr && source == watchedScans)
+    {
+        // A look at the JACK graph came back.
+        const auto before = watchedNames;
+        if (auto* type = getShownType())
+            watchedNames = namesOf (*type);
+        if (audioDeviceSettingsComp != nullptr)
+            audioDeviceSettingsComp->refreshControls();
+        if (deviceManager.getCurrentAudioDevice() == nullptr)
+        {
+            if (watchedNames == "\t" || (before == "\t" && stoppedDeviceText().isEmpty()))
+                explainMissingDevice();
+        }
+        refreshControls();
+        return;
+    }
+    refreshControls();
+}
 
 void AudioDeviceSelectorComponent::timerCallback()
 {
-    lookForDevicesWhileNoneIsOpen();
+    // Every second; more often while the page says what it waits for, so the line follows
+    // the wait closely, but the type is still asked for its devices once a second.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - lastLookMs >= (juce::uint32) refreshMs - waitRefreshMs / 2)
+    {
+        lastLookMs = now;
+        lookForDevicesWhileNoneIsOpen();
+    }
     refreshControls();
+}
+
+void AudioDeviceSelectorComponent::watchScansOf (juce::AudioIODeviceType* type)
+{
+    auto* jackType = dynamic_cast<jack::JackDeviceType*> (type);
+    auto* news = jackType != nullptr ? &jackType->getScanNews() : nullptr;
+    if (news == watchedScans)
+        return;
+    if (watchedScans != nullptr)
+        watchedScans->removeChangeListener (this);
+    watchedScans = news;
+    if (watchedScans != nullptr)
+    {
+        watchedScans->addChangeListener (this);
+        watchedNames = namesOf (*type);
+    }
 }
 
 void AudioDeviceSelectorComponent::lookForDevicesWhileNoneIsOpen()
@@ -166,13 +218,16 @@ void AudioDeviceSelectorComponent::lookForDevicesWhileNoneIsOpen()
     if (type == nullptr)
         return;
 
-    const auto names = [type]
-    {
-        return type->getDeviceNames (false).joinIntoString ("\n") + "\t" + type->getDeviceNames (true).joinIntoString ("\n");
-    };
-    const auto before = names();
+    // A type that looks on a thread of its own answers through its news.
+    watchScansOf (type);
+    const auto before = namesOf (*type);
     type->scanForDevices();
-    const auto after = names();
+    if (dynamic_cast<jack::JackDeviceType*> (type) == nullptr)
+        devicesListed (before, namesOf (*type));
+}
+
+void AudioDeviceSelectorComponent::devicesListed (const juce::String& before, const juce::String& after)
+{
     if (after == before)
         return;
 
@@ -180,6 +235,24 @@ void AudioDeviceSelectorComponent::lookForDevicesWhileNoneIsOpen()
         audioDeviceSettingsComp->refreshControls();
     if (before == "\t" && stoppedDeviceText().isEmpty())
         explainMissingDevice();
+}
+
+juce::String AudioDeviceSelectorComponent::describeWait()
+{
+    auto* jackType = dynamic_cast<jack::JackDeviceType*> (getShownType());
+    if (jackType == nullptr)
+        return {};
+
+    // A server that keeps the JACK thread waiting holds every look and every opening.
+    if (const auto waited = jack::thread::busyForMs(); waited >= 1000)
+        return "Waiting for the JACK server to answer: it has not answered for " + juce::String (waited / 1000)
+               + " s. Choose another device type to play without it.";
+    if (auto* device = dynamic_cast<jack::JackDevice*> (deviceManager.getCurrentAudioDevice());
+        device != nullptr && device->isConnecting())
+        return "Connecting to \"" + device->getName() + "\" on the JACK server...";
+    if (! jackType->hasScanned())
+        return "Looking for JACK devices...";
+    return {};
 }
 
 juce::AudioIODeviceType* AudioDeviceSelectorComponent::getShownType()
@@ -241,7 +314,8 @@ void AudioDeviceSelectorComponent::showDeviceProblem (const juce::String& device
     if (error.isEmpty())
         return;
     const auto device = deviceName.isNotEmpty() ? "\"" + deviceName + "\"" : juce::String ("the audio device");
-    setDeviceProblem ("Could not open " + device + ": " + oneLine (error));
+    explanation = "Could not open " + device + ": " + oneLine (error);
+    updateDeviceProblem();
 }
 
 void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& knownError)
@@ -249,14 +323,19 @@ void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& kno
     // Without the error of the last attempt (a type change tells nobody why it failed) the
     // page asks for the same device once more and keeps the answer. Not as the user's
     // choice: the stored device setup stays as it was.
+    const auto explain = [this] (const juce::String& text)
+    {
+        explanation = text;
+        updateDeviceProblem();
+    };
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
-        setDeviceProblem ({});
+        explain ({});
         return;
     }
-    if (const auto stopped = stoppedDeviceText(); stopped.isNotEmpty())
+    if (stoppedDeviceText().isNotEmpty())
     {
-        setDeviceProblem (stopped);
+        explain ({});
         return;
     }
 
@@ -264,16 +343,19 @@ void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& kno
     auto* type = getShownType();
     if (type == nullptr)
     {
-        setDeviceProblem ("No audio device can be opened: this system offers no kind of audio device.");
+        explain ("No audio device can be opened: this system offers no kind of audio device.");
         return;
     }
 
     const auto outputs = type->getDeviceNames (false), inputs = type->getDeviceNames (true);
     if (outputs.isEmpty() && inputs.isEmpty())
     {
-        setDeviceProblem (typeName == "JACK"
-                              ? "No JACK device was found: the JACK server is not running or cannot be started."
-                              : "No " + typeName + " device was found.");
+        // The JACK type's first look may still be on its way: the page says so meanwhile.
+        if (auto* jackType = dynamic_cast<jack::JackDeviceType*> (type); jackType != nullptr && ! jackType->hasScanned())
+            explain ({});
+        else
+            explain (typeName == "JACK" ? "No JACK device was found: the JACK server is not running or cannot be started."
+                                        : "No " + typeName + " device was found.");
         return;
     }
 
@@ -298,7 +380,7 @@ void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& kno
 
     if (setup.outputDeviceName.isEmpty() && setup.inputDeviceName.isEmpty())
     {
-        setDeviceProblem ({});   // the user chose no device
+        explain ({});   // the user chose no device
         return;
     }
 
@@ -306,8 +388,29 @@ void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& kno
     if (error.isNotEmpty())
         showDeviceProblem (setup.outputDeviceName.isNotEmpty() ? setup.outputDeviceName : setup.inputDeviceName, error);
     else
-        setDeviceProblem ({});
+        explain ({});
     refreshControls();
+}
+
+void AudioDeviceSelectorComponent::updateDeviceProblem()
+{
+    // While a device is open only a wait is worth a line; without one, a device that
+    // stopped by itself comes first, then what the page waits for, then why none opened.
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        explanation.clear();
+        setDeviceProblem (describeWait());
+    }
+    else if (const auto stopped = stoppedDeviceText(); stopped.isNotEmpty())
+        setDeviceProblem (stopped);
+    else if (const auto wait = describeWait(); wait.isNotEmpty())
+        setDeviceProblem (wait);
+    else
+        setDeviceProblem (explanation);
+
+    const auto interval = describeWait().isNotEmpty() ? waitRefreshMs : refreshMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void AudioDeviceSelectorComponent::refreshControls()
@@ -316,10 +419,7 @@ void AudioDeviceSelectorComponent::refreshControls()
     if (deviceTypeDropDown != nullptr)
         deviceTypeDropDown->setText (shownType, juce::dontSendNotification);
 
-    if (deviceManager.getCurrentAudioDevice() != nullptr)
-        setDeviceProblem ({});
-    else if (const auto stopped = stoppedDeviceText(); stopped.isNotEmpty())
-        setDeviceProblem (stopped);
+    updateDeviceProblem();
 
     if (audioDeviceSettingsComp == nullptr || audioDeviceSettingsCompType != shownType)
     {
@@ -338,6 +438,7 @@ void AudioDeviceSelectorComponent::refreshControls()
             details.maxNumOutputChannels = maxOutputChannels;
             details.useStereoPairs = showChannelsAsStereoPairs;
 
+            watchScansOf (type);
             audioDeviceSettingsComp = std::make_unique<AudioDeviceSettingsPanel> (*type, details,
                                                                                   hideAdvancedOptionsWithButton);
             addAndMakeVisible (audioDeviceSettingsComp.get());

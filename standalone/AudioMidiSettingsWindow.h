@@ -17,6 +17,11 @@
 // for the type's devices every second, so a server that starts or stops shows at once;
 // when devices appear where there were none, the page says again why none plays, trying
 // the chosen device once, as opening the page does.
+//
+// The JACK type looks at its server on a thread of its own (a server may not answer): its
+// devices come a moment after the page asks, and the page says what it waits for while
+// the server keeps it waiting (looking for devices, connecting the chosen one, or how long
+// the server has not answered). The page itself never waits.
 
 #include "editor/settings/StandaloneShell.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
@@ -64,6 +69,9 @@ public:
     // The sentence that names a device of the given type that stopped by itself, or empty.
     std::function<juce::String (const juce::String& typeName)> stoppedDevice;
 
+    // What the page waits for on the shown type, as it says it (empty: nothing).
+    juce::String describeWait();
+
     std::shared_ptr<juce::ComboBox> getMidiChannelBox() const noexcept { return midiChannelBox; }
     void removeMidiChannelBox();
 
@@ -103,6 +111,9 @@ private:
     void timerCallback() override;
     void deviceTypeChanged();
     void lookForDevicesWhileNoneIsOpen();
+    void devicesListed (const juce::String& before, const juce::String& after);
+    void watchScansOf (juce::AudioIODeviceType*);
+    void updateDeviceProblem();
     juce::String getShownTypeName();
     juce::AudioIODeviceType* getShownType();
     juce::String stoppedDeviceText();
@@ -122,6 +133,15 @@ private:
     std::unique_ptr<MidiInputSelectorComponentListBox> midiInputsList;
     std::unique_ptr<juce::Label> midiInputsLabel;
     juce::Label deviceProblem;
+    juce::String explanation;   // why no device is open, as explainMissingDevice found it
+
+    // The device type whose looks at its devices come back later (JACK), and its devices
+    // as the page last saw them.
+    juce::ChangeBroadcaster* watchedScans = nullptr;
+    juce::String watchedNames;
+
+    static constexpr int refreshMs = 1000, waitRefreshMs = 250;
+    juce::uint32 lastLookMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceSelectorComponent)
 };

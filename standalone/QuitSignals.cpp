@@ -18,10 +18,13 @@ constexpr int signalsBeforeGivingUp = 3;
 
 int pipeEnds[2] = { -1, -1 };
 std::atomic<int> signalsSeen { 0 };
+std::atomic<int> lastQuitSignal { 0 };
+static_assert (std::atomic<int>::is_always_lock_free);
 struct sigaction previousActions[quitSignals.size()];
 
 extern "C" void onQuitSignal (int sig)
 {
+    lastQuitSignal.store (sig);
     if (signalsSeen.fetch_add (1) + 1 >= signalsBeforeGivingUp)
     {
         // The message thread never answered: end the way the signal ends a program by default.
@@ -69,6 +72,8 @@ QuitSignals::~QuitSignals()
     close (pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
 }
+
+int QuitSignals::lastSignal() noexcept { return lastQuitSignal.load(); }
 
 void QuitSignals::drain()
 {

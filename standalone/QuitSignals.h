@@ -22,6 +22,9 @@ public:
     // Whether the handlers are in place (the pipe could be opened).
     bool isActive() const noexcept { return active; }
 
+    // The last quit signal that arrived (0: none), for the line that says why the program ends.
+    static int lastSignal() noexcept;
+
     QuitSignals (const QuitSignals&) = delete;
     QuitSignals& operator= (const QuitSignals&) = delete;
 

@@ -1,4 +1,5 @@
 #include "standalone/StandalonePluginHolder.h"
+#include "standalone/jack/JackDevice.h"
 #include "standalone/jack/JackDeviceType.h"
 
 #include <algorithm>
@@ -87,12 +88,26 @@ void StandalonePluginHolder::startAudio (bool enableAudioInput, const juce::Stri
 {
     deviceManager.addAudioCallback (&maxSizeEnforcer);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
-    restoreDeviceState (enableAudioInput, preferredDefaultDeviceName);
+
+    // Making the types sends the JACK type to look at the graph; its devices are known
+    // once the look is back, a moment later (or never, from a server that does not answer).
+    auto savedState = readSavedDeviceState();
+    jack::JackDeviceType* jackType = nullptr;
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (auto* candidate = dynamic_cast<jack::JackDeviceType*> (type); candidate != nullptr && ! candidate->hasScanned())
+            jackType = candidate;
+
+    if (jackType != nullptr)
+        deferredStart = std::make_unique<DeferredStart> (*this, jackType->getScanNews(), enableAudioInput,
+                                                         preferredDefaultDeviceName, std::move (savedState));
+    else
+        openStartDevices (enableAudioInput, preferredDefaultDeviceName, savedState.get());
+
     restoreProcessorState();
     attachToPlayer();
 }
 
-void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+std::unique_ptr<juce::XmlElement> StandalonePluginHolder::readSavedDeviceState()
 {
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
@@ -104,7 +119,12 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
     // Only a device setup is a device setup: any other element opens the default devices.
     if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
         savedState = nullptr;
+    return savedState;
+}
 
+void StandalonePluginHolder::openStartDevices (bool enableAudioInput, const juce::String& preferredDefaultDeviceName,
+                                               const juce::XmlElement* savedState)
+{
     const auto inputChannels = getNumInputChannels();
     auto outputChannels = getNumOutputChannels();
     if (inputChannels == 0 && outputChannels == 0 && processor->isMidiEffect())
@@ -114,7 +134,7 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
     // shows why, so the error text is kept for it rather than shown here.
     const auto inputsToOpen = enableAudioInput ? inputChannels : 0;
     auto& problem = deviceWatch.problem;
-    problem = { deviceManager.initialise (inputsToOpen, outputChannels, savedState.get(), true,
+    problem = { deviceManager.initialise (inputsToOpen, outputChannels, savedState, true,
                                           preferredDefaultDeviceName) };
 
     if (savedState != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
@@ -244,11 +264,16 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
     looks = 0;
     stopTimer();
 
-    auto why = device->getLastError().isNotEmpty() ? device->getLastError() : juce::String ("the device stopped working");
-    if (device->getTypeName() == "JACK")
-        why = "the JACK server shut down or closed the program's connection";
-    problem = { "\"" + device->getName() + "\" stopped: " + why + ". Choose the device again to play on it.", true,
-                device->getTypeName() };
+    // A JACK device gives up on a server that never ran its client (it did not answer, or
+    // had gone): that device could not be opened. Any other one played, and stopped.
+    const auto why = device->getLastError().isNotEmpty() ? device->getLastError() : juce::String ("the device stopped working");
+    auto* jackDevice = dynamic_cast<jack::JackDevice*> (device);
+    if (jackDevice != nullptr && ! jackDevice->hasConnected())
+        problem = { "Could not open \"" + device->getName() + "\": " + why + ". Choose the device again once the server answers.",
+                    true, device->getTypeName() };
+    else
+        problem = { "\"" + device->getName() + "\" stopped: " + why + ". Choose the device again to play on it.", true,
+                    device->getTypeName() };
 
     // Without names the manager lets the dead device go (not as the user's choice: the
     // stored setup still names it), so choosing it again builds it anew.
@@ -256,6 +281,64 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
     none.inputDeviceName = {};
     none.outputDeviceName = {};
     manager.setAudioDeviceSetup (none, false);
+}
+
+//==============================================================================
+StandalonePluginHolder::DeferredStart::DeferredStart (StandalonePluginHolder& owner, juce::ChangeBroadcaster& scanNews,
+                                                      bool enableInput, const juce::String& preferredName,
+                                                      std::unique_ptr<juce::XmlElement> saved)
+    : holder (owner), news (scanNews), enableAudioInput (enableInput), preferredDefaultDeviceName (preferredName),
+      savedState (std::move (saved))
+{
+    news.addChangeListener (this);
+    startTimer (startPatienceMs);
+}
+
+StandalonePluginHolder::DeferredStart::~DeferredStart()
+{
+    stopListening();
+}
+
+void StandalonePluginHolder::DeferredStart::stopListening()
+{
+    stopTimer();
+    if (std::exchange (listening, false))
+        news.removeChangeListener (this);
+}
+
+void StandalonePluginHolder::DeferredStart::timerCallback()
+{
+    // The server keeps the look waiting: start on what the other types offer, and listen on.
+    stopTimer();
+    if (runs == 0)
+        run();
+}
+
+void StandalonePluginHolder::DeferredStart::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (runs == 0)
+    {
+        run();
+        stopListening();
+        return;
+    }
+
+    // A look that came back after the start ran without it: the start runs again when it
+    // opened nothing and the musician has chosen nothing since.
+    stopListening();
+    auto& manager = holder.deviceManager;
+    const auto choice = manager.createStateXml();
+    const auto choiceNow = choice != nullptr ? choice->toString() : juce::String();
+    if (manager.getCurrentAudioDevice() == nullptr && choiceNow == choiceAfterStart)
+        run();
+}
+
+void StandalonePluginHolder::DeferredStart::run()
+{
+    ++runs;
+    holder.openStartDevices (enableAudioInput, preferredDefaultDeviceName, savedState.get());
+    const auto choice = holder.deviceManager.createStateXml();
+    choiceAfterStart = choice != nullptr ? choice->toString() : juce::String();
 }
 
 void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,

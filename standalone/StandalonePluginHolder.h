@@ -17,7 +17,11 @@
 //
 // The device types are ALSA and the program's own JACK type, which never frees a device
 // that libjack may still call and never lets a server that stopped answering hold the
-// program (see standalone/jack/JackDevice.h).
+// program (see standalone/jack/JackDevice.h). The JACK type learns its devices from a look
+// at the graph that comes back a moment after the type is made; the devices to start on
+// (the saved ones, or the defaults, which may be JACK's) are chosen once it has, or once
+// the server has kept it waiting for `startPatienceMs`, then again when a late look brings
+// devices while none plays and the musician has chosen none.
 //
 // A device can stop by itself (a JACK server that shuts down takes the program's client
 // with it). The device manager does not notice: it keeps the dead device, and choosing the
@@ -49,6 +53,10 @@ public:
 
     // Block length used when a device reports a buffer size below one sample.
     static constexpr int fallbackBlockLength = ProcessorPlayer::fallbackBlockLength;
+
+    // How long the start waits for the JACK type's first look at the graph before it opens
+    // what it can without it.
+    static constexpr int startPatienceMs = 2000;
 
     // Adds device types to a fresh device manager before it opens a device; without one the
     // manager offers the platform's own (ALSA and JACK). Tests add a fake type here.
@@ -90,6 +98,9 @@ public:
         juce::String typeName;   // of the device that stopped
     };
     const DeviceProblem& getDeviceProblem() const noexcept { return deviceWatch.problem; }
+    // Whether the devices to start on are still to be chosen (the JACK type's first look
+    // at the graph is not back yet).
+    bool isStartingDevices() const noexcept { return deferredStart != nullptr && ! deferredStart->hasRun(); }
 
     // The device a type opens when none is named (empty when it lists none).
     static juce::String defaultDeviceName (const juce::AudioIODeviceType&, bool isInput);
@@ -129,7 +140,9 @@ public:
 private:
     void valueChanged (juce::Value&) override;
     void startAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
-    void restoreDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+    std::unique_ptr<juce::XmlElement> readSavedDeviceState();
+    void openStartDevices (bool enableAudioInput, const juce::String& preferredDefaultDeviceName,
+                           const juce::XmlElement* savedState);
     juce::String openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
     void restoreProcessorState();
     void storeChosenDevices();
@@ -178,6 +191,35 @@ private:
         int looks = 0;
     };
     DeviceWatch deviceWatch { *this };
+
+    // Opens the devices to start on once the JACK type has looked at the graph (see the
+    // note at the top).
+    class DeferredStart : private juce::ChangeListener,
+                          private juce::Timer
+    {
+    public:
+        DeferredStart (StandalonePluginHolder&, juce::ChangeBroadcaster& scanNews, bool enableAudioInput,
+                       const juce::String& preferredDefaultDeviceName, std::unique_ptr<juce::XmlElement> savedState);
+        ~DeferredStart() override;
+
+        bool hasRun() const noexcept { return runs > 0; }
+
+    private:
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void timerCallback() override;
+        void run();
+        void stopListening();
+
+        StandalonePluginHolder& holder;
+        juce::ChangeBroadcaster& news;
+        const bool enableAudioInput;
+        const juce::String preferredDefaultDeviceName;
+        const std::unique_ptr<juce::XmlElement> savedState;
+        juce::String choiceAfterStart;   // the device manager's stored choice when the start had run
+        int runs = 0;
+        bool listening = true;
+    };
+    std::unique_ptr<DeferredStart> deferredStart;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };

@@ -11,10 +11,12 @@
 #include "standalone/QuitSignals.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
+#include "standalone/jack/JackThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace tessel
@@ -66,14 +68,22 @@ public:
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
         mainWindow.reset (makeMainWindow());
+        mainWindow->onQuit = [this]
+        {
+            quitReason = "its window was closed";
+            quit();
+        };
         mainWindow->setVisible (true);
     }
 
     void shutdown() override
     {
-        // The file is written before the devices close: a JACK server that no longer
-        // answers may keep its client a while. No alert can show any more: a failure is
-        // one line on stderr.
+        // Whoever ends the program, the terminal says why.
+        if (mainWindow != nullptr)
+            std::fprintf (stderr, "Zentrova3: quitting: %s\n", quitReason.toRawUTF8());
+
+        // The file is written before the devices close. No alert can show any more: a
+        // failure is one line on stderr.
         if (mainWindow != nullptr)
             mainWindow->storeSettings();
         if (settings != nullptr)
@@ -81,10 +91,19 @@ public:
         mainWindow = nullptr;
         if (settings != nullptr)
             settings->savePending();
+
+        // The JACK clients close on the JACK thread: a moment for them to close cleanly, no
+        // more, as a server that no longer answers may hold them for good.
+        jack::thread::waitUntilIdle (jackClosePatienceMs);
     }
 
     void systemRequestedQuit() override
     {
+        if (const auto sig = QuitSignals::lastSignal(); sig != 0)
+            quitReason = "signal " + juce::String (::strsignal (sig)) + " (" + juce::String (sig) + ")";
+        else
+            quitReason = "the system asked it to";
+
         if (mainWindow != nullptr)
             mainWindow->getStandaloneHolder()->storeProcessorState();
 
@@ -122,6 +141,9 @@ public:
     }
 
 private:
+    static constexpr int jackClosePatienceMs = 2000;
+
+    juce::String quitReason { "it was asked to" };
     std::unique_ptr<StandaloneSettingsFile> settings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignals> quitSignals;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace tessel::jack
@@ -44,6 +45,15 @@ namespace
         return instance;
     }
 
+    // Under the lock.
+    void closeHeld (const Library& jack, Table& clients, HeldClient& client)
+    {
+        clients.held.erase (std::remove (clients.held.begin(), clients.held.end(), &client), clients.held.end());
+        if (client.client != nullptr && ! client.freed.load())
+            jack.clientClose (client.client);
+        client.freed = true;
+    }
+
     void listenToErrors (const Library& jack)
     {
         static std::once_flag once;
@@ -71,10 +81,16 @@ namespace clients
 
         auto& clients = table();
         clients.markFreed();
-        const bool closing = std::any_of (clients.held.begin(), clients.held.end(),
-                                          [] (auto* client) { return client->serverShutDown.load(); });
-        if (closing)
-            return nullptr;
+
+        // The clients of a server that has gone are closed before anything opens: libjack
+        // would free them in the open, whatever their server still tells them.
+        for (auto* held : std::vector<HeldClient*> (clients.held))
+            if (held->serverShutDown.load())
+            {
+                while (! held->mayCloseNow())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                closeHeld (jack, clients, *held);
+            }
 
         jack_status_t status {};
         auto* client = jack.clientOpen (name.toRawUTF8(), JackNoStartServer, &status);
@@ -93,10 +109,7 @@ namespace clients
         const std::lock_guard guard (lock());
         auto& clients = table();
         clients.markFreed();
-        clients.held.erase (std::remove (clients.held.begin(), clients.held.end(), &client), clients.held.end());
-        if (client.client != nullptr && ! client.freed.load())
-            jack.clientClose (client.client);
-        client.freed = true;
+        closeHeld (jack, clients, client);
     }
 
     int numHeld()

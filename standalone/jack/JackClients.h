@@ -10,11 +10,14 @@
 //  - libjack says when it frees them (an error message, "...clients are still
 //    allocated, cleanup..."); the table counts those cleanups, so a held client knows
 //    whether one happened since it opened;
-//  - an open waits neither for that nor for a close that hangs on a server that no longer
-//    answers: while a held client's server has shut down and the client is not closed
-//    yet, or while the lock stays taken beyond the patience, the open finds no server.
+//  - a held client whose server has shut down is closed by the next open, first, once it
+//    may close (see HeldClient::mayCloseNow): the open that would free it in libjack's
+//    cleanup closes it itself, and the device that holds it never touches it again;
+//  - an open does not wait for a close that hangs on a server that no longer answers:
+//    while the lock stays taken beyond the patience, the open finds no server.
 //
-// Any thread; the lock is never taken on JACK's real-time or notification threads.
+// The JACK thread (JackThread.h), and the tests' own clients; the lock is never taken on
+// JACK's real-time or notification threads.
 
 #include "standalone/jack/JackLibrary.h"
 
@@ -36,6 +39,9 @@ struct HeldClient
     virtual ~HeldClient() = default;
     // Called, under the table's lock, when libjack has freed the client. Any thread.
     virtual void lost() noexcept {}
+    // Whether a client whose server shut down may be closed now (its server has done with
+    // it). Any thread.
+    virtual bool mayCloseNow() const noexcept { return true; }
 };
 
 namespace clients
@@ -44,8 +50,9 @@ namespace clients
     inline constexpr int openPatienceMs = 2000;
 
     // Opens a client that does not start a server (null: no server, or none may open
-    // now, see above); a held client that libjack freed on the way is marked freed. The
-    // client becomes `toHold`'s and stays in the table until close().
+    // now, see above), after closing the held clients whose server shut down; a held
+    // client that libjack freed on the way is marked freed. The client becomes `toHold`'s
+    // and stays in the table until close().
     jack_client_t* open (const Library&, const juce::String& name, HeldClient* toHold);
 
     // Closes a held client unless libjack freed it, and takes it from the table. Waits

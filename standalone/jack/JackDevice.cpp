@@ -1,80 +1,98 @@
 #include "standalone/jack/JackDevice.h"
+#include "standalone/jack/Doorbell.h"
 #include "standalone/jack/JackClients.h"
 #include "standalone/jack/JackLibrary.h"
-#include "standalone/jack/JackPorts.h"
+#include "standalone/jack/JackThread.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace tessel::jack
 {
-// What libjack's threads may touch, for as long as they may touch it: until the client is
-// closed (or libjack has freed it).
+// Which of the client's ports are wired, and their latencies, as the JACK thread read them.
+struct Wiring
+{
+    Bits inputs, outputs;
+    int inputLatency = 0, outputLatency = 0;
+};
+
+// What an opening of the client came to.
+struct Opening
+{
+    int number = 0;
+    juce::String error;   // empty: the server runs the client
+    double sampleRate = 0.0;
+    int bufferSize = 0;
+    Names inputNames, outputNames;
+    Wiring wiring;
+};
+
+// What libjack's threads and the JACK thread may touch, for as long as they may touch it:
+// until the client is closed (or libjack has freed it).
 class Connection : public HeldClient
 {
 public:
     explicit Connection (const Library& library) : jack (library) {}
 
     const Library& jack;
-    std::vector<jack_port_t*> inputPorts, outputPorts;   // fixed once the device is built
+    Doorbell doorbell;
 
-    // The player and the connected ports, as the real-time thread sees them. The message
+    // Made by the JACK thread before the client is first activated; read by the real-time
+    // thread once it is.
+    std::vector<jack_port_t*> inputPorts, outputPorts;
+    Names inputNames, outputNames;
+    std::vector<const float*> inputBuffers;   // room for every port
+    std::vector<float*> outputBuffers;
+
+    // The player and the ports it plays, as the real-time thread sees them. The message
     // thread changes them under the lock; the real-time thread only tries it.
     std::mutex playerLock;
     juce::AudioIODeviceCallback* player = nullptr;
-    juce::BigInteger activeInputs, activeOutputs;
-    std::vector<const float*> inputBuffers;   // room for every port, made once
-    std::vector<float*> outputBuffers;
+    Bits activeInputs, activeOutputs;   // room for every port
 
     std::atomic<int> xruns { 0 };
     std::atomic<bool> disconnected { false };    // the server has closed the connection
     std::atomic<std::int64_t> lastNewsMs { 0 };  // when the server last told the client anything
+    std::atomic<bool> portsChanged { false };
+    std::atomic<bool> abandoned { false };       // the device has given it up or gone
 
-    void heardFromServer() noexcept
+    // The JACK thread's answers, for the message thread.
+    std::mutex resultLock;
+    std::optional<Opening> opened;   // under resultLock
+    std::optional<Wiring> wired;     // under resultLock
+
+    static std::int64_t nowMs() noexcept
     {
-        lastNewsMs.store (std::chrono::duration_cast<std::chrono::milliseconds> (
-                              std::chrono::steady_clock::now().time_since_epoch()).count());
+        return std::chrono::duration_cast<std::chrono::milliseconds> (
+                   std::chrono::steady_clock::now().time_since_epoch()).count();
     }
+
+    void heardFromServer() noexcept { lastNewsMs.store (nowMs()); }
 
     // Whether the server has said nothing for the time given.
-    bool quietFor (int ms) const noexcept
+    bool quietFor (int ms) const noexcept { return nowMs() - lastNewsMs.load() >= ms; }
+
+    // JACK thread: the client is open and neither gone with its server nor freed.
+    bool isLive() const noexcept { return client != nullptr && ! freed.load() && ! serverShutDown.load(); }
+
+    void lost() noexcept override { doorbell.ring(); }
+
+    // A client whose server is shutting down is closed only once the server has closed its
+    // connection, or has said nothing for a while (a killed server never closes it): a
+    // client that closes while the server still tells it of ports going ends the server
+    // with a broken pipe, before it has cleaned up. A busy server can take seconds between
+    // its news and the end of its ports, so the while counts from its last news.
+    bool mayCloseNow() const noexcept override
     {
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds> (
-                             std::chrono::steady_clock::now().time_since_epoch()).count();
-        return now - lastNewsMs.load() >= ms;
+        return disconnected.load() || freed.load() || quietFor (JackDevice::serverShutdownMs);
     }
-    std::atomic<bool> portsChanged { false };
-
-    // Wakes the device on the message thread. Any thread, as a signal handler may: a
-    // spin over a flag that only the device's own departure contends, and the poller's
-    // lock-free request.
-    void ring() noexcept
-    {
-        while (listenerLock.test_and_set (std::memory_order_acquire)) {}
-        if (listener != nullptr)
-            listener->requestMessageThreadWork();
-        listenerLock.clear (std::memory_order_release);
-    }
-
-    void setListener (tessel::MessageThreadPoller::Client* newListener) noexcept
-    {
-        while (listenerLock.test_and_set (std::memory_order_acquire)) {}
-        listener = newListener;
-        listenerLock.clear (std::memory_order_release);
-    }
-
-    void lost() noexcept override { ring(); }
-
-private:
-    std::atomic_flag listenerLock = ATOMIC_FLAG_INIT;
-    tessel::MessageThreadPoller::Client* listener = nullptr;
 };
 
 namespace
@@ -90,11 +108,11 @@ namespace
         {
             int ins = 0, outs = 0;
             for (size_t i = 0; i < connection.inputPorts.size(); ++i)
-                if (connection.activeInputs[(int) i])
+                if (connection.activeInputs[i])
                     if (auto* buffer = jack.portGetBuffer (connection.inputPorts[i], frames))
                         connection.inputBuffers[(size_t) ins++] = static_cast<const float*> (buffer);
             for (size_t i = 0; i < connection.outputPorts.size(); ++i)
-                if (connection.activeOutputs[(int) i])
+                if (connection.activeOutputs[i])
                     if (auto* buffer = jack.portGetBuffer (connection.outputPorts[i], frames))
                         connection.outputBuffers[(size_t) outs++] = static_cast<float*> (buffer);
 
@@ -120,7 +138,7 @@ namespace
     {
         connection.heardFromServer();
         connection.portsChanged.store (true);
-        connection.ring();
+        connection.doorbell.ring();
     }
 
     void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
@@ -143,7 +161,7 @@ namespace
         auto& connection = *static_cast<Connection*> (argument);
         connection.heardFromServer();
         connection.serverShutDown.store (true);
-        connection.ring();
+        connection.doorbell.ring();
     }
 
     void disconnectedByServer (void* argument)
@@ -157,184 +175,223 @@ namespace
         return 0;
     }
 
-    // Closes the client on a thread of its own, which owns the connection from here on, and
-    // waits for that only as long as the patience allows.
-    //
-    // A client whose server is shutting down is closed only once the server has closed
-    // its connection, or has said nothing for a while (a killed server never closes it):
-    // a client that closes while the server still tells it of ports going ends the server
-    // with a broken pipe, before it has cleaned up. A busy server can take seconds between
-    // its news and the end of its ports, so the while counts from its last news. Nothing
-    // waits for that close: that server is gone.
-    void closeClient (std::shared_ptr<Connection> connection, int patienceMs)
+    // JACK thread.
+    Wiring readWiring (Connection& c)
     {
-        struct Closing
+        Wiring wiring;
+        if (! c.isLive())
+            return wiring;
+        const auto latencyOf = [&c] (const std::vector<jack_port_t*>& ports, jack_latency_callback_mode_t mode)
         {
-            std::mutex lock;
-            std::condition_variable ended;
-            bool done = false;
-        };
-        auto closing = std::make_shared<Closing>();
-        if (connection->serverShutDown.load())
-            patienceMs = 0;
-
-        std::thread ([connection = std::move (connection), closing]() mutable
-        {
-            if (connection->serverShutDown.load())
+            jack_nframes_t latency = 0;
+            for (auto* port : ports)
             {
-                while (! connection->disconnected.load() && ! connection->freed.load()
-                       && ! connection->quietFor (JackDevice::serverShutdownMs))
-                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                jack_latency_range_t range {};
+                c.jack.portGetLatencyRange (port, mode, &range);
+                latency = std::max (latency, range.max);
             }
-            clients::close (connection->jack, *connection);
-            connection = nullptr;   // libjack calls none of it any more
+            return (int) latency;
+        };
+        wiring.inputs.resize (c.inputPorts.size());
+        wiring.outputs.resize (c.outputPorts.size());
+        for (size_t i = 0; i < c.inputPorts.size(); ++i)
+            wiring.inputs[i] = c.jack.portConnected (c.inputPorts[i]) != 0;
+        for (size_t i = 0; i < c.outputPorts.size(); ++i)
+            wiring.outputs[i] = c.jack.portConnected (c.outputPorts[i]) != 0;
+        wiring.inputLatency = latencyOf (c.inputPorts, JackCaptureLatency);
+        wiring.outputLatency = latencyOf (c.outputPorts, JackPlaybackLatency);
+        return wiring;
+    }
 
-            const std::lock_guard lock (closing->lock);
-            closing->done = true;
-            closing->ended.notify_all();
-        }).detach();
+    // JACK thread: the first opening makes the client, a port of ours for each port of the
+    // chosen clients, and hands libjack the callbacks; every opening activates the client
+    // and wires the channels asked for.
+    Opening openClient (Connection& c, int number, const juce::String& clientName, const juce::String& inputClient,
+                        const juce::String& outputClient, const Bits& inputChannels, const Bits& outputChannels)
+    {
+        Opening result;
+        result.number = number;
+        if (c.abandoned.load())
+            return result;   // nobody waits for it any more
 
-        if (patienceMs <= 0)
+        const auto& jack = c.jack;
+        if (c.client == nullptr && ! c.freed.load())
+        {
+            auto* client = clients::open (jack, clientName, &c);
+            if (client == nullptr)
+            {
+                result.error = JackDevice::noServerText;
+                return result;
+            }
+            if (c.abandoned.load())
+                return result;   // the device's close, next in line, closes it
+
+            const auto registerPorts = [&] (const juce::String& owner, unsigned long theirFlags, const char* prefix,
+                                            unsigned long ourFlags, Names& names, std::vector<jack_port_t*>& ports)
+            {
+                for (const auto& name : portsOf (jack, client, owner, theirFlags))
+                {
+                    const auto ours = prefix + juce::String (ports.size() + 1);
+                    auto* port = jack.portRegister (client, ours.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, ourFlags, 0);
+                    if (port == nullptr)
+                        break;
+                    ports.push_back (port);
+                    names.push_back (name.fromFirstOccurrenceOf (":", false, false));
+                }
+            };
+            registerPorts (inputClient, JackPortIsOutput, "in_", JackPortIsInput, c.inputNames, c.inputPorts);
+            registerPorts (outputClient, JackPortIsInput, "out_", JackPortIsOutput, c.outputNames, c.outputPorts);
+            c.inputBuffers.resize (c.inputPorts.size());
+            c.outputBuffers.resize (c.outputPorts.size());
+            {
+                const std::lock_guard lock (c.playerLock);
+                c.activeInputs.assign (c.inputPorts.size(), false);
+                c.activeOutputs.assign (c.outputPorts.size(), false);
+            }
+
+            // Set while the client is inactive, as libjack requires; they stay for its life.
+            jack.setProcessCallback (client, process, &c);
+            jack.setPortConnectCallback (client, portConnected, &c);
+            jack.setGraphOrderCallback (client, graphTookOver, &c);
+            jack.onInfoShutdown (client, shutDownByServer, &c);
+            jack.onShutdown (client, disconnectedByServer, &c);
+            jack.setXRunCallback (client, xrun, &c);
+        }
+
+        if (! c.isLive())
+        {
+            result.error = JackDevice::serverGoneText;
+            return result;
+        }
+        if (jack.activate (c.client) != 0)
+        {
+            result.error = "the JACK server did not start the program's client";
+            return result;
+        }
+
+        const auto sources = portsOf (jack, c.client, inputClient, JackPortIsOutput);
+        for (size_t i = 0; i < sources.size() && i < c.inputPorts.size() && i < inputChannels.size(); ++i)
+            if (inputChannels[i])
+                jack.connect (c.client, sources[i].toRawUTF8(), jack.portName (c.inputPorts[i]));
+        const auto destinations = portsOf (jack, c.client, outputClient, JackPortIsInput);
+        for (size_t i = 0; i < destinations.size() && i < c.outputPorts.size() && i < outputChannels.size(); ++i)
+            if (outputChannels[i])
+                jack.connect (c.client, jack.portName (c.outputPorts[i]), destinations[i].toRawUTF8());
+
+        result.sampleRate = (double) jack.getSampleRate (c.client);
+        result.bufferSize = (int) jack.getBufferSize (c.client);
+        result.inputNames = c.inputNames;
+        result.outputNames = c.outputNames;
+        result.wiring = readWiring (c);
+        return result;
+    }
+
+    // JACK thread: closes the client of a device that has gone, once it may.
+    void closeClient (Connection& c)
+    {
+        if (c.client == nullptr)
             return;
-        std::unique_lock lock (closing->lock);
-        closing->ended.wait_for (lock, std::chrono::milliseconds (patienceMs), [&] { return closing->done; });
+        if (c.serverShutDown.load())
+            while (! c.mayCloseNow())
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        clients::close (c.jack, c);
+    }
+
+    juce::BigInteger withinPorts (const juce::BigInteger& channels, int numPorts)
+    {
+        auto bits = channels;
+        bits.setRange (numPorts, std::max (0, bits.getHighestBit() + 1 - numPorts), false);
+        return bits;
     }
 }
 
-JackDevice::JackDevice (const juce::String& clientName, const juce::String& inputClientName,
-                        const juce::String& outputClientName, std::function<void()> onChannelsChanged)
+JackDevice::JackDevice (const juce::String& name, const juce::String& inputClientName,
+                        const juce::String& outputClientName, const Graph& graph)
     : juce::AudioIODevice (outputClientName.isEmpty() ? inputClientName : outputClientName, "JACK"),
       inputClient (inputClientName),
       outputClient (outputClientName),
       library (Library::get()),
-      channelsChanged (std::move (onChannelsChanged))
+      clientName (name),
+      sampleRate (graph.sampleRate),
+      bufferSize (graph.bufferSize)
 {
+    const auto shortNames = [] (const std::map<juce::String, Names>& ports, const juce::String& owner)
+    {
+        juce::StringArray names;
+        if (const auto found = ports.find (owner); found != ports.end())
+            for (const auto& port : found->second)
+                names.add (port.fromFirstOccurrenceOf (":", false, false));
+        return names;
+    };
+    inputChannelNames = shortNames (graph.sources, inputClient);
+    outputChannelNames = shortNames (graph.destinations, outputClient);
+
     if (library == nullptr)
     {
         lastError = "The JACK library is not installed";
         return;
     }
-
     connection = std::make_shared<Connection> (*library);
-    auto* client = clients::open (*library, clientName, connection.get());
-    if (client == nullptr)
-    {
-        connection = nullptr;
-        lastError = "No JACK client running";
-        return;
-    }
-
-    // A port of ours for each channel of the chosen clients.
-    const auto registerPorts = [&] (const juce::String& owner, unsigned long theirFlags, const char* prefix,
-                                    unsigned long ourFlags, juce::StringArray& channelNames,
-                                    std::vector<jack_port_t*>& ports)
-    {
-        for (const auto& name : portsOf (*library, client, owner, theirFlags))
-        {
-            const auto ours = prefix + juce::String (ports.size() + 1);
-            auto* port = library->portRegister (client, ours.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, ourFlags, 0);
-            if (port == nullptr)
-                break;
-            ports.push_back (port);
-            channelNames.add (name.fromFirstOccurrenceOf (":", false, false));
-        }
-    };
-    registerPorts (inputClient, JackPortIsOutput, "in_", JackPortIsInput, inputChannelNames, connection->inputPorts);
-    registerPorts (outputClient, JackPortIsInput, "out_", JackPortIsOutput, outputChannelNames, connection->outputPorts);
-    connection->inputBuffers.resize (connection->inputPorts.size());
-    connection->outputBuffers.resize (connection->outputPorts.size());
-
-    sampleRate = library->getSampleRate (client);
-    bufferSize = (int) library->getBufferSize (client);
-
-    // Set while the client is inactive, as libjack requires; they stay for the client's life.
-    library->setProcessCallback (client, process, connection.get());
-    library->setPortConnectCallback (client, portConnected, connection.get());
-    library->setGraphOrderCallback (client, graphTookOver, connection.get());
-    library->onInfoShutdown (client, shutDownByServer, connection.get());
-    library->onShutdown (client, disconnectedByServer, connection.get());
-    library->setXRunCallback (client, xrun, connection.get());
-    connection->setListener (this);
+    connection->doorbell.setListener (this);
 }
 
 JackDevice::~JackDevice()
 {
+    stopTimer();
     stop();
     if (connection == nullptr)
         return;
 
-    connection->setListener (nullptr);
+    connection->doorbell.setListener (nullptr);
     cancelMessageThreadWork();
-    closeClient (std::move (connection), closePatienceMs);
-}
-
-juce::Array<double> JackDevice::getAvailableSampleRates()
-{
-    if (connection == nullptr)
-        return {};
-    return { getCurrentSampleRate() };
-}
-
-juce::Array<int> JackDevice::getAvailableBufferSizes()
-{
-    if (connection == nullptr)
-        return {};
-    return { getCurrentBufferSizeSamples() };
-}
-
-bool JackDevice::clientIsLive() const
-{
-    return connection != nullptr && ! serverGone && ! connection->freed.load();
-}
-
-int JackDevice::getCurrentBufferSizeSamples()
-{
-    if (clientIsLive())
-        bufferSize = (int) library->getBufferSize (connection->client);
-    return bufferSize;
-}
-
-double JackDevice::getCurrentSampleRate()
-{
-    if (clientIsLive())
-        sampleRate = library->getSampleRate (connection->client);
-    return sampleRate;
+    connection->abandoned = true;
+    thread::post ([gone = std::move (connection)] { closeClient (*gone); });
 }
 
 juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double, int)
 {
     if (connection == nullptr)
-        return lastError = "No JACK client running";
-    if (! clientIsLive())
-        return lastError = serverGoneText;
+        return lastError;
+    if (serverGone)
+        return lastError;
 
     close();
     lastError.clear();
-    if (library->activate (connection->client) != 0)
-        return lastError = "The JACK server did not start the program's client";
     deviceIsOpen = true;
+    connecting = true;
+    connectingSince = juce::Time::getMillisecondCounter();
+    startTimer (100);
 
-    auto* client = connection->client;
-    const auto sources = portsOf (*library, client, inputClient, JackPortIsOutput);
-    for (int i = 0; i < sources.size() && i < (int) connection->inputPorts.size(); ++i)
-        if (inputChannels[i])
-            library->connect (client, sources[i].toRawUTF8(), library->portName (connection->inputPorts[(size_t) i]));
+    // Until the server answers, the channels asked for count as the active ones, so the
+    // player starts with them.
+    activeInputs = withinPorts (inputChannels, inputChannelNames.size());
+    activeOutputs = withinPorts (outputChannels, outputChannelNames.size());
 
-    const auto destinations = portsOf (*library, client, outputClient, JackPortIsInput);
-    for (int i = 0; i < destinations.size() && i < (int) connection->outputPorts.size(); ++i)
-        if (outputChannels[i])
-            library->connect (client, library->portName (connection->outputPorts[(size_t) i]), destinations[i].toRawUTF8());
-
-    updateActivePorts();
-    return lastError;
+    thread::post ([c = connection, number = ++openings, name = clientName, in = inputClient, out = outputClient,
+                   ins = toBits (inputChannels), outs = toBits (outputChannels)]
+    {
+        auto result = openClient (*c, number, name, in, out, ins, outs);
+        {
+            const std::lock_guard guard (c->resultLock);
+            c->opened = std::move (result);
+        }
+        c->doorbell.ring();
+    });
+    return {};
 }
 
 void JackDevice::close()
 {
     stop();
-    if (deviceIsOpen && clientIsLive())
-        library->deactivate (connection->client);
+    if (deviceIsOpen && connection != nullptr && ! serverGone)
+        thread::post ([c = connection]
+        {
+            if (c->isLive())
+                c->jack.deactivate (c->client);
+        });
     deviceIsOpen = false;
+    connecting = false;
+    stopTimer();
 }
 
 void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
@@ -369,18 +426,14 @@ void JackDevice::setPlayer (juce::AudioIODeviceCallback* player)
     callback = player;
 }
 
-int JackDevice::latencyOf (bool outputs)
+void JackDevice::restartPlayer()
 {
-    if (! clientIsLive())
-        return 0;
-    jack_nframes_t latency = 0;
-    for (auto* port : outputs ? connection->outputPorts : connection->inputPorts)
+    // The player hears a change of the device as a restart, as it hears any other.
+    if (auto* player = callback)
     {
-        jack_latency_range_t range {};
-        library->portGetLatencyRange (port, outputs ? JackPlaybackLatency : JackCaptureLatency, &range);
-        latency = std::max (latency, range.max);
+        stop();
+        start (player);
     }
-    return (int) latency;
 }
 
 int JackDevice::getXRunCount() const noexcept
@@ -393,50 +446,119 @@ void JackDevice::handlePendingWork()
     if (connection == nullptr || serverGone)
         return;
     if (connection->serverShutDown.load() || connection->freed.load())
-        serverShutDown();
-    else if (connection->portsChanged.exchange (false))
-        updateActivePorts();
+    {
+        giveUp (serverGoneText);
+        return;
+    }
+
+    std::optional<Opening> opened;
+    std::optional<Wiring> wired;
+    {
+        const std::lock_guard guard (connection->resultLock);
+        opened.swap (connection->opened);
+        wired.swap (connection->wired);
+    }
+    if (opened.has_value() && opened->number == openings && connecting)
+        takeOpening (*opened);
+    if (wired.has_value())
+    {
+        readingConnections = false;
+        if (connected && deviceIsOpen)
+        {
+            inputLatency = wired->inputLatency;
+            outputLatency = wired->outputLatency;
+            updateActivePorts (toBigInteger (wired->inputs), toBigInteger (wired->outputs));
+        }
+    }
+    if (connected && deviceIsOpen && ! readingConnections && connection->portsChanged.exchange (false))
+        readConnections();
 }
 
-void JackDevice::serverShutDown()
+void JackDevice::takeOpening (Opening& opening)
 {
-    // The client is dead: it plays no more and can only be closed. The device manager
-    // hears of it from the player's stop.
+    connecting = false;
+    stopTimer();
+    if (opening.error.isNotEmpty())
+    {
+        giveUp (opening.error);
+        return;
+    }
+
+    connected = true;
+    inputLatency = opening.wiring.inputLatency;
+    outputLatency = opening.wiring.outputLatency;
+    const auto inputNames = toStringArray (opening.inputNames), outputNames = toStringArray (opening.outputNames);
+    const bool clockChanged = opening.sampleRate != sampleRate || opening.bufferSize != bufferSize;
+    const bool namesChanged = inputNames != inputChannelNames || outputNames != outputChannelNames;
+    sampleRate = opening.sampleRate;
+    bufferSize = opening.bufferSize;
+    inputChannelNames = inputNames;
+    outputChannelNames = outputNames;
+
+    // The real-time thread learns which ports to play now that they exist.
+    setRealtimePorts (activeInputs, activeOutputs);
+    const auto inputs = toBigInteger (opening.wiring.inputs), outputs = toBigInteger (opening.wiring.outputs);
+    if (inputs != activeInputs || outputs != activeOutputs)
+        updateActivePorts (inputs, outputs);
+    else if (clockChanged || namesChanged)
+        restartPlayer();
+}
+
+void JackDevice::readConnections()
+{
+    readingConnections = true;
+    thread::post ([c = connection]
+    {
+        auto wiring = readWiring (*c);
+        {
+            const std::lock_guard guard (c->resultLock);
+            c->wired = std::move (wiring);
+        }
+        c->doorbell.ring();
+    });
+}
+
+void JackDevice::timerCallback()
+{
+    if (connecting && juce::Time::getMillisecondCounter() - connectingSince >= (juce::uint32) answerPatienceMs)
+        giveUp (noAnswerText);
+}
+
+void JackDevice::giveUp (const juce::String& why)
+{
+    // The client plays no more and can only be closed, which the device's end does. The
+    // device manager hears of it from the player's stop.
     serverGone = true;
-    lastError = serverGoneText;
+    connecting = false;
+    stopTimer();
+    lastError = why;
+    if (connection != nullptr)
+        connection->abandoned = true;
     stop();
     deviceIsOpen = false;
 }
 
-void JackDevice::updateActivePorts()
+void JackDevice::updateActivePorts (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
 {
-    if (! clientIsLive())
-        return;
-
-    juce::BigInteger inputs, outputs;
-    for (size_t i = 0; i < connection->inputPorts.size(); ++i)
-        if (library->portConnected (connection->inputPorts[i]))
-            inputs.setBit ((int) i);
-    for (size_t i = 0; i < connection->outputPorts.size(); ++i)
-        if (library->portConnected (connection->outputPorts[i]))
-            outputs.setBit ((int) i);
-
     if (inputs == activeInputs && outputs == activeOutputs)
         return;
 
-    // The player hears the new channels as a restart, as it hears any other change.
     auto* player = callback;
     stop();
     activeInputs = inputs;
     activeOutputs = outputs;
-    {
-        const std::lock_guard lock (connection->playerLock);
-        connection->activeInputs = inputs;
-        connection->activeOutputs = outputs;
-    }
+    setRealtimePorts (inputs, outputs);
     if (player != nullptr)
         start (player);
-    if (channelsChanged)
-        channelsChanged();
+}
+
+void JackDevice::setRealtimePorts (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
+{
+    // Sized for every port once the ports exist, so the real-time thread reads within them.
+    const std::lock_guard lock (connection->playerLock);
+    for (size_t i = 0; i < connection->activeInputs.size(); ++i)
+        connection->activeInputs[i] = inputs[(int) i];
+    for (size_t i = 0; i < connection->activeOutputs.size(); ++i)
+        connection->activeOutputs[i] = outputs[(int) i];
 }
 }

@@ -4,28 +4,62 @@
 // running JACK server as devices (those with ports to play into as outputs, those with
 // ports to record from as inputs) and builds a JackDevice for the one chosen. Without a
 // server, or without the JACK library, it lists nothing.
+//
+// Looking at the graph takes a client of its own, which a server that has stopped answering
+// (or is restarting) can hold for as long as it likes. So `scanForDevices` never waits: it
+// asks the JACK thread for a look and returns with the devices of the last look; when the
+// look comes back, the lists change on the message thread and `getScanNews` tells its
+// listeners (the settings page, the holder's start-up). Until the first look is back the
+// type lists nothing, and `hasScanned` is false. While a look is under way, `isScanning`
+// says so, and the JACK thread's `busyForMs` how long the server has kept it waiting.
+//
+// Message thread, but for the look itself.
+
+#include "model/MessageThreadPoller.h"
+#include "standalone/jack/JackPorts.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <memory>
+
 namespace tessel::jack
 {
-class JackDeviceType : public juce::AudioIODeviceType
+class JackDeviceType : public juce::AudioIODeviceType,
+                       private tessel::MessageThreadPoller::Client
 {
 public:
     // The name the program's client has in the JACK graph ("Zentrova3:out_1").
     static constexpr const char* clientName = "Zentrova3";
 
-    JackDeviceType() : juce::AudioIODeviceType ("JACK") {}
+    JackDeviceType();
+    ~JackDeviceType() override;
 
     void scanForDevices() override;
-    juce::StringArray getDeviceNames (bool wantInputNames) const override { return wantInputNames ? inputNames : outputNames; }
+    juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice*, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
+    // Whether a look at the graph has come back since the type was made.
+    bool hasScanned() const noexcept { return scanned; }
+    // Whether a look at the graph is under way.
+    bool isScanning() const noexcept { return scanning; }
+    // Whether the last look found a server.
+    bool foundServer() const noexcept { return graph.serverRuns; }
+
+    // Sends a change message (synchronously, on the message thread) each time a look at
+    // the graph comes back.
+    juce::ChangeBroadcaster& getScanNews() noexcept { return scanNews; }
+
 private:
-    juce::StringArray inputNames, outputNames;
+    struct Look;
+    void handlePendingWork() override;
+
+    std::shared_ptr<Look> look;   // shared with the JACK thread
+    Graph graph;                  // the last look's
+    bool scanned = false, scanning = false, scanAgain = false;
+    juce::ChangeBroadcaster scanNews;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)
 };

@@ -8,10 +8,17 @@
 #include "standalone/AudioMidiSettingsWindow.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/jack/JackClients.h"
+#include "standalone/jack/JackDevice.h"
+#include "standalone/jack/JackThread.h"
 #include "tests/standalone/JackTestClient.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -25,6 +32,50 @@ int systemItemIn (const juce::ComboBox& outputs)
             return outputs.getItemId (i);
     return 0;
 }
+
+// Lets a held server go on after the patience, should the test not call it off first, so
+// that a program waiting in the JACK library for that server ends the test instead of
+// hanging it. Whether it had to tells the test that the program waited.
+class Release
+{
+public:
+    explicit Release (tessel::test::JackTestServer& server)
+        : thread ([this, &server]
+          {
+              std::unique_lock lock (mutex);
+              if (! calledOff.wait_for (lock, std::chrono::milliseconds (jackPatienceMs / 2), [this] { return off; }))
+              {
+                  fired = true;
+                  server.thaw();
+              }
+          })
+    {
+    }
+
+    ~Release() { callOff(); }
+
+    // Whether the server had to be let go.
+    bool callOff()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            off = true;
+        }
+        calledOff.notify_all();
+        if (thread.joinable())
+            thread.join();
+        return fired;
+    }
+
+    bool hasFired() const { return fired.load(); }
+
+private:
+    std::mutex mutex;
+    std::condition_variable calledOff;
+    bool off = false;
+    std::atomic<bool> fired { false };
+    std::thread thread;
+};
 
 class JackServerRestart : public testing::Test
 {
@@ -43,10 +94,15 @@ protected:
 
     void TearDown() override
     {
+        if (server != nullptr)
+            server->thaw();
         page = nullptr;
         if (window != nullptr)
             window->onQuit = {};
         window = nullptr;
+        // The program's clients close on the JACK thread: while the server still runs, so
+        // the next test starts on a quiet JACK thread.
+        EXPECT_TRUE (tessel::jack::thread::waitUntilIdle (jackPatienceMs));
         graph = nullptr;
         server = nullptr;
     }
@@ -72,10 +128,11 @@ protected:
         return device != nullptr ? device->getActiveOutputChannels().toString (2) : "(no device)";
     }
 
+    // The program's JACK device plays, and the server runs its client.
     bool playsOnJack()
     {
-        auto* device = devices().getCurrentAudioDevice();
-        return device != nullptr && device->getTypeName() == "JACK" && device->isPlaying();
+        auto* device = dynamic_cast<tessel::jack::JackDevice*> (devices().getCurrentAudioDevice());
+        return device != nullptr && device->isPlaying() && device->hasConnected() && ! device->isConnecting();
     }
 
     bool startServer (int rate)
@@ -173,16 +230,19 @@ TEST_F (JackServerRestart, ThePageSaysTheDeviceStoppedAndChoosingItAgainPlaysAtT
 
 TEST_F (JackServerRestart, APageOpenWhileTheServerStartsFollowsIt)
 {
-    // No server yet: the program opens no device, and the page says why.
+    // No server yet: the program opens no device once it has looked, and the page says why.
     openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! window->getStandaloneHolder()->isStartingDevices(); }));
     ASSERT_EQ (devices().getCurrentAudioDevice(), nullptr);
     auto& selector = openPage();
-    EXPECT_TRUE (selector.getDeviceProblem().contains ("JACK server is not running")) << selector.getDeviceProblem();
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return selector.getDeviceProblem().contains ("JACK server is not running"); }))
+        << selector.getDeviceProblem();
 
     // The server starts with the page open: the page finds it and plays on it.
     ASSERT_TRUE (startServer (48000)) << server->error();
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs)) << selector.getDeviceProblem();
-    EXPECT_EQ (selector.getDeviceProblem(), "");
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return selector.getDeviceProblem().isEmpty(); }))
+        << selector.getDeviceProblem();
     ASSERT_NE (selector.getDevicePanel()->getSampleRateBox(), nullptr);
     EXPECT_EQ (selector.getDevicePanel()->getSampleRateBox()->getText(), "48000 Hz");
     expectSound();
@@ -260,5 +320,57 @@ TEST_F (JackServerRestart, OutlivesEveryStopOfItsServer)
     }
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
     expectSound();
+}
+
+// A server that no longer answers (held still while the program plays on it) holds
+// nothing of the program: the settings page opens at once and says what it waits for, a
+// device of another type can be chosen, and the program's window goes without waiting.
+TEST_F (JackServerRestart, ThePageOpensAndSaysWhatItWaitsForWhileTheServerDoesNotAnswer)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
+    graph = nullptr;   // the test's own client would wait for the server too
+    server->freeze();
+
+    Release release (*server);
+    auto& selector = openPage();
+    ASSERT_FALSE (release.hasFired()) << "the page opened only once the server answered again";
+
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return selector.getDeviceProblem().startsWith ("Waiting for the JACK server")
+                                                       || release.hasFired(); },
+                                          jackPatienceMs));
+    EXPECT_FALSE (release.hasFired()) << selector.getDeviceProblem();
+
+    // The page goes, and the window with its device and processor, while the server is held.
+    page = nullptr;
+    window->onQuit = {};
+    window = nullptr;
+    EXPECT_FALSE (release.callOff()) << "the window waited for the server";
+}
+
+// A server stopped and started again at once, with the page opened right away (as a
+// musician who restarts the server and goes to choose its device does): round after round
+// the page lists the new server's device, and choosing it plays.
+TEST_F (JackServerRestart, APageOpenedAtOnceAfterEachRestartFindsTheNewServer)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
+    for (int round = 1; round <= 5; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        graph = nullptr;
+        EXPECT_EQ (server->stop(), 0) << server->log();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
+            << "the program still holds the stopped device";
+        ASSERT_TRUE (startServer (48000)) << server->error();
+        chooseSystemOnThePage();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs))
+            << dynamic_cast<tessel::gui::AudioMidiSettingsWindow&> (*page).getDeviceSelector().getDeviceProblem();
+        expectSound();
+        ASSERT_FALSE (HasFailure());
+    }
 }
 }

@@ -338,8 +338,10 @@ public:
         return false;
     }
 
-    // Holds the server still (SIGSTOP), as a server that no longer answers is.
+    // Holds the server still (SIGSTOP), as a server that no longer answers is, and lets it
+    // go on again (SIGCONT).
     void freeze() { if (server != nullptr) server->signal (SIGSTOP); }
+    void thaw() { if (server != nullptr) server->signal (SIGCONT); }
 
     // Ends the server at once (SIGKILL), held or not, and waits until it has gone. False
     // when its entry in JACK's registry could not be freed (see stop()).

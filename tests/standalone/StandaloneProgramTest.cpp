@@ -209,6 +209,16 @@ juce::Point<int> middleCKey (int windowWidth, int windowHeight)
     return { juce::roundToInt ((432.0 + 7.5 * keyWidth) * scale), juce::roundToInt (windowHeight - 100.0 * scale) };
 }
 
+// Where the header's Settings button (the gear) lies in the program's window: the editor
+// fills the window below its title bar; its header is the design's top 73 units, and the
+// gear is the header's last button, 58 units wide, 12 units in from the right edge.
+juce::Point<int> settingsButton (int windowWidth, int windowHeight)
+{
+    const auto scale = windowWidth / 2600.0;
+    const auto editorTop = windowHeight - 1313.0 * scale;
+    return { juce::roundToInt ((2600.0 - 12.0 - 29.0) * scale), juce::roundToInt (editorTop + 36.0 * scale) };
+}
+
 const juce::File program { ZEN_STANDALONE_PROGRAM };
 
 juce::File freshLogFolder()
@@ -439,6 +449,27 @@ TEST_F (StandaloneProgram, QuitsWhileItsServerNoLongerAnswers)
 
     // A server that was held while a client of its went waits a long while for it when
     // asked to stop: this one ends at once.
+    EXPECT_TRUE (server->kill()) << server->error();
+}
+
+// A server that no longer answers cannot hold the program's settings dialog: the gear
+// opens it (its audio page only says it waits for the server), and the program still
+// quits with every setting written.
+TEST_F (StandaloneProgram, OpensItsSettingsAndQuitsWhileItsServerNoLongerAnswers)
+{
+    expectMiddleCSounds();
+    graph = nullptr;   // the test's own client would wait for the server too
+    server->freeze();
+
+    const auto bounds = display.boundsOf (window);
+    const auto gear = settingsButton (bounds.getWidth(), bounds.getHeight());
+    tessel::test::xpointer::sendButton (display.get(), window, gear.x, gear.y, true);
+    tessel::test::xpointer::sendButton (display.get(), window, gear.x, gear.y, false);
+    EXPECT_NE (display.waitForMappedWindow ("Settings", app->processId()), 0u)
+        << "no settings window while the server does not answer\n" << programLog();
+
+    app->signal (SIGINT);
+    expectCleanQuitWithEverySetting();
     EXPECT_TRUE (server->kill()) << server->error();
 }
 
