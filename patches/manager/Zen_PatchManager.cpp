@@ -8,6 +8,7 @@
 #include "model/parameters/ParameterAnnouncements.h"
 #include "model/settings/Settings.h"
 #include "model/tree/Zen_ValueTreeState.h"
+#include "platform/Folders.h"
 
 #include <cmath>
 
@@ -185,8 +186,8 @@ void Zen_PatchManager::importLegacyPatches (tessel::upb::ScanProgress* progress,
                 continue;
 
             const auto target = destination.getChildFile (name + ".xml");
-            target.getParentDirectory().createDirectory();
-            if (! tessel::upb::writePatchXmlKeepingOldInTrash (converted, target))
+            if (tessel::platform::createFolderIfMissing (target.getParentDirectory()).failed()
+                || ! tessel::upb::writePatchXmlKeepingOldInTrash (converted, target))
                 notWritten.add (target.getFullPathName());
         }
     }
