@@ -32,14 +32,15 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 }
 
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile,
-                            const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest)
+                            const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest,
+                            const TreeLimits& libraryLimits)
     : userSettingsFile (settingsFile),
       directories (readPatchFolderList (loadGzippedValueTree (settingsFile, treeLimits::settings), getFactoryPatchFolder(), getUserPatchFolder())),
       settingsAtConstruction (loadGzippedValueTree (settingsFile, treeLimits::settings)),
       constructionDefaults (*createDefaultBrowserState()),
       browserState (std::make_shared<juce::ValueTree> (readBrowserState (settingsAtConstruction, constructionDefaults))),
       undoManager (tree.undoManager),
-      library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager)),
+      library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager, libraryLimits)),
       programChange (browserState),
       parameterTree (tree),
       isLegacy (std::move (legacyTest))

@@ -55,8 +55,10 @@ public:
 protected:
     // For a product's manager: its file pattern (empty keeps the library's) and its legacy
     // test are in place before the first library is built, so that build lists its files.
+    // The library file holds what its kind's limits allow (a test may give smaller ones).
     PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile,
-                  const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest);
+                  const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest,
+                  const TreeLimits& libraryLimits = treeLimits::library);
 public:
     ~PatchManager() override;
 
@@ -109,7 +111,8 @@ public:
 
     // Saves the current sound as the patch the save form describes, into the folder, and
     // loads it back through the library. Returns false (after a warning) when nothing was
-    // written; nothing has changed then.
+    // written; nothing has changed then. A patch written that the library cannot take in (a
+    // full library) is the current patch all the same, and a warning says it is not listed.
     virtual bool savePatch (juce::ValueTree metadata, const juce::String& folderPath, bool overwrite);
 
     // Sets a parameter as a patch would (not for locked parameters, nor for those that do

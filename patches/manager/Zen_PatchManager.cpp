@@ -36,9 +36,10 @@ void setFromPatch (juce::RangedAudioParameter& parameter, const juce::var& value
 }
 }
 
-Zen_PatchManager::Zen_PatchManager (Zen_ValueTreeState& parameterTree)
+Zen_PatchManager::Zen_PatchManager (Zen_ValueTreeState& parameterTree, const tessel::TreeLimits& libraryLimits)
     : tessel::upb::PatchManager (parameterTree, juce::File (tessel::settings::getUserSettingsFile()),
-                                 "*.xml;*.aupreset;*.fxp", [] (const juce::String& path) { return isLegacyPatchFile (path); }),
+                                 "*.xml;*.aupreset;*.fxp", [] (const juce::String& path) { return isLegacyPatchFile (path); },
+                                 libraryLimits),
       valueTreeState (&parameterTree)
 {
 }

@@ -30,7 +30,8 @@ class TableSet;
 class Zen_PatchManager : public tessel::upb::PatchManager
 {
 public:
-    explicit Zen_PatchManager (Zen_ValueTreeState& parameterTree);
+    explicit Zen_PatchManager (Zen_ValueTreeState& parameterTree,
+                               const tessel::TreeLimits& libraryLimits = tessel::treeLimits::library);
     ~Zen_PatchManager() override;
 
     // "chords" (only with "ChordMemory" on) after "parameter_data", then "wavetable_data"
