@@ -35,6 +35,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace tessel { class MacroManager; }
@@ -210,8 +211,13 @@ public:
 
 protected:
     // Every change of the current patch's path goes through here: the program-change slots
-    // that load depend on it.
+    // that load depend on it. Only a load that happens, or a patch applied whole, sets it.
     void setCurrentPatchPath (const juce::String& path);
+    // A load of the file failed (it does not parse): the current patch stays, and a program
+    // change to the file no longer counts as one that loads (so it clears no effects),
+    // until a load of that file succeeds or the library reads the file again. A program
+    // change still tries it.
+    void noteLoadFailed (const juce::String& path);
     // Which of the paths a program change would load (see ProgramChangeProcessor::loadTest).
     std::vector<bool> pathsThatLoad (const juce::StringArray& paths) const;
     bool isUndoingOrRedoing() const;
@@ -231,6 +237,9 @@ private:
     // Work posted to the message thread finds the manager through this; the destructor
     // clears it.
     std::shared_ptr<PatchManager*> self { std::make_shared<PatchManager*> (this) };
+
+    // Files whose last load failed (see noteLoadFailed).
+    std::set<juce::String> failedLoads;
 
     // A copy of the current patch's name that any thread may read.
     mutable juce::SpinLock programNameLock;

@@ -128,8 +128,15 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
 
 void Zen_PatchManager::applyPatch (juce::ValueTree patch)
 {
+    // What the patch says it came from, kept as it is: a project reopened where that file
+    // is missing still names it when saved again, and the patch that was current before
+    // is no longer taken for the one playing. A path that is not absolute names nothing.
     const auto path = patch.getChildWithName (ids::metadata)[ids::path].toString();
+    applyPatchFrom (patch, tessel::upb::fileFromPath (path) != juce::File() ? path : juce::String());
+}
 
+void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce::String& path)
+{
     notifyPatchAboutToChange();
 
     if (patch.isValid() && ! isUndoingOrRedoing())
@@ -148,9 +155,7 @@ void Zen_PatchManager::applyPatch (juce::ValueTree patch)
             announceEveryParameter();
     }
 
-    if (path.isNotEmpty() && tessel::upb::fileFromPath (path).existsAsFile())
-        setCurrentPatchPath (path);
-
+    setCurrentPatchPath (path);
     setCurrentPatch (patch);
 }
 
@@ -159,10 +164,14 @@ void Zen_PatchManager::loadPatch (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
 
-    if (const auto xml = tessel::upb::readPatchXml (file))
-        applyPatch (juce::ValueTree::fromXml (*xml));
-
-    setCurrentPatchPath (file.getFullPathName());
+    // The file's own path, whatever path its content names.
+    const auto xml = tessel::upb::readPatchXml (file);
+    if (xml == nullptr)
+    {
+        noteLoadFailed (file.getFullPathName());
+        return;
+    }
+    applyPatchFrom (juce::ValueTree::fromXml (*xml), file.getFullPathName());
 
     if (audition.active.load())
         audition.startAudition();
