@@ -66,7 +66,7 @@ namespace
     {
         if (folder.isDirectory())
             return true;
-        if (! folder.createDirectory())
+        if (createFolderIfMissing (folder).failed())
             return false;
         ::chmod (folder.getFullPathName().toRawUTF8(), mode);
         return true;
@@ -141,6 +141,17 @@ namespace
         return ok;
     }
 
+    // The folder a write goes into, made when missing; false after the line that says why.
+    bool makeFolderFor (const juce::File& target)
+    {
+        const auto made = createFolderIfMissing (target.getParentDirectory());
+        if (made.wasOk())
+            return true;
+        std::fprintf (stderr, "Zentrova3: could not write %s: %s\n", target.getFullPathName().toRawUTF8(),
+                      made.getErrorMessage().toRawUTF8());
+        return false;
+    }
+
     void syncFolder (const juce::File& folder)
     {
         const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -156,11 +167,16 @@ bool replaceFileAtomically (const juce::File& target,
                             const std::function<bool (juce::OutputStream&)>& writer,
                             const std::function<bool()>& beforeReplacing)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
+    if (target.getFullPathName().isEmpty())
         return false;
+    if (target.isDirectory())
+    {
+        std::fprintf (stderr, "Zentrova3: could not write %s: a folder has that name\n", target.getFullPathName().toRawUTF8());
+        return false;
+    }
 
     const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! makeFolderFor (target))
         return false;
 
     // The whole content first: the writer cannot see a failing disk, the write below can.
@@ -188,10 +204,14 @@ bool replaceFileAtomically (const juce::File& target,
 
 bool replaceCacheFile (const juce::File& target, const void* data, size_t numBytes)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
+    if (target.getFullPathName().isEmpty())
         return false;
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (target.isDirectory())
+    {
+        std::fprintf (stderr, "Zentrova3: could not write %s: a folder has that name\n", target.getFullPathName().toRawUTF8());
+        return false;
+    }
+    if (! makeFolderFor (target))
         return false;
 
     const auto temporary = temporarySiblingOf (target);

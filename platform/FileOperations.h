@@ -11,9 +11,11 @@ namespace tessel::platform
     // Writes a file so that a crash never leaves it truncated: the content goes to a
     // hidden temporary sibling (".<name>.<process>.<n>.tmp"), every byte of it is checked
     // as written, synced and closed, and only then is it renamed over the target, which
-    // therefore exists at every moment. Missing parent folders are created. On any failure
-    // (a full disk included) the target is left as it was, the temporary sibling is
-    // removed, one line goes to the standard error stream and false is returned.
+    // therefore exists at every moment. Missing parent folders are created (by
+    // createFolderIfMissing, so one that another process makes meanwhile is no failure).
+    // On any failure (a full disk included) the target is left as it was, the temporary
+    // sibling is removed, one line with the reason goes to the standard error stream and
+    // false is returned.
     // The writer returns false to abandon the write. `beforeReplacing`, when given, runs
     // once the new content is safely on disk, just before the rename; false abandons.
     bool replaceFileAtomically (const juce::File& target,

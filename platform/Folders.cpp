@@ -1,7 +1,10 @@
 #include "platform/Folders.h"
 #include "platform/RegularFileReader.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,8 +64,7 @@ namespace
 
     juce::File createPrivate (const juce::File& folder)
     {
-        if (! folder.isDirectory())
-            folder.createDirectory();
+        createFolderIfMissing (folder);
         ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU);
         return folder;
     }
@@ -91,6 +93,16 @@ juce::File privateTempFolder()
     return createPrivate (productCacheFolder().getChildFile ("tmp"));
 }
 
+namespace
+{
+    std::atomic<FolderLevelHook> beforeMakingFolderLevel { nullptr };
+}
+
+void setBeforeMakingFolderLevel (FolderLevelHook hook)
+{
+    beforeMakingFolderLevel.store (hook);
+}
+
 juce::Result createFolderIfMissing (const juce::File& folder)
 {
     if (folder.getFullPathName().isEmpty())
@@ -98,14 +110,32 @@ juce::Result createFolderIfMissing (const juce::File& folder)
     if (folder.isDirectory())
         return juce::Result::ok();
 
-    const auto created = folder.createDirectory();
-    if (folder.isDirectory())
-        return juce::Result::ok();
+    // The missing levels, outermost first. Each is made with its own mkdir: the framework's
+    // recursive make gives up on the first level that exists by the time it is made.
+    juce::Array<juce::File> missing;
+    for (auto level = folder; ! level.isDirectory(); level = level.getParentDirectory())
+    {
+        missing.insert (0, level);
+        if (level.getParentDirectory() == level)
+            break;
+    }
 
-    const auto reason = created.failed() ? created.getErrorMessage()
-                                         : juce::String (folder.exists() ? "A file has that name." : "");
-    return juce::Result::fail ("Could not create the folder " + folder.getFullPathName()
-                               + (reason.isNotEmpty() ? ": " + reason : juce::String()));
+    for (const auto& level : missing)
+    {
+        if (auto* hook = beforeMakingFolderLevel.load())
+            hook (level);
+        if (::mkdir (level.getFullPathName().toRawUTF8(), 0777) == 0)
+            continue;
+
+        const auto error = errno;
+        if (error == EEXIST && level.isDirectory())
+            continue;   // another process made it since we looked
+
+        const auto reason = error == EEXIST ? "A file is in the way at " + level.getFullPathName()
+                                            : juce::String::fromUTF8 (std::strerror (error));
+        return juce::Result::fail ("Could not create the folder " + folder.getFullPathName() + ": " + reason);
+    }
+    return juce::Result::ok();
 }
 
 juce::File productUserDataFolder()   { return userDataFolder().getChildFile (companyName).getChildFile (productName); }

@@ -41,8 +41,17 @@ namespace tessel::platform
     // not run from a bundle (the standalone program, tools, tests).
     juce::File bundleResourcesFolder();
 
-    // Makes a folder the program writes into, with its missing parents. Succeeds at once
-    // when the folder is there; a failure's message names the folder and the reason, as a
-    // musician reads it ("Could not create the folder /x/y: Permission denied").
+    // Makes a folder the program writes into, with its missing parents, one level at a
+    // time. Succeeds at once when the folder is there. A level that another process makes
+    // between our look and our own mkdir (instances starting together on a fresh home all
+    // make the same folders) counts as made. A failure's message names the folder and the
+    // reason, as a musician reads it ("Could not create the folder /x/y: Permission denied").
+    // Any thread.
     juce::Result createFolderIfMissing (const juce::File& folder);
+
+    // Called with each level createFolderIfMissing found missing, just before it makes it.
+    // Tests stand in there for another process; the product sets none. Set it while no
+    // other thread makes folders.
+    using FolderLevelHook = void (*) (const juce::File& level);
+    void setBeforeMakingFolderLevel (FolderLevelHook hook);
 }

@@ -83,9 +83,9 @@ bool StandaloneSettingsFile::savePending()
     const auto file = getFile();
     const auto folder = file.getParentDirectory();
     bool written = false;
-    if (! folder.isDirectory() && ! folder.createDirectory())
-        std::fprintf (stderr, "Zentrova3: could not write %s: the folder %s cannot be made\n",
-                      file.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8());
+    if (const auto made = platform::createFolderIfMissing (folder); made.failed())
+        std::fprintf (stderr, "Zentrova3: could not write %s: %s\n", file.getFullPathName().toRawUTF8(),
+                      made.getErrorMessage().toRawUTF8());
     else
         written = platform::replaceFileWithText (file, text);   // says why on failure
 

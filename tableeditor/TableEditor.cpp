@@ -7,6 +7,7 @@
 #include "model/tree/Zen_ValueTreeState.h"
 #include "engine/tables/TableIdentifiers.h"
 #include "tableeditor/files/TableFiles.h"
+#include "platform/Folders.h"
 
 using namespace tessel::tables;
 
@@ -253,7 +254,7 @@ void TableEditor::saveTableAs()
     const auto name = saveMenu.getName(), notes = saveMenu.getNotes();
     const auto extension = currentTable->getFileExtension();
     auto folder = userTableSaveFolder();
-    folder.createDirectory();
+    tessel::platform::createFolderIfMissing (folder);   // the chooser starts in it
 
     chooser = std::make_unique<juce::FileChooser> ("Save Wavetable", proposedTableFile (folder, name, extension),
                                                    "*" + extension, true);

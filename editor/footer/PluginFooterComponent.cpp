@@ -3,6 +3,7 @@
 #include "patches/resources/EmbeddedResources.h"
 #include "model/midicc/MidiCCManager.h"
 #include "model/settings/SettingsIds.h"
+#include "platform/Folders.h"
 
 namespace tessel::gui
 {
@@ -152,7 +153,7 @@ void PluginFooterComponent::saveClicked()
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
     {
         const auto created = folder.getFullPathName().isEmpty() ? juce::Result::fail ("No folder for mapping files.")
-                                                                : folder.createDirectory();
+                                                                : tessel::platform::createFolderIfMissing (folder);
         if (created.failed())
         {
             alertManager->showAlert ("Error", created.getErrorMessage(), {}, { "Close" });

@@ -64,7 +64,7 @@ juce::Result MidiCCManager::importMappingFile (const juce::File& file)
 
     const auto folder = getMidiMappingFolder();
     const auto target = folder.getChildFile (file.getFileName());
-    if (file != target && (folder.createDirectory().failed() || ! moveIntoPlace (content, file, target)))
+    if (file != target && (platform::createFolderIfMissing (folder).failed() || ! moveIntoPlace (content, file, target)))
         return juce::Result::fail ("Failed to import file.");
 
     rescanMappingLayouts();
@@ -73,7 +73,7 @@ juce::Result MidiCCManager::importMappingFile (const juce::File& file)
 
 juce::Result MidiCCManager::exportMappingFile (const juce::File& file)
 {
-    const auto folderCreated = file.getParentDirectory().createDirectory();
+    const auto folderCreated = platform::createFolderIfMissing (file.getParentDirectory());
     if (folderCreated.failed())
         return folderCreated;
 

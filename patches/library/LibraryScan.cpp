@@ -319,13 +319,57 @@ bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File
     return saved;
 }
 
-bool MDL_Manager::addPatchFile (const juce::String& path)
+namespace
 {
+    // Whether the library file, written from the library as saveLibrary writes it, would
+    // hold the entry appended to it; entries at the entry's path are the ones it replaces.
+    bool libraryFileHasRoomFor (const juce::ValueTree& library, const juce::ValueTree& entry, const TreeLimits& limits)
+    {
+        juce::ValueTree header (library.getType());
+        header.copyPropertiesFrom (library, nullptr);
+        FileBudget budget (header, limits);
+        juce::String problem;
+        const auto path = entry[ids::path].toString();
+        for (const auto& existing : library)
+        {
+            if (existing.getNumChildren() > 0 || isSamePath (existing[ids::path].toString(), path))
+                continue;
+            if (! existing.hasProperty (ids::selected))
+            {
+                budget.admit (existing, problem);
+                continue;
+            }
+            auto stored = existing.createCopy();
+            stored.removeProperty (ids::selected, nullptr);
+            budget.admit (stored, problem);
+        }
+        return budget.admit (entry, problem) == FileBudget::Verdict::fits;
+    }
+}
+
+bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
+{
+    if (libraryIsFull != nullptr)
+        *libraryIsFull = false;
+
     const auto patch = readPatchTree (*this, fileFromPath (path));
     if (! patch.getChildWithName (ids::metadata).isValid())
         return false;
 
     auto entry = readMetadataFromPatch (patch, path);
+
+    // An entry the library file could not hold would be gone at the next load: it stays
+    // out now, and is named as the scan names what a full library leaves out.
+    if (libraryEntryProblem (entry, fileLimits).isEmpty() && ! libraryFileHasRoomFor (libraryTree, entry, fileLimits))
+    {
+        LeftOutReport leftOut ("patch library");
+        leftOut.note (FileBudget::Verdict::full, path, {});
+        leftOut.finish();
+        if (libraryIsFull != nullptr)
+            *libraryIsFull = true;
+        return false;
+    }
+
     if (undoManager != nullptr)
         undoManager->clearUndoHistory();
 

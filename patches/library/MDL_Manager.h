@@ -144,8 +144,10 @@ namespace tessel::upb
 
         // Adds the entry of one patch file and selects it (so the owner loads it).
         // Returns false when the file is not a readable patch with metadata, or when its
-        // entry cannot go in the library file (it is named on the standard error stream).
-        virtual bool addPatchFile (const juce::String& path);
+        // entry cannot go in the library file (it is named on the standard error stream):
+        // then the library is as it was. `libraryIsFull`, when given, tells whether the
+        // entry was refused only because the library file holds no more entries.
+        virtual bool addPatchFile (const juce::String& path, bool* libraryIsFull = nullptr);
 
         // Marks the entry with the path "selected" (one undo transaction); with notify the
         // library's listeners hear patchSelectionChanged. An unknown path changes nothing.

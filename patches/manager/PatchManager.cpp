@@ -32,14 +32,15 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 }
 
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce::File& settingsFile,
-                            const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest)
+                            const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest,
+                            const TreeLimits& libraryLimits)
     : userSettingsFile (settingsFile),
       directories (readPatchFolderList (loadGzippedValueTree (settingsFile, treeLimits::settings), getFactoryPatchFolder(), getUserPatchFolder())),
       settingsAtConstruction (loadGzippedValueTree (settingsFile, treeLimits::settings)),
       constructionDefaults (*createDefaultBrowserState()),
       browserState (std::make_shared<juce::ValueTree> (readBrowserState (settingsAtConstruction, constructionDefaults))),
       undoManager (tree.undoManager),
-      library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager)),
+      library (std::make_unique<MDL_Manager> (libraryFileLocation(), tree.undoManager, libraryLimits)),
       programChange (browserState),
       parameterTree (tree),
       isLegacy (std::move (legacyTest))
@@ -147,16 +148,23 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
 
 void PatchManager::setCurrentPatchPath (const juce::String& path)
 {
-    if (path == currentPatchPath)
+    const bool loadedAgain = failedLoads.erase (path) > 0;
+    if (path == currentPatchPath && ! loadedAgain)
         return;
     currentPatchPath = path;
     programChange.refreshLoadingSlots();
 }
 
+void PatchManager::noteLoadFailed (const juce::String& path)
+{
+    if (failedLoads.insert (path).second)
+        programChange.refreshLoadingSlots();
+}
+
 // What the program-change callback and the load it starts go by: a path that is not the
-// current patch's, a file that is there, and an entry in the library to select. The
-// library is walked once for all the paths, and not at all when no path is left to look
-// up.
+// current patch's, a file that is there (and did not fail to load last time), and an
+// entry in the library to select. The library is walked once for all the paths, and not
+// at all when no path is left to look up.
 std::vector<bool> PatchManager::pathsThatLoad (const juce::StringArray& paths) const
 {
     const auto keyOf = [] (const juce::String& path)
@@ -169,7 +177,8 @@ std::vector<bool> PatchManager::pathsThatLoad (const juce::StringArray& paths) c
     for (int i = 0; i < paths.size(); ++i)
     {
         const auto& path = paths[i];
-        loads[static_cast<size_t> (i)] = path.isNotEmpty() && path != currentPatchPath && fileFromPath (path).existsAsFile();
+        loads[static_cast<size_t> (i)] = path.isNotEmpty() && path != currentPatchPath && failedLoads.count (path) == 0
+                                         && fileFromPath (path).existsAsFile();
         if (loads[static_cast<size_t> (i)])
             wanted.insert (keyOf (path));
     }
@@ -187,9 +196,18 @@ std::vector<bool> PatchManager::pathsThatLoad (const juce::StringArray& paths) c
 }
 
 // A program change to a slot whose patch left the library, or came into it, loads
-// differently now.
-void PatchManager::entryAdded (juce::ValueTree)     { programChange.refreshLoadingSlots(); }
-void PatchManager::libraryChanged (juce::ValueTree) { programChange.refreshLoadingSlots(); }
+// differently now. A file the library reads again is given another chance to load.
+void PatchManager::entryAdded (juce::ValueTree entry)
+{
+    failedLoads.erase (entry[ids::path].toString());
+    programChange.refreshLoadingSlots();
+}
+
+void PatchManager::libraryChanged (juce::ValueTree)
+{
+    failedLoads.clear();
+    programChange.refreshLoadingSlots();
+}
 
 juce::String PatchManager::getCurrentPatchName() const
 {
@@ -322,7 +340,10 @@ void PatchManager::loadPatch (const juce::File& file)
 
     const auto xml = library->readPatchFile (file);
     if (xml == nullptr)
+    {
+        noteLoadFailed (file.getFullPathName());
         return;
+    }
 
     applyPatchData (juce::ValueTree::fromXml (*xml), file.getFullPathName());
 

@@ -35,6 +35,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace tessel { class MacroManager; }
@@ -55,8 +56,10 @@ public:
 protected:
     // For a product's manager: its file pattern (empty keeps the library's) and its legacy
     // test are in place before the first library is built, so that build lists its files.
+    // The library file holds what its kind's limits allow (a test may give smaller ones).
     PatchManager (juce::AudioProcessorValueTreeState& parameterTree, const juce::File& userSettingsFile,
-                  const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest);
+                  const juce::String& filePattern, MDL_Manager::LegacyTest legacyTest,
+                  const TreeLimits& libraryLimits = treeLimits::library);
 public:
     ~PatchManager() override;
 
@@ -109,7 +112,8 @@ public:
 
     // Saves the current sound as the patch the save form describes, into the folder, and
     // loads it back through the library. Returns false (after a warning) when nothing was
-    // written; nothing has changed then.
+    // written; nothing has changed then. A patch written that the library cannot take in (a
+    // full library) is the current patch all the same, and a warning says it is not listed.
     virtual bool savePatch (juce::ValueTree metadata, const juce::String& folderPath, bool overwrite);
 
     // Sets a parameter as a patch would (not for locked parameters, nor for those that do
@@ -207,8 +211,13 @@ public:
 
 protected:
     // Every change of the current patch's path goes through here: the program-change slots
-    // that load depend on it.
+    // that load depend on it. Only a load that happens, or a patch applied whole, sets it.
     void setCurrentPatchPath (const juce::String& path);
+    // A load of the file failed (it does not parse): the current patch stays, and a program
+    // change to the file no longer counts as one that loads (so it clears no effects),
+    // until a load of that file succeeds or the library reads the file again. A program
+    // change still tries it.
+    void noteLoadFailed (const juce::String& path);
     // Which of the paths a program change would load (see ProgramChangeProcessor::loadTest).
     std::vector<bool> pathsThatLoad (const juce::StringArray& paths) const;
     bool isUndoingOrRedoing() const;
@@ -228,6 +237,9 @@ private:
     // Work posted to the message thread finds the manager through this; the destructor
     // clears it.
     std::shared_ptr<PatchManager*> self { std::make_shared<PatchManager*> (this) };
+
+    // Files whose last load failed (see noteLoadFailed).
+    std::set<juce::String> failedLoads;
 
     // A copy of the current patch's name that any thread may read.
     mutable juce::SpinLock programNameLock;

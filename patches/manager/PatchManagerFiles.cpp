@@ -54,6 +54,16 @@ namespace
     {
         return "Could not " + what + ".\nThe file " + target.getFullPathName() + " could not be written.";
     }
+
+    // A saved patch the library did not take: it is on disk, but the browser cannot list it.
+    juce::String notListedWarning (const juce::String& name, const juce::File& target, bool libraryIsFull)
+    {
+        const auto saved = "The patch '" + name + "' is saved as " + target.getFullPathName() + ",\nbut ";
+        if (libraryIsFull)
+            return saved + "the patch library is full, so the browser cannot list it.\nTo make room, delete patches or "
+                           "collections you no longer use, then press Refresh Patches.";
+        return saved + "the patch library could not take it in, so the browser cannot list it.";
+    }
 }
 
 bool PatchManager::writeSavedPatch (const juce::ValueTree& patch, const juce::File& target, bool inPlace)
@@ -108,12 +118,20 @@ bool PatchManager::savePatch (juce::ValueTree metadata, const juce::String& fold
     library->removePatchEntry (target.getFullPathName(), false, false);
 
     setCurrentPatch (patch);
-    library->addPatchFile (target.getFullPathName());
+    bool libraryIsFull = false;
+    const bool listed = library->addPatchFile (target.getFullPathName(), &libraryIsFull);
 
     if (! overCurrent)
         setCurrentPatchPath (target.getFullPathName());
     else
         notifyListeners ([this] (Listener& l) { l.patchQuickSaved (*this); });
+
+    // The file is written and is the current patch, but the library holds no entry for it.
+    if (! listed)
+    {
+        programChange.refreshLoadingSlots();
+        notifyWarning (notListedWarning (metadata[ids::name].toString(), target, libraryIsFull));
+    }
     return true;
 }
 

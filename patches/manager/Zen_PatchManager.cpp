@@ -8,6 +8,7 @@
 #include "model/parameters/ParameterAnnouncements.h"
 #include "model/settings/Settings.h"
 #include "model/tree/Zen_ValueTreeState.h"
+#include "platform/Folders.h"
 
 #include <cmath>
 
@@ -35,9 +36,10 @@ void setFromPatch (juce::RangedAudioParameter& parameter, const juce::var& value
 }
 }
 
-Zen_PatchManager::Zen_PatchManager (Zen_ValueTreeState& parameterTree)
+Zen_PatchManager::Zen_PatchManager (Zen_ValueTreeState& parameterTree, const tessel::TreeLimits& libraryLimits)
     : tessel::upb::PatchManager (parameterTree, juce::File (tessel::settings::getUserSettingsFile()),
-                                 "*.xml;*.aupreset;*.fxp", [] (const juce::String& path) { return isLegacyPatchFile (path); }),
+                                 "*.xml;*.aupreset;*.fxp", [] (const juce::String& path) { return isLegacyPatchFile (path); },
+                                 libraryLimits),
       valueTreeState (&parameterTree)
 {
 }
@@ -126,8 +128,15 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
 
 void Zen_PatchManager::applyPatch (juce::ValueTree patch)
 {
+    // What the patch says it came from, kept as it is: a project reopened where that file
+    // is missing still names it when saved again, and the patch that was current before
+    // is no longer taken for the one playing. A path that is not absolute names nothing.
     const auto path = patch.getChildWithName (ids::metadata)[ids::path].toString();
+    applyPatchFrom (patch, tessel::upb::fileFromPath (path) != juce::File() ? path : juce::String());
+}
 
+void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce::String& path)
+{
     notifyPatchAboutToChange();
 
     if (patch.isValid() && ! isUndoingOrRedoing())
@@ -146,9 +155,7 @@ void Zen_PatchManager::applyPatch (juce::ValueTree patch)
             announceEveryParameter();
     }
 
-    if (path.isNotEmpty() && tessel::upb::fileFromPath (path).existsAsFile())
-        setCurrentPatchPath (path);
-
+    setCurrentPatchPath (path);
     setCurrentPatch (patch);
 }
 
@@ -157,10 +164,14 @@ void Zen_PatchManager::loadPatch (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
 
-    if (const auto xml = tessel::upb::readPatchXml (file))
-        applyPatch (juce::ValueTree::fromXml (*xml));
-
-    setCurrentPatchPath (file.getFullPathName());
+    // The file's own path, whatever path its content names.
+    const auto xml = tessel::upb::readPatchXml (file);
+    if (xml == nullptr)
+    {
+        noteLoadFailed (file.getFullPathName());
+        return;
+    }
+    applyPatchFrom (juce::ValueTree::fromXml (*xml), file.getFullPathName());
 
     if (audition.active.load())
         audition.startAudition();
@@ -185,8 +196,8 @@ void Zen_PatchManager::importLegacyPatches (tessel::upb::ScanProgress* progress,
                 continue;
 
             const auto target = destination.getChildFile (name + ".xml");
-            target.getParentDirectory().createDirectory();
-            if (! tessel::upb::writePatchXmlKeepingOldInTrash (converted, target))
+            if (tessel::platform::createFolderIfMissing (target.getParentDirectory()).failed()
+                || ! tessel::upb::writePatchXmlKeepingOldInTrash (converted, target))
                 notWritten.add (target.getFullPathName());
         }
     }

@@ -30,7 +30,8 @@ class TableSet;
 class Zen_PatchManager : public tessel::upb::PatchManager
 {
 public:
-    explicit Zen_PatchManager (Zen_ValueTreeState& parameterTree);
+    explicit Zen_PatchManager (Zen_ValueTreeState& parameterTree,
+                               const tessel::TreeLimits& libraryLimits = tessel::treeLimits::library);
     ~Zen_PatchManager() override;
 
     // "chords" (only with "ChordMemory" on) after "parameter_data", then "wavetable_data"
@@ -41,11 +42,13 @@ public:
     // Defaults first, then "AuxModDestination" and "FilterType", then the patch's values;
     // the outcome is announced when no enclosing load announces it.
     void applyParameterData (juce::ValueTree parameterData) override;
-    // A patch file's tree or a whole host state ("STATE"): chords (cleared unless locked),
-    // macros, parameters, tables.
+    // A patch tree handed in whole, such as a host's state ("STATE"): chords (cleared
+    // unless locked), macros, parameters, tables. The current patch path becomes the path
+    // its "metadata" holds when that is an absolute path, also of a file this machine
+    // lacks (the project may come from another machine), and none otherwise.
     void applyPatch (juce::ValueTree patch) override;
-    // Also for a file that does not parse, the file becomes the current patch path and
-    // the audition note plays; the sound stays as it was.
+    // A file that does not parse loads nothing: the sound, the current patch and its path
+    // stay as they were, and no audition note plays.
     void loadPatch (const juce::File& file) override;
     // Converts the legacy files of the last scan into the destination folder, then
     // rescans. A file already at a converted patch's name goes to the trash first.
@@ -61,6 +64,8 @@ public:
     juce::AudioProcessorParameter::Listener* synth = nullptr;
 
 private:
+    // applyPatch with the path the patch becomes the current patch of.
+    void applyPatchFrom (const juce::ValueTree& patch, const juce::String& path);
     void tellSynth (const juce::AudioProcessorParameter& parameter);
     // Every parameter of the tree, once, with the value it holds now.
     void announceEveryParameter();

@@ -3,6 +3,7 @@
 // file, selections kept across a save, metadata edits reaching file, library and lists.
 
 #include "model/CompressedTreeFile.h"
+#include "tests/browser/support/AlertAnswers.h"
 #include "tests/browser/support/FlowBrowser.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/PopupRecorder.h"
@@ -311,6 +312,51 @@ TEST_F (BrowserFlows, ImportSummaryTexts)
         EXPECT_EQ (lastAlert(), c.expected);
         closeAlerts();
     }
+}
+
+// A library whose file holds no more entries: a save writes the patch and makes it the
+// current one, but the browser cannot list it. The musician hears so
+// in the editor, with what makes room, on a save-as and on a quick save of that patch;
+// once room is made, a refresh lists it.
+TEST (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
+{
+    auto limits = tessel::treeLimits::library;
+    limits.maxNodes = 4;   // the root and three entries
+    LibraryHome home ({ { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } }, limits);
+    tessel::test::browser::FlowBrowser browser (home.manager());
+    browser.location = home.folder.getFullPathName();
+    auto& alerts = browser.getAlertManager();
+    auto& manager = home.manager();
+    ASSERT_EQ (home.library().getLibraryTree().getNumChildren(), 3);
+    home.library().setSelected (home.pathOf ("Warm Pad"), true);
+    manager.getBrowserState()->getChildWithName ("QsConfimationState").setProperty ("state", false, nullptr);
+
+    const auto saved = home.folder.getChildFile ("Night Pad.xml");
+    const auto expected = "WARNING|The patch 'Night Pad' is saved as " + saved.getFullPathName()
+                        + ",\nbut the patch library is full, so the browser cannot list it.\nTo make room, delete patches or "
+                          "collections you no longer use, then press Refresh Patches.";
+    const auto listed = [&] { return home.library().findEntryByPath (saved.getFullPathName()).isValid(); };
+
+    browser.form.setProperty ("name", "Night Pad", nullptr).setProperty ("collection", "User", nullptr);
+    browser.saveAsChosenFile (saved);
+    EXPECT_EQ (alertText (alerts), expected);
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (manager.getCurrentPatchName(), "Night Pad");
+    EXPECT_EQ (manager.getCurrentPatchPath(), saved.getFullPathName());
+    EXPECT_FALSE (listed());
+    EXPECT_EQ (home.library().getLibraryTree().getNumChildren(), 3);
+    tessel::test::browser::dismissAll (alerts);
+
+    browser.form.setProperty ("author", "Me", nullptr);
+    browser.doQuickSave();
+    EXPECT_EQ (alertText (alerts), expected);
+    EXPECT_EQ (tessel::test::manager::readPatch (saved).getChildWithName ("metadata")["author"].toString(), "Me");
+    EXPECT_FALSE (listed());
+    tessel::test::browser::dismissAll (alerts);
+
+    ASSERT_TRUE (home.library().removePatches ({ home.pathOf ("Pluck") }, true, true));
+    manager.refreshLibrary (nullptr);
+    EXPECT_TRUE (listed());
 }
 
 TEST_F (BrowserFlows, InitPatchMissingWarnsAndKeepsSelections)

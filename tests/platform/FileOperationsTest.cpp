@@ -1,13 +1,19 @@
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
+#include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace tessel::platform;
 
@@ -273,4 +279,104 @@ TEST (Trash, ACopyGoesToTheTrashAndTheFileStays)
     juce::StringArray lines;
     trashFolder().getChildFile ("info").getChildFile ("Kept.xml.trashinfo").readLines (lines);
     EXPECT_TRUE (lines.contains ("Path=" + file.getFullPathName().replace (" ", "%20")));
+}
+
+namespace
+{
+// The level that "another process" makes just before our own mkdir of it.
+juce::File levelMadeMeanwhile;
+
+void makeItFirst (const juce::File& level)
+{
+    if (level == levelMadeMeanwhile)
+        ::mkdir (level.getFullPathName().toRawUTF8(), 0777);
+}
+}
+
+// Instances that start together on a fresh home make the same folders: a folder, or one of
+// its parents, that another process makes between our look and our own mkdir is no failure,
+// for every writer of files and for the trash.
+TEST (AtomicWrite, AFolderAnotherProcessMakesMeanwhileIsNoFailure)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File& file)> write;
+    };
+    const Case cases[] = {
+        { "an atomic write", [] (const juce::File& f) { return replaceFileWithText (f, "content"); } },
+        { "a cache file", [] (const juce::File& f) { return replaceCacheFile (f, "content", 7); } },
+        { "a folder the program writes into", [] (const juce::File& f) {
+              return createFolderIfMissing (f.getParentDirectory()).wasOk() && f.replaceWithText ("content"); } },
+    };
+    for (const auto& c : cases)
+    {
+        for (const int levelsUp : { 0, 2 })
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", " + juce::String (levelsUp) + " levels above the file's folder");
+            const auto file = scratch ("race").getChildFile ("a/b/c/file.txt");
+            levelMadeMeanwhile = file.getParentDirectory();
+            for (int i = 0; i < levelsUp; ++i)
+                levelMadeMeanwhile = levelMadeMeanwhile.getParentDirectory();
+
+            setBeforeMakingFolderLevel (makeItFirst);
+            const bool written = c.write (file);
+            setBeforeMakingFolderLevel (nullptr);
+            EXPECT_TRUE (written);
+            EXPECT_EQ (file.loadFileAsString(), "content");
+        }
+    }
+
+    // The trash's own folders, made at the first deletion.
+    trashFolder().deleteRecursively();
+    const auto item = scratch ("race-trash").getChildFile ("Gone.xml");
+    ASSERT_TRUE (item.replaceWithText ("<patch/>"));
+    levelMadeMeanwhile = trashFolder().getChildFile ("files");
+    setBeforeMakingFolderLevel (makeItFirst);
+    juce::String reason;
+    const bool trashed = moveToTrash (item, &reason);
+    setBeforeMakingFolderLevel (nullptr);
+    EXPECT_TRUE (trashed) << reason;
+    EXPECT_TRUE (trashFolder().getChildFile ("files/Gone.xml").existsAsFile());
+}
+
+// The same race for real: writers on many threads into one fresh folder tree.
+TEST (AtomicWrite, ManyWritersMakeOneFreshFolderTogether)
+{
+    constexpr int numWriters = 8;
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto folder = scratch ("together").getChildFile ("a/b/c");
+        std::atomic<int> waiting { numWriters }, written { 0 };
+        std::vector<std::thread> writers;
+        for (int i = 0; i < numWriters; ++i)
+            writers.emplace_back ([&, i] {
+                for (--waiting; waiting.load() > 0;)
+                    std::this_thread::yield();
+                if (replaceFileWithText (folder.getChildFile (juce::String (i) + ".txt"), "content"))
+                    ++written;
+            });
+        for (auto& writer : writers)
+            writer.join();
+        ASSERT_EQ (written.load(), numWriters) << "round " << round;
+    }
+}
+
+// A folder that cannot be made is a failure whose line on the error stream says why.
+TEST (AtomicWrite, AFolderThatCannotBeMadeIsNamedWithItsReason)
+{
+    const auto blocker = scratch ("blocked").getChildFile ("in the way");
+    ASSERT_TRUE (blocker.replaceWithText ("a file"));
+    const auto target = blocker.getChildFile ("sub/file.txt");
+
+    const tessel::test::library::ErrorStreamCapture errors;
+    EXPECT_FALSE (replaceFileWithText (target, "content"));
+    EXPECT_TRUE (errors.text().contains ("could not write " + target.getFullPathName() + ": Could not create the folder "
+                                         + target.getParentDirectory().getFullPathName() + ": A file is in the way at "
+                                         + blocker.getFullPathName() + "\n"))
+        << errors.text();
+
+    const auto made = createFolderIfMissing (blocker.getChildFile ("sub"));
+    EXPECT_EQ (made.getErrorMessage(), "Could not create the folder " + blocker.getChildFile ("sub").getFullPathName()
+                                           + ": A file is in the way at " + blocker.getFullPathName());
 }

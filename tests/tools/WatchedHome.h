@@ -19,7 +19,6 @@ class WatchedHome
 public:
     WatchedHome()
     {
-        isolateHome();
         EXPECT_TRUE (settings.isAChildOf (root));
         EXPECT_TRUE (settings.getParentDirectory().createDirectory());
         EXPECT_TRUE (settings.replaceWithText (settingsText));
@@ -52,6 +51,15 @@ public:
 
     bool settingsAsTheUserLeftThem() const { return settings.loadFileAsString() == settingsText; }
 
+private:
+    // First, so the home below is the fresh one (not the last test's, with whatever links
+    // it left there).
+    struct FreshHome
+    {
+        FreshHome() { isolateHome(); }
+    } freshHome;
+
+public:
     const juce::File root { isolatedRoot() };
     const juce::File settings { tessel::settings::getUserSettingsFile() };
     const juce::File temporary { root.getChildFile ("tmp") };

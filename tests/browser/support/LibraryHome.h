@@ -33,13 +33,14 @@ inline juce::File writeSpecPatch (const juce::File& folder, const PatchSpec& spe
 
 struct LibraryHome
 {
-    explicit LibraryHome (std::initializer_list<PatchSpec> patches)
+    explicit LibraryHome (std::initializer_list<PatchSpec> patches,
+                          const tessel::TreeLimits& libraryLimits = tessel::treeLimits::library)
     {
         tessel::test::isolateHome();
         folder = tessel::test::manager::userPatchFolder();
         for (const auto& spec : patches)
             writeSpecPatch (folder, spec);
-        host = std::make_unique<tessel::test::manager::ManagerHost>();
+        host = std::make_unique<tessel::test::manager::ManagerHost> (libraryLimits);
         manager().guiState = std::make_shared<juce::ValueTree> (tessel::upb::PatchBrowserBase::createGuiState());
         parent.setSize (1200, 800);
     }

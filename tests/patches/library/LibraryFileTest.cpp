@@ -238,4 +238,16 @@ TEST_F (LibraryWriters, AFullLibraryKeepsWhatItsFileHoldsAndSaysWhatItLeftOut)
     next.loadLibrary();
     EXPECT_EQ (next.getLibraryTree().getNumChildren(), 3);
     EXPECT_FALSE (next.watchedFolderChanged()) << "the next start would scan again";
+
+    // A saved file is taken only while there is room: a listed file's entry is replaced, a
+    // new one is refused as one the full library cannot hold, and the library stays whole.
+    bool full = true;
+    EXPECT_TRUE (next.addPatchFile (user.getChildFile ("p0.xml").getFullPathName(), &full));
+    EXPECT_FALSE (full);
+    EXPECT_FALSE (next.addPatchFile (writePatch (user, makePatch ("P5", "User"), "p5.xml").getFullPathName(), &full));
+    EXPECT_TRUE (full);
+    EXPECT_FALSE (next.addPatchFile (user.getChildFile ("missing.xml").getFullPathName(), &full));
+    EXPECT_FALSE (full);
+    EXPECT_EQ (next.getLibraryTree().getNumChildren(), 3);
+    EXPECT_FALSE (next.findEntryByPath (user.getChildFile ("p5.xml").getFullPathName()).isValid());
 }

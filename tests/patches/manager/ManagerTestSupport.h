@@ -24,12 +24,13 @@ namespace tessel::test::manager
 
     // Built in the order the processor builds these members; the manager is built last, so
     // it reads whatever factory patches and settings the test put into the home first.
+    // Its library file holds what the limits allow (the product's by default).
     struct ManagerHost : tessel::BareAudioProcessor
     {
-        ManagerHost()
+        explicit ManagerHost (const tessel::TreeLimits& libraryLimits = tessel::treeLimits::library)
             : parameters (*this, &undoManager, ids::parameterData),
               macroManager (parameters),
-              manager (parameters)
+              manager (parameters, libraryLimits)
         {
             parameters.initListener (&perInstanceSettings);
             manager.macroManager = &macroManager;

@@ -113,23 +113,17 @@ TEST_F (Manager, LoadingNothingUsableChangesNothing)
     manager.listeners.add (&listener);
     const auto pathBefore = manager.getCurrentPatchPath();
 
-    // A folder, a missing file and the empty path: no notification, nothing changes.
-    for (const auto& file : { folder, folder.getChildFile ("Missing.xml"), juce::File() })
+    // A folder, a missing file, the empty path and a file that does not parse: no
+    // notification, no audition note, and the current patch keeps its sound and its path.
+    for (const auto& file : { folder, folder.getChildFile ("Missing.xml"), juce::File(), notXml })
     {
         manager.loadPatch (file);
         EXPECT_TRUE (listener.events.isEmpty()) << file.getFullPathName();
         EXPECT_EQ (manager.getCurrentPatchPath(), pathBefore);
+        EXPECT_EQ (manager.getCurrentPatchName(), "Before");
+        EXPECT_NEAR (host.plain ("FilterFreq"), 300.0f, 0.01f);
         EXPECT_FALSE (manager.audition.isTimerRunning());
     }
-
-    // A file that does not parse keeps the sound, but becomes the current patch's path and
-    // plays the audition note.
-    manager.loadPatch (notXml);
-    EXPECT_TRUE (listener.events.isEmpty());
-    EXPECT_NEAR (host.plain ("FilterFreq"), 300.0f, 0.01f);
-    EXPECT_EQ (manager.getCurrentPatchName(), "Before");
-    EXPECT_EQ (manager.getCurrentPatchPath(), notXml.getFullPathName());
-    EXPECT_TRUE (manager.audition.noteSounding.load());
 
     manager.listeners.remove (&listener);
 }

@@ -197,3 +197,104 @@ TEST_F (PatchManagerInProcessor, APatchChangeTellsTheHostEachParameterOnceWithIt
     }
     EXPECT_NEAR (plainValue (*processor, "macro1"), 0.8f, 1e-6f);
 }
+
+namespace
+{
+// A program change in one block of the host's audio thread, then the message thread's
+// handling of it (the slot it chose is taken before its patch is loaded, or not).
+bool changeProgram (Zentrova3AudioProcessor& processor, int program)
+{
+    auto& changes = processor.patchManager.programChange;
+    changes.currentSlot = {};
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
+    processOnAudioThread (processor, midi);
+    return tessel::test::pumpUntil ([&] { return changes.currentSlot.isValid(); });
+}
+
+void savePatchAs (Zentrova3AudioProcessor& processor, const juce::String& name, bool overwrite = false)
+{
+    const juce::ValueTree form (ids::metadata, { { ids::name, name }, { ids::collection, "User" } });
+    ASSERT_TRUE (processor.patchManager.savePatch (form, userPatchFolder().getFullPathName(), overwrite));
+}
+}
+
+// Another program spoils the file of an assigned slot (cut short, as a crash or a sync tool
+// leaves it). A program change to it loads nothing, and the patch that plays stays the
+// current one with its own file: a quick save writes that file, never the spoilt one. Known
+// not to load, the slot's change clears no effects; once the file is whole it loads again.
+TEST_F (PatchManagerInProcessor, AProgramChangeToAFileThatDoesNotLoadKeepsTheCurrentPatch)
+{
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    auto& manager = processor->patchManager;
+    const auto victim = userPatchFolder().getChildFile ("Victim.xml");
+    const auto mine = userPatchFolder().getChildFile ("Mine.xml");
+
+    setPlainValue (*processor, "FilterFreq", 1000.0f);
+    savePatchAs (*processor, "Victim");
+    setPlainValue (*processor, "FilterFreq", 3333.0f);
+    savePatchAs (*processor, "Mine");
+    ASSERT_EQ (manager.getCurrentPatchPath(), mine.getFullPathName());
+    assignSlot (*processor, 3, victim);
+    ASSERT_TRUE (manager.programChange.loads (3));
+
+    const auto whole = victim.loadFileAsString();
+    ASSERT_TRUE (victim.replaceWithText (whole.substring (0, whole.length() / 2)));
+    const auto spoilt = victim.loadFileAsString();
+
+    ASSERT_TRUE (changeProgram (*processor, 3));
+    EXPECT_EQ (manager.getCurrentPatchName(), "Mine");
+    EXPECT_EQ (manager.getCurrentPatchPath(), mine.getFullPathName());
+    EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 3333.0f, 0.5f);
+    EXPECT_TRUE (manager.programChange.isAssigned (3));
+    EXPECT_FALSE (manager.programChange.loads (3));
+
+    // The quick save, as the browser hands it over: the current patch's folder and name.
+    setPlainValue (*processor, "FilterFreq", 4444.0f);
+    savePatchAs (*processor, "Mine", true);
+    EXPECT_EQ (victim.loadFileAsString(), spoilt);
+    EXPECT_EQ (manager.getCurrentPatchPath(), mine.getFullPathName());
+
+    ASSERT_TRUE (victim.replaceWithText (whole));
+    ASSERT_TRUE (changeProgram (*processor, 3));
+    EXPECT_EQ (manager.getCurrentPatchName(), "Victim");
+    EXPECT_EQ (manager.getCurrentPatchPath(), victim.getFullPathName());
+    EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 1000.0f, 0.5f);
+}
+
+// A project reopened on a machine without its patch file: the restored patch is the
+// current one under the path the project names, so a program change to the patch that
+// played before loads it, and the project saved again still names its own file.
+TEST_F (PatchManagerInProcessor, ARestoredPatchWhoseFileIsMissingIsTheCurrentOne)
+{
+    const auto travelled = userPatchFolder().getChildFile ("Travelled.xml");
+    juce::MemoryBlock project;
+    {
+        auto elsewhere = createProcessor();
+        savePatchAs (*elsewhere, "Travelled");
+        elsewhere->getStateInformation (project);
+    }
+    ASSERT_TRUE (travelled.deleteFile());
+
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    auto& manager = processor->patchManager;
+    ASSERT_EQ (manager.getCurrentPatchName(), "First Light");
+    assignSlot (*processor, 1, factory.getChildFile ("First Light.xml"));
+
+    processor->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    EXPECT_EQ (manager.getCurrentPatchName(), "Travelled");
+    EXPECT_EQ (manager.getCurrentPatchPath(), travelled.getFullPathName());
+    EXPECT_TRUE (manager.programChange.loads (1));
+
+    juce::MemoryBlock savedAgain;
+    processor->getStateInformation (savedAgain);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (savedAgain.getData(), static_cast<int> (savedAgain.getSize()));
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getChildByName ("metadata")->getStringAttribute ("path"), travelled.getFullPathName());
+
+    ASSERT_TRUE (changeProgram (*processor, 1));
+    EXPECT_EQ (manager.getCurrentPatchName(), "First Light");
+    EXPECT_EQ (manager.getCurrentPatchPath(), factory.getChildFile ("First Light.xml").getFullPathName());
+}
