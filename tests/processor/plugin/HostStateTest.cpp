@@ -5,6 +5,7 @@
 #include "model/settings/Settings.h"
 #include "patches/patchfile/PatchFile.h"
 #include "testkit/LargestPatch.h"
+#include "tests/support/Programs.h"
 
 #include <gtest/gtest.h>
 
@@ -394,4 +395,33 @@ TEST_F (HostState, TheStandaloneProgramIgnoresRestores)
 
     EXPECT_EQ (allValues (*processor), before);
     EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0);
+}
+
+// Run in a process of its own by the test below, which ends it if it takes too long: a
+// project whose state holds, beside a patch, one value of 18 MB of references restores
+// that patch.
+TEST_F (HostState, DISABLED_RestoresAStateWithMegabytesOfReferencesInOneValue)
+{
+    auto processor = createProcessor();
+    makeDistinct (*processor);
+    const auto good = saveState (*processor);
+    const auto values = allValues (*processor);
+
+    auto restored = createProcessor();
+    restoreState (*restored, withinRoot (good, "<x v=\"" + repeated ("&amp;", 3600000) + "\"/>"));
+    EXPECT_EQ (allValues (*restored), values);
+}
+
+// A host opening such a project waits for the restore on its message thread: it returns
+// at once. (It did not return within minutes: every reference copied the whole value
+// read so far.) The bound is many times the restore's own time.
+TEST (HostStateProcesses, AStateWithMegabytesOfReferencesRestoresAtOnce)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto run = tessel::test::runProgram (self, { "--gtest_also_run_disabled_tests",
+                                                       "--gtest_filter=HostState.DISABLED_RestoresAStateWithMegabytesOfReferencesInOneValue" },
+                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 60000);
+    ASSERT_NE (run.exitCode, -1) << "still restoring after a minute:\n" << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 1 test")) << run.output;
 }
