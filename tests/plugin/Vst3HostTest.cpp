@@ -8,6 +8,7 @@
 #include "tests/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/HostEdits.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -646,6 +647,48 @@ TEST_F (Vst3Host, AStateThatSetsNoParameterKeepsThePatch)
     plugin->setStateInformation (setsOne.getData(), (int) setsOne.getSize());
     EXPECT_NEAR (plugin->getParameters()[44]->getValue(), filterFreq->convertTo0to1 (1200.0f), 1e-6f);
     EXPECT_NE (currentPatchName (*plugin), "Acid Coil");
+}
+
+// Run in a process of its own by the test below: a downloaded patch whose one value is
+// 18 MB of references lies in the user's patch folder, where the library looks for patches
+// when an instance starts, and a host scans the plug-in: it creates an instance, reads
+// what a scan reads and deletes it, twice.
+TEST (Vst3HostScan, DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch)
+{
+    tessel::test::isolateHome();
+    const auto folder = tessel::platform::productDocumentsFolder().getChildFile ("User Patches");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto init = juce::File (ZEN_SOURCE_DIR).getChildFile ("resources/Init.xml").loadFileAsString();
+    ASSERT_TRUE (folder.getChildFile ("Downloaded.xml").replaceWithText (init.replaceFirstOccurrenceOf (
+        "<patch>", "<patch><x v=\"" + juce::String::repeatedString ("&amp;", 3600000) + "\"/>")));
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, ZEN_VST3_BUNDLE);
+    ASSERT_EQ (found.size(), 1);
+    for (int round = 0; round < 2; ++round)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+        ASSERT_NE (instance, nullptr) << error;
+        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130);
+        EXPECT_TRUE (instance->acceptsMidi());
+    }
+}
+
+// The instance's library reads the patch folders on a thread of its own, and a closing
+// instance asks it to stop and waits for it: the large patch cannot hold the host. (It
+// held a host's scan for minutes: the read went on to the file's end, and took the square
+// of the references.) The bound is many times what the scan takes.
+TEST (Vst3HostProcesses, AScanIsNotHeldByALargePatchInTheUsersFolder)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto run = tessel::test::runProgram (self, { "--gtest_also_run_disabled_tests",
+                                                       "--gtest_filter=Vst3HostScan.DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch" },
+                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 60000);
+    ASSERT_NE (run.exitCode, -1) << "the host's scan was still held after a minute:\n" << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 1 test")) << run.output;
 }
 
 // Run in a process of its own by the test below, which ends it if it does not finish: a
