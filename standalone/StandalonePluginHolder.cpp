@@ -1,4 +1,5 @@
 #include "standalone/StandalonePluginHolder.h"
+#include "standalone/StandaloneSettings.h"
 #include "standalone/jack/JackDeviceType.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void StandalonePluginHolder::restoreDeviceState (bool enableAudioInput, const ju
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
     {
-        savedState = juce::parseXML (settings->getValue (standalonekeys::audioSetup));
+        savedState = parseSettingsValueXml (settings->getValue (standalonekeys::audioSetup));
         shouldMuteInput.setValue (settings->getBoolValue (standalonekeys::shouldMuteInput, true));
     }
 

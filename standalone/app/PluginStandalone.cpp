@@ -67,6 +67,11 @@ public:
 
         mainWindow.reset (makeMainWindow());
         mainWindow->setVisible (true);
+
+        // A settings file that could not be read was moved aside at start: the musician
+        // hears where it went once the window shows.
+        if (const auto refusal = getSettings().takeRefusal())
+            alertSettingsRefused (*refusal);
     }
 
     void shutdown() override
