@@ -10,7 +10,10 @@
 // at 0.5, 3 and 18 MB, read as a patch file (the file read and parsed, then turned into a
 // tree, as a load does) and as a host state (the same text in a host state block).
 //
-//   zen_micro_bench --benchmark_filter='References|Largest(File|HostState)Read'
+// "StoppedRead" is how long a read that is told to stop from its start takes to end: the
+// longest a closing instance waits for its library scan (target: well under a second).
+//
+//   zen_micro_bench --benchmark_filter='References|Largest(File|HostState)Read|StoppedRead'
 
 #include "model/settings/HostStateBlock.h"
 #include "patches/patchfile/PatchFile.h"
@@ -110,6 +113,22 @@ void BM_LargestHostStateRead (benchmark::State& state)
 {
     readHostState (state, hostStateBlock (largestPatchText ("STATE")));
 }
+
+void stoppedRead (benchmark::State& state, const std::string& text)
+{
+    const auto file = temporaryFileWith (text);
+    bool stopped = false;
+    for (auto _ : state)
+        stopped = tessel::upb::readPatchXml (file, nullptr, [] { return true; }) == nullptr;
+    state.counters["stopped"] = stopped ? 1.0 : 0.0;
+    state.counters["file MB"] = static_cast<double> (file.getSize()) / (1024.0 * 1024.0);
+    file.deleteFile();
+}
+
+void BM_StoppedRead (benchmark::State& state, bool largest)
+{
+    stoppedRead (state, largest ? largestPatchText ("patch") : referencesPatch ("patch", References::mixed, 18.0));
+}
 }
 
 #define ZEN_REFERENCES(function, name, ...) \
@@ -129,3 +148,5 @@ ZEN_REFERENCES (BM_ReferencesHostState, amp_3MB, References::amp, 3.0);
 ZEN_REFERENCES (BM_ReferencesHostState, amp_18MB, References::amp, 18.0);
 BENCHMARK (BM_LargestFileRead)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_LargestHostStateRead)->Unit (benchmark::kMillisecond)->Iterations (3);
+ZEN_REFERENCES (BM_StoppedRead, largest, true);
+ZEN_REFERENCES (BM_StoppedRead, mixed_18MB, false);
