@@ -1,4 +1,5 @@
 #include "model/UntrustedXml.h"
+#include "model/XmlTreeReader.h"
 #include "platform/RegularFileReader.h"
 
 #include <algorithm>
@@ -301,7 +302,7 @@ CheckedXmlText checkUntrustedXmlText (std::string_view text, XmlInstructions ins
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes, const XmlLimits& limits,
-                                                     juce::String* failureReason)
+                                                     juce::String* failureReason, const XmlReadStop& shouldStop)
 {
     if (text == nullptr || numBytes == 0)
         return nullptr;
@@ -329,19 +330,22 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t nu
         return nullptr;
     }
 
-    // Validated UTF-8; this also drops a leading byte-order mark.
-    return juce::parseXML (juce::String::createStringFromData (checked.text.data(), static_cast<int> (checked.text.size())));
+    // Validated UTF-8 in the accepted shape: read in linear time.
+    auto read = readXmlTree (checked.text, shouldStop);
+    if (read.root == nullptr && failureReason != nullptr)
+        *failureReason = read.error;
+    return std::move (read.root);
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, const XmlLimits& limits,
-                                                         juce::String* failureReason)
+                                                         juce::String* failureReason, const XmlReadStop& shouldStop)
 {
     juce::MemoryBlock data;
     if (! platform::readRegularFile (file, limits.maxBytes, data, failureReason))
         return nullptr;
 
     juce::String refusal;
-    auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), limits, &refusal);
+    auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), limits, &refusal, shouldStop);
     if (xml == nullptr && failureReason != nullptr)
         *failureReason = refusal.isNotEmpty() ? refusal : juce::String ("not readable XML");
     return xml;

@@ -1,7 +1,7 @@
 #pragma once
 
-// XML that comes from outside (patch files, host state blocks, old products' files) is
-// read through here.
+// XML that comes from outside (patch files, host state blocks, the standalone program's
+// settings file, old products' files) is read through here.
 //
 // Both parsers the product links have faults that hostile text reaches: the framework's
 // reader recurses once per nesting level (a few hundred kilobytes of "<a><a>..." exhaust
@@ -13,10 +13,16 @@
 // So every outside text is first walked by one small scanner of our own, in constant
 // stack, that accepts only the plain shape our files and the old products' files have:
 // elements nested at most maxXmlNestingDepth deep, quoted attribute values, comments and
-// CDATA sections, processing instructions where the parser takes them, entity references that are names or character numbers, and at most one
-// document type declaration before the root element, without an internal subset. That
-// declaration is blanked out before a parser sees the text, so no parser ever reads a
-// declared entity. Anything else is refused with a reason.
+// CDATA sections, processing instructions where the parser takes them, entity references
+// that are names or character numbers, and at most one document type declaration before
+// the root element, without an internal subset. That declaration is blanked out before a
+// parser sees the text, so no parser ever reads a declared entity. Anything else is
+// refused with a reason.
+//
+// The framework's reader is also quadratic in the references of one attribute value (see
+// model/XmlTreeReader.h), so the accepted text becomes the framework's element tree
+// through a reader of our own that is linear in the text; only old products' files go on
+// to TinyXML, within the smaller bounds of the legacy readers.
 //
 // The same walk bounds what the text costs once parsed, by the kind of file it is
 // (XmlLimits): its bytes, its nodes, the attributes of one element (each later step keeps
@@ -26,6 +32,7 @@
 // which compares it with the names already there).
 
 #include "model/DistinctNames.h"
+#include "model/XmlTreeReader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -79,15 +86,18 @@ namespace tessel
                                           XmlInstructions instructions = XmlInstructions::refuse,
                                           const XmlLimits& limits = unlimitedXml);
 
-    // Parses text of `numBytes` bytes (no terminator needed) with the framework's reader;
+    // Parses text of `numBytes` bytes (no terminator needed; it ends at a zero byte) into
+    // the framework's element tree, in time linear in its size (model/XmlTreeReader.h);
     // nullptr, with a reason when asked, for text beyond the limits, not valid UTF-8 or
-    // refused by the check above.
+    // refused by the check above, and when `shouldStop` answers true during the read.
     std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes, const XmlLimits& limits,
-                                                         juce::String* failureReason = nullptr);
+                                                         juce::String* failureReason = nullptr,
+                                                         const XmlReadStop& shouldStop = {});
 
     // Reads and parses a regular file of at most limits.maxBytes (see
     // platform/RegularFileReader.h) within the limits; nullptr, with a reason when asked,
     // for anything else or text that is refused.
     std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, const XmlLimits& limits,
-                                                             juce::String* failureReason = nullptr);
+                                                             juce::String* failureReason = nullptr,
+                                                             const XmlReadStop& shouldStop = {});
 }

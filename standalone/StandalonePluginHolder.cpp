@@ -1,4 +1,5 @@
 #include "standalone/StandalonePluginHolder.h"
+#include "standalone/StandaloneSettings.h"
 #include "standalone/jack/JackDevice.h"
 #include "standalone/jack/JackDeviceType.h"
 
@@ -112,7 +113,7 @@ std::unique_ptr<juce::XmlElement> StandalonePluginHolder::readSavedDeviceState()
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
     {
-        savedState = juce::parseXML (settings->getValue (standalonekeys::audioSetup));
+        savedState = parseSettingsValueXml (settings->getValue (standalonekeys::audioSetup));
         shouldMuteInput.setValue (settings->getBoolValue (standalonekeys::shouldMuteInput, true));
     }
 

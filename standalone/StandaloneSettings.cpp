@@ -1,7 +1,9 @@
 #include "standalone/StandaloneSettings.h"
 
+#include "patches/patchfile/PatchFile.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
+#include "platform/RegularFileReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,6 +13,18 @@
 
 namespace tessel
 {
+const XmlLimits standaloneSettingsLimits { upb::maxPatchFileBytes / 3 * 4 + 1024 * 1024, 65536, 256, 1024,
+                                           upb::maxPatchNameBytes };
+
+std::unique_ptr<juce::XmlElement> parseSettingsValueXml (const juce::String& value)
+{
+    // Most values are numbers or the state in base 64, which no XML reader takes: they are
+    // not copied for a check.
+    if (! value.trimStart().startsWithChar ('<'))
+        return nullptr;
+    return parseUntrustedXml (value.toRawUTF8(), value.getNumBytesAsUTF8(), standaloneSettingsLimits);
+}
+
 juce::PropertiesFile::Options standaloneSettingsOptions()
 {
     juce::PropertiesFile::Options options;
@@ -39,9 +53,98 @@ namespace
     }
 }
 
+// The framework's file is an empty path, so its own reading finds nothing: the file is read
+// here instead.
 StandaloneSettingsFile::StandaloneSettingsFile (const Options& options)
-    : juce::PropertiesFile (withoutOwnSaving (options)), delayBeforeSaving (options.millisecondsBeforeSaving)
+    : juce::PropertiesFile (juce::File(), withoutOwnSaving (options)),
+      file (options.getDefaultFile()), delayBeforeSaving (options.millisecondsBeforeSaving)
 {
+    load();
+}
+
+namespace
+{
+    // The values of a settings file as the framework's properties file reads them: each
+    // "VALUE" with a name, its value the "val" attribute, or its first child element
+    // written on one line when it has one.
+    void readValues (const juce::XmlElement& root, juce::StringPairArray& values)
+    {
+        for (auto* e : root.getChildIterator())
+        {
+            if (! e->getTagName().equalsIgnoreCase ("VALUE"))
+                continue;
+            const auto name = e->getStringAttribute ("name");
+            if (name.isEmpty())
+                continue;
+            if (auto* child = e->getFirstChildElement())
+                values.set (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            else
+                values.set (name, e->getStringAttribute ("val"));
+        }
+    }
+
+    // Why the file cannot be read as a settings file; empty when its values were read.
+    juce::String readSettingsFile (const juce::File& file, juce::StringPairArray& values)
+    {
+        juce::MemoryBlock data;
+        juce::String reason;
+        if (! platform::readRegularFile (file, standaloneSettingsLimits.maxBytes, data, &reason))
+            return reason.isNotEmpty() ? reason : juce::String ("it cannot be read");
+        if (data.isEmpty())
+            return {};   // nothing was kept in it
+
+        const auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(),
+                                            standaloneSettingsLimits, &reason);
+        if (xml == nullptr)
+            return reason.isNotEmpty() ? reason : juce::String ("it is not XML");
+        if (! xml->getTagName().equalsIgnoreCase ("PROPERTIES"))
+            return "it is no settings file";
+
+        readValues (*xml, values);
+        return {};
+    }
+
+    // A free name beside the file for a copy that was refused: "Zentrova3 (refused).settings",
+    // then "Zentrova3 (refused 2).settings" and so on.
+    juce::File refusedSibling (const juce::File& file)
+    {
+        for (int n = 1;; ++n)
+        {
+            const auto candidate = file.getSiblingFile (file.getFileNameWithoutExtension()
+                                                        + (n == 1 ? juce::String (" (refused)") : " (refused " + juce::String (n) + ")")
+                                                        + file.getFileExtension());
+            if (! candidate.exists() && ! candidate.isSymbolicLink())
+                return candidate;
+        }
+    }
+}
+
+void StandaloneSettingsFile::load()
+{
+    if (! file.exists())
+        return;
+
+    juce::StringPairArray values;
+    const auto reason = readSettingsFile (file, values);
+    if (reason.isEmpty())
+    {
+        const juce::ScopedLock lock (getLock());
+        getAllProperties().addArray (values);
+        return;
+    }
+
+    // The program could not start again while it stays: it goes aside, whole.
+    const auto aside = refusedSibling (file);
+    const bool moved = file.moveFileTo (aside);
+    refusal = Refusal { file, reason, moved ? aside : file };
+    if (moved)
+        std::fprintf (stderr, "Zentrova3: the settings file %s could not be read (%s); it was moved to %s, "
+                              "and the program starts with its default settings\n",
+                      file.getFullPathName().toRawUTF8(), reason.toRawUTF8(), aside.getFullPathName().toRawUTF8());
+    else
+        std::fprintf (stderr, "Zentrova3: the settings file %s could not be read (%s), nor moved aside; "
+                              "the program starts with its default settings\n",
+                      file.getFullPathName().toRawUTF8(), reason.toRawUTF8());
 }
 
 StandaloneSettingsFile::~StandaloneSettingsFile()
@@ -61,7 +164,7 @@ juce::String StandaloneSettingsFile::createFileText()
     {
         auto* e = doc.createNewChildElement ("VALUE");
         e->setAttribute ("name", values.getAllKeys()[i]);
-        if (auto child = juce::parseXML (values.getAllValues()[i]))
+        if (auto child = parseSettingsValueXml (values.getAllValues()[i]))
             e->addChildElement (child.release());
         else
             e->setAttribute ("val", values.getAllValues()[i]);
@@ -80,7 +183,6 @@ bool StandaloneSettingsFile::savePending()
     if (text == lastFailedText)
         return false;
 
-    const auto file = getFile();
     const auto folder = file.getParentDirectory();
     bool written = false;
     if (const auto made = platform::createFolderIfMissing (folder); made.failed())
@@ -127,5 +229,16 @@ void alertSettingsNotSaved (const juce::File& file)
         juce::MessageBoxIconType::WarningIcon, "WARNING",
         "The program's settings could not be saved to\n" + file.getFullPathName()
             + "\n\nThe disk may be full, or the folder cannot be written. The settings saved before are kept.");
+}
+
+void alertSettingsRefused (const StandaloneSettingsFile::Refusal& refusal)
+{
+    const auto where = refusal.movedTo != refusal.file
+                           ? "It was moved to\n" + refusal.movedTo.getFullPathName() + "\nso that nothing in it is lost."
+                           : juce::String ("It could not be moved aside.");
+    juce::AlertWindow::showMessageBoxAsync (
+        juce::MessageBoxIconType::WarningIcon, "WARNING",
+        "The program's settings could not be read from\n" + refusal.file.getFullPathName() + "\n(" + refusal.reason
+            + ").\n\n" + where + "\n\nThe program started with its default settings.");
 }
 }

@@ -179,6 +179,11 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
     LeftOutReport leftOut ("patch library");
     juce::String problem;
 
+    // A large file's read ends at once when the scan is asked to stop (its instrument may
+    // be closing, and waits for it).
+    const XmlReadStop stopRead = progress != nullptr ? XmlReadStop ([progress] { return progress->shouldStop(); })
+                                                     : XmlReadStop();
+
     double done = 0.0;
     for (auto& listing : listings)
     {
@@ -211,9 +216,11 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
 
             // A file that cannot be read as XML is counted, so the user hears of it; one
             // that reads but is no patch of any instrument is passed over.
-            const auto xml = readPatchFile (file);
+            const auto xml = readPatchXml (file, nullptr, stopRead);
             if (xml == nullptr)
             {
+                if (progress != nullptr && progress->shouldStop())
+                    break;
                 result.unreadable.push_back (path);
                 continue;
             }

@@ -42,8 +42,9 @@ bool writePatchXmlKeepingOldInTrash (const juce::ValueTree& patch, const juce::F
                                             [&file] { return platform::copyToTrash (file); });
 }
 
-std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason)
+std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason,
+                                                const XmlReadStop& shouldStop)
 {
-    return tessel::parseUntrustedXmlFile (file, patchFileLimits, failureReason);
+    return tessel::parseUntrustedXmlFile (file, patchFileLimits, failureReason, shouldStop);
 }
 }

@@ -77,6 +77,9 @@ namespace tessel::upb
 
     // The parsed file, or nothing (with the reason when asked) when it is missing, a
     // folder, not a regular file, beyond patchFileLimits, unreadable or not XML.
-    // A FIFO or a device is refused without waiting on it.
-    std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason = nullptr);
+    // A FIFO or a device is refused without waiting on it. A reader that must be able to
+    // end at once (a scan whose instrument closes) passes a stop check; a read it stops
+    // gives nothing.
+    std::unique_ptr<juce::XmlElement> readPatchXml (const juce::File& file, juce::String* failureReason = nullptr,
+                                                    const XmlReadStop& shouldStop = {});
 }

@@ -8,7 +8,30 @@
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 
+#include <cmath>
+
 namespace ids = tessel::settings::ids;
+
+namespace
+{
+// Whether a state's "parameter_data" sets any of the instrument's parameters as a patch
+// load sets them: a "PARAM" whose "id" names a parameter that takes values from patches,
+// with a value that is a finite number.
+bool setsAParameter (const juce::ValueTree& parameterData, Zen_ValueTreeState& parameters)
+{
+    for (const auto& child : parameterData)
+    {
+        auto* parameter = parameters.getParameter (child[tessel::upb::ids::id].toString());
+        if (parameter == nullptr || ! child.hasProperty (tessel::upb::ids::value)
+            || ! std::isfinite (static_cast<double> (child[tessel::upb::ids::value])))
+            continue;
+        if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter); own != nullptr && ! own->loadsFromPatch)
+            continue;
+        return true;
+    }
+    return false;
+}
+}
 
 bool Zentrova3AudioProcessor::saveUserSettings()
 {
@@ -47,9 +70,11 @@ void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 // the other per-instance keys, so a restored lock applies after the patch.
 //
 // The block is read within a patch file's limits: it holds one patch and a few settings.
-// A state without the parameters' values is refused, so the instance keeps its sound:
-// every state an instance saves holds them (also one saved before any patch was loaded,
-// which has no "metadata"), while an empty "STATE" would clear the patch and play silence.
+// A state that sets none of the parameters is refused, so the instance keeps its sound:
+// every state an instance saves sets them all (also one saved before any patch was
+// loaded, which has no "metadata"), while a state without them (an empty "STATE", a
+// "PARAM" without an id, ids of another instrument, values that are no numbers) would
+// put every parameter back to its default, clear the patch and play silence.
 void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The standalone program keeps its state in its own settings file.
@@ -62,7 +87,7 @@ void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     const auto restored = juce::ValueTree::fromXml (*xml);
-    if (! restored.getChildWithName (tessel::upb::ids::parameterData).getChildWithName (ids::param).isValid())
+    if (! setsAParameter (restored.getChildWithName (tessel::upb::ids::parameterData), parameters))
         return;
 
     const auto saved = restored.getChildWithName (ids::perInstanceSettings);

@@ -74,6 +74,11 @@ public:
             quit();
         };
         mainWindow->setVisible (true);
+
+        // A settings file that could not be read was moved aside at start: the musician
+        // hears where it went once the window shows.
+        if (const auto refusal = getSettings().takeRefusal())
+            alertSettingsRefused (*refusal);
     }
 
     void shutdown() override

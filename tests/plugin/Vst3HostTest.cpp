@@ -8,6 +8,7 @@
 #include "tests/model/ParameterSetHost.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/HostEdits.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -580,8 +581,119 @@ TEST_F (Vst3Host, TheNextPatchArrowTellsTheHostEachParameterOnce)
     EXPECT_EQ (differing, 0);
 }
 
+namespace
+{
+// The instrument's state in a host's state of the plug-in, its children replaced by those
+// of a patch file (as an instance that played the patch saves it).
+juce::MemoryBlock withPatchOfFile (const juce::MemoryBlock& hostState, const juce::File& patchFile)
+{
+    return withInstrumentState (hostState, [&patchFile] (juce::XmlElement& state)
+    {
+        state.deleteAllChildElements();
+        if (const auto patch = juce::parseXML (patchFile))
+            for (auto* child : patch->getChildIterator())
+                state.addChildElement (new juce::XmlElement (*child));
+        if (auto* metadata = state.getChildByName ("metadata"))
+            metadata->setAttribute ("path", patchFile.getFullPathName());
+    });
+}
+
+// The instrument's state in a host's state of the plug-in, made of "parameter_data" alone.
+juce::MemoryBlock withParameterDataOnly (const juce::MemoryBlock& hostState, const char* parameterData)
+{
+    return withInstrumentState (hostState, [parameterData] (juce::XmlElement& state)
+    {
+        state.deleteAllChildElements();
+        state.addChildElement (juce::parseXML (parameterData).release());
+    });
+}
+}
+
+// A project whose state sets none of the instrument's parameters (a "PARAM" without an
+// id, an id the instrument does not have, a value that is no number) is passed over, as an
+// empty state is: the instance goes on playing its patch. (It used to drop the patch and
+// fall silent.) A state that sets one of them is applied.
+TEST_F (Vst3Host, AStateThatSetsNoParameterKeepsThePatch)
+{
+    prepare (*plugin);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto acidCoil = tessel::platform::productCommonDataFolder().getChildFile ("Patches/Acid Coil.xml");
+    const auto playing = withPatchOfFile (saved, acidCoil);
+    ASSERT_GT (playing.getSize(), 0u);
+    plugin->setStateInformation (playing.getData(), (int) playing.getSize());
+    ASSERT_EQ (currentPatchName (*plugin), "Acid Coil");
+    peak = 0.0f;
+    render (20, true);
+    const auto patchPeak = peak;
+    ASSERT_GT (patchPeak, 0.05f);
+
+    for (const char* parameterData : { "<parameter_data><PARAM/></parameter_data>",
+                                       "<parameter_data><PARAM id=\"NoSuchParameter\" value=\"1\"/></parameter_data>",
+                                       "<parameter_data><PARAM id=\"FilterFreq\" value=\"nan\"/></parameter_data>" })
+    {
+        const auto state = withParameterDataOnly (saved, parameterData);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        peak = 0.0f;
+        render (20, true);
+        EXPECT_GT (peak, 0.5f * patchPeak) << parameterData;   // silence was 0.0001
+        EXPECT_EQ (currentPatchName (*plugin), "Acid Coil") << parameterData;
+    }
+
+    tessel::test::ParameterSetHost layout;
+    auto* filterFreq = dynamic_cast<juce::RangedAudioParameter*> (layout.getParameters()[44]);
+    ASSERT_NE (filterFreq, nullptr);
+    const auto setsOne = withParameterDataOnly (saved, "<parameter_data><PARAM id=\"FilterFreq\" value=\"1200\"/></parameter_data>");
+    plugin->setStateInformation (setsOne.getData(), (int) setsOne.getSize());
+    EXPECT_NEAR (plugin->getParameters()[44]->getValue(), filterFreq->convertTo0to1 (1200.0f), 1e-6f);
+    EXPECT_NE (currentPatchName (*plugin), "Acid Coil");
+}
+
+// Run in a process of its own by the test below: a downloaded patch whose one value is
+// 18 MB of references lies in the user's patch folder, where the library looks for patches
+// when an instance starts, and a host scans the plug-in: it creates an instance, reads
+// what a scan reads and deletes it, twice.
+TEST (Vst3HostScan, DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch)
+{
+    tessel::test::isolateHome();
+    const auto folder = tessel::platform::productDocumentsFolder().getChildFile ("User Patches");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto init = juce::File (ZEN_SOURCE_DIR).getChildFile ("resources/Init.xml").loadFileAsString();
+    ASSERT_TRUE (folder.getChildFile ("Downloaded.xml").replaceWithText (init.replaceFirstOccurrenceOf (
+        "<patch>", "<patch><x v=\"" + juce::String::repeatedString ("&amp;", 3600000) + "\"/>")));
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, ZEN_VST3_BUNDLE);
+    ASSERT_EQ (found.size(), 1);
+    for (int round = 0; round < 2; ++round)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+        ASSERT_NE (instance, nullptr) << error;
+        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130);
+        EXPECT_TRUE (instance->acceptsMidi());
+    }
+}
+
+// The instance's library reads the patch folders on a thread of its own, and a closing
+// instance asks it to stop and waits for it: the large patch cannot hold the host. (It
+// held a host's scan for minutes: the read went on to the file's end, and took the square
+// of the references.) The bound is many times what the scan takes.
+TEST (Vst3HostProcesses, AScanIsNotHeldByALargePatchInTheUsersFolder)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto run = tessel::test::runProgram (self, { "--gtest_also_run_disabled_tests",
+                                                       "--gtest_filter=Vst3HostScan.DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch" },
+                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 60000);
+    ASSERT_NE (run.exitCode, -1) << "the host's scan was still held after a minute:\n" << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 1 test")) << run.output;
+}
+
 // Run in a process of its own by the test below, which ends it if it does not finish: a
-// project whose state was damaged (no value a number) comes back while the editor is open.
+// project whose state was damaged (every value but one no number) comes back while the
+// editor is open.
 TEST_F (Vst3Host, DISABLED_RestoresADamagedStateWithItsEditorOpen)
 {
     prepare (*plugin);
@@ -590,11 +702,13 @@ TEST_F (Vst3Host, DISABLED_RestoresADamagedStateWithItsEditorOpen)
 
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
+    // One value is left whole: a state that sets no parameter at all is passed over.
     const auto damaged = withInstrumentState (saved, [] (juce::XmlElement& state)
     {
         if (auto* values = state.getChildByName ("parameter_data"))
             for (auto* value : values->getChildIterator())
-                value->setAttribute ("value", "nan");
+                if (value->getStringAttribute ("id") != "FilterFreq")
+                    value->setAttribute ("value", "nan");
     });
     ASSERT_GT (damaged.getSize(), 0u);
     plugin->setStateInformation (damaged.getData(), (int) damaged.getSize());

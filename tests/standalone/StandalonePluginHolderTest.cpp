@@ -227,6 +227,79 @@ TEST_F (StandaloneSettingsFile, LivesInTheProductFolderUnderTheConfigHome)
     EXPECT_FALSE (settings.getFile().isAChildOf (juce::File ("~/Tessel")));
 }
 
+// The program reads its file itself, within bounds: what the framework's properties file
+// writes it reads as that file reads it, and what it writes the framework reads alike.
+TEST_F (StandaloneSettingsFile, ReadsAndWritesWhatTheFrameworksPropertiesFileDoes)
+{
+    {
+        juce::PropertiesFile written (tessel::standaloneSettingsOptions());
+        written.setValue ("audioSetup", juce::String (R"(<DEVICESETUP deviceType="Fake" audioOutputDeviceName="Out &amp; more">)"
+                                                      R"(<MIDIINPUT name="Keys" identifier="1"/></DEVICESETUP>)"));
+        written.setValue ("shouldMuteInput", false);
+        written.setValue ("filterState", "12.ABCDEF+.");
+        written.setValue ("windowX", 40);
+        written.setValue ("notes", juce::String::fromUTF8 ("Caf\xC3\xA9 & <b> \"q\"\r\n\t"));
+        ASSERT_TRUE (written.save());
+    }
+    juce::PropertiesFile theirs (tessel::standaloneSettingsOptions());
+    ASSERT_EQ (theirs.getAllProperties().size(), 5);
+    {
+        tessel::StandaloneSettingsFile ours;
+        EXPECT_FALSE (ours.takeRefusal().has_value());
+        EXPECT_EQ (ours.getAllProperties(), theirs.getAllProperties());
+        ours.setValue ("windowY", 50);
+        // A value that looks like XML nested deeper than any reader takes is kept as text
+        // (the framework's writer ran out of stack on it).
+        ours.setValue ("deep", juce::String::repeatedString ("<a>", 50000));
+        ASSERT_TRUE (ours.savePending());
+    }
+    juce::PropertiesFile reread (tessel::standaloneSettingsOptions());
+    EXPECT_EQ (reread.getValue ("notes"), theirs.getValue ("notes"));
+    EXPECT_EQ (reread.getValue ("audioSetup"), theirs.getValue ("audioSetup"));
+    EXPECT_EQ (reread.getIntValue ("windowY"), 50);
+    EXPECT_EQ (reread.getValue ("deep"), juce::String::repeatedString ("<a>", 50000));
+    tessel::StandaloneSettingsFile again;
+    EXPECT_FALSE (again.takeRefusal().has_value());
+    EXPECT_EQ (again.getAllProperties(), reread.getAllProperties());
+}
+
+// A file that cannot be read goes aside whole, under a name that no earlier one has, and
+// the program has its defaults; an empty file holds nothing to keep and stays.
+TEST_F (StandaloneSettingsFile, AFileThatCannotBeReadIsMovedAsideWhole)
+{
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const juce::String deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 50000) + "</PROPERTIES>";
+    const struct
+    {
+        juce::String text;
+        const char* movedTo;
+    } cases[] = {
+        { deep, "Zentrova3 (refused).settings" },
+        { "PROP binary", "Zentrova3 (refused 2).settings" },
+        { "<settings/>", "Zentrova3 (refused 3).settings" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (settingsFile().replaceWithText (c.text));
+        tessel::StandaloneSettingsFile settings;
+        EXPECT_EQ (settings.getAllProperties().size(), 0);
+        const auto refusal = settings.takeRefusal();
+        ASSERT_TRUE (refusal.has_value()) << c.movedTo;
+        EXPECT_EQ (refusal->file, settingsFile());
+        EXPECT_TRUE (refusal->reason.isNotEmpty());
+        EXPECT_EQ (refusal->movedTo, folder.getChildFile (c.movedTo));
+        EXPECT_EQ (refusal->movedTo.loadFileAsString(), c.text);
+        EXPECT_FALSE (settingsFile().exists());
+        EXPECT_FALSE (settings.takeRefusal().has_value());
+    }
+
+    ASSERT_TRUE (settingsFile().replaceWithText ({}));
+    tessel::StandaloneSettingsFile empty;
+    EXPECT_FALSE (empty.takeRefusal().has_value());
+    EXPECT_TRUE (settingsFile().existsAsFile());
+}
+
 TEST_F (StandaloneSettingsFile, FirstStartOpensTheDefaultDeviceMutedAndWritesTheDeviceKeysAtTheEnd)
 {
     ASSERT_FALSE (settingsFile().exists());
@@ -253,24 +326,28 @@ TEST_F (StandaloneSettingsFile, AnAudioSetupThatIsNoDeviceSetupCountsAsMissing)
 
     struct Case
     {
-        const char* audioSetup;
+        juce::String audioSetup;
         const char* expectedDevice;
     };
+    // Nested deeper than any device setup: the framework's reader ran out of stack on it.
+    const auto deep = R"(<DEVICESETUP deviceType="Fake" audioOutputDeviceName="Second">)"
+                    + juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000) + "</DEVICESETUP>";
     const Case cases[] = {
         { R"(<DEVICESETUP deviceType="Fake" audioOutputDeviceName="Second"/>)", "Second" },
         { R"(<SOMETHINGELSE deviceType="Fake" audioOutputDeviceName="Second"/>)", "First" },
         { "not xml at all", "First" },
         { "", "First" },
+        { deep, "First" },
     };
 
     for (const auto& c : cases)
     {
         juce::PropertySet settings;
-        settings.setValue (tessel::standalonekeys::audioSetup, juce::String (c.audioSetup));
+        settings.setValue (tessel::standalonekeys::audioSetup, c.audioSetup);
         StandalonePluginHolder holder (&settings, {}, {}, holderFakeDevices (options));
         auto* device = holder.getDeviceManager().getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr) << c.audioSetup;
-        EXPECT_EQ (device->getName(), c.expectedDevice) << c.audioSetup;
+        ASSERT_NE (device, nullptr) << c.audioSetup.substring (0, 100);
+        EXPECT_EQ (device->getName(), c.expectedDevice) << c.audioSetup.substring (0, 100);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "standalone/StandaloneSettings.h"
 #include "tests/standalone/ChildProcess.h"
 #include "tests/standalone/JackTestClient.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XPointer.h"
 
@@ -63,14 +64,17 @@ public:
     Display* get() const noexcept { return display; }
 
     // Waits until a top-level window of the process with the name is mapped; 0 when none
-    // came within the patience. Watch the display before starting the process.
-    Window waitForMappedWindow (const char* name, long pid)
+    // came within the patience, or when the process (if given) ended first. Watch the
+    // display before starting the process.
+    Window waitForMappedWindow (const char* name, long pid, ChildProcess* process = nullptr, int patienceMs = jackPatienceMs)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) patienceMs;
         for (;;)
         {
             if (const auto window = findMapped (DefaultRootWindow (display), name, pid))
                 return window;
+            if (process != nullptr && ! process->isRunning())
+                return 0;
 
             // Block until the server sends something (a map, a window made or gone).
             while (XPending (display) == 0)
@@ -627,5 +631,136 @@ TEST (StandaloneProgramFullDisk, QuittingSaysTheSettingsWereNotWrittenAndKeepsTh
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty())
         << "a temporary file was left behind";
+}
+
+//==============================================================================
+// The settings file found at start.
+
+namespace
+{
+juce::File settingsFile()
+{
+    return tessel::standaloneSettingsOptions().getDefaultFile();
+}
+
+std::string nestedElements (int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+}
+
+// A settings file the program cannot read (50,000 nested elements, in the file or in the
+// device setup's value; a FIFO in its place) ended the program at every start, or held it
+// before any window showed, until the musician found and deleted the file. Now the file is
+// moved aside whole, a line and an alert say where it went, and the program starts with
+// its defaults, which it writes when it quits. The bound on the start is many times a
+// start's own time.
+TEST (StandaloneProgramSettingsFile, AFileItCannotReadIsMovedAsideAndTheProgramStarts)
+{
+    const std::string deep = nestedElements (50000);
+    const struct
+    {
+        const char* name;
+        std::string text;   // empty: a FIFO
+    } cases[] = {
+        { "deep file", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + deep + "</PROPERTIES>" },
+        { "deep device setup", "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>" + deep + "</DEVICESETUP></VALUE></PROPERTIES>" },
+        { "fifo", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tessel::test::isolateHome();
+        const auto logs = freshLogFolder();
+        WatchedDisplay display;
+        ASSERT_NE (display.get(), nullptr);
+
+        const auto file = settingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        if (c.text.empty())
+            ASSERT_TRUE (tessel::test::makeFifo (file));
+        else
+            ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+
+        const auto log = logs.getChildFile ("program.log");
+        auto app = startWithoutSound (log);
+        if (display.waitForMappedWindow ("Zentrova3", app->processId(), app.get(), 45000) == 0)
+        {
+            ADD_FAILURE() << "the program did not start within 45 s\n" << log.loadFileAsString();
+            continue;
+        }
+        EXPECT_NE (display.waitForMappedWindow ("WARNING", app->processId(), app.get()), 0u)
+            << "no alert said where the file went";
+
+        const auto aside = file.getSiblingFile ("Zentrova3 (refused).settings");
+        EXPECT_TRUE (log.loadFileAsString().contains ("Zentrova3: the settings file " + file.getFullPathName() + " could not be read ("))
+            << log.loadFileAsString();
+        EXPECT_TRUE (log.loadFileAsString().contains ("it was moved to " + aside.getFullPathName())) << log.loadFileAsString();
+        if (c.text.empty())
+            EXPECT_TRUE (aside.exists());
+        else
+            EXPECT_EQ (aside.loadFileAsString().toStdString(), c.text);
+
+        app->signal (SIGINT);
+        const auto status = app->waitForExit (jackPatienceMs);
+        ASSERT_TRUE (status.has_value()) << log.loadFileAsString();
+        EXPECT_EQ (*status, 0) << log.loadFileAsString();
+        juce::PropertiesFile written (tessel::standaloneSettingsOptions());
+        EXPECT_TRUE (written.containsKey ("windowX")) << "the defaults were not written at the end";
+    }
+}
+
+// Files the program can read, however odd, are read and left in place: the device setup
+// as escaped text nested 50,000 deep (it opens the default devices), and 6 MB of references
+// in one value (minutes passed before the window showed: every reference copied the value
+// read so far). The window shows, within a bound many times a start's own time, and no
+// alert is raised.
+TEST (StandaloneProgramSettingsFile, OddFilesItCanReadStartTheProgramAtOnce)
+{
+    juce::String escapedDeep;
+    for (int i = 0; i < 50000; ++i)
+        escapedDeep << "&lt;a&gt;";
+    const struct
+    {
+        const char* name;
+        juce::String text;
+    } cases[] = {
+        { "escaped deep device setup", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + escapedDeep + "\"/></PROPERTIES>" },
+        { "references", "<PROPERTIES><VALUE name=\"notes\" val=\"" + juce::String::repeatedString ("&amp;", 1200000)
+                            + "\"/><VALUE name=\"windowX\" val=\"40\"/></PROPERTIES>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tessel::test::isolateHome();
+        const auto logs = freshLogFolder();
+        WatchedDisplay display;
+        ASSERT_NE (display.get(), nullptr);
+        const auto file = settingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText (c.text));
+
+        const auto log = logs.getChildFile ("program.log");
+        auto app = startWithoutSound (log);
+        if (display.waitForMappedWindow ("Zentrova3", app->processId(), app.get(), 45000) == 0)
+        {
+            ADD_FAILURE() << "the program did not start within 45 s\n" << log.loadFileAsString();
+            continue;
+        }
+        EXPECT_FALSE (log.loadFileAsString().contains ("could not be read")) << log.loadFileAsString();
+        EXPECT_FALSE (file.getSiblingFile ("Zentrova3 (refused).settings").exists());
+
+        app->signal (SIGINT);
+        const auto status = app->waitForExit (jackPatienceMs);
+        ASSERT_TRUE (status.has_value()) << log.loadFileAsString();
+        EXPECT_EQ (*status, 0) << log.loadFileAsString();
+    }
 }
 }

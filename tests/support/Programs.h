@@ -13,8 +13,11 @@ namespace tessel::test
         juce::String output;    // the chosen streams, lines joined with '\n'
     };
 
-    // Waits up to two minutes. Debug builds of the framework announce themselves on the
-    // error stream; those lines ("JUCE v...") and empty lines are left out.
+    // Waits up to `timeoutMs` (two minutes unless given), then ends the program; a run that
+    // was ended has the exit code -1 and the output the program wrote until then. Debug
+    // builds of the framework announce themselves on the error stream; those lines
+    // ("JUCE v...") and empty lines are left out.
     ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments,
-                           int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+                           int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr,
+                           int timeoutMs = 120000);
 }

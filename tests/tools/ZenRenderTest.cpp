@@ -224,6 +224,26 @@ TEST (ZenRender, PatchFileSetsTheSound)
     EXPECT_LT (softPeak, loudPeak * 0.2f);   // -30 dB against the initial patch's -6 dB
 }
 
+// A downloaded patch whose one value is 3 MB of references ("&amp;&amp;…") plays as any
+// patch does: reading it costs what its bytes cost. (Every reference used to copy the
+// whole value read so far: the tool did not finish within a minute.) The bound is many
+// times the read's own time, so only a read that grows with the square of the references
+// reaches it.
+TEST (ZenRender, APatchWithMegabytesOfReferencesInOneValuePlays)
+{
+    const auto init = juce::File (ZEN_SOURCE_DIR).getChildFile ("resources/Init.xml").loadFileAsString();
+    const auto patch = scratch ("references.xml");
+    ASSERT_TRUE (patch.replaceWithText (init.replaceFirstOccurrenceOf (
+        "<patch>", "<patch><x v=\"" + juce::String::repeatedString ("&amp;", 600000) + "\"/>")));
+    const auto out = scratch ("references.wav");
+
+    const auto run = tessel::test::runProgram (tool, { "--notes", "60", "--seconds", "0.5", "--patch", patch.getFullPathName(),
+                                                       "-o", out.getFullPathName() },
+                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 30000);
+    ASSERT_EQ (run.exitCode, 0) << (run.exitCode == -1 ? "still reading after 30 s\n" : "") << run.output;
+    EXPECT_GT (readWav (out).audio.getMagnitude (0, 0, 24000), 0.01f);
+}
+
 TEST (ZenRender, HelpExplainsTheOptions)
 {
     for (const char* help : { "--help", "-h" })

@@ -5,6 +5,7 @@
 #include "model/settings/Settings.h"
 #include "patches/patchfile/PatchFile.h"
 #include "testkit/LargestPatch.h"
+#include "tests/support/Programs.h"
 
 #include <gtest/gtest.h>
 
@@ -233,11 +234,11 @@ TEST_F (HostState, BadBlocksChangeNothing)
     expectRefused (*processor, good, cases);
 }
 
-// Every state an instance saves holds the parameters' values; one without them is not
-// this instrument's, and restoring it would drop the patch and leave the instance silent.
-// A host that saved before the instance loaded any patch stored no "metadata": that
-// state still restores.
-TEST_F (HostState, AStateWithoutTheParameterValuesIsRefused)
+// Every state an instance saves sets the parameters' values; one that sets none of them
+// is not this instrument's, and restoring it would drop the patch and leave the instance
+// silent. A host that saved before the instance loaded any patch stored no "metadata":
+// that state still restores.
+TEST_F (HostState, AStateThatSetsNoParameterIsRefused)
 {
     auto processor = createProcessor();
     makeDistinct (*processor);
@@ -249,11 +250,34 @@ TEST_F (HostState, AStateWithoutTheParameterValuesIsRefused)
     auto onlySettings = stateTree (good);
     for (const auto* child : { "metadata", "parameter_data", "macro_data", "wavetable_data", "chords" })
         onlySettings.removeChild (onlySettings.getChildWithName (child), nullptr);
+    auto noNumbers = stateTree (good);
+    for (auto child : noNumbers.getChildWithName ("parameter_data"))
+        child.setProperty ("value", "nan", nullptr);
+
+    // Only "parameter_data", holding "PARAM" elements that set nothing.
+    const auto onlyParameters = [] (std::initializer_list<juce::NamedValueSet> params)
+    {
+        juce::ValueTree data ("parameter_data");
+        for (const auto& properties : params)
+        {
+            juce::ValueTree param ("PARAM");
+            for (const auto& property : properties)
+                param.setProperty (property.name, property.value, nullptr);
+            data.appendChild (param, nullptr);
+        }
+        return blockFromTree (juce::ValueTree ("STATE", {}, { data }));
+    };
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty root", blockFromTree (juce::ValueTree ("STATE")) },
         { "no parameter values", blockFromTree (noParameters) },
         { "only per-instance settings", blockFromTree (onlySettings) },
+        { "no value a number", blockFromTree (noNumbers) },
+        { "a PARAM without id or value", onlyParameters ({ {} }) },
+        { "ids the instrument does not have", onlyParameters ({ { { "id", "NoSuchParameter" }, { "value", 1.0 } },
+                                                                { { "id", "filterfreq" }, { "value", 100.0 } } }) },
+        { "a known id without a value", onlyParameters ({ { { "id", "FilterFreq" } } }) },
+        { "a parameter that no patch sets", onlyParameters ({ { { "id", "PitchBend" }, { "value", 0.5 } } }) },
     };
     expectRefused (*processor, good, cases);
 
@@ -299,7 +323,8 @@ TEST_F (HostState, StatesAreBoundedLikeAPatchFile)
 }
 
 // A host's project whose state was damaged: every stored value that is not a finite
-// number gives its parameter the default, and a macro mapping's such amount is 0.
+// number gives its parameter the default, and a macro mapping's such amount is 0. (One
+// value is left whole: a state with none is refused, above.)
 TEST_F (HostState, ValuesThatAreNotFiniteNumbersRestoreAsDefaults)
 {
     auto processor = createProcessor();
@@ -310,13 +335,16 @@ TEST_F (HostState, ValuesThatAreNotFiniteNumbersRestoreAsDefaults)
     const char* const damaged[] = { "nan", "inf", "-inf", "-nan" };
     int i = 0;
     for (auto child : tree.getChildWithName ("parameter_data"))
-        child.setProperty ("value", damaged[i++ % 4], nullptr);
+        child.setProperty ("value", child["id"] == juce::var ("FilterFreq") ? juce::var (1000.0) : juce::var (damaged[i++ % 4]), nullptr);
     tree.getChildWithName ("macro_data").getChildWithName ("macro2")
         .appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", "nan" } }), nullptr);
 
     restoreState (*processor, blockFromTree (tree));
+    EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 1000.0f, 0.01f);
     for (auto* parameter : processor->getParameters())
-        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
+        EXPECT_TRUE (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID() == "FilterFreq"
+                     || parameter->getValue() == parameter->getDefaultValue())
+            << parameter->getName (100);
     const auto mapping = stateTree (saveState (*processor)).getChildWithName ("macro_data").getChildWithName ("macro2").getChild (0);
     EXPECT_EQ (mapping["id"].toString(), "FilterFreq");
     EXPECT_EQ (static_cast<double> (mapping["amount"]), 0.0);
@@ -394,4 +422,33 @@ TEST_F (HostState, TheStandaloneProgramIgnoresRestores)
 
     EXPECT_EQ (allValues (*processor), before);
     EXPECT_EQ (tessel::test::takeAnnouncedPatches (*processor), 0);
+}
+
+// Run in a process of its own by the test below, which ends it if it takes too long: a
+// project whose state holds, beside a patch, one value of 18 MB of references restores
+// that patch.
+TEST_F (HostState, DISABLED_RestoresAStateWithMegabytesOfReferencesInOneValue)
+{
+    auto processor = createProcessor();
+    makeDistinct (*processor);
+    const auto good = saveState (*processor);
+    const auto values = allValues (*processor);
+
+    auto restored = createProcessor();
+    restoreState (*restored, withinRoot (good, "<x v=\"" + repeated ("&amp;", 3600000) + "\"/>"));
+    EXPECT_EQ (allValues (*restored), values);
+}
+
+// A host opening such a project waits for the restore on its message thread: it returns
+// at once. (It did not return within minutes: every reference copied the whole value
+// read so far.) The bound is many times the restore's own time.
+TEST (HostStateProcesses, AStateWithMegabytesOfReferencesRestoresAtOnce)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto run = tessel::test::runProgram (self, { "--gtest_also_run_disabled_tests",
+                                                       "--gtest_filter=HostState.DISABLED_RestoresAStateWithMegabytesOfReferencesInOneValue" },
+                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 60000);
+    ASSERT_NE (run.exitCode, -1) << "still restoring after a minute:\n" << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 1 test")) << run.output;
 }
