@@ -137,16 +137,61 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
     };
 
     library->collectCollectionFiles (selectedCollection);
-    if (library->getExportFiles().empty())
+    const auto gathered = static_cast<int> (library->getExportFiles().size());
+    if (gathered == 0)
         return tell ("WARNING", "No patch file of the collection " + selectedCollection + " was found.\nNothing was exported.");
 
     if (const auto folder = tessel::platform::createFolderIfMissing (target.getParentDirectory()); folder.failed())
         return tell ("ERROR", folder.getErrorMessage().trimCharactersAtEnd (".") + ".\nThe collection was not exported.");
 
-    if (! library->writeCollectionFile (target))
+    const auto result = library->writeCollectionFile (target);
+    if (result.exported == 0)
+        return tell ("WARNING", "No patch of the collection " + selectedCollection + " could be exported.\n"
+                                    + describeLeftOut (result.leftOut) + "\nNothing was exported.");
+    if (! result.written)
         return tell ("ERROR", "The collection could not be written to " + target.getFullPathName()
                                   + ".\nPlease check that the folder can be written to and that the disk has room, then try again.");
+
+    // Written, but without everything: the musician hears what is missing from it.
+    if (! result.leftOut.empty())
+        tell ("WARNING", "Exported " + juce::String (result.exported) + " of " + juce::String (gathered)
+                             + " patches of the collection " + selectedCollection + ".\n" + describeLeftOut (result.leftOut));
     return true;
+}
+
+juce::String ImportExportMenu::describeLeftOut (const std::vector<MDL_Manager::CollectionExport::LeftOut>& leftOut)
+{
+    using Reason = MDL_Manager::CollectionExport::Reason;
+    struct Group
+    {
+        Reason reason;
+        const char* one;    // what happened to one patch
+        const char* many;   // and to several
+    };
+    static constexpr Group groups[] = {
+        { Reason::unreadable, "patch could not be read", "patches could not be read" },
+        { Reason::refused, "patch holds more than a collection file can take", "patches hold more than a collection file can take" },
+        { Reason::full, "patch did not fit, as the collection file is full", "patches did not fit, as the collection file is full" },
+    };
+    constexpr int namesShown = 3;
+
+    juce::StringArray lines;
+    for (const auto& group : groups)
+    {
+        juce::StringArray names;
+        int count = 0;
+        for (const auto& patch : leftOut)
+            if (patch.reason == group.reason && count++ < namesShown)
+                names.add (patch.name);
+        if (count == 0)
+            continue;
+
+        auto line = juce::String (count) + " " + (count == 1 ? group.one : group.many) + ": " + names.joinIntoString (", ");
+        if (count > namesShown)
+            line << " and " << (count - namesShown) << " more";
+        lines.add (line + ".");
+    }
+    return lines.joinIntoString ("\n");
 }
 
 void ImportExportMenu::importCollection()

@@ -321,29 +321,54 @@ void MDL_Manager::collectCollectionFiles (const juce::String& collectionName)
     }
 }
 
-bool MDL_Manager::writeCollectionFile (const juce::File& destination)
+MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File& destination)
 {
     juce::ValueTree collection (ids::collectionRoot);
     collection.setProperty (ids::name, destination.getFileNameWithoutExtension(), nullptr);
     collection.setProperty (ids::instrument, instrumentName, nullptr);
 
-    // A patch that would make the collection unreadable (an outside file of any shape) is
-    // left out and named; the others are exported.
+    // A patch that cannot be read, or would make the collection unreadable (an outside
+    // file of any shape), is left out, and the caller hears which; the others are exported.
+    CollectionExport result;
     FileBudget budget (collection, treeLimits::collection);
     LeftOutReport leftOut ("collection " + destination.getFullPathName());
     juce::String problem;
+    const auto leaveOut = [this, &result] (const juce::String& path, CollectionExport::Reason reason)
+    {
+        auto name = findEntryByPath (path)[ids::name].toString();
+        if (name.isEmpty())
+            name = juce::File (path).getFileNameWithoutExtension();
+        result.leftOut.push_back ({ name, path, reason });
+    };
+
     for (const auto& path : exportFiles)
-        if (auto xml = readPatchFile (fileFromPath (path)))
+    {
+        const auto xml = readPatchFile (fileFromPath (path));
+        if (xml == nullptr)
         {
-            auto patch = juce::ValueTree::fromXml (*xml);
-            if (const auto verdict = budget.admit (patch, problem); verdict == FileBudget::Verdict::fits)
-                collection.appendChild (patch, nullptr);
-            else
-                leftOut.note (verdict, path, problem);
+            leftOut.note (FileBudget::Verdict::refused, path, "it could not be read");
+            leaveOut (path, CollectionExport::Reason::unreadable);
+            continue;
         }
+
+        auto patch = juce::ValueTree::fromXml (*xml);
+        const auto verdict = budget.admit (patch, problem);
+        if (verdict == FileBudget::Verdict::fits)
+        {
+            collection.appendChild (patch, nullptr);
+            ++result.exported;
+            continue;
+        }
+        leftOut.note (verdict, path, problem);
+        leaveOut (path, verdict == FileBudget::Verdict::full ? CollectionExport::Reason::full : CollectionExport::Reason::refused);
+    }
     leftOut.finish();
 
-    return saveGzippedValueTree (collection, destination);
+    // A collection of nothing would only replace what is there (an earlier export) with
+    // an empty file.
+    if (result.exported > 0)
+        result.written = saveGzippedValueTree (collection, destination);
+    return result;
 }
 
 bool MDL_Manager::writePatchFile (const juce::ValueTree& patch, const juce::File& file) const

@@ -36,7 +36,9 @@
 // left out and named on the standard error stream. Writes of the library file are made
 // one at a time, the newest library winning. Patch files are XML text. Every write is
 // atomic and reports failure. Deleting moves files to the trash; an entry whose file
-// could not be trashed stays, and the operation returns false.
+// could not be trashed stays, and the operation returns false. A collection file holds
+// what could be read and stored of the collection; what it leaves out is told to the
+// caller, and a collection file with no patch is never written.
 //
 // Look-ups by path go through an index (EntryPathIndex.h) that follows every change of
 // the entries, so they cost the same in a library of any size.
@@ -185,10 +187,34 @@ namespace tessel::upb
                                           int& imported, int& invalid, int& duplicates,
                                           juce::String* refusedFor = nullptr);
 
+        // What writeCollectionFile did: the patches the file holds, those it left out (in
+        // export order) and whether the file was written. A collection with no patch to
+        // hold is never written, so a file already at the destination stays as it was;
+        // `written` is false then, as it is when the write failed.
+        struct CollectionExport
+        {
+            enum class Reason
+            {
+                unreadable,   // the file could not be read as a patch
+                refused,      // the patch is more than any collection file may hold
+                full          // the collection file held no more
+            };
+            struct LeftOut
+            {
+                juce::String name;   // the patch's name in the library, else its file's name
+                juce::String path;
+                Reason reason;
+            };
+
+            int exported = 0;
+            std::vector<LeftOut> leftOut;
+            bool written = false;
+        };
+
         // Export: gather the saved entries of a collection, then write the collection file.
         void collectCollectionFiles (const juce::String& collectionName);
         const std::vector<juce::String>& getExportFiles() const { return exportFiles; }
-        virtual bool writeCollectionFile (const juce::File& destination);
+        virtual CollectionExport writeCollectionFile (const juce::File& destination);
 
         // First entry whose "name" and "collection" equal the metadata's, or invalid.
         juce::ValueTree findEntry (const juce::ValueTree& metadata) const;
