@@ -144,22 +144,21 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
     if (const auto folder = tessel::platform::createFolderIfMissing (target.getParentDirectory()); folder.failed())
         return tell ("ERROR", folder.getErrorMessage().trimCharactersAtEnd (".") + ".\nThe collection was not exported.");
 
+    // Written without everything, or not at all for want of a patch: the musician hears
+    // what is missing.
     const auto result = library->writeCollectionFile (target);
     if (result.exported == 0)
-        return tell ("WARNING", "No patch of the collection " + selectedCollection + " could be exported.\n"
-                                    + describeLeftOut (result.leftOut) + "\nNothing was exported.");
+        return tell ("WARNING", leftOutMessage (selectedCollection, gathered, result));
     if (! result.written)
         return tell ("ERROR", "The collection could not be written to " + target.getFullPathName()
                                   + ".\nPlease check that the folder can be written to and that the disk has room, then try again.");
-
-    // Written, but without everything: the musician hears what is missing from it.
     if (! result.leftOut.empty())
-        tell ("WARNING", "Exported " + juce::String (result.exported) + " of " + juce::String (gathered)
-                             + " patches of the collection " + selectedCollection + ".\n" + describeLeftOut (result.leftOut));
+        tell ("WARNING", leftOutMessage (selectedCollection, gathered, result));
     return true;
 }
 
-juce::String ImportExportMenu::describeLeftOut (const std::vector<MDL_Manager::CollectionExport::LeftOut>& leftOut)
+juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, int gathered,
+                                               const MDL_Manager::CollectionExport& result)
 {
     using Reason = MDL_Manager::CollectionExport::Reason;
     struct Group
@@ -170,28 +169,57 @@ juce::String ImportExportMenu::describeLeftOut (const std::vector<MDL_Manager::C
     };
     static constexpr Group groups[] = {
         { Reason::unreadable, "patch could not be read", "patches could not be read" },
-        { Reason::refused, "patch holds more than a collection file can take", "patches hold more than a collection file can take" },
-        { Reason::full, "patch did not fit, as the collection file is full", "patches did not fit, as the collection file is full" },
+        { Reason::refused, "patch is too large for a collection file", "patches are too large for a collection file" },
+        { Reason::full, "patch did not fit, the collection file being full", "patches did not fit, the collection file being full" },
     };
-    constexpr int namesShown = 3;
+
+    // A few names in all, each cut to a length, so the alert has room for every line.
+    constexpr int namesShown = 3, nameLength = 32;
+    const auto shortened = [] (const juce::String& name)
+    {
+        if (name.length() <= nameLength)
+            return name;
+        auto cut = name.substring (0, nameLength);
+        if (const int space = cut.lastIndexOfChar (' '); space > nameLength / 2)
+            cut = cut.substring (0, space);
+        return cut.trimEnd() + "...";
+    };
 
     juce::StringArray lines;
+    int shown = 0;
     for (const auto& group : groups)
     {
         juce::StringArray names;
         int count = 0;
-        for (const auto& patch : leftOut)
-            if (patch.reason == group.reason && count++ < namesShown)
-                names.add (patch.name);
+        for (const auto& patch : result.leftOut)
+        {
+            if (patch.reason != group.reason)
+                continue;
+            ++count;
+            if (shown < namesShown)
+            {
+                names.add (shortened (patch.name));
+                ++shown;
+            }
+        }
         if (count == 0)
             continue;
 
-        auto line = juce::String (count) + " " + (count == 1 ? group.one : group.many) + ": " + names.joinIntoString (", ");
-        if (count > namesShown)
-            line << " and " << (count - namesShown) << " more";
-        lines.add (line + ".");
+        auto line = juce::String (count) + " " + (count == 1 ? group.one : group.many);
+        if (! names.isEmpty())
+        {
+            line << ": " << names.joinIntoString (", ");
+            if (count > names.size())
+                line << " and " << (count - names.size()) << " more";
+        }
+        lines.add (line.endsWith ("...") ? line : line + ".");
     }
-    return lines.joinIntoString ("\n");
+
+    if (result.exported == 0)
+        return "No patch of the collection " + collection + " could be exported.\n" + lines.joinIntoString ("\n")
+             + "\nNothing was exported.";
+    return "Exported " + juce::String (result.exported) + " of " + juce::String (gathered) + " patches of the collection "
+         + collection + ".\n" + lines.joinIntoString ("\n");
 }
 
 void ImportExportMenu::importCollection()

@@ -84,8 +84,11 @@ public:
     // an alert, when nothing was written; a file written without some of the collection's
     // patches is followed by an alert that says how many and which.
     bool exportTo (const juce::File& chosen);
-    // The lines that tell what an export left out, by reason, with the first few names.
-    static juce::String describeLeftOut (const std::vector<MDL_Manager::CollectionExport::LeftOut>& leftOut);
+    // What the alert says of an export of `gathered` patches of the collection that left
+    // some out: how many went in (or that none did), and what was left out, by reason,
+    // with the first few names in all.
+    static juce::String leftOutMessage (const juce::String& collection, int gathered,
+                                        const MDL_Manager::CollectionExport& result);
     void importCollection();
     // Imports the file on the alert's worker; what the import chooser's result runs.
     void importFrom (const juce::File& file);

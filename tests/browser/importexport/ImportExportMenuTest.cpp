@@ -237,8 +237,8 @@ TEST_F (CollectionPanelExport, NothingExportableWritesNoFileAndSaysWhy)
     // A patch no collection file may hold: its reader would refuse the whole file.
     startExport ("Deep", "Deep");
     EXPECT_EQ (exportAlert(),
-               "WARNING|No patch of the collection Deep could be exported.\n1 patch holds more than a collection file "
-               "can take: Deep Pad.\nNothing was exported.");
+               "WARNING|No patch of the collection Deep could be exported.\n1 patch is too large for a collection "
+               "file: Deep Pad.\nNothing was exported.");
     EXPECT_FALSE (folder.getChildFile ("Deep.zen3Col").exists());
 }
 
@@ -278,7 +278,7 @@ TEST_F (CollectionPanelExport, APartialExportNamesWhatItLeftOut)
     const auto left = numOdd - kept;
     EXPECT_TRUE (text.startsWith ("WARNING|Exported " + juce::String (kept) + " of " + juce::String (numOdd)
                                   + " patches of the collection Odd.\n" + juce::String (left)
-                                  + " patches did not fit, as the collection file is full: Odd "))
+                                  + " patches did not fit, the collection file being full: Odd "))
         << text;
     EXPECT_TRUE (text.endsWith (" and " + juce::String (left - 3) + " more.")) << text;
 }
