@@ -17,27 +17,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 namespace
 {
 using namespace tessel::upb;
 
 constexpr int patchesPerFolder = 1000;
 
-// One patch file's text with the places of its name and collection marked.
-juce::String patchTemplate()
-{
-    const auto patch = tessel::bench::benchPatch ("@NAME@", "@COLLECTION@", 60);
-    return patch.createXml()->toString();
-}
-
 // Distinct patches: every one has a name and collection of its own.
 struct ScaleFolder
 {
     explicit ScaleFolder (int numPatches)
     {
-        const auto text = patchTemplate();
+        const tessel::bench::PatchText text (60);
         const auto user = root.getChildFile ("User");
         folders.add (root.getChildFile ("Factory"));
         folders.add (user);
@@ -51,12 +42,7 @@ struct ScaleFolder
             if (i % patchesPerFolder == 0)
                 folder.createDirectory();
 
-            const auto content = text.replace ("@NAME@", name).replace ("@COLLECTION@", bank);
-            if (auto* file = std::fopen (folder.getChildFile (name + ".xml").getFullPathName().toRawUTF8(), "wb"))
-            {
-                std::fwrite (content.toRawUTF8(), 1, content.getNumBytesAsUTF8(), file);
-                std::fclose (file);
-            }
+            text.write (name, bank, folder.getChildFile (name + ".xml"));
         }
     }
 

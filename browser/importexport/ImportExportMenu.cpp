@@ -137,16 +137,89 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
     };
 
     library->collectCollectionFiles (selectedCollection);
-    if (library->getExportFiles().empty())
+    const auto gathered = static_cast<int> (library->getExportFiles().size());
+    if (gathered == 0)
         return tell ("WARNING", "No patch file of the collection " + selectedCollection + " was found.\nNothing was exported.");
 
     if (const auto folder = tessel::platform::createFolderIfMissing (target.getParentDirectory()); folder.failed())
         return tell ("ERROR", folder.getErrorMessage().trimCharactersAtEnd (".") + ".\nThe collection was not exported.");
 
-    if (! library->writeCollectionFile (target))
+    // Written without everything, or not at all for want of a patch: the musician hears
+    // what is missing.
+    const auto result = library->writeCollectionFile (target);
+    if (result.exported == 0)
+        return tell ("WARNING", leftOutMessage (selectedCollection, gathered, result));
+    if (! result.written)
         return tell ("ERROR", "The collection could not be written to " + target.getFullPathName()
                                   + ".\nPlease check that the folder can be written to and that the disk has room, then try again.");
+    if (! result.leftOut.empty())
+        tell ("WARNING", leftOutMessage (selectedCollection, gathered, result));
     return true;
+}
+
+juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, int gathered,
+                                               const MDL_Manager::CollectionExport& result)
+{
+    using Reason = MDL_Manager::CollectionExport::Reason;
+    struct Group
+    {
+        Reason reason;
+        const char* one;    // what happened to one patch
+        const char* many;   // and to several
+    };
+    static constexpr Group groups[] = {
+        { Reason::unreadable, "patch could not be read", "patches could not be read" },
+        { Reason::refused, "patch is too large for a collection file", "patches are too large for a collection file" },
+        { Reason::full, "patch did not fit, the collection file being full", "patches did not fit, the collection file being full" },
+    };
+
+    // A few names in all, each cut to a length, so the alert has room for every line.
+    constexpr int namesShown = 3, nameLength = 32;
+    const auto shortened = [] (const juce::String& name)
+    {
+        if (name.length() <= nameLength)
+            return name;
+        auto cut = name.substring (0, nameLength);
+        if (const int space = cut.lastIndexOfChar (' '); space > nameLength / 2)
+            cut = cut.substring (0, space);
+        return cut.trimEnd() + "...";
+    };
+
+    juce::StringArray lines;
+    int shown = 0;
+    for (const auto& group : groups)
+    {
+        juce::StringArray names;
+        int count = 0;
+        for (const auto& patch : result.leftOut)
+        {
+            if (patch.reason != group.reason)
+                continue;
+            ++count;
+            if (shown < namesShown)
+            {
+                names.add (shortened (patch.name));
+                ++shown;
+            }
+        }
+        if (count == 0)
+            continue;
+
+        auto line = juce::String (count) + " " + (count == 1 ? group.one : group.many);
+        if (! names.isEmpty())
+        {
+            line << ": " << names.joinIntoString (", ");
+            if (count > names.size())
+                line << " and " << (count - names.size()) << " more";
+        }
+        lines.add (line.endsWith ("...") ? line : line + ".");
+    }
+
+    if (result.exported == 0)
+        return "No patch of the collection " + collection + " could be exported.\n" + lines.joinIntoString ("\n")
+             + "\nNothing was exported.";
+    return "Exported " + juce::String (result.exported) + " of " + juce::String (gathered) + " patches of the collection "
+         + collection + ".\n" + lines.joinIntoString ("\n");
 }
 
 void ImportExportMenu::importCollection()

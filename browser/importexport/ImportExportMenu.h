@@ -6,9 +6,11 @@
 // Export writes every saved patch of the chosen collection into one compressed collection
 // file named after the file the user picked, always with the ".zen3Col" extension. The
 // file is replaced whole or not at all: a write that fails (a folder that cannot be
-// written, a full disk) says so in an "ERROR" alert, and a collection with no patch file
-// left to export writes nothing and says so in a "WARNING"; either way a file already
-// there stays as it was. Import reads such a file on the progress alert's worker
+// written, a full disk) says so in an "ERROR" alert, and a collection with no patch left
+// to export (no file found, or none that could be read and stored) writes nothing and
+// says so in a "WARNING"; either way a file already there stays as it was. An export that
+// leaves some patches out (unreadable, too large, a full collection file) writes the rest
+// and names what is missing in a "WARNING". Import reads such a file on the progress alert's worker
 // ("IMPORTING..."), writing its new, valid patches into the user patch folder; the counts
 // go to onImportFinished on the message thread, errors to an "ERROR" alert. Delete moves
 // a collection's files to the trash after asking.
@@ -79,8 +81,14 @@ public:
     void exportCollection (bool skipSelectionCheck);
     // Writes the selected collection into the file as a collection file named after it;
     // any extension typed is replaced. What the export chooser's result runs. False, after
-    // an alert, when nothing was written.
+    // an alert, when nothing was written; a file written without some of the collection's
+    // patches is followed by an alert that says how many and which.
     bool exportTo (const juce::File& chosen);
+    // What the alert says of an export of `gathered` patches of the collection that left
+    // some out: how many went in (or that none did), and what was left out, by reason,
+    // with the first few names in all.
+    static juce::String leftOutMessage (const juce::String& collection, int gathered,
+                                        const MDL_Manager::CollectionExport& result);
     void importCollection();
     // Imports the file on the alert's worker; what the import chooser's result runs.
     void importFrom (const juce::File& file);

@@ -10,6 +10,7 @@
 // written, or the save finds the scan's entries in place and its own write comes later.
 
 #include "patches/library/LibraryFile.h"
+#include "patches/library/LibraryThread.h"
 #include "patches/library/ScanResult.h"
 
 #include <juce_events/juce_events.h>
@@ -21,22 +22,6 @@ namespace tessel::upb
 {
 namespace
 {
-class RebuildThread : public juce::Thread
-{
-public:
-    explicit RebuildThread (std::function<void (ScanProgress&)> jobToRun)
-        : juce::Thread ("Zentrova3 library scan"), job (std::move (jobToRun)) {}
-
-    void run() override
-    {
-        ScanProgress progress (*this);
-        job (progress);
-    }
-
-private:
-    std::function<void (ScanProgress&)> job;
-};
-
 // The message thread's answer to a posted scan result: the library version it became,
 // or -1 when it was not taken.
 struct Verdict
@@ -74,6 +59,9 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
                 libraryTree.appendChild (entry, nullptr);
     }
 
+    // The scan makes the library whole: a check of the stored entries' files is moot.
+    stopFileCheck();
+
     const std::lock_guard<std::mutex> lock (rebuildLock);
     if (rebuildThread != nullptr)
         rebuildThread->stopThread (-1);
@@ -87,7 +75,7 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
     // reaches the library's tree only through the message thread, by its token. The
     // library itself outlives the thread (its destructor stops it), so the file write
     // may use it.
-    rebuildThread = std::make_unique<RebuildThread> (
+    rebuildThread = std::make_unique<LibraryJobThread> ("Zentrova3 library scan",
         [this, generation, token = self, folders = existingScanFolders(), pattern = filePattern, isLegacy,
          watched = watchedFolder] (ScanProgress& progress)
         {
@@ -126,6 +114,8 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
 
 void MDL_Manager::stopRebuildInBackground()
 {
+    stopFileCheck();
+
     const std::lock_guard<std::mutex> lock (rebuildLock);
     ++rebuildGeneration;   // a result already on its way is dropped
     rebuildPending = false;

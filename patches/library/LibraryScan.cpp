@@ -297,6 +297,7 @@ void MDL_Manager::install (ScanResult& result)
 
     std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
     result.tree.removeAllChildren (nullptr);
+    pathIndex.reserve (entries.size());
     for (auto& entry : entries)
         libraryTree.appendChild (entry, nullptr);
 

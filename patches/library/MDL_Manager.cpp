@@ -8,8 +8,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <set>
-
 namespace tessel::upb
 {
 MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo, const TreeLimits& limits)
@@ -35,6 +33,11 @@ void MDL_Manager::removeListener (Listener* listener) { listeners.remove (listen
 
 void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    // The index first: a listener told of the selection may look the entry up.
+    const bool isEntry = tree.getParent() == libraryTree;
+    if (isEntry && property == ids::path)
+        pathIndex.add (tree);
+
     // Any property turning true counts as a selection, not only "selected": the browser
     // relies on this (an "alpha" set to a number reloads the patch); "favourite" must not.
     if (property != ids::favourite && static_cast<bool> (tree[property]))
@@ -44,26 +47,39 @@ void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     {
         ++libraryVersion;   // the folder summary: the file changes, the entries do not
     }
-    else if (property != ids::selected && tree.getParent() == libraryTree)
+    else if (property != ids::selected && isEntry)
     {
         ++libraryVersion;
         noteChangeDuringRebuild();
     }
 }
 
-void MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+void MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     if (parent == libraryTree)
     {
+        pathIndex.add (child);
         ++libraryVersion;
         noteChangeDuringRebuild();
     }
 }
 
-void MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+void MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     if (parent == libraryTree)
     {
+        pathIndex.remove (child);
+        ++libraryVersion;
+        noteChangeDuringRebuild();
+    }
+}
+
+void MDL_Manager::valueTreeRedirected (juce::ValueTree& tree)
+{
+    // Someone made the library's tree refer to another one: every entry is new.
+    if (tree == libraryTree)
+    {
+        pathIndex.rebuild();
         ++libraryVersion;
         noteChangeDuringRebuild();
     }
@@ -94,38 +110,46 @@ bool MDL_Manager::writeLibraryContent (const juce::MemoryBlock& content, juce::i
 
 void MDL_Manager::loadLibrary()
 {
+    stopFileCheck();
+
+    // Entries whose file is gone are dropped now, and the library saved once.
+    const int removedCount = loadStoredEntries();
+    if (removedCount + dropEntriesOfMissingFiles (missingFiles (pathsOfEntries(), nullptr)) > 0)
+        saveLibrary();
+}
+
+int MDL_Manager::loadStoredEntries()
+{
     libraryTree.removeAllChildren (nullptr);
 
     const auto stored = loadGzippedValueTree (libraryFile, fileLimits);
     if (! stored.isValid())
-        return;
+        return 0;
 
-    // The stored tree is ours alone, so its entries move over instead of being copied;
-    // those whose file is gone stay behind.
+    // The stored tree is ours alone, so its entries move over instead of being copied.
+    // Those without an absolute path name no file and stay behind. Paths are compared as
+    // written: the library writes full paths as the file system gives them.
     libraryTree.copyPropertiesFrom (stored, nullptr);
     std::vector<juce::ValueTree> entries (stored.begin(), stored.end());
     auto source = stored;
     source.removeAllChildren (nullptr);
 
     int removedCount = 0;
-    std::set<juce::String> paths, repeatedPaths;
+    pathIndex.reserve (entries.size());
     for (auto& entry : entries)
     {
-        const auto path = entry[ids::path].toString();
-        if (path.isEmpty() || ! fileFromPath (path).existsAsFile())
+        if (! juce::File::isAbsolutePath (entry[ids::path].toString()))
         {
             ++removedCount;
             continue;
         }
-        if (const auto fullPath = fileFromPath (path).getFullPathName(); ! paths.insert (fullPath).second)
-            repeatedPaths.insert (fullPath);
         libraryTree.appendChild (entry, nullptr);
     }
 
     // A library that lists one file twice (written by an older rename that replaced
     // another patch's file) keeps one entry, read again from the file itself: the other
     // would load a patch it does not describe.
-    for (const auto& path : repeatedPaths)
+    for (const auto& path : pathIndex.pathsHeldTwice())
     {
         removeEntriesByPath (path);
         ++removedCount;
@@ -133,9 +157,7 @@ void MDL_Manager::loadLibrary()
         if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
             libraryTree.appendChild (entry, nullptr);
     }
-
-    if (removedCount > 0)
-        saveLibrary();
+    return removedCount;
 }
 
 juce::ValueTree MDL_Manager::findEntry (const juce::ValueTree& metadata) const
@@ -150,21 +172,13 @@ juce::ValueTree MDL_Manager::findEntry (const juce::ValueTree& metadata) const
 
 juce::ValueTree MDL_Manager::findEntryByPath (const juce::String& path) const
 {
-    if (path.isEmpty())
-        return {};
-    for (const auto& entry : libraryTree)
-        if (isSamePath (entry[ids::path].toString(), path))
-            return entry;
-    return {};
+    return pathIndex.find (path);
 }
 
 void MDL_Manager::removeEntriesByPath (const juce::String& path)
 {
-    if (path.isEmpty())
-        return;
-    for (int i = libraryTree.getNumChildren(); --i >= 0;)
-        if (isSamePath (libraryTree.getChild (i)[ids::path].toString(), path))
-            libraryTree.removeChild (i, nullptr);
+    for (const auto& entry : pathIndex.findAll (path))
+        libraryTree.removeChild (entry, nullptr);
 }
 
 void MDL_Manager::setSelected (const juce::String& path, bool notify)
@@ -307,29 +321,54 @@ void MDL_Manager::collectCollectionFiles (const juce::String& collectionName)
     }
 }
 
-bool MDL_Manager::writeCollectionFile (const juce::File& destination)
+MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File& destination)
 {
     juce::ValueTree collection (ids::collectionRoot);
     collection.setProperty (ids::name, destination.getFileNameWithoutExtension(), nullptr);
     collection.setProperty (ids::instrument, instrumentName, nullptr);
 
-    // A patch that would make the collection unreadable (an outside file of any shape) is
-    // left out and named; the others are exported.
+    // A patch that cannot be read, or would make the collection unreadable (an outside
+    // file of any shape), is left out, and the caller hears which; the others are exported.
+    CollectionExport result;
     FileBudget budget (collection, treeLimits::collection);
     LeftOutReport leftOut ("collection " + destination.getFullPathName());
     juce::String problem;
+    const auto leaveOut = [this, &result] (const juce::String& path, CollectionExport::Reason reason)
+    {
+        auto name = findEntryByPath (path)[ids::name].toString();
+        if (name.isEmpty())
+            name = juce::File (path).getFileNameWithoutExtension();
+        result.leftOut.push_back ({ name, path, reason });
+    };
+
     for (const auto& path : exportFiles)
-        if (auto xml = readPatchFile (fileFromPath (path)))
+    {
+        const auto xml = readPatchFile (fileFromPath (path));
+        if (xml == nullptr)
         {
-            auto patch = juce::ValueTree::fromXml (*xml);
-            if (const auto verdict = budget.admit (patch, problem); verdict == FileBudget::Verdict::fits)
-                collection.appendChild (patch, nullptr);
-            else
-                leftOut.note (verdict, path, problem);
+            leftOut.note (FileBudget::Verdict::refused, path, "it could not be read");
+            leaveOut (path, CollectionExport::Reason::unreadable);
+            continue;
         }
+
+        auto patch = juce::ValueTree::fromXml (*xml);
+        const auto verdict = budget.admit (patch, problem);
+        if (verdict == FileBudget::Verdict::fits)
+        {
+            collection.appendChild (patch, nullptr);
+            ++result.exported;
+            continue;
+        }
+        leftOut.note (verdict, path, problem);
+        leaveOut (path, verdict == FileBudget::Verdict::full ? CollectionExport::Reason::full : CollectionExport::Reason::refused);
+    }
     leftOut.finish();
 
-    return saveGzippedValueTree (collection, destination);
+    // A collection of nothing would only replace what is there (an earlier export) with
+    // an empty file.
+    if (result.exported > 0)
+        result.written = saveGzippedValueTree (collection, destination);
+    return result;
 }
 
 bool MDL_Manager::writePatchFile (const juce::ValueTree& patch, const juce::File& file) const

@@ -15,15 +15,20 @@
 // worker waits for the message thread, that thread's loop must run (the progress alert's
 // does); a stop request ends the wait.
 //
-// At start the library is made whole on a thread of its own (startRebuildInBackground),
-// so a folder of many files never holds up the instrument: the library serves as it was
-// loaded meanwhile, and the fresh one replaces it on the message thread when the scan
-// has ended, unless the library changed in the meantime (a save, a delete, an edit),
-// which starts the scan again. Only a result the message thread took is written to the
-// library file (by the scan's thread, once it has been told so), so a file that claims to
-// be whole always is; a file written while the scan runs is marked incomplete, and the
-// next start scans again. Any other rebuild, and the destructor, stop that thread and
-// wait for it; a stopped scan writes nothing.
+// At start the stored library is listed at once (loadLibraryAtStart), and whether its
+// entries' files are still there is asked on a thread of its own: a full library lists
+// some 120,000 files, and the thread that constructs the instrument waits for none of
+// them. Entries whose file has gone are dropped when that check has ended.
+//
+// When the stored library is missing or out of date it is made whole on a thread of its
+// own (startRebuildInBackground), so a folder of many files never holds up the
+// instrument: the library serves as it was loaded meanwhile, and the fresh one replaces
+// it on the message thread when the scan has ended, unless the library changed in the
+// meantime (a save, a delete, an edit), which starts the scan again. Only a result the
+// message thread took is written to the library file (by the scan's thread, once it has
+// been told so), so a file that claims to be whole always is; a file written while the
+// scan runs is marked incomplete, and the next start scans again. Any other rebuild, and
+// the destructor, stop that thread and wait for it; a stopped scan writes nothing.
 //
 // Files: the library file is a compressed tree file without "selected", read with the
 // library kind's limits; no writer puts in it what that reader refuses (see LibraryFile.h):
@@ -31,8 +36,14 @@
 // left out and named on the standard error stream. Writes of the library file are made
 // one at a time, the newest library winning. Patch files are XML text. Every write is
 // atomic and reports failure. Deleting moves files to the trash; an entry whose file
-// could not be trashed stays, and the operation returns false.
+// could not be trashed stays, and the operation returns false. A collection file holds
+// what could be read and stored of the collection; what it leaves out is told to the
+// caller, and a collection file with no patch is never written.
+//
+// Look-ups by path go through an index (EntryPathIndex.h) that follows every change of
+// the entries, so they cost the same in a library of any size.
 
+#include "patches/library/EntryPathIndex.h"
 #include "patches/library/ScanProgress.h"
 #include "model/CompressedTreeFile.h"
 
@@ -125,7 +136,8 @@ namespace tessel::upb
         // True from the start of a background rebuild until its result has replaced the
         // library and the library file (or it was stopped). Any thread.
         bool isRebuildingInBackground() const { return rebuildPending.load() || rebuildWriting.load(); }
-        // Asks the background rebuild to stop and waits for its thread. Any thread.
+        // Asks the background work of the start (the rebuild, the check of the entries'
+        // files) to stop and waits for its threads. Any thread.
         void stopRebuildInBackground();
 
         // Writes the library file (entries without "selected"); false when it failed.
@@ -135,6 +147,15 @@ namespace tessel::upb
         // keeps one entry per file (read again from the file when the stored library
         // listed it twice) and, when anything was dropped, saves once.
         virtual void loadLibrary();
+
+        // The same for a start: the entries are listed at once, and their files are checked
+        // on a thread of its own; those whose file is gone are dropped on the message thread
+        // when the check has ended (the library is then saved once and the listeners hear
+        // libraryChanged). Message thread.
+        void loadLibraryAtStart();
+        // True from loadLibraryAtStart until its check of the files has ended or was
+        // superseded (by a load or a rebuild). Any thread.
+        bool isCheckingFiles() const { return fileCheckPending.load(); }
 
         // Rebuilds the library from every file of the scan folders that matches the file
         // pattern, then saves it. `files` is the caller's working list (it ends holding
@@ -168,10 +189,34 @@ namespace tessel::upb
                                           int& imported, int& invalid, int& duplicates,
                                           juce::String* refusedFor = nullptr);
 
+        // What writeCollectionFile did: the patches the file holds, those it left out (in
+        // export order) and whether the file was written. A collection with no patch to
+        // hold is never written, so a file already at the destination stays as it was;
+        // `written` is false then, as it is when the write failed.
+        struct CollectionExport
+        {
+            enum class Reason
+            {
+                unreadable,   // the file could not be read as a patch
+                refused,      // the patch is more than any collection file may hold
+                full          // the collection file held no more
+            };
+            struct LeftOut
+            {
+                juce::String name;   // the patch's name in the library, else its file's name
+                juce::String path;
+                Reason reason;
+            };
+
+            int exported = 0;
+            std::vector<LeftOut> leftOut;
+            bool written = false;
+        };
+
         // Export: gather the saved entries of a collection, then write the collection file.
         void collectCollectionFiles (const juce::String& collectionName);
         const std::vector<juce::String>& getExportFiles() const { return exportFiles; }
-        virtual bool writeCollectionFile (const juce::File& destination);
+        virtual CollectionExport writeCollectionFile (const juce::File& destination);
 
         // First entry whose "name" and "collection" equal the metadata's, or invalid.
         juce::ValueTree findEntry (const juce::ValueTree& metadata) const;
@@ -213,6 +258,7 @@ namespace tessel::upb
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
         void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
         void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+        void valueTreeRedirected (juce::ValueTree& tree) override;
 
     private:
         struct ScanResult;
@@ -236,6 +282,16 @@ namespace tessel::upb
         bool writeLibraryContent (const juce::MemoryBlock& content, juce::int64 version);
         // Removes every entry whose file is at the path.
         void removeEntriesByPath (const juce::String& path);
+        // Replaces the entries with the library file's, without asking about their files:
+        // only entries without an absolute path are dropped, and one file listed twice
+        // keeps one entry (read again from the file). Returns how many were dropped.
+        int loadStoredEntries();
+        // The check of the entries' files (LibraryFileCheck.cpp).
+        std::vector<juce::String> pathsOfEntries() const;
+        static std::vector<juce::String> missingFiles (const std::vector<juce::String>& paths, ScanProgress* progress);
+        int dropEntriesOfMissingFiles (const std::vector<juce::String>& candidates);
+        void finishFileCheck (int generation, int removedBefore, const std::vector<juce::String>& missing);
+        void stopFileCheck();
         void install (ScanResult& result);
         // Makes the library file written from the tree count as not up to date.
         static void markIncomplete (juce::ValueTree& tree);
@@ -252,6 +308,7 @@ namespace tessel::upb
         juce::File watchedFolder;
         juce::File defaultUserFolder;
         juce::ValueTree libraryTree;
+        EntryPathIndex pathIndex { libraryTree };
         juce::ListenerList<Listener> listeners;
         juce::File libraryFile;
         std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles, unreadableFiles;
@@ -267,6 +324,13 @@ namespace tessel::upb
         std::atomic<bool> rebuildPending { false }, rebuildWriting { false };
         bool rebuildStale = false;
         LegacyTest backgroundLegacyTest;
+
+        // The start's check of the entries' files: its thread (guarded by the lock), the
+        // number of the latest (an older one's result is dropped), and whether it runs.
+        std::mutex fileCheckLock;
+        std::unique_ptr<juce::Thread> fileCheckThread;
+        std::atomic<int> fileCheckGeneration { 0 };
+        std::atomic<bool> fileCheckPending { false };
 
         // Every change of the entries (a selection aside) counts up the library's version,
         // on the message thread. Writes of the library file take the lock in turn, and one

@@ -70,10 +70,11 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
     // A stored library is used unless the factory patches changed since it was built (a
     // library written before they were installed would otherwise stay empty). A rebuild
     // runs in the background: the patch folders may hold any number of files, and a host
-    // waits for this constructor. The first patch is there at once all the same.
+    // waits for this constructor. The first patch is there at once all the same. For the
+    // same reason the stored entries' files are checked in the background.
     const bool stored = library->getLibraryFile().existsAsFile();
     if (stored)
-        library->loadLibrary();
+        library->loadLibraryAtStart();
     if (! stored || library->watchedFolderChanged())
         library->startRebuildInBackground (isLegacy, getFactoryPatchFolder());
 

@@ -153,6 +153,136 @@ TEST_F (CollectionPanel, AnExportThatWritesNothingSaysSoAndKeepsTheOldFile)
     }
 }
 
+// What an export leaves out reaches the musician, through the panel as a user exports:
+// a click on the collection's row, "Export", a name typed into the file dialog, Save.
+struct CollectionPanelExport : CollectionPanel
+{
+    tessel::test::browser::SaveFileDialog dialog;
+    juce::File folder = tessel::test::library::scratch ("exports");
+
+    // Adds patch files to the user folder and rescans, so the saved library lists them.
+    void addPatches (const std::vector<juce::ValueTree>& patches)
+    {
+        for (const auto& patch : patches)
+            tessel::test::library::writePatch (home.folder, patch, patch.getChildWithName ("metadata")["name"].toString() + ".xml");
+        juce::Array<juce::File> scanned;
+        ASSERT_TRUE (home.library().rebuildLibrary (nullptr, scanned, {}));
+        menu->refreshList();
+    }
+
+    // Exports the collection under the typed name through the dialog.
+    void startExport (const juce::String& collection, const juce::String& typed, bool overwrite = false)
+    {
+        const int row = menu->getListData().indexOf (menu->getListData().getChildWithProperty ("ListData", collection));
+        ASSERT_GE (row, 0) << collection << " is not listed";
+        tessel::test::browser::clickRow (menu->getList(), row);
+        menu->exportButton.triggerClick();
+        ASSERT_TRUE (dialog.waitUntilOpen());
+        dialog.type (folder.getChildFile (typed).getFullPathName());
+        if (overwrite)
+            dialog.pressSaveAndOverwrite();
+        else
+            dialog.pressSave();
+    }
+
+    // The alert the export ends with (dismissed once read).
+    juce::String exportAlert()
+    {
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "no word of it";
+        const auto text = alertText (*alertManager);
+        tessel::test::browser::dismissAll (*alertManager);
+        return text;
+    }
+
+    juce::ValueTree exported (const juce::String& fileName) const
+    {
+        return tessel::loadGzippedValueTree (folder.getChildFile (fileName), tessel::treeLimits::collection);
+    }
+
+    // Cuts a patch file short, as a crash or a sync tool leaves it.
+    void truncate (const juce::String& patchName) const
+    {
+        const auto file = home.folder.getChildFile (patchName + ".xml");
+        juce::MemoryBlock content;
+        ASSERT_TRUE (file.loadFileAsData (content));
+        content.setSize (content.getSize() / 2);
+        ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+    }
+};
+
+TEST_F (CollectionPanelExport, NothingExportableWritesNoFileAndSaysWhy)
+{
+    auto deep = tessel::test::library::makePatch ("Deep Pad", "Deep");
+    auto level = deep.getChildWithName ("metadata");
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::ValueTree child ("level");
+        level.appendChild (child, nullptr);
+        level = child;
+    }
+    addPatches ({ tessel::test::library::makePatch ("Solo Lead", "Solo"), deep });
+
+    // A good export first, then the collection's only patch is damaged: exporting over
+    // the good file, after agreeing to overwrite it, leaves it as it was.
+    startExport ("Solo", "Solo");
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Solo.zen3Col").getNumChildren() == 1; }));
+    EXPECT_TRUE (alertManager->getAlerts().isEmpty());
+    truncate ("Solo Lead");
+    startExport ("Solo", "Solo.zen3Col", true);
+    EXPECT_EQ (exportAlert(),
+               "WARNING|No patch of the collection Solo could be exported.\n1 patch could not be read: Solo Lead.\n"
+               "Nothing was exported.");
+    EXPECT_EQ (exported ("Solo.zen3Col").getNumChildren(), 1);
+
+    // A patch no collection file may hold: its reader would refuse the whole file.
+    startExport ("Deep", "Deep");
+    EXPECT_EQ (exportAlert(),
+               "WARNING|No patch of the collection Deep could be exported.\n1 patch is too large for a collection "
+               "file: Deep Pad.\nNothing was exported.");
+    EXPECT_FALSE (folder.getChildFile ("Deep.zen3Col").exists());
+}
+
+TEST_F (CollectionPanelExport, APartialExportNamesWhatItLeftOut)
+{
+    std::vector<juce::ValueTree> patches;
+    for (int i = 0; i < 11; ++i)
+        patches.push_back (tessel::test::library::makePatch ("Part " + juce::String (i), "Eleven"));
+
+    // Patches from elsewhere, each with names of its own: more distinct names than a
+    // collection file holds, so the file fills up before the last of them.
+    constexpr int numOdd = 80, extraNames = 240;
+    for (int p = 0; p < numOdd; ++p)
+    {
+        auto patch = tessel::test::library::makePatch ("Odd " + juce::String (p), "Odd");
+        auto metadata = patch.getChildWithName ("metadata");
+        for (int i = 0; i < extraNames; ++i)
+            metadata.setProperty ("k" + juce::String (p) + "_" + juce::String (i), 1, nullptr);
+        patches.push_back (patch);
+    }
+    addPatches (patches);
+    truncate ("Part 7");
+
+    startExport ("Eleven", "Eleven");
+    EXPECT_EQ (exportAlert(),
+               "WARNING|Exported 10 of 11 patches of the collection Eleven.\n1 patch could not be read: Part 7.");
+    const auto eleven = exported ("Eleven.zen3Col");
+    ASSERT_EQ (eleven.getNumChildren(), 10);
+    for (const auto& patch : eleven)
+        EXPECT_NE (patch.getChildWithName ("metadata")["name"].toString(), "Part 7");
+
+    startExport ("Odd", "Odd");
+    const auto text = exportAlert();
+    const int kept = exported ("Odd.zen3Col").getNumChildren();
+    ASSERT_GT (kept, 3);
+    ASSERT_LT (kept, numOdd - 3);
+    const auto left = numOdd - kept;
+    EXPECT_TRUE (text.startsWith ("WARNING|Exported " + juce::String (kept) + " of " + juce::String (numOdd)
+                                  + " patches of the collection Odd.\n" + juce::String (left)
+                                  + " patches did not fit, the collection file being full: Odd "))
+        << text;
+    EXPECT_TRUE (text.endsWith (" and " + juce::String (left - 3) + " more.")) << text;
+}
+
 TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)
 {
     struct Case

@@ -82,16 +82,47 @@ public:
     // Presses Save (as a click or the Return key does) and waits until the dialog has gone.
     void pressSave()
     {
+        clickSave();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE (tessel::test::pumpUntil ([] { return dialog() == nullptr; })) << "the dialog stayed open";
+    }
+
+    // Presses Save over a file that is already there and answers the dialog's question
+    // ("File already exists") with its "Overwrite" button; waits until the dialog has gone.
+    void pressSaveAndOverwrite()
+    {
+        clickSave();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE (tessel::test::pumpUntil ([&question] { return (question = openQuestion()) != nullptr; }))
+            << "the dialog did not ask before replacing the file";
+        question->triggerButtonClick ("Overwrite");
+        ASSERT_TRUE (tessel::test::pumpUntil ([] { return dialog() == nullptr; })) << "the dialog stayed open";
+    }
+
+private:
+    void clickSave()
+    {
         auto* box = dialog();
         ASSERT_NE (box, nullptr) << "no save dialog is open";
         auto* save = findDescendant<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
         ASSERT_NE (save, nullptr);
         ASSERT_TRUE (save->isEnabled()) << "the dialog does not take the name " << nameBoxText();
         save->triggerClick();
-        ASSERT_TRUE (tessel::test::pumpUntil ([] { return dialog() == nullptr; })) << "the dialog stayed open";
     }
 
-private:
+    // The question the dialog asks on the screen, or none.
+    static juce::AlertWindow* openQuestion()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)); alert != nullptr && alert->isVisible())
+                return alert;
+        return nullptr;
+    }
+
     static juce::FileBrowserComponent* fileBrowser()
     {
         auto* box = dialog();

@@ -214,7 +214,7 @@ TEST (CollectionExport, LeavesOutUnsavedAdditionsAndRoundTripsThroughImport)
 
     const auto destination = from.root.getChildFile ("Exports/My Set.zen3Col");
     ASSERT_TRUE (destination.getParentDirectory().createDirectory());
-    ASSERT_TRUE (from.library.writeCollectionFile (destination));
+    ASSERT_TRUE (from.library.writeCollectionFile (destination).written);
 
     const auto stored = tessel::loadGzippedValueTree (destination);
     EXPECT_EQ (stored.getType().toString(), "TESSEL_COLLECTION");
@@ -266,7 +266,7 @@ TEST (CollectionExport, NeverHoldsMoreDistinctNamesThanItsReaderTakes)
     ASSERT_EQ (from.library.getExportFiles().size(), static_cast<size_t> (numPatches));
 
     const auto destination = from.root.getChildFile ("Odd.zen3Col");
-    ASSERT_TRUE (from.library.writeCollectionFile (destination));
+    ASSERT_TRUE (from.library.writeCollectionFile (destination).written);
     const auto stored = tessel::loadGzippedValueTree (destination, tessel::treeLimits::collection);
     ASSERT_TRUE (stored.isValid());
     EXPECT_GT (stored.getNumChildren(), 60);

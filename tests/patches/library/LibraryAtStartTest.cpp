@@ -3,7 +3,9 @@
 // completes on the message thread when its scan has ended (a patch saved meanwhile is not
 // lost, even when the instance closes during the scan that the save started again),
 // unreadable files are counted on the error stream, and a processor destroyed mid-scan
-// stops it and leaves no half-made library behind.
+// stops it and leaves no half-made library behind. A start from a stored library lists it
+// at once, without asking about each of its files; entries whose file has gone are
+// dropped afterwards.
 
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
@@ -194,4 +196,43 @@ TEST_F (LibraryAtStart, APatchSavedDuringTheScanIsListedAfterAnInstanceClosedDur
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground(); }));
     EXPECT_TRUE (library.findEntryByPath (saved.getFullPathName()).isValid());
     EXPECT_EQ (entriesIn (user, library), userPatches + 1);
+}
+
+// A full library names some 120,000 files: a start does not ask about each before the
+// host gets its instance. The entries whose file has gone are dropped on the message
+// thread once the files were checked, and the library file is written once without them;
+// a file that came back meanwhile keeps its entry.
+TEST_F (LibraryAtStart, AStoredLibraryIsListedAtOnceAndLosesTheEntriesOfGoneFilesAfterwards)
+{
+    const auto libraryFile = tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
+    const int factoryPatches = factory.findChildFiles (juce::File::findFiles, false, "*.xml").size();
+    {
+        auto first = createProcessor();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! first->patchManager.library->isRebuildingInBackground(); }, 120000));
+    }
+
+    // Outside the program, between two starts: one file deleted, one moved away for a while.
+    const auto gone = user.getChildFile ("Mine 1.xml"), back = user.getChildFile ("Mine 2.xml");
+    const auto away = tessel::test::isolatedRoot().getChildFile ("Mine 2.xml");
+    ASSERT_TRUE (gone.deleteFile());
+    ASSERT_TRUE (back.moveFileTo (away));
+
+    auto processor = createProcessor();
+    auto& library = *processor->patchManager.library;
+    RecordingLibraryListener listener;
+    library.addListener (&listener);
+    EXPECT_FALSE (library.isRebuildingInBackground());
+    EXPECT_EQ (entriesIn (user, library), userPatches) << "the start waited for the files";
+    EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "First Light");
+
+    ASSERT_TRUE (away.moveFileTo (back));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return entriesIn (user, library) < userPatches; }));
+    deliverPostedMessages();
+    EXPECT_FALSE (library.findEntryByPath (gone.getFullPathName()).isValid());
+    EXPECT_TRUE (library.findEntryByPath (back.getFullPathName()).isValid());
+    EXPECT_EQ (entriesIn (user, library), userPatches - 1);
+    EXPECT_EQ (listener.changeCount.load(), 1);
+    EXPECT_EQ (tessel::loadGzippedValueTree (libraryFile, tessel::treeLimits::library).getNumChildren(),
+               factoryPatches + userPatches - 1);
+    library.removeListener (&listener);
 }

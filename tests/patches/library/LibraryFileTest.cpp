@@ -137,7 +137,7 @@ TEST_F (LibraryFileAtStart, OddPatchFilesNeverCostTheLibraryItsNextStartOrAnExpo
     // The export holds every listed patch.
     const auto destination = tessel::test::isolatedRoot().getChildFile ("Mine.zen3Col");
     library.collectCollectionFiles ("Mine");
-    ASSERT_TRUE (library.writeCollectionFile (destination));
+    ASSERT_TRUE (library.writeCollectionFile (destination).written);
     const auto collection = tessel::loadGzippedValueTree (destination, tessel::treeLimits::collection);
     ASSERT_TRUE (collection.isValid());
     juce::StringArray exported;

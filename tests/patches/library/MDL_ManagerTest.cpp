@@ -113,6 +113,59 @@ TEST_F (LibraryFixture, AStoredLibraryListingOneFileTwiceKeepsTheEntryOfWhatIsIn
     EXPECT_EQ (library.getLibraryTree().getNumChildren(), 1);
 }
 
+// Finding an entry by its file follows every way the entries change: a rename and its
+// undo, a removal and its undo, an added file, a removal, a rebuild, a load, the tree
+// replaced whole. Where two entries hold one path, the first in library order is found.
+TEST_F (LibraryFixture, FindsEntriesByPathThroughEveryChange)
+{
+    fill ({ "A", "B", "C" });
+    auto& tree = library.getLibraryTree();
+    const auto b = entry ("B");
+    ASSERT_TRUE (b.isValid());
+
+    undo.beginNewTransaction();
+    auto renamed = b;
+    renamed.setProperty (ids::path, pathOf ("B2"), &undo);
+    EXPECT_FALSE (entry ("B").isValid());
+    EXPECT_EQ (entry ("B2"), b);
+    undo.undo();
+    EXPECT_EQ (entry ("B"), b);
+    EXPECT_FALSE (entry ("B2").isValid());
+
+    undo.beginNewTransaction();
+    tree.removeChild (b, &undo);
+    EXPECT_FALSE (entry ("B").isValid());
+    undo.undo();
+    EXPECT_EQ (entry ("B"), b);
+
+    // Two entries of one file: the first is found, then, once it has gone, the other.
+    auto copy = b.createCopy();
+    ASSERT_TRUE (library.addEntry (copy));
+    EXPECT_EQ (entry ("B"), b);
+    tree.removeChild (b, nullptr);
+    EXPECT_EQ (entry ("B"), copy);
+
+    writePatch (folders[1], makePatch ("D", "User"), "D.xml");
+    ASSERT_TRUE (library.addPatchFile (pathOf ("D")));
+    EXPECT_EQ (entry ("D"), tree.getChild (tree.getNumChildren() - 1));
+
+    ASSERT_TRUE (library.removePatches ({ pathOf ("A") }, false, false));
+    EXPECT_FALSE (entry ("A").isValid());
+
+    for (const auto& replace : { std::function<void()> ([&] { ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, {})); }),
+                                 std::function<void()> ([&] { library.loadLibrary(); }),
+                                 std::function<void()> ([&] { tree = tree.createCopy(); }) })
+    {
+        const auto before = entry ("C");
+        replace();
+        const auto after = entry ("C");
+        ASSERT_TRUE (after.isValid());
+        EXPECT_NE (after, before);
+        EXPECT_EQ (after.getParent(), tree);
+        EXPECT_EQ (entry ("A"), tree.getChildWithProperty (ids::path, pathOf ("A")));
+    }
+}
+
 TEST_F (LibraryFixture, SavedLibraryNeverHoldsSelected)
 {
     fill ({ "A", "B" });

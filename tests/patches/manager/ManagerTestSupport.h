@@ -36,9 +36,11 @@ namespace tessel::test::manager
             manager.macroManager = &macroManager;
             manager.tables = &tables;
 
-            // A library rebuilt at start completes in the background; the tests over
-            // this host start from the whole library, as a user who waits a moment does.
-            EXPECT_TRUE (pumpUntil ([this] { return ! manager.library->isRebuildingInBackground(); }, 60000));
+            // A library rebuilt at start completes in the background, as does the check
+            // of a stored library's files; the tests over this host start from the whole
+            // library, as a user who waits a moment does.
+            EXPECT_TRUE (pumpUntil ([this] { return ! manager.library->isRebuildingInBackground()
+                                                    && ! manager.library->isCheckingFiles(); }, 60000));
         }
 
         float plain (const char* identifier)
