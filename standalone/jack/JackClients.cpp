@@ -17,10 +17,12 @@ namespace
     // a cleanup is counted. libjack calls it on the thread that opens a client.
     void errorMessage (const char* text)
     {
+        const auto previous = cancellationOff();   // libjack's own threads report errors too
         if (std::strstr (text, "clients are still allocated") != nullptr)
             cleanups.fetch_add (1);
         std::fprintf (stderr, "%s\n", text);
         std::fflush (stderr);
+        ::pthread_setcancelstate (previous, nullptr);
     }
 
     struct Table
@@ -110,6 +112,13 @@ namespace clients
         auto& clients = table();
         clients.markFreed();
         closeHeld (jack, clients, client);
+    }
+
+    std::unique_lock<std::timed_mutex> hold()
+    {
+        std::unique_lock guard (lock());
+        table().markFreed();
+        return guard;
     }
 
     int numHeld()

@@ -59,6 +59,11 @@ namespace clients
     // for the lock as long as it takes: call it on a thread that may wait.
     void close (const Library&, HeldClient&);
 
+    // Takes the table's lock and marks the held clients that libjack has freed. Hold it
+    // while calling libjack on a held client: no open anywhere in the process (which may
+    // free clients) runs meanwhile.
+    std::unique_lock<std::timed_mutex> hold();
+
     // How many clients the table holds (not yet closed, nor freed by libjack).
     int numHeld();
 

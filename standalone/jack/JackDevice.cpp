@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -97,8 +98,15 @@ public:
 
 namespace
 {
-    // JACK's real-time thread.
-    int process (jack_nframes_t frames, void* argument)
+    // libjack ends its threads by asynchronous cancellation (the real-time thread when the
+    // client deactivates or closes), which may land at any instruction; unwinding through a
+    // frame that may not throw (any destructor, any noexcept function) ends the program. So
+    // every callback of ours runs with cancellation off, and turns it back on only as it
+    // returns: a cancellation asked for meanwhile takes effect there, in a frame that holds
+    // nothing. These entry points are plain functions, never noexcept, for that reason.
+
+    // JACK's real-time thread, cancellation off.
+    int processUninterrupted (jack_nframes_t frames, void* argument)
     {
         auto& connection = *static_cast<Connection*> (argument);
         const auto& jack = connection.jack;
@@ -130,6 +138,14 @@ namespace
         return 0;
     }
 
+    int process (jack_nframes_t frames, void* argument)
+    {
+        const auto previous = cancellationOff();
+        const auto result = processUninterrupted (frames, argument);
+        ::pthread_setcancelstate (previous, nullptr);
+        return result;
+    }
+
     // libjack's notification thread. The server tells its clients of a connection when it
     // makes it, but shows it to them only from the cycle in which its new graph takes over,
     // which a slow client on a busy machine can hold back for a while; it tells them when
@@ -143,12 +159,16 @@ namespace
 
     void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
     {
+        const auto previous = cancellationOff();
         graphNews (*static_cast<Connection*> (argument));
+        ::pthread_setcancelstate (previous, nullptr);
     }
 
     int graphTookOver (void* argument)
     {
+        const auto previous = cancellationOff();
         graphNews (*static_cast<Connection*> (argument));
+        ::pthread_setcancelstate (previous, nullptr);
         return 0;
     }
 
@@ -158,24 +178,30 @@ namespace
     // the connection closes; a server that was killed only ever causes the first.
     void shutDownByServer (jack_status_t, const char*, void* argument)
     {
+        const auto previous = cancellationOff();
         auto& connection = *static_cast<Connection*> (argument);
         connection.heardFromServer();
         connection.serverShutDown.store (true);
         connection.doorbell.ring();
+        ::pthread_setcancelstate (previous, nullptr);
     }
 
     void disconnectedByServer (void* argument)
     {
+        const auto previous = cancellationOff();
         static_cast<Connection*> (argument)->disconnected.store (true);
+        ::pthread_setcancelstate (previous, nullptr);
     }
 
     int xrun (void* argument)
     {
+        const auto previous = cancellationOff();
         static_cast<Connection*> (argument)->xruns.fetch_add (1);
+        ::pthread_setcancelstate (previous, nullptr);
         return 0;
     }
 
-    // JACK thread.
+    // JACK thread, holding the table of clients.
     Wiring readWiring (Connection& c)
     {
         Wiring wiring;
@@ -226,6 +252,13 @@ namespace
             if (c.abandoned.load())
                 return result;   // the device's close, next in line, closes it
 
+            const auto held = clients::hold();
+            if (c.freed.load())
+            {
+                result.error = JackDevice::serverGoneText;
+                return result;
+            }
+
             const auto registerPorts = [&] (const juce::String& owner, unsigned long theirFlags, const char* prefix,
                                             unsigned long ourFlags, Names& names, std::vector<jack_port_t*>& ports)
             {
@@ -258,6 +291,7 @@ namespace
             jack.setXRunCallback (client, xrun, &c);
         }
 
+        const auto held = clients::hold();
         if (! c.isLive())
         {
             result.error = JackDevice::serverGoneText;
@@ -386,6 +420,7 @@ void JackDevice::close()
     if (deviceIsOpen && connection != nullptr && ! serverGone)
         thread::post ([c = connection]
         {
+            const auto held = clients::hold();
             if (c->isLive())
                 c->jack.deactivate (c->client);
         });
@@ -509,7 +544,11 @@ void JackDevice::readConnections()
     readingConnections = true;
     thread::post ([c = connection]
     {
-        auto wiring = readWiring (*c);
+        auto wiring = [&c]
+        {
+            const auto held = clients::hold();
+            return readWiring (*c);
+        }();
         {
             const std::lock_guard guard (c->resultLock);
             c->wired = std::move (wiring);

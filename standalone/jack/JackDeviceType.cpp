@@ -20,6 +20,27 @@ struct JackDeviceType::Look
 
 namespace
 {
+    // JACK thread, holding the table of clients: the graph as the client sees it.
+    void readGraph (const Library& library, jack_client_t* client, Graph& graph)
+    {
+        graph.serverRuns = true;
+        graph.sampleRate = (double) library.getSampleRate (client);
+        graph.bufferSize = (int) library.getBufferSize (client);
+
+        const auto collect = [&] (unsigned long flags, std::map<juce::String, Names>& ports, Names& owners)
+        {
+            for (const auto& port : portsOf (library, client, {}, flags))
+                if (const auto owner = ownerOf (port); owner != JackDeviceType::clientName)
+                {
+                    if (std::find (owners.begin(), owners.end(), owner) == owners.end())
+                        owners.push_back (owner);
+                    ports[owner].push_back (port);
+                }
+        };
+        collect (JackPortIsOutput, graph.sources, graph.sourceClients);
+        collect (JackPortIsInput, graph.destinations, graph.destinationClients);
+    }
+
     // JACK thread: a client of its own, only to read the graph.
     Graph lookAtGraph()
     {
@@ -33,22 +54,11 @@ namespace
         if (client == nullptr)
             return graph;
 
-        graph.serverRuns = true;
-        graph.sampleRate = (double) library->getSampleRate (client);
-        graph.bufferSize = (int) library->getBufferSize (client);
-
-        const auto collect = [&] (unsigned long flags, std::map<juce::String, Names>& ports, Names& owners)
         {
-            for (const auto& port : portsOf (*library, client, {}, flags))
-                if (const auto owner = ownerOf (port); owner != JackDeviceType::clientName)
-                {
-                    if (std::find (owners.begin(), owners.end(), owner) == owners.end())
-                        owners.push_back (owner);
-                    ports[owner].push_back (port);
-                }
-        };
-        collect (JackPortIsOutput, graph.sources, graph.sourceClients);
-        collect (JackPortIsInput, graph.destinations, graph.destinationClients);
+            const auto held = clients::hold();
+            if (! scan.freed.load())
+                readGraph (*library, client, graph);
+        }
         clients::close (*library, scan);
         return graph;
     }

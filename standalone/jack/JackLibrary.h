@@ -5,8 +5,22 @@
 
 #include <jack/jack.h>
 
+#include <pthread.h>
+
 namespace tessel::jack
 {
+// Turns the calling thread's cancellation off and returns the state to put back. libjack
+// cancels its own threads asynchronously, at any instruction, and unwinding through a frame
+// that may not throw ends the program: every callback of ours that libjack calls turns it
+// off first and puts it back as it returns. Deliberately not noexcept, nor is any frame
+// between libjack and this call.
+inline int cancellationOff()
+{
+    int previous = PTHREAD_CANCEL_ENABLE;
+    ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
+    return previous;
+}
+
 struct Library
 {
     // The library with every function below, or null when it is not installed (or lacks

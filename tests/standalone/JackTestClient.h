@@ -229,16 +229,38 @@ private:
         graphChanged.notify_all();
     }
 
-    static void portRegistered (uint32_t, int, void* arg) { static_cast<JackTestClient*> (arg)->notifyGraph(); }
-    static void portConnected (uint32_t, uint32_t, int, void* arg) { static_cast<JackTestClient*> (arg)->notifyGraph(); }
+    // libjack cancels its threads asynchronously: every callback runs with cancellation off
+    // (see tessel::jack::cancellationOff).
+    static void portRegistered (uint32_t, int, void* arg)
+    {
+        const auto previous = tessel::jack::cancellationOff();
+        static_cast<JackTestClient*> (arg)->notifyGraph();
+        pthread_setcancelstate (previous, nullptr);
+    }
+    static void portConnected (uint32_t, uint32_t, int, void* arg)
+    {
+        const auto previous = tessel::jack::cancellationOff();
+        static_cast<JackTestClient*> (arg)->notifyGraph();
+        pthread_setcancelstate (previous, nullptr);
+    }
     static void serverGone (void* arg)
     {
+        const auto previous = tessel::jack::cancellationOff();
         auto& self = *static_cast<JackTestClient*> (arg);
         self.serverEnded = true;
         self.notifyGraph();
+        pthread_setcancelstate (previous, nullptr);
     }
 
     static int process (uint32_t frames, void* arg)
+    {
+        const auto previous = tessel::jack::cancellationOff();
+        const auto result = measure (frames, arg);
+        pthread_setcancelstate (previous, nullptr);
+        return result;
+    }
+
+    static int measure (uint32_t frames, void* arg)
     {
         auto& self = *static_cast<JackTestClient*> (arg);
         auto loudest = self.peak.load (std::memory_order_relaxed);
