@@ -2,6 +2,7 @@
 #include "model/settings/HostStateBlock.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/XmlShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@ std::unique_ptr<juce::XmlElement> parse (const std::string& text)
     return tessel::parseUntrustedXml (text.data(), text.size(), tessel::unlimitedXml);
 }
 
-std::string nested (int depth)
-{
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += "<a>";
-    for (int i = 0; i < depth; ++i)
-        text += "</a>";
-    return text;
-}
+std::string nested (int depth) { return tessel::test::nestedElements (depth); }
 
 std::string repeatedText (const std::string& unit, size_t count)
 {

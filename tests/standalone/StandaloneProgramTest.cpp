@@ -17,6 +17,7 @@
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XPointer.h"
+#include "tests/support/XmlShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -643,15 +644,52 @@ juce::File settingsFile()
     return tessel::standaloneSettingsOptions().getDefaultFile();
 }
 
-std::string nestedElements (int depth)
+// The program, started on a settings file holding the text (a FIFO when it is empty) from
+// a fresh home, with its window on the screen; null (after a failure) when no window came
+// within a bound many times a start's own time.
+struct StartedOnSettings
 {
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += "<a>";
-    for (int i = 0; i < depth; ++i)
-        text += "</a>";
-    return text;
-}
+    explicit StartedOnSettings (const std::string& text)
+    {
+        tessel::test::isolateHome();
+        file = settingsFile();
+        const auto logs = freshLogFolder();
+        if (display.get() == nullptr)
+        {
+            ADD_FAILURE() << "needs an X display";
+            return;
+        }
+        const auto made = file.getParentDirectory().createDirectory().wasOk()
+                          && (text.empty() ? tessel::test::makeFifo (file) : file.replaceWithData (text.data(), text.size()));
+        if (! made)
+        {
+            ADD_FAILURE() << "the settings file could not be made";
+            return;
+        }
+
+        log = logs.getChildFile ("program.log");
+        app = startWithoutSound (log);
+        if (display.waitForMappedWindow ("Zentrova3", app->processId(), app.get(), 45000) == 0)
+        {
+            ADD_FAILURE() << "the program did not start within 45 s\n" << log.loadFileAsString();
+            app = nullptr;
+        }
+    }
+
+    // Ctrl-C: the program ends cleanly.
+    void quit()
+    {
+        app->signal (SIGINT);
+        const auto status = app->waitForExit (jackPatienceMs);
+        ASSERT_TRUE (status.has_value()) << log.loadFileAsString();
+        EXPECT_EQ (*status, 0) << log.loadFileAsString();
+    }
+
+    WatchedDisplay display;
+    juce::File file;   // the settings file, in the fresh home
+    juce::File log;
+    std::unique_ptr<ChildProcess> app;
+};
 }
 
 // A settings file the program cannot read (50,000 nested elements, in the file or in the
@@ -662,7 +700,7 @@ std::string nestedElements (int depth)
 // start's own time.
 TEST (StandaloneProgramSettingsFile, AFileItCannotReadIsMovedAsideAndTheProgramStarts)
 {
-    const std::string deep = nestedElements (50000);
+    const std::string deep = tessel::test::nestedElements (50000);
     const struct
     {
         const char* name;
@@ -676,41 +714,23 @@ TEST (StandaloneProgramSettingsFile, AFileItCannotReadIsMovedAsideAndTheProgramS
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        tessel::test::isolateHome();
-        const auto logs = freshLogFolder();
-        WatchedDisplay display;
-        ASSERT_NE (display.get(), nullptr);
-
-        const auto file = settingsFile();
-        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-        if (c.text.empty())
-            ASSERT_TRUE (tessel::test::makeFifo (file));
-        else
-            ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
-
-        const auto log = logs.getChildFile ("program.log");
-        auto app = startWithoutSound (log);
-        if (display.waitForMappedWindow ("Zentrova3", app->processId(), app.get(), 45000) == 0)
-        {
-            ADD_FAILURE() << "the program did not start within 45 s\n" << log.loadFileAsString();
+        StartedOnSettings program (c.text);
+        if (program.app == nullptr)
             continue;
-        }
-        EXPECT_NE (display.waitForMappedWindow ("WARNING", app->processId(), app.get()), 0u)
+        const auto& file = program.file;
+        EXPECT_NE (program.display.waitForMappedWindow ("WARNING", program.app->processId(), program.app.get()), 0u)
             << "no alert said where the file went";
+        const auto log = program.log.loadFileAsString();
 
         const auto aside = file.getSiblingFile ("Zentrova3 (refused).settings");
-        EXPECT_TRUE (log.loadFileAsString().contains ("Zentrova3: the settings file " + file.getFullPathName() + " could not be read ("))
-            << log.loadFileAsString();
-        EXPECT_TRUE (log.loadFileAsString().contains ("it was moved to " + aside.getFullPathName())) << log.loadFileAsString();
+        EXPECT_TRUE (log.contains ("Zentrova3: the settings file " + file.getFullPathName() + " could not be read (")) << log;
+        EXPECT_TRUE (log.contains ("it was moved to " + aside.getFullPathName())) << log;
         if (c.text.empty())
             EXPECT_TRUE (aside.exists());
         else
             EXPECT_EQ (aside.loadFileAsString().toStdString(), c.text);
 
-        app->signal (SIGINT);
-        const auto status = app->waitForExit (jackPatienceMs);
-        ASSERT_TRUE (status.has_value()) << log.loadFileAsString();
-        EXPECT_EQ (*status, 0) << log.loadFileAsString();
+        program.quit();
         juce::PropertiesFile written (tessel::standaloneSettingsOptions());
         EXPECT_TRUE (written.containsKey ("windowX")) << "the defaults were not written at the end";
     }
@@ -739,28 +759,12 @@ TEST (StandaloneProgramSettingsFile, OddFilesItCanReadStartTheProgramAtOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        tessel::test::isolateHome();
-        const auto logs = freshLogFolder();
-        WatchedDisplay display;
-        ASSERT_NE (display.get(), nullptr);
-        const auto file = settingsFile();
-        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (file.replaceWithText (c.text));
-
-        const auto log = logs.getChildFile ("program.log");
-        auto app = startWithoutSound (log);
-        if (display.waitForMappedWindow ("Zentrova3", app->processId(), app.get(), 45000) == 0)
-        {
-            ADD_FAILURE() << "the program did not start within 45 s\n" << log.loadFileAsString();
+        StartedOnSettings program (c.text.toStdString());
+        if (program.app == nullptr)
             continue;
-        }
-        EXPECT_FALSE (log.loadFileAsString().contains ("could not be read")) << log.loadFileAsString();
-        EXPECT_FALSE (file.getSiblingFile ("Zentrova3 (refused).settings").exists());
-
-        app->signal (SIGINT);
-        const auto status = app->waitForExit (jackPatienceMs);
-        ASSERT_TRUE (status.has_value()) << log.loadFileAsString();
-        EXPECT_EQ (*status, 0) << log.loadFileAsString();
+        EXPECT_FALSE (program.log.loadFileAsString().contains ("could not be read")) << program.log.loadFileAsString();
+        EXPECT_FALSE (program.file.getSiblingFile ("Zentrova3 (refused).settings").exists());
+        program.quit();
     }
 }
 }
