@@ -68,18 +68,16 @@ namespace
 
 namespace clients
 {
-    std::timed_mutex& lock()
+    std::mutex& lock()
     {
-        static std::timed_mutex instance;
+        static std::mutex instance;
         return instance;
     }
 
     jack_client_t* open (const Library& jack, const juce::String& name, HeldClient* toHold)
     {
         listenToErrors (jack);
-        std::unique_lock guard (lock(), std::chrono::milliseconds (openPatienceMs));
-        if (! guard.owns_lock())
-            return nullptr;
+        const std::lock_guard guard (lock());
 
         auto& clients = table();
         clients.markFreed();
@@ -114,7 +112,7 @@ namespace clients
         closeHeld (jack, clients, client);
     }
 
-    std::unique_lock<std::timed_mutex> hold()
+    std::unique_lock<std::mutex> hold()
     {
         std::unique_lock guard (lock());
         table().markFreed();

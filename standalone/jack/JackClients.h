@@ -13,8 +13,9 @@
 //  - a held client whose server has shut down is closed by the next open, first, once it
 //    may close (see HeldClient::mayCloseNow): the open that would free it in libjack's
 //    cleanup closes it itself, and the device that holds it never touches it again;
-//  - an open does not wait for a close that hangs on a server that no longer answers:
-//    while the lock stays taken beyond the patience, the open finds no server.
+//  - every open, close and call on a held client is made on the JACK thread, one after
+//    another, so waiting for the lock costs only that thread (and the tests' own clients)
+//    and never the message thread.
 //
 // The JACK thread (JackThread.h), and the tests' own clients; the lock is never taken on
 // JACK's real-time or notification threads.
@@ -46,11 +47,7 @@ struct HeldClient
 
 namespace clients
 {
-    // How long an open waits for another open or close to finish.
-    inline constexpr int openPatienceMs = 2000;
-
-    // Opens a client that does not start a server (null: no server, or none may open
-    // now, see above), after closing the held clients whose server shut down; a held
+    // Opens a client that does not start a server (null: no server), after closing the held clients whose server shut down; a held
     // client that libjack freed on the way is marked freed. The client becomes `toHold`'s
     // and stays in the table until close().
     jack_client_t* open (const Library&, const juce::String& name, HeldClient* toHold);
@@ -62,13 +59,13 @@ namespace clients
     // Takes the table's lock and marks the held clients that libjack has freed. Hold it
     // while calling libjack on a held client: no open anywhere in the process (which may
     // free clients) runs meanwhile.
-    std::unique_lock<std::timed_mutex> hold();
+    std::unique_lock<std::mutex> hold();
 
     // How many clients the table holds (not yet closed, nor freed by libjack).
     int numHeld();
 
     // The lock itself, for whoever else opens or closes clients of libjack in the process
     // (the tests' own clients).
-    std::timed_mutex& lock();
+    std::mutex& lock();
 }
 }
