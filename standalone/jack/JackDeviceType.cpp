@@ -23,7 +23,6 @@ namespace
     // JACK thread, holding the table of clients: the graph as the client sees it.
     void readGraph (const Library& library, jack_client_t* client, Graph& graph)
     {
-        graph.serverRuns = true;
         graph.sampleRate = (double) library.getSampleRate (client);
         graph.bufferSize = (int) library.getBufferSize (client);
 

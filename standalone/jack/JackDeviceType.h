@@ -10,8 +10,8 @@
 // asks the JACK thread for a look and returns with the devices of the last look; when the
 // look comes back, the lists change on the message thread and `getScanNews` tells its
 // listeners (the settings page, the holder's start-up). Until the first look is back the
-// type lists nothing, and `hasScanned` is false. While a look is under way, `isScanning`
-// says so, and the JACK thread's `busyForMs` how long the server has kept it waiting.
+// type lists nothing, and `hasScanned` is false; the JACK thread's `busyForMs` says how
+// long the server has kept a look waiting.
 //
 // Message thread, but for the look itself.
 
@@ -43,10 +43,6 @@ public:
 
     // Whether a look at the graph has come back since the type was made.
     bool hasScanned() const noexcept { return scanned; }
-    // Whether a look at the graph is under way.
-    bool isScanning() const noexcept { return scanning; }
-    // Whether the last look found a server.
-    bool foundServer() const noexcept { return graph.serverRuns; }
 
     // Sends a change message (synchronously, on the message thread) each time a look at
     // the graph comes back.

@@ -68,7 +68,6 @@ inline Names portsOf (const Library& jack, jack_client_t* client, const juce::St
 // server's order. Made on the JACK thread, read on the message thread.
 struct Graph
 {
-    bool serverRuns = false;
     double sampleRate = 0.0;
     int bufferSize = 0;
     // Client name -> its ports' full names: ports to record from (the client's outputs)

@@ -83,13 +83,6 @@ int busyForMs()
     return started == 0 ? 0 : (int) std::max<std::int64_t> (1, nowMs() - started);
 }
 
-bool isBusy()
-{
-    auto& w = worker();
-    const std::lock_guard guard (w.lock);
-    return w.running || ! w.jobs.empty();
-}
-
 bool waitUntilIdle (int timeoutMs)
 {
     auto& w = worker();

@@ -31,9 +31,6 @@ namespace thread
     // How long the job that runs now has been running, in ms (0 when the thread is idle).
     int busyForMs();
 
-    // Whether a job runs or waits to run.
-    bool isBusy();
-
     // Waits until every job given so far has run, at most `timeoutMs`; false when some
     // still had not. For the program's end and for tests; never on a message thread that
     // must stay responsive.

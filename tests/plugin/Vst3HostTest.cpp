@@ -682,13 +682,9 @@ TEST (Vst3HostScan, DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALarg
 // of the references.) The bound is many times what the scan takes.
 TEST (Vst3HostProcesses, AScanIsNotHeldByALargePatchInTheUsersFolder)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto run = tessel::test::runProgram (self, { "--gtest_also_run_disabled_tests",
-                                                       "--gtest_filter=Vst3HostScan.DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch" },
-                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 60000);
+    const auto run = tessel::test::runOwnTest ("Vst3HostScan.DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch", 60000);
     ASSERT_NE (run.exitCode, -1) << "the host's scan was still held after a minute:\n" << run.output;
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 1 test")) << run.output;
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 
 // Run in a process of its own by the test below, which ends it if it does not finish: a

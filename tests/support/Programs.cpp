@@ -36,4 +36,11 @@ ProgramRun runProgram (const juce::File& program, const juce::StringArray& argum
         run.exitCode = static_cast<int> (process.getExitCode());
     return run;
 }
+
+ProgramRun runOwnTest (const juce::String& testName, int timeoutMs)
+{
+    return runProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
+                       { "--gtest_also_run_disabled_tests", "--gtest_filter=" + testName },
+                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, timeoutMs);
+}
 }

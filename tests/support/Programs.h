@@ -20,4 +20,14 @@ namespace tessel::test
     ProgramRun runProgram (const juce::File& program, const juce::StringArray& arguments,
                            int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr,
                            int timeoutMs = 120000);
+
+    // Runs one (disabled) test of this test binary in a process of its own, as runProgram
+    // does: for what could hold or end the process running it.
+    ProgramRun runOwnTest (const juce::String& testName, int timeoutMs);
+
+    // Whether that run ended by itself, cleanly, with its one test passed.
+    inline bool passedAlone (const ProgramRun& run)
+    {
+        return run.exitCode == 0 && run.output.contains ("[  PASSED  ] 1 test");
+    }
 }

@@ -444,11 +444,7 @@ TEST_F (HostState, DISABLED_RestoresAStateWithMegabytesOfReferencesInOneValue)
 // read so far.) The bound is many times the restore's own time.
 TEST (HostStateProcesses, AStateWithMegabytesOfReferencesRestoresAtOnce)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto run = tessel::test::runProgram (self, { "--gtest_also_run_disabled_tests",
-                                                       "--gtest_filter=HostState.DISABLED_RestoresAStateWithMegabytesOfReferencesInOneValue" },
-                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 60000);
+    const auto run = tessel::test::runOwnTest ("HostState.DISABLED_RestoresAStateWithMegabytesOfReferencesInOneValue", 60000);
     ASSERT_NE (run.exitCode, -1) << "still restoring after a minute:\n" << run.output;
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 1 test")) << run.output;
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
