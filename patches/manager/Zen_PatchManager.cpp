@@ -7,10 +7,10 @@
 #include "patches/patchfile/PatchTree.h"
 #include "model/parameters/ParameterAnnouncements.h"
 #include "model/settings/Settings.h"
+#include "model/StoredNumbers.h"
 #include "model/tree/Zen_ValueTreeState.h"
 #include "platform/Folders.h"
 
-#include <cmath>
 
 namespace
 {
@@ -21,18 +21,18 @@ const char* const parametersSetFirst[] = { "AuxModDestination", "FilterType" };
 
 // A patch's value, snapped to the parameter's range, goes through the parameter's own
 // setter (which a locked group ignores). A value that is not a finite number (a damaged
-// or hand-edited file: "nan", "inf") gives the parameter its default.
+// or hand-edited file: "nan", "inf", "abc", "") gives the parameter its default.
 void setFromPatch (juce::RangedAudioParameter& parameter, const juce::var& value)
 {
-    const auto number = static_cast<double> (value);
-    if (! std::isfinite (number))
+    const auto number = tessel::storedFiniteNumber (value);
+    if (! number.has_value())
     {
         parameter.setValue (parameter.getDefaultValue());
         return;
     }
 
     const auto& range = parameter.getNormalisableRange();
-    parameter.setValue (range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (number))));
+    parameter.setValue (range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (*number))));
 }
 }
 

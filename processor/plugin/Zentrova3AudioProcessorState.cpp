@@ -5,10 +5,9 @@
 #include "model/settings/HostStateBlock.h"
 #include "model/settings/Settings.h"
 #include "model/settings/SettingsIds.h"
+#include "model/StoredNumbers.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
-
-#include <cmath>
 
 namespace ids = tessel::settings::ids;
 
@@ -16,14 +15,14 @@ namespace
 {
 // Whether a state's "parameter_data" sets any of the instrument's parameters as a patch
 // load sets them: a "PARAM" whose "id" names a parameter that takes values from patches,
-// with a value that is a finite number.
+// with a value that is a finite number (text that is no number, such as "abc" or "",
+// is none).
 bool setsAParameter (const juce::ValueTree& parameterData, Zen_ValueTreeState& parameters)
 {
     for (const auto& child : parameterData)
     {
         auto* parameter = parameters.getParameter (child[tessel::upb::ids::id].toString());
-        if (parameter == nullptr || ! child.hasProperty (tessel::upb::ids::value)
-            || ! std::isfinite (static_cast<double> (child[tessel::upb::ids::value])))
+        if (parameter == nullptr || ! tessel::storedFiniteNumber (child[tessel::upb::ids::value]).has_value())
             continue;
         if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter); own != nullptr && ! own->loadsFromPatch)
             continue;

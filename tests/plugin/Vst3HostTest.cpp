@@ -630,7 +630,9 @@ TEST_F (Vst3Host, AStateThatSetsNoParameterKeepsThePatch)
 
     for (const char* parameterData : { "<parameter_data><PARAM/></parameter_data>",
                                        "<parameter_data><PARAM id=\"NoSuchParameter\" value=\"1\"/></parameter_data>",
-                                       "<parameter_data><PARAM id=\"FilterFreq\" value=\"nan\"/></parameter_data>" })
+                                       "<parameter_data><PARAM id=\"FilterFreq\" value=\"nan\"/></parameter_data>",
+                                       "<parameter_data><PARAM id=\"FilterFreq\" value=\"abc\"/></parameter_data>",
+                                       "<parameter_data><PARAM id=\"FilterFreq\" value=\"\"/></parameter_data>" })
     {
         const auto state = withParameterDataOnly (saved, parameterData);
         plugin->setStateInformation (state.getData(), (int) state.getSize());

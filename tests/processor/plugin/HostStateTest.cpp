@@ -250,9 +250,12 @@ TEST_F (HostState, AStateThatSetsNoParameterIsRefused)
     auto onlySettings = stateTree (good);
     for (const auto* child : { "metadata", "parameter_data", "macro_data", "wavetable_data", "chords" })
         onlySettings.removeChild (onlySettings.getChildWithName (child), nullptr);
+    // Values that are no finite number, nor a number at all.
     auto noNumbers = stateTree (good);
+    const char* const notNumbers[] = { "nan", "abc", "", " ", "1.5 dB", "+-2" };
+    int n = 0;
     for (auto child : noNumbers.getChildWithName ("parameter_data"))
-        child.setProperty ("value", "nan", nullptr);
+        child.setProperty ("value", notNumbers[n++ % 6], nullptr);
 
     // Only "parameter_data", holding "PARAM" elements that set nothing.
     const auto onlyParameters = [] (std::initializer_list<juce::NamedValueSet> params)
@@ -323,8 +326,9 @@ TEST_F (HostState, StatesAreBoundedLikeAPatchFile)
 }
 
 // A host's project whose state was damaged: every stored value that is not a finite
-// number gives its parameter the default, and a macro mapping's such amount is 0. (One
-// value is left whole: a state with none is refused, above.)
+// number (or no number at all) gives its parameter the default, and a macro mapping's such
+// amount is 0. (One value is left whole, spaces around it: a state with none is refused,
+// above.)
 TEST_F (HostState, ValuesThatAreNotFiniteNumbersRestoreAsDefaults)
 {
     auto processor = createProcessor();
@@ -332,10 +336,10 @@ TEST_F (HostState, ValuesThatAreNotFiniteNumbersRestoreAsDefaults)
         parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
 
     auto tree = stateTree (saveState (*processor));
-    const char* const damaged[] = { "nan", "inf", "-inf", "-nan" };
+    const char* const damaged[] = { "nan", "inf", "-inf", "-nan", "abc", "" };
     int i = 0;
     for (auto child : tree.getChildWithName ("parameter_data"))
-        child.setProperty ("value", child["id"] == juce::var ("FilterFreq") ? juce::var (1000.0) : juce::var (damaged[i++ % 4]), nullptr);
+        child.setProperty ("value", child["id"] == juce::var ("FilterFreq") ? juce::var (" 1000.0") : juce::var (damaged[i++ % 6]), nullptr);
     tree.getChildWithName ("macro_data").getChildWithName ("macro2")
         .appendChild (juce::ValueTree ("Mapping", { { "id", "FilterFreq" }, { "amount", "nan" } }), nullptr);
 
