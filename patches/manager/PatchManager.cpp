@@ -135,12 +135,6 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
         currentPatch = createEmptyPatch();
     currentPatch.copyPropertiesAndChildrenFrom (patch, undoManager);
 
-    {
-        const auto name = getCurrentPatchName();
-        const juce::SpinLock::ScopedLockType lock (programNameLock);
-        programName = name.isNotEmpty() ? name : juce::String ("Init");
-    }
-
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleAsyncUpdate();
     else
@@ -213,12 +207,6 @@ void PatchManager::libraryChanged (juce::ValueTree)
 juce::String PatchManager::getCurrentPatchName() const
 {
     return currentPatch.getChildWithName (ids::metadata)[ids::name].toString();
-}
-
-juce::String PatchManager::getProgramNameForHost() const
-{
-    const juce::SpinLock::ScopedLockType lock (programNameLock);
-    return programName;
 }
 
 //==============================================================================

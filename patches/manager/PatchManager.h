@@ -158,9 +158,6 @@ public:
     }
 
     juce::String getCurrentPatchName() const;
-    // The current patch's name for hosts, which ask from threads of their own: "Init"
-    // before any patch and for a patch without a name.
-    juce::String getProgramNameForHost() const;
     const juce::String& getCurrentPatchPath() const noexcept { return currentPatchPath; }
     // The current patch's tree (shared, not a copy); invalid before the first patch.
     juce::ValueTree getCurrentPatch() const { return currentPatch; }
@@ -240,10 +237,6 @@ private:
 
     // Files whose last load failed (see noteLoadFailed).
     std::set<juce::String> failedLoads;
-
-    // A copy of the current patch's name that any thread may read.
-    mutable juce::SpinLock programNameLock;
-    juce::String programName { "Init" };
 
     JUCE_DECLARE_NON_COPYABLE (PatchManager)
 };

@@ -33,6 +33,8 @@ ProgramChangeProcessor::~ProgramChangeProcessor()
 void ProgramChangeProcessor::rebuildMasks()
 {
     std::uint64_t assignedBits[2] {}, loadingBits[2] {};
+    std::array<juce::String, numPrograms> slotNames;
+    slotNames.fill (emptySlot);
     if (browserState != nullptr)
     {
         const auto slots = browserState->getChildWithName (ids::progChangeSlots);
@@ -43,8 +45,11 @@ void ProgramChangeProcessor::rebuildMasks()
         for (int program = 0; program < count; ++program)
         {
             const auto slot = slots.getChild (program);
-            if (slot[ids::assignedPatch].toString() == emptySlot)
+            const auto name = slot[ids::assignedPatch].toString();
+            if (name == emptySlot)
                 continue;
+            if (name.isNotEmpty())
+                slotNames[static_cast<size_t> (program)] = name;
             assignedBits[program / 64] |= std::uint64_t { 1 } << (program % 64);
             programs.add (program);
             paths.add (slot[ids::path].toString());
@@ -67,6 +72,18 @@ void ProgramChangeProcessor::rebuildMasks()
         assigned[half].store (assignedBits[half], std::memory_order_release);
         loading[half].store (loadingBits[half], std::memory_order_release);
     }
+
+    // The old names go when slotNames does, outside the lock.
+    const juce::SpinLock::ScopedLockType lock (namesLock);
+    names.swap (slotNames);
+}
+
+juce::String ProgramChangeProcessor::getProgramName (int program) const
+{
+    if (! juce::isPositiveAndBelow (program, numPrograms))
+        return emptySlot;
+    const juce::SpinLock::ScopedLockType lock (namesLock);
+    return names[static_cast<size_t> (program)];
 }
 
 bool ProgramChangeProcessor::isAssigned (int program) const noexcept { return isInMask (assigned, program); }
@@ -91,6 +108,9 @@ void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi) noexcept
     if (program < 0)
         return;
 
+    if (isAssigned (program))
+        current.store (program, std::memory_order_release);
+
     // Only the last change can load, so only its tick clears; the mark is stored with it
     // before the request, so the message thread never handles the change without it.
     const bool clears = loads (program);
@@ -100,6 +120,41 @@ void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi) noexcept
 
     if (anyAssigned)
         requestMessageThreadWork();
+}
+
+void ProgramChangeProcessor::takeProgramFromHost (int program) noexcept
+{
+    if (! juce::isPositiveAndBelow (program, numPrograms))
+        return;
+
+    const bool slotHoldsAPatch = isAssigned (program);
+    if (slotHoldsAPatch)
+        current.store (program, std::memory_order_release);
+    if (restoring.load (std::memory_order_acquire))
+        return;
+
+    // No tick of a block belongs to it, so no effects were cleared for it.
+    lastChange.store (program, std::memory_order_release);
+    if (slotHoldsAPatch)
+        requestMessageThreadWork();
+}
+
+void ProgramChangeProcessor::stateRestored (const juce::String& restoredPatchPath)
+{
+    cancelMessageThreadWork();
+    restoring.store (true, std::memory_order_release);
+
+    if (restoredPatchPath.isNotEmpty() && browserState != nullptr)
+    {
+        const auto slots = browserState->getChildWithName (ids::progChangeSlots);
+        const int count = juce::jmin (slots.getNumChildren(), numPrograms);
+        for (int program = 0; program < count; ++program)
+            if (isAssigned (program) && slots.getChild (program)[ids::path].toString() == restoredPatchPath)
+            {
+                current.store (program, std::memory_order_release);
+                break;
+            }
+    }
 }
 
 void ProgramChangeProcessor::handleAsyncUpdate()

@@ -27,6 +27,20 @@
 // decides.
 // The masks know only what the message thread saw at its last rebuild: a patch file
 // removed by another program while this one runs is noticed at the next rebuild.
+//
+// Hosts see the slots as the plug-in's programs: program n is slot n, named after the
+// patch it holds ("Empty" when it holds none). A host's program-change parameter arrives
+// through takeProgramFromHost, on whatever thread the host uses (its audio thread too),
+// and takes the same road to the message thread as a program change from a keyboard;
+// no tick of a block belongs to it, so the effects reset with its load as with any other.
+// The current program is the last one taken that named an assigned slot (an empty slot
+// changes nothing).
+// A host reopening a project restores the instrument's state and its program parameter,
+// in either order. The restored state is the sound the project holds, so the restore
+// drops a program change still waiting to load, and the host's program changes that
+// arrive before the next block has been played only set the current program: none loads
+// a slot over the restored state. MIDI program changes are not held back: no host
+// restores a project through them.
 
 #include "model/MessageThreadPoller.h"
 
@@ -34,6 +48,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -75,6 +90,27 @@ public:
     // Message thread: rebuilds the masks, when what loadTest reads has changed.
     void refreshLoadingSlots() { rebuildMasks(); }
 
+    //==============================================================================
+    // The slots as a host's programs.
+
+    // Any thread, allocation- and lock-free: a program the host's program parameter chose
+    // (its program list, or a MIDI program change the host turned into that parameter).
+    void takeProgramFromHost (int program) noexcept;
+    // Any thread: the last program taken that named an assigned slot (0 before the first).
+    int getCurrentProgram() const noexcept { return current.load (std::memory_order_acquire); }
+    // Any thread except the audio thread: the slot's patch name, "Empty" for a free slot.
+    juce::String getProgramName (int program) const;
+    // Message thread (or holding it), after a host's state was restored: the current program
+    // is the first slot holding the restored patch's file, if any, a program change waiting
+    // to load is dropped, and the host's that come before the next block only set the program.
+    void stateRestored (const juce::String& restoredPatchPath);
+    // Audio thread, at the end of every host block.
+    void blockPlayed() noexcept
+    {
+        if (restoring.load (std::memory_order_relaxed))
+            restoring.store (false, std::memory_order_release);
+    }
+
     // The slot chosen by the last program change that was handled (message thread).
     juce::ValueTree currentSlot;
     // Given a slot's "path"; the patch manager replaces it.
@@ -105,6 +141,13 @@ private:
     std::atomic<int> lastChange { noProgram };
     int clearTime = -1;                        // audio thread
     bool loadingWithEffectsCleared = false;    // message thread
+
+    // The host's view: the current program, whether a restored state still holds program
+    // changes back, and the slots' names.
+    std::atomic<int> current { 0 };
+    std::atomic<bool> restoring { false };
+    mutable juce::SpinLock namesLock;
+    std::array<juce::String, numPrograms> names;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramChangeProcessor)
 };

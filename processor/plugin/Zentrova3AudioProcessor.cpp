@@ -90,7 +90,7 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (pieceSize <= 0 || numSamples <= pieceSize)
     {
         processPiece (buffer, midi);
-        publishDisplaySnapshot();
+        endBlock();
         return;
     }
 
@@ -103,6 +103,12 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         processPiece (piece, pieceMidi);
     }
     midi.clear();
+    endBlock();
+}
+
+void Zentrova3AudioProcessor::endBlock() noexcept
+{
+    patchManager.programChange.blockPlayed();
     publishDisplaySnapshot();
 }
 

@@ -76,12 +76,13 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    // Program changes arrive as MIDI and go to the patch manager, not through these.
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    // The one program is the current patch: hosts list it by that patch's name.
-    const juce::String getProgramName (int) override { return patchManager.getProgramNameForHost(); }
+    // The program-change slots are the host's programs: program n loads the patch of slot
+    // n as a MIDI program change to n does, and is named after it ("Empty" when the slot
+    // holds none). A host may call these on any thread, its audio thread included.
+    int getNumPrograms() override { return tessel::upb::ProgramChangeProcessor::numPrograms; }
+    int getCurrentProgram() override { return patchManager.programChange.getCurrentProgram(); }
+    void setCurrentProgram (int program) override { patchManager.programChange.takeProgramFromHost (program); }
+    const juce::String getProgramName (int program) override { return patchManager.programChange.getProgramName (program); }
     void changeProgramName (int, const juce::String&) override {}
 
     // The host state block "VC2!" with root "STATE"; also rewrites the user settings file.
@@ -113,7 +114,9 @@ private:
     // One pass of the block road over at most the prepared block size.
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    // Audio thread, at the end of every host block: the engine state the interface shows.
+    // Audio thread, at the end of every host block: what follows a block played, and the
+    // engine state the interface shows.
+    void endBlock() noexcept;
     void publishDisplaySnapshot() noexcept;
 
     // The MIDI of one piece of a host block longer than the prepared size.

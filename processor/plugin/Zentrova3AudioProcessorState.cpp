@@ -98,4 +98,8 @@ void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInB
     for (int i = 0; i < saved.getNumProperties(); ++i)
         if (const auto name = saved.getPropertyName (i); name != ids::reverbPreset)
             perInstanceSettings.setProperty (name, saved.getProperty (name), nullptr);
+
+    // The host restores its program parameter too, before or after this: no program
+    // change loads a slot over the sound just restored.
+    patchManager.programChange.stateRestored (patchManager.getCurrentPatchPath());
 }

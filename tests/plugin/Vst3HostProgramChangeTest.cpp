@@ -1,7 +1,9 @@
-// A host's MIDI program changes, through the framework's VST3 host code into the built
-// plug-in. One that loads nothing (it names the patch that plays, or a slot whose patch
-// file was deleted) leaves the echo and the reverb ringing as if it had not come; the next
-// patch that does load still clears them.
+// A host's program changes, through the framework's VST3 host code into the built plug-in:
+// MIDI program changes, and the program list a host shows (the slots). One that loads
+// nothing (it names the patch that plays, or a slot whose patch file was deleted) leaves
+// the echo and the reverb ringing as if it had not come; the next patch that does load
+// still clears them. A project reopened keeps the sound it was saved with, whatever
+// program the host restores.
 
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
@@ -28,6 +30,7 @@ namespace
 {
 constexpr double rate = 48000.0;
 const juce::String echoPatch { "Echo Pluck" };
+const juce::String secondPatch { "Acid Coil" };
 
 // The timeline every instance plays, in samples: a chord held from chordOn to chordOff,
 // and the echo and reverb tail after it.
@@ -144,7 +147,8 @@ protected:
         const auto factory = tessel::test::installFactoryPatches();
 
         // What an earlier session left in the settings: in the browser, program 0 was given
-        // the echo patch and program 1 a patch of the user's, which was deleted since.
+        // the echo patch, program 1 a patch of the user's, which was deleted since, and
+        // program 2 another factory patch.
         {
             auto session = std::make_unique<Zentrova3AudioProcessor>();
             auto& manager = session->patchManager;
@@ -154,7 +158,8 @@ protected:
             gone = folder.getChildFile ("Gone.xml");
 
             const auto slots = manager.browserState->getChildWithName (ids::progChangeSlots);
-            for (const auto& [program, patch] : { std::pair { 0, factory.getChildFile (echoPatch + ".xml") }, std::pair { 1, gone } })
+            for (const auto& [program, patch] : { std::pair { 0, factory.getChildFile (echoPatch + ".xml") }, std::pair { 1, gone },
+                                                  std::pair { 2, factory.getChildFile (secondPatch + ".xml") } })
             {
                 auto slot = slots.getChild (program);
                 slot.setProperty (ids::assignedPatch, patch.getFileNameWithoutExtension(), nullptr);
@@ -238,4 +243,97 @@ TEST_F (Vst3HostProgramChange, AProgramChangeToADeletedPatchLeavesTheTailAndTheN
     }
 
     EXPECT_LT (changed.energy (tailFrom, tailTo), 1e-5 * kept.energy (tailFrom, tailTo));
+}
+
+// The host lists the slots as the plug-in's programs and sets them through its program
+// parameter, as a host's program list or a MIDI program change the host turns into that
+// parameter does; an empty slot, or one whose file was deleted, changes nothing.
+TEST_F (Vst3HostProgramChange, TheHostsProgramListIsTheSlotsAndItsParameterLoadsThem)
+{
+    Played host (format, description, 256);
+    ASSERT_TRUE (host.instance != nullptr);
+    auto& plugin = *host.instance;
+
+    ASSERT_EQ (plugin.getNumPrograms(), 128);
+    const std::pair<int, juce::String> names[] = { { 0, echoPatch }, { 1, "Gone" }, { 2, secondPatch }, { 3, "Empty" }, { 127, "Empty" } };
+    for (const auto& [program, name] : names)
+        EXPECT_EQ (plugin.getProgramName (program), name) << program;
+
+    const auto choose = [&] (int program)
+    {
+        plugin.setCurrentProgram (program);   // the controller hears it at once, the processor in its next block
+        host.block();
+    };
+
+    choose (2);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == secondPatch; })) << "program 2 loaded nothing";
+    EXPECT_EQ (plugin.getCurrentProgram(), 2);
+
+    for (int program : { 3, 1 })
+    {
+        choose (program);
+        tessel::test::pumpFor (100);
+        EXPECT_EQ (currentPatchName (plugin), secondPatch) << program;
+    }
+
+    choose (0);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == echoPatch; })) << "program 0 loaded nothing";
+}
+
+// The musician chose program 0, then another patch in the editor, edited it and saved the
+// project. Reopened, the host restores the state and its program parameter (still 0): the
+// edited patch plays, not program 0's. A program the musician chooses afterwards loads.
+TEST_F (Vst3HostProgramChange, AProjectReopenedKeepsItsSoundWhenTheHostRestoresItsProgram)
+{
+    const auto findParameter = [] (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        return static_cast<juce::AudioProcessorParameter*> (nullptr);
+    };
+    constexpr float edit = 0.3125f;
+
+    juce::MemoryBlock project;
+    juce::String chosen;
+    {
+        Played musician (format, description, 256);
+        ASSERT_TRUE (musician.instance != nullptr);
+        auto& plugin = *musician.instance;
+        plugin.setCurrentProgram (0);
+        musician.block();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == echoPatch; }));
+        {
+            tessel::test::OpenEditor open (plugin);
+            ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
+            open.clickNextPatch();
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) != echoPatch; })) << "the click changed no patch";
+        }
+        chosen = currentPatchName (plugin);
+
+        auto* cutoff = findParameter (plugin, "Filter Freq");
+        ASSERT_NE (cutoff, nullptr);
+        ASSERT_GT (std::abs (cutoff->getValue() - edit), 0.01f);
+        cutoff->setValueNotifyingHost (edit);
+        musician.block();
+        plugin.getStateInformation (project);
+    }
+
+    Played reopened (format, description, 256);
+    ASSERT_TRUE (reopened.instance != nullptr);
+    auto& plugin = *reopened.instance;
+    plugin.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    plugin.setCurrentProgram (0);   // the host's program parameter, as the project holds it
+    for (int i = 0; i < 4; ++i)
+        reopened.block();
+    tessel::test::pumpFor (200);
+
+    EXPECT_EQ (currentPatchName (plugin), chosen);
+    auto* cutoff = findParameter (plugin, "Filter Freq");
+    ASSERT_NE (cutoff, nullptr);
+    EXPECT_NEAR (cutoff->getValue(), edit, 1e-6f);
+
+    plugin.setCurrentProgram (0);
+    reopened.block();
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == echoPatch; })) << "program 0 chosen again loaded nothing";
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the plug-in tests ask of the built plug-in beyond the framework's host: the program
-// a host shows (through the component's units, as a validator asks), and the editor in a
-// host's window on the virtual display, clicked through the display's pointer.
+// What the plug-in tests ask of the built plug-in beyond the framework's host: the programs
+// a host lists (through the component's units, as a validator asks), the patch a saved
+// project holds, and the editor in a host's window on the virtual display, clicked through
+// the display's pointer.
 //
 // Include it last: the X11 headers define macros that other headers must not see.
 
@@ -12,16 +13,17 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "tests/support/XPointer.h"
 
 namespace tessel::test
 {
-// The plug-in's units, as a validator asks the component for them (the framework's own host
-// reads programs only from a program-change parameter, which a one-program plug-in does not
-// have). The caller releases the interface.
+// The plug-in's units, as a validator asks the component for them. The caller releases the
+// interface.
 inline Steinberg::Vst::IUnitInfo* unitsOf (juce::AudioPluginInstance& instance)
 {
     struct ComponentOf : juce::ExtensionsVisitor
@@ -49,16 +51,31 @@ inline juce::String programName (Steinberg::Vst::IUnitInfo& units, Steinberg::Vs
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
 }
 
-// The name a host shows for the plug-in's current program: the patch it plays.
+// The name of the patch the plug-in plays, as the project a host saves holds it: the
+// "metadata" of the instrument's own state block, inside the framework host's wrapping
+// (an XML block whose "IComponent" holds the component's state in base 64). Empty when the
+// state names no patch.
 inline juce::String currentPatchName (juce::AudioPluginInstance& instance)
 {
-    auto* units = unitsOf (instance);
-    if (units == nullptr)
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    const auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock bytes;
+    if (component == nullptr || ! bytes.fromBase64Encoding (component->getAllSubText()))
         return {};
-    Steinberg::Vst::ProgramListInfo info {};
-    const auto name = units->getProgramListInfo (0, info) == Steinberg::kResultOk ? programName (*units, info.id, 0) : juce::String();
-    units->release();
-    return name;
+
+    // Binary headers come first: the XML text is looked for among the bytes.
+    const auto* first = static_cast<const char*> (bytes.getData());
+    const auto* last = first + bytes.getSize();
+    const std::string open ("<STATE"), close ("</STATE>");
+    const auto* from = std::search (first, last, open.begin(), open.end());
+    const auto* to = std::search (from, last, close.begin(), close.end());
+    if (to == last)
+        return {};
+    const auto state = juce::parseXML (juce::String::fromUTF8 (from, static_cast<int> (to - from) + static_cast<int> (close.size())));
+    const auto* metadata = state != nullptr ? state->getChildByName ("metadata") : nullptr;
+    return metadata != nullptr ? metadata->getStringAttribute ("name") : juce::String();
 }
 
 // The editor a host opens for the plug-in, in a window of the virtual display, and the

@@ -135,19 +135,21 @@ TEST_F (Vst3Host, IdentityAsTheHostSeesIt)
 }
 
 // The instrument's 182 parameters in host order, then what the framework's VST3 layer
-// adds: its bypass switch and 16 x 130 stand-ins for MIDI controllers.
+// adds: its bypass switch, the program list's parameter and 16 x 130 stand-ins for MIDI
+// controllers.
 TEST_F (Vst3Host, SeesTheInstrumentsParametersInHostOrder)
 {
     tessel::test::ParameterSetHost layout;
     const auto& ours = layout.getParameters();
     const auto& seen = plugin->getParameters();
     ASSERT_EQ (ours.size(), 182);
-    ASSERT_EQ (seen.size(), 182 + 1 + 16 * 130);
+    ASSERT_EQ (seen.size(), 182 + 1 + 16 * 130 + 1);
 
     for (int i = 0; i < ours.size(); ++i)
         EXPECT_EQ (seen[i]->getName (100), ours[i]->getName (100)) << i;
     EXPECT_EQ (seen[182]->getName (100), "Bypass");
-    EXPECT_TRUE (seen[183]->getName (100).startsWith ("MIDI CC"));
+    EXPECT_EQ (seen[183]->getName (100), "Program");
+    EXPECT_TRUE (seen[184]->getName (100).startsWith ("MIDI CC"));
 }
 
 TEST_F (Vst3Host, PlaysANoteAndRoundTripsItsState)
@@ -440,7 +442,7 @@ TEST_F (Vst3Host, DISABLED_LoadScanAndUnloadRepeatedly)
 
         auto instance = load();
         ASSERT_NE (instance, nullptr);
-        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130);
+        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130 + 1);
         instance->getParameters()[44]->setValueNotifyingHost (0.25f * static_cast<float> (round % 4));
         prepare (*instance);
         render (*instance, 4, round % 2 == 0);
@@ -673,7 +675,7 @@ TEST (Vst3HostScan, DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALarg
         juce::String error;
         auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
         ASSERT_NE (instance, nullptr) << error;
-        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130);
+        EXPECT_EQ (instance->getParameters().size(), 182 + 1 + 16 * 130 + 1);
         EXPECT_TRUE (instance->acceptsMidi());
     }
 }

@@ -94,7 +94,6 @@ TEST_F (Processor, FactoryPatchLoadsExceptUnderAax)
         auto processor = createProcessor (wrapper);
         EXPECT_EQ (processor->wrapperType, wrapper);
         EXPECT_EQ (processor->patchManager.getCurrentPatchName(), loads ? "First Light" : "");
-        EXPECT_EQ (processor->getProgramName (0), loads ? "First Light" : "Init");
         EXPECT_EQ (processor->patchManager.getCurrentPatchPath(),
                    loads ? factory.getChildFile ("First Light.xml").getFullPathName() : juce::String());
 
@@ -130,23 +129,23 @@ TEST_F (Processor, HostFacingConstantsBusesAndPrograms)
     EXPECT_FALSE (processor->isMidiEffect());
     EXPECT_TRUE (processor->hasEditor());
 
-    // The one program is named after the current patch: with no patch installed, the
-    // initial patch "Init"; a patch without a name is listed as "Init" too.
-    EXPECT_EQ (processor->getNumPrograms(), 1);
-    for (int index : { 0, 1, 7, -1 })
+    // The programs are the 128 program-change slots, named after their patches; a program
+    // out of range or to an empty slot changes nothing.
+    EXPECT_EQ (processor->getNumPrograms(), 128);
+    auto slots = processor->patchManager.browserState->getChildWithName (tessel::upb::ids::progChangeSlots);
+    slots.getChild (3).setProperty (tessel::upb::ids::assignedPatch, "Deep Bass", nullptr);
+    slots.getChild (3).setProperty (tessel::upb::ids::path, "/nowhere/Deep Bass.xml", nullptr);
+    for (int index : { 0, 7, 127, -1, 128 })
     {
         processor->setCurrentProgram (index);
-        EXPECT_EQ (processor->getCurrentProgram(), 0);
-        EXPECT_EQ (processor->getProgramName (index), "Init");
+        EXPECT_EQ (processor->getCurrentProgram(), 0) << index;
+        EXPECT_EQ (processor->getProgramName (index), "Empty") << index;
     }
-
-    for (const auto* name : { "Deep Bass", "" })
-    {
-        auto patch = processor->parameters.initPatch.createCopy();
-        patch.getChildWithName (tessel::upb::ids::metadata).setProperty (tessel::upb::ids::name, name, nullptr);
-        processor->patchManager.applyPatch (patch);
-        EXPECT_EQ (processor->getProgramName (0), *name != 0 ? name : "Init");
-    }
+    processor->setCurrentProgram (3);
+    EXPECT_EQ (processor->getCurrentProgram(), 3);
+    EXPECT_EQ (processor->getProgramName (3), "Deep Bass");
+    processor->setCurrentProgram (7);
+    EXPECT_EQ (processor->getCurrentProgram(), 3);
 }
 
 TEST_F (Processor, HostMidiPassesTheSynthAndTheBufferComesBackEmpty)
