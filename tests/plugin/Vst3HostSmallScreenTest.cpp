@@ -15,6 +15,7 @@
 #include <memory>
 
 // Last: the X11 headers define macros that other headers must not see.
+#include "tests/plugin/PluginWindows.h"
 #include "tests/support/VirtualDisplays.h"
 
 namespace
@@ -31,28 +32,6 @@ void storeEditorSize (int width, int height)
     instance->userSettings->setProperty (ids::pluginWidth, width, nullptr);
     instance->userSettings->setProperty (ids::pluginHeight, height, nullptr);
     ASSERT_TRUE (instance->saveUserSettings());
-}
-
-// A window mapped `depth` levels below `top`, or 0. In a host's editor window the plug-in's
-// own window lies two levels down, in the window the host embeds it in.
-Window mappedWindowBelow (Display* display, Window top, int depth)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree (display, top, &root, &parent, &children, &count) != 0)
-    {
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-        {
-            XWindowAttributes attributes {};
-            if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-            found = depth == 1 ? children[i] : mappedWindowBelow (display, children[i], depth - 1);
-        }
-        if (children != nullptr)
-            XFree (children);
-    }
-    return found;
 }
 
 // Loads the bundle, opens its editor as a host does and checks the size the view reports
@@ -82,10 +61,9 @@ void opensWithinTheScreen (double proportions)
     editor->setVisible (true);
     const tessel::test::WatchedDisplay screen;
     ASSERT_NE (screen.get(), nullptr);
-    const auto top = (Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return mappedWindowBelow (screen.get(), top, 2) != 0; }))
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tessel::test::pluginWindowIn (screen.get(), *editor) != 0; }))
         << "the plug-in's window did not appear";
-    const auto shown = screen.boundsOf (top);
+    const auto shown = screen.boundsOf (tessel::test::hostWindowOf (*editor));
     EXPECT_TRUE (screen.userArea().contains (shown)) << shown.toString() << " on " << screen.userArea().toString();
 
     plugin->editorBeingDeleted (editor.get());
