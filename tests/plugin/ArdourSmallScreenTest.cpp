@@ -27,8 +27,9 @@ namespace
 {
 using tessel::test::ChildProcess;
 
-// Ardour's start under load takes a minute or more; this only ends a test that hangs.
-constexpr int ardourPatienceMs = 300000;
+// The whole test takes 20 s on an idle machine and up to three and a half minutes at a load
+// of 60 on 8 cores; this bound on each wait only ends a test that would otherwise hang.
+constexpr int ardourPatienceMs = 600000;
 
 const char* const trackName = "Synth";
 

@@ -103,8 +103,9 @@ TEST (Vst3HostProcesses, TheEditorOpensWithinASmallScreen)
             tessel::test::ChildProcess child ({ self, "--gtest_also_run_disabled_tests",
                                                 std::string ("--gtest_filter=Vst3HostOnASmallScreen.") + test },
                                               log, options);
-            // Far beyond what opening an editor takes on a loaded machine.
-            const auto status = child.waitForExit (tessel::test::displayPatienceMs);
+            // Far beyond what it takes (2 s on an idle machine, under a minute at a load of
+            // 60 on 8 cores): the bound only ends a child that hangs.
+            const auto status = child.waitForExit (600000);
             const auto output = log.loadFileAsString();
             ASSERT_TRUE (status.has_value()) << test << " on " << size.toString() << " did not end:\n" << output;
             EXPECT_EQ (*status, 0) << test << " on " << size.toString() << ":\n" << output;
