@@ -19,12 +19,15 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 // Last: the X11 headers define macros that other headers must not see.
+#include "tests/plugin/PluginWindows.h"
 #include "tests/plugin/Vst3HostSupport.h"
 
 using tessel::test::currentPatchName;
@@ -380,11 +383,15 @@ TEST (Vst3HostProcesses, AnInstalledSkinWinsOverTheBundles)
 
 // What a plug-in validator does with the editor, from the host's message thread on the
 // virtual display: open it in a window, resize it, close it, again and again, with the
-// instance playing in between.
+// instance playing in between. Each step waits until the plug-in's own window has
+// followed the host's (its view answers a resize through the display's queue, later on
+// a loaded machine), and each close until that window is gone.
 TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
 {
     prepare (*plugin);
     ASSERT_TRUE (plugin->hasEditor());
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    ASSERT_NE (display, nullptr);
     // The host's window converts between its pixels and the view's, so a size may move by
     // a pixel on the way (and the view keeps its proportions).
     const auto near = [] (int actual, int expected) { return std::abs (actual - expected) <= 2; };
@@ -396,6 +403,23 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
         const double scale = std::min ({ 1.0, 0.97 * userArea.getWidth() / w, 0.97 * userArea.getHeight() / h });
         return std::pair { (int) std::lround (w * scale), (int) std::lround (h * scale) };
     };
+    // The editor at the size: the host's, the window the host embeds the plug-in's in, and
+    // the plug-in's own.
+    const auto showsAt = [&] (juce::AudioProcessorEditor& editor, int w, int h)
+    {
+        if (! near (editor.getWidth(), w) || ! near (editor.getHeight(), h))
+            return false;
+        const auto window = tessel::test::pluginWindowIn (display.get(), editor);
+        if (window == 0)
+            return false;
+        for (const auto shown : { window, tessel::test::parentOf (display.get(), window) })
+        {
+            const auto size = tessel::test::sizeOnTheServer (display.get(), shown);
+            if (! size.has_value() || ! near (size->x, editor.getWidth()) || ! near (size->y, editor.getHeight()))
+                return false;
+        }
+        return true;
+    };
     for (int round = 0; round < 5; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
@@ -403,29 +427,26 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
         EXPECT_EQ (plugin->getActiveEditor(), editor.get());
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        tessel::test::pumpFor (50);
         // The first at the start size; each later one where the user left the last.
         const auto [openW, openH] = round == 0 ? onScreen (1560, 787) : onScreen (1800, 909);
-        EXPECT_TRUE (near (editor->getWidth(), openW)) << editor->getWidth() << " on " << userArea.toString();
-        EXPECT_TRUE (near (editor->getHeight(), openH)) << editor->getHeight() << " on " << userArea.toString();
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return showsAt (*editor, openW, openH); }))
+            << "round " << round << ": " << editor->getWidth() << "x" << editor->getHeight() << " on " << userArea.toString();
 
         for (const auto& [w, h] : { std::pair { 1300, 656 }, { 520, 262 }, { 1800, 909 } })
         {
             editor->setSize (w, h);
-            tessel::test::pumpFor (30);
             const auto [expectedW, expectedH] = onScreen (w, h);
-            EXPECT_TRUE (near (editor->getWidth(), expectedW)) << w << " wide on " << userArea.toString() << ": " << editor->getWidth();
-            EXPECT_TRUE (near (editor->getHeight(), expectedH)) << h << " high on " << userArea.toString() << ": " << editor->getHeight();
+            EXPECT_TRUE (tessel::test::pumpUntil ([&] { return showsAt (*editor, expectedW, expectedH); }))
+                << w << "x" << h << " on " << userArea.toString() << ": " << editor->getWidth() << "x" << editor->getHeight();
         }
         render (2, true);
 
-        // The host's embedding window answers the last resize from its message queue; let
-        // it, so nothing of it is left for a window that is gone.
-        tessel::test::pumpFor (200);
+        const auto pluginWindow = tessel::test::pluginWindowIn (display.get(), *editor);
         plugin->editorBeingDeleted (editor.get());
         editor.reset();
-        tessel::test::pumpFor (30);
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! tessel::test::sizeOnTheServer (display.get(), pluginWindow).has_value(); }))
+            << "round " << round << ": the plug-in's window outlived its editor";
     }
 }
 
@@ -683,11 +704,15 @@ TEST (Vst3HostScan, DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALarg
 // The instance's library reads the patch folders on a thread of its own, and a closing
 // instance asks it to stop and waits for it: the large patch cannot hold the host. (It
 // held a host's scan for minutes: the read went on to the file's end, and took the square
-// of the references.) The bound is many times what the scan takes.
+// of the references.) The test waits for the scan to end; the bound only ends a scan that
+// is held, far beyond what the scan takes (3 s on an idle machine, over a minute with the
+// whole suite running at a load of 70 on 8 cores).
 TEST (Vst3HostProcesses, AScanIsNotHeldByALargePatchInTheUsersFolder)
 {
-    const auto run = tessel::test::runOwnTest ("Vst3HostScan.DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch", 60000);
-    ASSERT_NE (run.exitCode, -1) << "the host's scan was still held after a minute:\n" << run.output;
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto run = tessel::test::runOwnTest ("Vst3HostScan.DISABLED_CreatesAndDeletesInstancesWhileTheLibraryReadsALargePatch", 600000);
+    std::cout << "the scan took " << (juce::Time::getMillisecondCounter() - started) / 1000.0 << " s" << std::endl;
+    ASSERT_NE (run.exitCode, -1) << "the host's scan was still held after ten minutes:\n" << run.output;
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 

@@ -12,7 +12,7 @@
 // not start.
 
 #include "standalone/jack/JackClients.h"
-#include "tests/standalone/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <juce_core/juce_core.h>
 

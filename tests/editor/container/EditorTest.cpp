@@ -61,6 +61,32 @@ TEST (EditorSize, TheNextEditorOpensAtTheStoredSizeUnlessEitherSideIsUnset)
     }
 }
 
+// The size an editor opens at, on screens of several free areas. Hosts build their window
+// around it without asking the limits, with bars of their own above it.
+TEST (EditorSize, OpensWithinTheFreeAreaAtTheDesignsProportions)
+{
+    struct Case
+    {
+        const char* what;
+        int storedWidth, storedHeight;
+        juce::Rectangle<int> freeArea;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        { "the start size where it fits", -1, -1, { 1920, 1040 }, { 1560, 787 } },
+        { "a stored size that fits, kept as it is", 1300, 656, { 1920, 1040 }, { 1300, 656 } },
+        { "the start size on a laptop's screen", -1, -1, { 1366, 768 }, { 1322, 668 } },
+        { "the start size on a screen under a panel", -1, 500, { 0, 27, 1366, 741 }, { 1269, 641 } },
+        { "a size stored on a larger screen", 1800, 909, { 1280, 720 }, { 1227, 620 } },
+        { "a wide screen of little height", 2600, 1313, { 3840, 900 }, { 1584, 800 } },
+        { "a screen smaller than the minimum", -1, -1, { 500, 300 }, { 520, 263 } },
+        { "a stored size below the minimum", 100, 50, { 1920, 1040 }, { 520, 263 } },
+        { "a stored size of nothing", 0, 0, { 1920, 1040 }, { 520, 263 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Zentrova3AudioProcessorEditor::openingSize (c.storedWidth, c.storedHeight, c.freeArea), c.expected) << c.what;
+}
+
 TEST_F (EditorTest, LaysTheDesignOutBetweenHeaderAndFooter)
 {
     auto& container = host.container();

@@ -1,6 +1,6 @@
 #pragma once
 
-// Programs the standalone tests start: the built program, a JACK server, an X server. Each
+// Programs the tests start: the built program, a JACK server, an X server, a host. Each
 // is started with an argument vector (no shell), its output going to a log file, and is
 // killed if it still runs when the test ends.
 
