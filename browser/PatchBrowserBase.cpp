@@ -16,6 +16,10 @@ PatchBrowserBase::PatchBrowserBase (PatchManager& manager)
 {
     if (guiState == nullptr)
         guiState = std::make_shared<juce::ValueTree> (createGuiState());
+
+    // Another instance may have saved, edited or deleted patches since this one last read
+    // the library: the lists are built from the library as it is now.
+    library->adoptChangesFromFile();
     setOpaque (true);
     patchManager.listeners.add (this);
 }

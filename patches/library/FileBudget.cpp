@@ -36,7 +36,9 @@ namespace
     }
 
     // Room on the root for properties set after it was counted (a library's folder
-    // summary: three numbers, or the mark of an incomplete library).
+    // summary: three numbers, or the mark of an incomplete library): one property of up
+    // to this many bytes in all.
+    constexpr int rootPropertiesKept = 1;
     constexpr juce::int64 rootPropertyRoom = 256;
     // The root's count of children takes up to five bytes where an empty root has one.
     constexpr juce::int64 childCountRoom = 4;
@@ -132,13 +134,18 @@ juce::String storedTreeProblem (const juce::ValueTree& tree, const TreeLimits& l
 FileBudget::FileBudget (const juce::ValueTree& root, const TreeLimits& treeLimits)
     : limits (treeLimits)
 {
+    // The room for the root's own properties holds those it has already: a scan counts
+    // its library before the folder summary is set on it, a write after, and both must
+    // come to the same totals, or the scan lists an entry that no write keeps.
     juce::ValueTree header (root.getType());
     header.copyPropertiesFrom (root, nullptr);
-    properties = header.getNumProperties() + 1;
-    bytes = storedBytes (header) + rootPropertyRoom + childCountRoom;
+    const auto bare = storedBytes (juce::ValueTree (root.getType()));
+    properties = juce::jmax (header.getNumProperties(), rootPropertiesKept);
+    bytes = bare + juce::jmax (storedBytes (header) - bare, rootPropertyRoom) + childCountRoom;
     names.insert (nameKey (header.getType()));
     for (int i = 0; i < header.getNumProperties(); ++i)
         names.insert (nameKey (header.getPropertyName (i)));
+    nameRoom = static_cast<size_t> (juce::jmax (0, static_cast<int> (rootNameRoom) - header.getNumProperties()));
 }
 
 FileBudget::Verdict FileBudget::admit (const juce::ValueTree& child, juce::String& problem)
@@ -155,7 +162,7 @@ FileBudget::Verdict FileBudget::admit (const juce::ValueTree& child, juce::Strin
     const auto childBytes = storedBytes (child);
     if (nodes + totals.nodes > limits.maxNodes || properties + totals.properties > limits.maxProperties
         || bytes + childBytes > limits.maxBytes
-        || names.size() + newNames + rootNameRoom > static_cast<size_t> (limits.maxNames))
+        || names.size() + newNames + nameRoom > static_cast<size_t> (limits.maxNames))
         return Verdict::full;
 
     nodes += totals.nodes;

@@ -29,7 +29,9 @@ namespace tessel::upb
     {
     public:
         // The root's own properties count from the start, with room for a few bytes of
-        // properties set on it later (a library's folder summary).
+        // properties set on it later (a library's folder summary), of which those it has
+        // already take their share: a root counted before its summary is set and one
+        // counted after come to the same totals.
         FileBudget (const juce::ValueTree& root, const TreeLimits& limits);
 
         enum class Verdict
@@ -48,6 +50,7 @@ namespace tessel::upb
         const TreeLimits& limits;
         juce::int64 nodes = 1, properties = 0, bytes = 0;
         NameSet names;
+        size_t nameRoom = 0;   // names kept free for the root's properties still to come
     };
 
     // Names on the standard error stream the patch files a file leaves out: each refused

@@ -10,31 +10,48 @@ juce::String libraryEntryProblem (const juce::ValueTree& entry, const TreeLimits
     return storedTreeProblem (entry, limits);
 }
 
-juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimits& limits)
+juce::ValueTree libraryFileTree (const juce::ValueTree& root, const std::vector<juce::ValueTree>& entries,
+                                 const std::vector<bool>& claimFirst, const TreeLimits& limits)
 {
-    juce::ValueTree file (library.getType());
-    file.copyPropertiesFrom (library, nullptr);
+    juce::ValueTree file (root.getType());
+    file.copyPropertiesFrom (root, nullptr);
 
+    // The totals do not depend on the order the entries are counted in, so the first
+    // claims are counted first and the file keeps the given order.
     FileBudget budget (file, limits);
     LeftOutReport leftOut ("patch library");
     juce::String problem;
-    for (const auto& entry : library)
-    {
-        if (entry.getNumChildren() > 0)
+    std::vector<juce::ValueTree> copies (entries.size());
+    for (const bool firstClaims : { true, false })
+        for (size_t i = 0; i < entries.size(); ++i)
         {
-            leftOut.note (FileBudget::Verdict::refused, entry[ids::path].toString(), libraryEntryProblem (entry, limits));
-            continue;
-        }
+            const auto& entry = entries[i];
+            if ((i < claimFirst.size() && claimFirst[i]) != firstClaims)
+                continue;
+            if (entry.getNumChildren() > 0)
+            {
+                leftOut.note (FileBudget::Verdict::refused, entry[ids::path].toString(), libraryEntryProblem (entry, limits));
+                continue;
+            }
 
-        auto copy = entry.createCopy();
-        copy.removeProperty (ids::selected, nullptr);
-        const auto verdict = budget.admit (copy, problem);
-        if (verdict == FileBudget::Verdict::fits)
-            file.appendChild (copy, nullptr);
-        else
-            leftOut.note (verdict, entry[ids::path].toString(), problem);
-    }
+            auto copy = entry.createCopy();
+            copy.removeProperty (ids::selected, nullptr);
+            const auto verdict = budget.admit (copy, problem);
+            if (verdict == FileBudget::Verdict::fits)
+                copies[i] = copy;
+            else
+                leftOut.note (verdict, entry[ids::path].toString(), problem);
+        }
     leftOut.finish();
+
+    for (auto& copy : copies)
+        if (copy.isValid())
+            file.appendChild (copy, nullptr);
     return file;
+}
+
+juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimits& limits)
+{
+    return libraryFileTree (library, std::vector<juce::ValueTree> (library.begin(), library.end()), {}, limits);
 }
 }

@@ -8,12 +8,20 @@
 
 #include "patches/library/FileBudget.h"
 
+#include <vector>
+
 namespace tessel::upb
 {
     // Why an entry can never be stored in a library file, or an empty text when it can.
     juce::String libraryEntryProblem (const juce::ValueTree& entry, const TreeLimits& limits);
 
-    // What a library file stores for a live library: a copy of each entry without
-    // "selected", those that do not fit left out (and named).
+    // What a library file stores: the root's properties, and a copy of each entry without
+    // "selected", in the given order, those that do not fit left out (and named). When the
+    // file cannot hold them all, the entries marked in `claimFirst` (those the file held
+    // already) take their room first, so a write never drops what is there for what is new.
+    juce::ValueTree libraryFileTree (const juce::ValueTree& root, const std::vector<juce::ValueTree>& entries,
+                                     const std::vector<bool>& claimFirst, const TreeLimits& limits);
+
+    // The same for a whole live library, in its order.
     juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimits& limits);
 }

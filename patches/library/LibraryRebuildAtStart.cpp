@@ -1,11 +1,12 @@
 // The rebuild at start, on a thread of its own (see MDL_Manager.h).
 //
 // The scan's thread never touches the live tree and never waits for a message thread that
-// may be waiting for it. It scans, encodes the file content while the fresh tree is still
-// its own, and posts the result. The message thread takes it only when no other rebuild
-// has superseded it and the library did not change meanwhile (a change starts the scan
-// again); it then tells the thread which version of the library the result became, and
-// only then does the thread write the file. So a library file never claims to be whole
+// may be waiting for it. It scans, copies the fresh tree while it is still its own, and
+// posts the result. The message thread takes it only when no other rebuild has superseded
+// it and the library did not change meanwhile (a change starts the scan again); it then
+// tells the thread which version of the library the result became, and only then does the
+// thread write the file, merged with what other instances wrote to it meanwhile (which
+// the message thread then takes in too). So a library file never claims to be whole
 // while a save made during the scan is missing from it: either the scan's file is never
 // written, or the save finds the scan's entries in place and its own write comes later.
 
@@ -86,7 +87,9 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
                 return;   // a stopped scan is incomplete: nothing is written or applied
 
             result->tree.setProperty (scanning::watchedFolderProperty, summary, nullptr);
-            const auto content = encodeGzippedValueTree (result->tree);
+            // The message thread takes the result's entries; the file is written from a
+            // copy, merged with the file as it is by then.
+            const auto ours = result->tree.createCopy();
 
             auto verdict = std::make_shared<Verdict>();
             juce::MessageManager::callAsync ([token, generation, result, verdict]
@@ -105,8 +108,13 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
             // instance closing right after), since it spares the next start a scan.
             if (const auto version = verdict->version.load(); version >= 0)
             {
-                writeLibraryContent (content, version);
+                auto outcome = std::make_shared<WriteOutcome> (writeMerged (ours, ours, version));
                 rebuildWriting = false;
+                juce::MessageManager::callAsync ([token, outcome]
+                {
+                    if (auto* library = *token)
+                        library->applyForeignChanges (*outcome, true);
+                });
             }
         });
     rebuildThread->startThread();

@@ -318,13 +318,17 @@ bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File
     auto result = std::make_shared<ScanResult> (scan (progress, existingScanFolders(), filePattern, files, isLegacy));
     result->tree.setProperty (scanning::watchedFolderProperty, watched, nullptr);
 
-    // Written from the fresh tree, which has no "selected", holds only what the file can
-    // hold, and is not shared yet, so the file work stays on the worker. Also after a stop
-    // request: what was found is kept.
-    const bool saved = writeLibraryContent (encodeGzippedValueTree (result->tree), libraryVersion.load());
+    // Written from the fresh tree, which has no "selected" and is not shared yet, merged
+    // with what other instances wrote meanwhile, so the file work stays on the worker.
+    // Also after a stop request: what was found is kept.
+    auto outcome = std::make_shared<WriteOutcome> (writeMerged (result->tree, result->tree, libraryVersion.load()));
 
-    runOnMessageThread ([result] (MDL_Manager& library) { library.install (*result); }, progress);
-    return saved;
+    runOnMessageThread ([result, outcome] (MDL_Manager& library)
+                        {
+                            library.install (*result);
+                            library.applyForeignChanges (*outcome, false);
+                        }, progress);
+    return outcome->written;
 }
 
 namespace

@@ -8,6 +8,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
+#include <unordered_set>
+
 namespace tessel::upb
 {
 MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo, const TreeLimits& limits)
@@ -88,24 +91,183 @@ void MDL_Manager::valueTreeRedirected (juce::ValueTree& tree)
 bool MDL_Manager::saveLibrary()
 {
     const auto version = libraryVersion.load();
-    auto copy = libraryFileTree (libraryTree, fileLimits);
 
     // While the library is still being made whole, a file written now lacks what the scan
     // has not reached: marked so, it is rebuilt at the next start should this one end first.
+    juce::ValueTree root (libraryTree.getType());
+    root.copyPropertiesFrom (libraryTree, nullptr);
     if (rebuildPending.load())
-        markIncomplete (copy);
-    return writeLibraryContent (encodeGzippedValueTree (copy), version);
+        markIncomplete (root);
+
+    const auto outcome = writeMerged (libraryTree, root, version);
+    applyForeignChanges (outcome, true);
+    return outcome.written;
 }
 
-bool MDL_Manager::writeLibraryContent (const juce::MemoryBlock& content, juce::int64 version)
+namespace
 {
+    // How long a writer waits for another to finish with the library file (another
+    // instance writing a full library takes about a second) before it writes all the same.
+    constexpr int writerPatienceMs = 5000;
+
+    // The file as it is now, when it is not what the base says: invalid otherwise, and
+    // when it cannot be read (a damaged or missing file takes nothing away).
+    juce::ValueTree fileIfChanged (const juce::File& file, const LibraryBase& base, const TreeLimits& limits,
+                                   FileIdentity& identity)
+    {
+        identity = FileIdentity::of (file);
+        if (! identity.exists() || identity == base.file)
+            return {};
+        const auto content = readLibraryFileContent (file, limits, identity);
+        return loadGzippedValueTree (content, limits);
+    }
+}
+
+MDL_Manager::WriteOutcome MDL_Manager::writeMerged (const juce::ValueTree& ours, const juce::ValueTree& oursRoot,
+                                                    juce::int64 version, const std::function<bool()>& shouldStop)
+{
+    WriteOutcome outcome;
     const std::lock_guard<std::mutex> lock (fileWriteLock);
     if (version < writtenVersion)
-        return true;   // a newer library is in the file already
+    {
+        outcome.written = true;   // a newer library is in the file already
+        return outcome;
+    }
+
+    // Another writer that never lets go does not keep this library out of its file.
+    const LibraryFileLock writers (libraryFile, writerPatienceMs, shouldStop);
+    if (writers.keptByAnother())
+        std::fprintf (stderr, "Zentrova3: the patch library is written without waiting longer for another instance.\n");
+
+    FileIdentity identity;
+    const auto theirs = fileIfChanged (libraryFile, base, fileLimits, identity);
+    auto merged = mergeLibraries (ours, oursRoot, base, theirs);
+    const auto file = libraryFileTree (merged.root, merged.entries, merged.heldByFile, fileLimits);
+    const auto content = encodeGzippedValueTree (file);
     if (! platform::replaceFileWithData (libraryFile, content.getData(), content.getSize()))
-        return false;
+        return outcome;
     writtenVersion = version;
-    return true;
+    outcome.written = true;
+
+    // The base is now, per path, what this library held for the entries the file took
+    // (or left out because another instance removed them, or holds in its own version):
+    // so what this library has not taken in yet still reads as the other's change.
+    std::unordered_set<juce::String> inFile;
+    inFile.reserve (static_cast<size_t> (file.getNumChildren()));
+    for (const auto& entry : file)
+        inFile.insert (entry[ids::path].toString());
+    std::unordered_set<juce::String> removedThere;
+    for (const auto& change : merged.foreign)
+        if (change.kind == ForeignChange::Kind::removed)
+            removedThere.insert (change.path);
+
+    LibraryBase next;
+    next.entries.reserve (static_cast<size_t> (ours.getNumChildren()));
+    for (const auto& entry : ours)
+        if (const auto path = entry[ids::path].toString(); inFile.count (path) != 0 || removedThere.count (path) != 0)
+            next.entries.emplace (path, entryFingerprint (entry));
+    next.root = rootFingerprint (oursRoot);
+    next.file = FileIdentity::of (libraryFile);
+    base = std::move (next);
+
+    // What this library lacks of the file: entries the file now holds, and removals.
+    for (auto& change : merged.foreign)
+        if (change.kind == ForeignChange::Kind::removed || inFile.count (change.path) != 0)
+            outcome.foreign.push_back (std::move (change));
+    if (merged.rootIsTheirs)
+        outcome.foreignRoot = merged.root;
+    return outcome;
+}
+
+void MDL_Manager::applyForeignChanges (const WriteOutcome& outcome, bool notify)
+{
+    if (outcome.foreign.empty() && ! outcome.foreignRoot.isValid())
+        return;
+
+    // The tree's listeners run without the lock (they may save); the base follows after.
+    std::vector<std::pair<juce::String, juce::uint64>> agreed;
+    std::vector<juce::String> forgotten;
+    bool entriesChanged = false;
+    for (const auto& change : outcome.foreign)
+    {
+        auto live = findEntryByPath (change.path);
+        switch (change.kind)
+        {
+            case ForeignChange::Kind::added:
+                if (live.isValid())
+                    break;
+                libraryTree.appendChild (change.entry.createCopy(), nullptr);
+                agreed.emplace_back (change.path, entryFingerprint (change.entry));
+                entriesChanged = true;
+                break;
+
+            case ForeignChange::Kind::changed:
+            {
+                if (! live.isValid() || entryFingerprint (live) != change.agreed)
+                    break;
+                // In place, so every list that shows the entry follows; the selection
+                // stays, and no property read as a selection loads anything.
+                for (int i = live.getNumProperties(); --i >= 0;)
+                    if (const auto name = live.getPropertyName (i); name != ids::selected && ! change.entry.hasProperty (name))
+                        live.removeProperty (name, nullptr);
+                for (int i = 0; i < change.entry.getNumProperties(); ++i)
+                {
+                    const auto name = change.entry.getPropertyName (i);
+                    live.setPropertyExcludingListener (this, name, change.entry[name], nullptr);
+                }
+                agreed.emplace_back (change.path, entryFingerprint (change.entry));
+                entriesChanged = true;
+                break;
+            }
+
+            case ForeignChange::Kind::removed:
+                if (! live.isValid() || entryFingerprint (live) != change.agreed)
+                    break;
+                libraryTree.removeChild (live, nullptr);
+                forgotten.push_back (change.path);
+                entriesChanged = true;
+                break;
+        }
+    }
+
+    if (outcome.foreignRoot.isValid())
+        for (int i = 0; i < outcome.foreignRoot.getNumProperties(); ++i)
+        {
+            const auto name = outcome.foreignRoot.getPropertyName (i);
+            libraryTree.setPropertyExcludingListener (this, name, outcome.foreignRoot[name], nullptr);
+        }
+
+    {
+        const std::lock_guard<std::mutex> lock (fileWriteLock);
+        for (auto& [path, fingerprint] : agreed)
+            base.entries[path] = fingerprint;
+        for (const auto& path : forgotten)
+            base.entries.erase (path);
+        if (outcome.foreignRoot.isValid())
+            base.root = rootFingerprint (outcome.foreignRoot);
+    }
+
+    if (entriesChanged && notify)
+        listeners.call ([] (Listener& l) { l.libraryChanged ({}); });
+}
+
+void MDL_Manager::adoptChangesFromFile()
+{
+    WriteOutcome outcome;
+    {
+        const std::lock_guard<std::mutex> lock (fileWriteLock);
+        FileIdentity identity;
+        const auto theirs = fileIfChanged (libraryFile, base, fileLimits, identity);
+        if (! theirs.isValid())
+            return;
+
+        auto merged = mergeLibraries (libraryTree, libraryTree, base, theirs);
+        outcome.foreign = std::move (merged.foreign);
+        if (merged.rootIsTheirs)
+            outcome.foreignRoot = merged.root;
+        base.file = identity;
+    }
+    applyForeignChanges (outcome, true);
 }
 
 void MDL_Manager::loadLibrary()
@@ -122,7 +284,13 @@ int MDL_Manager::loadStoredEntries()
 {
     libraryTree.removeAllChildren (nullptr);
 
-    const auto stored = loadGzippedValueTree (libraryFile, fileLimits);
+    FileIdentity identity;
+    const auto content = readLibraryFileContent (libraryFile, fileLimits, identity);
+    const auto stored = loadGzippedValueTree (content, fileLimits);
+    {
+        const std::lock_guard<std::mutex> lock (fileWriteLock);
+        base.takeAll (stored, identity);
+    }
     if (! stored.isValid())
         return 0;
 

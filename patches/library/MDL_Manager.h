@@ -33,7 +33,11 @@
 // Files: the library file is a compressed tree file without "selected", read with the
 // library kind's limits; no writer puts in it what that reader refuses (see LibraryFile.h):
 // an entry holds only the metadata the browser uses, and one that still cannot go in is
-// left out and named on the standard error stream. Writes of the library file are made
+// left out and named on the standard error stream. Other instances (in this process or
+// another) write the same file, so every write is merged with what the file holds then
+// (LibrarySync.h): what another instance saved, edited or deleted meanwhile is kept as it
+// left it, and this library takes those changes in too. A browser that opens takes in
+// what others wrote since (adoptChangesFromFile). Writes of the library file are made
 // one at a time, the newest library winning. Patch files are XML text. Every write is
 // atomic and reports failure. Deleting moves files to the trash; an entry whose file
 // could not be trashed stays, and the operation returns false. A collection file holds
@@ -44,6 +48,7 @@
 // the entries, so they cost the same in a library of any size.
 
 #include "patches/library/EntryPathIndex.h"
+#include "patches/library/LibrarySync.h"
 #include "patches/library/ScanProgress.h"
 #include "model/CompressedTreeFile.h"
 
@@ -140,8 +145,15 @@ namespace tessel::upb
         // files) to stop and waits for its threads. Any thread.
         void stopRebuildInBackground();
 
-        // Writes the library file (entries without "selected"); false when it failed.
+        // Writes the library file (entries without "selected"), merged with what other
+        // instances wrote to it meanwhile; false when it failed.
         virtual bool saveLibrary();
+
+        // Takes in what other instances wrote to the library file since this library last
+        // read or wrote it (their new, changed and removed entries); the listeners hear
+        // libraryChanged when anything changed. Nothing is read when the file is as this
+        // library left it. Message thread.
+        void adoptChangesFromFile();
 
         // Replaces the entries with the library file's, drops entries whose file is gone,
         // keeps one entry per file (read again from the file when the stored library
@@ -277,9 +289,21 @@ namespace tessel::upb
         juce::ValueTree readEntryFromFile (const juce::File& file) const;
         // Whether an entry may join the live library; names the file when not.
         bool entryFitsLibrary (const juce::ValueTree& entry) const;
-        // Writes file content of the library at a version of it (see libraryVersion); an
-        // older version than one already written is not written. Any thread.
-        bool writeLibraryContent (const juce::MemoryBlock& content, juce::int64 version);
+        // Writes the entries of `ours` (and the properties of `oursRoot`) merged with the
+        // file as it is now, at a version of the library (see libraryVersion); an older
+        // version than one already written is not written. What the file held that the
+        // library lacks comes back, for applyForeignChanges. Any thread.
+        struct WriteOutcome
+        {
+            bool written = false;
+            std::vector<ForeignChange> foreign;
+            juce::ValueTree foreignRoot;   // the file's own properties, when they are to be taken
+        };
+        WriteOutcome writeMerged (const juce::ValueTree& ours, const juce::ValueTree& oursRoot, juce::int64 version,
+                                  const std::function<bool()>& shouldStop = {});
+        // Takes what another instance wrote into the live tree, where the library still
+        // holds what it agreed on with the file. Message thread.
+        void applyForeignChanges (const WriteOutcome& outcome, bool notify);
         // Removes every entry whose file is at the path.
         void removeEntriesByPath (const juce::String& path);
         // Replaces the entries with the library file's, without asking about their files:
@@ -338,6 +362,8 @@ namespace tessel::upb
         std::atomic<juce::int64> libraryVersion { 0 };
         std::mutex fileWriteLock;
         juce::int64 writtenVersion = -1;
+        // What the library and its file last agreed on (guarded by fileWriteLock).
+        LibraryBase base;
 
         // Work posted from a worker finds the library through this; it is cleared when the
         // library goes away, so late work does nothing.

@@ -251,3 +251,37 @@ TEST_F (LibraryWriters, AFullLibraryKeepsWhatItsFileHoldsAndSaysWhatItLeftOut)
     EXPECT_EQ (next.getLibraryTree().getNumChildren(), 3);
     EXPECT_FALSE (next.findEntryByPath (user.getChildFile ("p5.xml").getFullPathName()).isValid());
 }
+
+// A scan that fills the file to exactly its limit lists only what a write keeps: the
+// save that follows, and the next start, keep every listed patch.
+TEST_F (LibraryWriters, AScanListsNoMoreThanAWriteKeepsAtTheExactLimit)
+{
+    for (int i = 0; i < 5; ++i)
+        writePatch (user, makePatch ("P" + juce::String (i), "User"), "p" + juce::String (i) + ".xml");
+    const auto pathOf = [this] (int i) { return user.getChildFile ("p" + juce::String (i) + ".xml").getFullPathName(); };
+
+    // Room for the folder summary and exactly three entries' properties.
+    auto limits = tessel::treeLimits::library;
+    limits.maxProperties = 1 + 3 * MDL_Manager::readMetadataFromPatch (makePatch ("P0", "User"), pathOf (0)).getNumProperties();
+
+    const ErrorStreamCapture errors;
+    {
+        MDL_Manager library (libraryFile, nullptr, limits);
+        library.setScanFolders (&folders);
+        library.setWatchedFolder (user);
+        ASSERT_TRUE (library.rebuildLibrary (nullptr, scanFiles, {}));
+        ASSERT_EQ (library.getLibraryTree().getNumChildren(), 3);
+
+        // A save over a listed patch, then the library's write.
+        bool full = true;
+        EXPECT_TRUE (library.addPatchFile (pathOf (2), &full));
+        EXPECT_FALSE (full);
+        ASSERT_TRUE (library.saveLibrary());
+    }
+    EXPECT_EQ (entriesIn (libraryFile, limits), 3) << errors.text();
+
+    MDL_Manager next (libraryFile, nullptr, limits);
+    next.loadLibrary();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (next.findEntryByPath (pathOf (i)).isValid()) << "P" << i;
+}

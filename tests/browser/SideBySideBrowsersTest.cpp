@@ -1,0 +1,104 @@
+// Two instances of the instrument in one process, each with its browser, as a DAW holds
+// them: a delete and an edit in one browser survive a save in the other, and a browser
+// opened again lists what the other instance saved meanwhile.
+
+#include "model/CompressedTreeFile.h"
+#include "platform/Folders.h"
+#include "tests/browser/support/FlowBrowser.h"
+#include "tests/patches/library/LibraryTestSupport.h"
+#include "tests/patches/manager/ManagerTestSupport.h"
+#include "tests/processor/plugin/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tessel::upb;
+using tessel::test::browser::FlowBrowser;
+
+struct SideBySideBrowsers : ::testing::Test
+{
+    juce::File folder;
+    std::unique_ptr<Zentrova3AudioProcessor> first, second;
+
+    void SetUp() override
+    {
+        tessel::test::isolateHome();
+        folder = tessel::test::manager::userPatchFolder();
+        for (const auto* name : { "Keep", "Gone", "Liked" })
+            tessel::test::library::writePatch (folder, tessel::test::library::makePatch (name, "User"), juce::String (name) + ".xml");
+        first = startInstance();
+        second = startInstance();
+    }
+
+    void TearDown() override
+    {
+        first.reset();
+        second.reset();
+    }
+
+    static std::unique_ptr<Zentrova3AudioProcessor> startInstance()
+    {
+        auto processor = tessel::test::createProcessor();
+        auto& library = *processor->patchManager.library;
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground() && ! library.isCheckingFiles(); }));
+        return processor;
+    }
+
+    juce::String pathOf (const juce::String& name) const { return folder.getChildFile (name + ".xml").getFullPathName(); }
+
+    void saveAsNew (FlowBrowser& browser, const juce::String& name)
+    {
+        browser.form.setProperty (ids::name, name, nullptr).setProperty (ids::collection, "User", nullptr);
+        ASSERT_TRUE (browser.savePatchToFile (folder.getFullPathName(), false));
+    }
+
+    // "Name" or "Name*" (a favourite) per entry of the library file, in name order.
+    static juce::StringArray fileEntries()
+    {
+        return describe (tessel::loadGzippedValueTree (tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel"),
+                                                       tessel::treeLimits::library));
+    }
+
+    // The same for the rows of a browser's patch list.
+    static juce::StringArray listed (FlowBrowser& browser)
+    {
+        return describe (browser.view.getPatchList().getItems());
+    }
+
+    static juce::StringArray describe (const juce::ValueTree& entries)
+    {
+        juce::StringArray names;
+        for (const auto& entry : entries)
+            names.add ((entry.hasProperty (ids::name) ? entry[ids::name] : entry["ListData"]).toString()
+                       + (static_cast<bool> (entry[ids::favourite]) ? "*" : ""));
+        names.sort (false);
+        return names;
+    }
+};
+}
+
+TEST_F (SideBySideBrowsers, ADeleteAndAnEditSurviveTheOtherInstancesSave)
+{
+    FlowBrowser browserA (first->patchManager), browserB (second->patchManager);
+
+    // In B: "Delete Patch" on Gone, and the heart on Liked.
+    ASSERT_TRUE (second->patchManager.library->removePatchEntry (pathOf ("Gone"), true, true));
+    browserB.setPatchFavState (true, second->patchManager.library->findEntryByPath (pathOf ("Liked")));
+    ASSERT_EQ (fileEntries(), juce::StringArray ({ "Keep", "Liked*" }));
+
+    saveAsNew (browserA, "From A");
+    EXPECT_EQ (fileEntries(), juce::StringArray ({ "From A", "Keep", "Liked*" })) << "nothing undone, nothing lost";
+    EXPECT_EQ (listed (browserA), juce::StringArray ({ "From A", "Keep", "Liked*" })) << "A lists what B did";
+}
+
+TEST_F (SideBySideBrowsers, ABrowserOpenedAgainListsWhatTheOtherInstanceSaved)
+{
+    {
+        FlowBrowser browserB (second->patchManager);
+        saveAsNew (browserB, "From B");
+    }
+
+    FlowBrowser browserA (first->patchManager);
+    EXPECT_EQ (listed (browserA), juce::StringArray ({ "From B", "Gone", "Keep", "Liked" }));
+}
