@@ -2,7 +2,9 @@
 // it does not know) before anything else, owns the settings file and the one main window
 // (which owns the holder, the processor and the audio devices), asks open dialogs and
 // menus to close before it quits, and saves the settings at shutdown. Ctrl-C, a closed
-// terminal and `kill` take the same orderly quit as the window's close button.
+// terminal and `kill` take the same orderly quit as the window's close button; one that
+// comes while the start still holds the message thread ends the program at once, and the
+// shutdown after the settings are written is bounded (see QuitSignals).
 //
 // The framework's standalone entry point calls juce_CreateApplication() for it; only the
 // standalone target compiles this file.
@@ -67,12 +69,18 @@ public:
         // storing the processor state.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
+        // Building the window holds the message thread (the processor with its library,
+        // the editor with its lists): a quit meanwhile ends the program at once.
+        quitSignals->startBegins();
         mainWindow.reset (makeMainWindow());
         mainWindow->onQuit = [this]
         {
             quitReason = "its window was closed";
             quit();
         };
+        // From the moment the window can be seen, a quit takes the orderly way and writes
+        // the settings; the message loop answers it as soon as it runs, a moment later.
+        quitSignals->startFinished();
         mainWindow->setVisible (true);
 
         // A settings file that could not be read was moved aside at start: the musician
@@ -93,6 +101,14 @@ public:
             mainWindow->storeSettings();
         if (settings != nullptr)
             settings->savePending();
+
+        // Everything is written: the window goes from the screen at once, and closing the
+        // rest (the editor's lists and the instrument's library, which take a while when the
+        // library is large) may not hold the program for long.
+        if (quitSignals != nullptr)
+            quitSignals->settingsWritten();
+        if (mainWindow != nullptr)
+            mainWindow->setVisible (false);
         mainWindow = nullptr;
         if (settings != nullptr)
             settings->savePending();
