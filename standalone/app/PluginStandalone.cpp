@@ -101,6 +101,9 @@ public:
             mainWindow->storeSettings();
         if (settings != nullptr)
             settings->savePending();
+        // (The instrument's own settings file, with the browser's folders, program-change
+        // slots and controller mappings, was written when the quit stored the processor's
+        // state: a processor writes it with every state it gives.)
 
         // Everything is written: the window goes from the screen at once, and closing the
         // rest (the editor's lists and the instrument's library, which take a while when the

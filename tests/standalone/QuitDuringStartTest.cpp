@@ -5,7 +5,7 @@
 // left beside them. Before, the quit waited for the whole start (tens of seconds).
 
 #include "standalone/StandaloneSettings.h"
-#include "tests/standalone/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StoredLibrary.h"
 #include "tests/support/TestEnvironment.h"
 
