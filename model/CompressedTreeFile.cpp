@@ -456,12 +456,30 @@ juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree)
     return content;
 }
 
-bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file)
+bool isReadableGzippedValueTree (const juce::MemoryBlock& fileContent, const TreeLimits& limits)
 {
-    return platform::replaceFileAtomically (file, [&tree] (juce::OutputStream& fileStream)
+    if (static_cast<juce::int64> (fileContent.getSize()) > maxCompressedFileBytes (limits))
+        return false;
+    juce::MemoryInputStream stream (fileContent, false);
+    juce::ValueTree unused;
+    return walk (stream, limits, false, unused);
+}
+
+bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file, const TreeLimits& limits,
+                           juce::String* failureReason)
+{
+    // Encoded first, so the bytes checked are the bytes written: a writer never leaves a
+    // file its own reader refuses (the next read would lose everything in it).
+    const auto content = encodeGzippedValueTree (tree);
+    if (! isReadableGzippedValueTree (content, limits))
     {
-        writeGzippedValueTree (tree, fileStream);
-        return true;
+        if (failureReason != nullptr)
+            *failureReason = "it holds more than this kind of file can";
+        return false;
+    }
+    return platform::replaceFileAtomically (file, [&content] (juce::OutputStream& fileStream)
+    {
+        return fileStream.write (content.getData(), content.getSize());
     });
 }
 }

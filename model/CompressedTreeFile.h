@@ -108,7 +108,14 @@ namespace tessel
     // The file's whole content for the tree, as saveGzippedValueTree writes it.
     juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree);
 
-    // Writes the tree, creating missing parent folders. The file is replaced atomically:
+    // Whether the reader of the kind reads the content back: the check of
+    // loadGzippedValueTree, without building the tree.
+    bool isReadableGzippedValueTree (const juce::MemoryBlock& fileContent, const TreeLimits& limits);
+
+    // Writes the tree, creating missing parent folders, when the reader of its kind (the
+    // limits; a collection's unless given) reads it back: a tree beyond them is refused,
+    // with the reason when asked, and nothing is written. The file is replaced atomically:
     // a failure leaves the previous file untouched and returns false.
-    bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file);
+    bool saveGzippedValueTree (const juce::ValueTree& tree, const juce::File& file,
+                               const TreeLimits& limits = treeLimits::collection, juce::String* failureReason = nullptr);
 }

@@ -301,28 +301,45 @@ CheckedXmlText checkUntrustedXmlText (std::string_view text, XmlInstructions ins
     return result;
 }
 
+namespace
+{
+    // Everything parseUntrustedXml checks before it reads the tree: the text it may read,
+    // or the reason it is refused.
+    CheckedXmlText checkBeforeReading (const char* text, size_t numBytes, const XmlLimits& limits)
+    {
+        if (text == nullptr || numBytes == 0)
+            return { {}, "it is empty" };
+
+        // The text ends at its first zero (a host state block holds one after it, which a
+        // block's length may count): more than the kind holds before it is refused before
+        // anything is copied.
+        const auto cap = static_cast<size_t> (std::min<juce::int64> (limits.maxBytes, std::numeric_limits<int>::max() - 1));
+        const auto size = strnlen (text, std::min (numBytes, cap + 1));
+        if (size > cap)
+            return { {}, "larger than this kind of file can be" };
+        if (size == 0)
+            return { {}, "it is empty" };
+
+        // A zero-terminated copy bounds every multi-byte sequence the decoder reads.
+        juce::HeapBlock<char> copy (size + 1, true);
+        std::memcpy (copy.get(), text, size);
+
+        if (! juce::CharPointer_UTF8::isValidString (copy.get(), static_cast<int> (size) + 1))
+            return { {}, "not valid UTF-8" };
+
+        return checkUntrustedXmlText (std::string_view (copy.get(), size), XmlInstructions::refuse, limits);
+    }
+}
+
+juce::String untrustedXmlRefusal (const char* text, size_t numBytes, const XmlLimits& limits)
+{
+    return checkBeforeReading (text, numBytes, limits).error;
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* text, size_t numBytes, const XmlLimits& limits,
                                                      juce::String* failureReason, const XmlReadStop& shouldStop)
 {
-    if (text == nullptr || numBytes == 0)
-        return nullptr;
-    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max() - 1)
-        || static_cast<juce::uint64> (numBytes) > static_cast<juce::uint64> (limits.maxBytes))
-    {
-        if (failureReason != nullptr)
-            *failureReason = "larger than this kind of file can be";
-        return nullptr;
-    }
-
-    // A zero-terminated copy bounds every multi-byte sequence the decoder reads.
-    juce::HeapBlock<char> copy (numBytes + 1, true);
-    std::memcpy (copy.get(), text, numBytes);
-    const auto size = std::strlen (copy.get());   // text ends at an embedded zero
-
-    if (! juce::CharPointer_UTF8::isValidString (copy.get(), static_cast<int> (size) + 1))
-        return nullptr;
-
-    const auto checked = checkUntrustedXmlText (std::string_view (copy.get(), size), XmlInstructions::refuse, limits);
+    const auto checked = checkBeforeReading (text, numBytes, limits);
     if (! checked.wasAccepted())
     {
         if (failureReason != nullptr)

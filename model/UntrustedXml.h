@@ -94,6 +94,12 @@ namespace tessel
                                                          juce::String* failureReason = nullptr,
                                                          const XmlReadStop& shouldStop = {});
 
+    // Why parseUntrustedXml refuses the text before it reads its tree (its size up to its
+    // first zero, its encoding, its shape, the limits), or an empty text when it does not:
+    // for a writer, which writes only what its reader takes. Text of the framework's XML
+    // writer has none of the faults the read itself refuses.
+    juce::String untrustedXmlRefusal (const char* text, size_t numBytes, const XmlLimits& limits);
+
     // Reads and parses a regular file of at most limits.maxBytes (see
     // platform/RegularFileReader.h) within the limits; nullptr, with a reason when asked,
     // for anything else or text that is refused.

@@ -398,12 +398,27 @@ namespace xmltreereading
                     return fail ("unmatched tags");
                 if (s[i] == '<')
                 {
-                    if (! at (i, "<!--"))
+                    // Comments and instructions inside a run of text are left out of it;
+                    // any other markup ends the run. Every way through here moves on, so
+                    // the step that called it never meets the same text again.
+                    if (at (i, "<!--"))
+                    {
+                        const auto end = find ("-->", i + 4);
+                        if (end >= n)
+                            return fail ("unterminated comment");
+                        i = end + 3;
+                    }
+                    else if (at (i, "<?"))
+                    {
+                        const auto end = find ("?>", i + 2);
+                        if (end >= n)
+                            return fail ("unterminated instruction");
+                        i = end + 2;
+                    }
+                    else
+                    {
                         break;
-                    const auto end = find ("-->", i + 4);
-                    if (end >= n)
-                        return fail ("unterminated comment");
-                    i = end + 3;
+                    }
                 }
                 else if (s[i] == '&')
                 {

@@ -23,6 +23,9 @@
 //    elements of their content;
 //  - only the first element of the text (the root) and what it holds; nothing before it
 //    but white space, comments, the XML declaration and instructions.
+// Instructions inside an element (which the framework's reader never gets past, and which
+// the check of model/UntrustedXml.h refuses for it) are left out as comments are: the
+// reader ends in time linear in any valid UTF-8 text it is given, accepted or not.
 // It differs where the framework's reader takes text that is not XML: an element or
 // attribute name that is not an XML name, an attribute given twice in one element, a
 // character reference to no character and an unquoted value are refused rather than read

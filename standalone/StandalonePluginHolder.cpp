@@ -99,8 +99,8 @@ void StandalonePluginHolder::startAudio (bool enableAudioInput, const juce::Stri
             jackType = candidate;
 
     if (jackType != nullptr)
-        deferredStart = std::make_unique<DeferredStart> (*this, jackType->getScanNews(), enableAudioInput,
-                                                         preferredDefaultDeviceName, std::move (savedState));
+        deferredStart = std::make_unique<DeferredStart> (*this, *jackType, enableAudioInput, preferredDefaultDeviceName,
+                                                         std::move (savedState));
     else
         openStartDevices (enableAudioInput, preferredDefaultDeviceName, savedState.get());
 
@@ -144,6 +144,14 @@ void StandalonePluginHolder::openStartDevices (bool enableAudioInput, const juce
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
         problem = {};
+
+    // The stored choice as the start found it: only later choices are the musician's new ones.
+    const auto choice = deviceManager.createStateXml();
+    if (choice != nullptr)
+        choice->removeAttribute (standalonekeys::noOutputDeviceChosen);
+    lastChoiceText = choice != nullptr ? choice->toString() : juce::String();
+    noOutputChosen = savedState != nullptr && savedState->getBoolAttribute (standalonekeys::noOutputDeviceChosen)
+                  && savedState->getStringAttribute ("audioOutputDeviceName").isEmpty();
 }
 
 juce::String StandalonePluginHolder::defaultDeviceName (const juce::AudioIODeviceType& type, bool isInput)
@@ -158,9 +166,10 @@ juce::String StandalonePluginHolder::openDefaultDevicesOfSavedType (int inputCha
     // A type chosen while it listed no device (a sound server that was not running yet) is
     // stored without device names, and the device manager opens nothing for such a setup
     // and reports no error. The type's default devices play instead, as choosing the type
-    // again would open them; the stored choice itself is left as the user made it.
+    // again would open them; the stored choice itself is left as the user made it. A setup
+    // in which the musician chose no output device stays without one.
     auto* type = deviceManager.getCurrentDeviceTypeObject();
-    if (type == nullptr)
+    if (type == nullptr || savedState.getBoolAttribute (standalonekeys::noOutputDeviceChosen))
         return {};
 
     juce::AudioDeviceManager::AudioDeviceSetup setup;
@@ -197,12 +206,40 @@ void StandalonePluginHolder::storeProcessorState()
     settings->setValue (standalonekeys::filterState, data.toBase64Encoding());
 }
 
+std::unique_ptr<juce::XmlElement> StandalonePluginHolder::deviceStateToStore()
+{
+    auto xml = deviceManager.createStateXml();
+    if (xml == nullptr)
+        return nullptr;
+
+    // A choice the holder has not seen before: without an output device while its type
+    // listed some, it is the musician's "<< none >>" (a type chosen while it listed none
+    // is stored with the names of its default devices, or without names when it has none).
+    xml->removeAttribute (standalonekeys::noOutputDeviceChosen);
+    if (const auto text = xml->toString(); text != lastChoiceText)
+    {
+        lastChoiceText = text;
+        const auto* type = [this, &xml]() -> const juce::AudioIODeviceType*
+        {
+            for (auto* candidate : deviceManager.getAvailableDeviceTypes())
+                if (candidate->getTypeName() == xml->getStringAttribute ("deviceType"))
+                    return candidate;
+            return nullptr;
+        }();
+        noOutputChosen = xml->getStringAttribute ("audioOutputDeviceName").isEmpty() && type != nullptr
+                      && ! type->getDeviceNames (false).isEmpty();
+    }
+    if (noOutputChosen)
+        xml->setAttribute (standalonekeys::noOutputDeviceChosen, true);
+    return xml;
+}
+
 void StandalonePluginHolder::storeDeviceState()
 {
     if (settings == nullptr)
         return;
 
-    if (auto xml = deviceManager.createStateXml())
+    if (auto xml = deviceStateToStore())
         settings->setValue (standalonekeys::audioSetup, xml.get());
     else
         settings->setValue (standalonekeys::audioSetup, juce::var());
@@ -215,7 +252,7 @@ void StandalonePluginHolder::storeChosenDevices()
     // written a moment later, and a write that fails says so while the program runs.
     if (settings == nullptr)
         return;
-    if (const auto xml = deviceManager.createStateXml())
+    if (const auto xml = deviceStateToStore())
         if (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
             != settings->getValue (standalonekeys::audioSetup))
             settings->setValue (standalonekeys::audioSetup, xml.get());
@@ -285,14 +322,16 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
 }
 
 //==============================================================================
-StandalonePluginHolder::DeferredStart::DeferredStart (StandalonePluginHolder& owner, juce::ChangeBroadcaster& scanNews,
+StandalonePluginHolder::DeferredStart::DeferredStart (StandalonePluginHolder& owner, jack::JackDeviceType& type,
                                                       bool enableInput, const juce::String& preferredName,
                                                       std::unique_ptr<juce::XmlElement> saved)
-    : holder (owner), news (scanNews), enableAudioInput (enableInput), preferredDefaultDeviceName (preferredName),
-      savedState (std::move (saved))
+    : holder (owner), jackType (type), enableAudioInput (enableInput), preferredDefaultDeviceName (preferredName),
+      savedState (std::move (saved)), startedMs (juce::Time::getMillisecondCounter())
 {
-    news.addChangeListener (this);
-    startTimer (startPatienceMs);
+    patience.callback = [this] { patienceSpent(); };
+    askAgain.callback = [this] { jackType.scanForDevices(); };
+    jackType.getScanNews().addChangeListener (this);
+    patience.startTimer (startPatienceMs);
 }
 
 StandalonePluginHolder::DeferredStart::~DeferredStart()
@@ -302,21 +341,26 @@ StandalonePluginHolder::DeferredStart::~DeferredStart()
 
 void StandalonePluginHolder::DeferredStart::stopListening()
 {
-    stopTimer();
+    patience.stopTimer();
+    askAgain.stopTimer();
     if (std::exchange (listening, false))
-        news.removeChangeListener (this);
+        jackType.getScanNews().removeChangeListener (this);
 }
 
-void StandalonePluginHolder::DeferredStart::timerCallback()
+void StandalonePluginHolder::DeferredStart::patienceSpent()
 {
-    // The server keeps the look waiting: start on what the other types offer, and listen on.
-    stopTimer();
+    // The server keeps the look waiting, or turns every look away: start on what the other
+    // types offer, and listen on.
     if (runs == 0)
         run();
 }
 
 void StandalonePluginHolder::DeferredStart::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (jackType.lastLookFailed())
+        return lookFailed();
+
+    failedLooks = 0;
     if (runs == 0)
     {
         run();
@@ -324,14 +368,41 @@ void StandalonePluginHolder::DeferredStart::changeListenerCallback (juce::Change
         return;
     }
 
-    // A look that came back after the start ran without it: the start runs again when it
-    // opened nothing and the musician has chosen nothing since.
+    // A look that came back after the start ran without it.
+    const bool again = mayStartAgain();
     stopListening();
+    if (again)
+        run();
+}
+
+void StandalonePluginHolder::DeferredStart::lookFailed()
+{
+    // One look the server turned away says nothing about the graph: it is asked again, a
+    // little later each time, while the start may still want what it finds.
+    const auto elapsed = juce::Time::getMillisecondCounter() - startedMs;
+    if ((runs > 0 && ! mayStartAgain()) || elapsed >= (juce::uint32) startRetryMs)
+    {
+        if (runs > 0)
+            stopListening();
+        return;
+    }
+    const auto delay = std::min (2000, 250 << std::min (failedLooks++, 3));
+    askAgain.startTimer (delay);
+}
+
+bool StandalonePluginHolder::DeferredStart::mayStartAgain()
+{
+    // Only while the musician has chosen nothing since the start, and no device plays, or
+    // the one that plays is not of the saved type (JACK, which the start could not see).
     auto& manager = holder.deviceManager;
     const auto choice = manager.createStateXml();
-    const auto choiceNow = choice != nullptr ? choice->toString() : juce::String();
-    if (manager.getCurrentAudioDevice() == nullptr && choiceNow == choiceAfterStart)
-        run();
+    if ((choice != nullptr ? choice->toString() : juce::String()) != choiceAfterStart)
+        return false;
+    auto* device = manager.getCurrentAudioDevice();
+    if (device == nullptr || ! device->isPlaying())
+        return true;
+    return savedState != nullptr && savedState->getStringAttribute ("deviceType") == jackType.getTypeName()
+        && device->getTypeName() != jackType.getTypeName();
 }
 
 void StandalonePluginHolder::DeferredStart::run()

@@ -13,7 +13,9 @@
 //
 // Keys in the settings file: "audioSetup" (written when the user chooses a device and when
 // the holder is destroyed), "shouldMuteInput" (written when the holder is destroyed),
-// "filterState" (written by storeProcessorState).
+// "filterState" (written by storeProcessorState). A choice of no output device is kept as
+// such ("<< none >>" stays none at the next start); a type chosen while it listed no device
+// opens its default device once it lists one.
 //
 // The device types are ALSA and the program's own JACK type, which never frees a device
 // that libjack may still call and never lets a server that stopped answering hold the
@@ -21,7 +23,12 @@
 // at the graph that comes back a moment after the type is made; the devices to start on
 // (the saved ones, or the defaults, which may be JACK's) are chosen once it has, or once
 // the server has kept it waiting for `startPatienceMs`, then again when a late look brings
-// devices while none plays and the musician has chosen none.
+// devices while the musician has chosen none and none plays (or the one that plays is not
+// of the saved type, JACK). A look that could not reach the server (a busy server turns a
+// client away now and then) decides nothing: it is asked again, sooner at first, for
+// `startRetryMs` from the start, while the musician has chosen none and no device the
+// start wants plays; so one failed look never leaves the program on another type, and a
+// machine without a JACK server stops asking soon.
 //
 // A device can stop by itself (a JACK server that shuts down takes the program's client
 // with it). The device manager does not notice: it keeps the dead device, and choosing the
@@ -42,6 +49,11 @@
 
 namespace tessel
 {
+namespace jack
+{
+    class JackDeviceType;
+}
+
 class StandalonePluginHolder : public juce::AudioIODeviceCallback,
                                private juce::Value::Listener
 {
@@ -57,6 +69,8 @@ public:
     // How long the start waits for the JACK type's first look at the graph before it opens
     // what it can without it.
     static constexpr int startPatienceMs = 2000;
+    // How long, from the start, a look that could not reach the JACK server is asked again.
+    static constexpr int startRetryMs = 30000;
 
     // Adds device types to a fresh device manager before it opens a device; without one the
     // manager offers the platform's own (ALSA and JACK). Tests add a fake type here.
@@ -146,6 +160,7 @@ private:
     juce::String openDefaultDevicesOfSavedType (int inputChannels, int outputChannels, const juce::XmlElement& savedState);
     void restoreProcessorState();
     void storeChosenDevices();
+    std::unique_ptr<juce::XmlElement> deviceStateToStore();
 
     // The platform's ALSA type and the program's own JACK type.
     class DeviceManager : public juce::AudioDeviceManager
@@ -164,6 +179,12 @@ private:
     juce::Value shouldMuteInput;
     juce::AudioBuffer<float> emptyBuffer;
     CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+
+    // The device manager's stored choice as the holder last saw it, and whether it is an
+    // explicit choice of no output device ("<< none >>" on the settings page), which the
+    // stored setup cannot tell from a type chosen while it listed no device.
+    juce::String lastChoiceText;
+    bool noOutputChosen = false;
 
     // Follows the device manager on the message thread: keeps the device choices in the
     // settings, forgets the problem once a device plays, and finds a device that stopped
@@ -194,30 +215,40 @@ private:
 
     // Opens the devices to start on once the JACK type has looked at the graph (see the
     // note at the top).
-    class DeferredStart : private juce::ChangeListener,
-                          private juce::Timer
+    class DeferredStart : private juce::ChangeListener
     {
     public:
-        DeferredStart (StandalonePluginHolder&, juce::ChangeBroadcaster& scanNews, bool enableAudioInput,
+        DeferredStart (StandalonePluginHolder&, jack::JackDeviceType&, bool enableAudioInput,
                        const juce::String& preferredDefaultDeviceName, std::unique_ptr<juce::XmlElement> savedState);
         ~DeferredStart() override;
 
         bool hasRun() const noexcept { return runs > 0; }
 
     private:
+        struct Alarm : juce::Timer
+        {
+            std::function<void()> callback;
+            void timerCallback() override { stopTimer(); callback(); }
+        };
+
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
-        void timerCallback() override;
+        void patienceSpent();
+        void lookFailed();
+        bool mayStartAgain();
         void run();
         void stopListening();
 
         StandalonePluginHolder& holder;
-        juce::ChangeBroadcaster& news;
+        jack::JackDeviceType& jackType;
         const bool enableAudioInput;
         const juce::String preferredDefaultDeviceName;
         const std::unique_ptr<juce::XmlElement> savedState;
+        const juce::uint32 startedMs;
         juce::String choiceAfterStart;   // the device manager's stored choice when the start had run
         int runs = 0;
+        int failedLooks = 0;
         bool listening = true;
+        Alarm patience, askAgain;
     };
     std::unique_ptr<DeferredStart> deferredStart;
 
@@ -232,5 +263,11 @@ namespace standalonekeys
     inline constexpr const char* filterState = "filterState";
     inline constexpr const char* windowX = "windowX";
     inline constexpr const char* windowY = "windowY";
+
+    // An attribute of the stored device setup (the framework's "DEVICESETUP", which passes
+    // over attributes it does not know): the musician chose no output device. Without it, a
+    // setup without device names is a type chosen while it listed none, whose default
+    // device the start opens.
+    inline constexpr const char* noOutputDeviceChosen = "noOutputDeviceChosen";
 }
 }

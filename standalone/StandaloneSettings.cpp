@@ -153,23 +153,62 @@ StandaloneSettingsFile::~StandaloneSettingsFile()
     savePending();
 }
 
-juce::String StandaloneSettingsFile::createFileText()
+namespace
 {
     // As the framework writes a properties file in XML: one VALUE per key, a value that is
-    // itself XML as a child element.
-    juce::XmlElement doc ("PROPERTIES");
+    // itself XML as a child element; the keys left out are not written.
+    juce::String propertiesText (const juce::StringPairArray& values, const juce::StringArray& leftOut)
+    {
+        juce::XmlElement doc ("PROPERTIES");
+        for (int i = 0; i < values.size(); ++i)
+        {
+            if (leftOut.contains (values.getAllKeys()[i]))
+                continue;
+            auto* e = doc.createNewChildElement ("VALUE");
+            e->setAttribute ("name", values.getAllKeys()[i]);
+            if (auto child = parseSettingsValueXml (values.getAllValues()[i]))
+                e->addChildElement (child.release());
+            else
+                e->setAttribute ("val", values.getAllValues()[i]);
+        }
+        return doc.toString();
+    }
+
+    // Why the program's own reading refuses the text (empty when it reads it).
+    juce::String refusalOf (const juce::String& text)
+    {
+        return untrustedXmlRefusal (text.toRawUTF8(), text.getNumBytesAsUTF8(), standaloneSettingsLimits);
+    }
+}
+
+juce::String StandaloneSettingsFile::createFileText()
+{
+    // The file is read within standaloneSettingsLimits, and one it cannot read goes aside
+    // with every setting in it. A value read from a file near the limit can grow when it is
+    // written again (the writer escapes what the file held unescaped), and the processor's
+    // state has no limit of its own: so the largest values are left out (the state, which
+    // the program never restores, before all else) until the file reads back, each named
+    // on the error stream.
     const juce::ScopedLock lock (getLock());
     const auto& values = getAllProperties();
-    for (int i = 0; i < values.size(); ++i)
+    juce::StringArray leftOut;
+    auto text = propertiesText (values, leftOut);
+    while (refusalOf (text).isNotEmpty())
     {
-        auto* e = doc.createNewChildElement ("VALUE");
-        e->setAttribute ("name", values.getAllKeys()[i]);
-        if (auto child = parseSettingsValueXml (values.getAllValues()[i]))
-            e->addChildElement (child.release());
-        else
-            e->setAttribute ("val", values.getAllValues()[i]);
+        int largest = -1;
+        for (int i = 0; i < values.size(); ++i)
+            if (! leftOut.contains (values.getAllKeys()[i])
+                && (largest < 0 || values.getAllValues()[i].getNumBytesAsUTF8() > values.getAllValues()[largest].getNumBytesAsUTF8()))
+                largest = i;
+        if (largest < 0)
+            break;
+        const auto key = values.getAllKeys()[largest];
+        std::fprintf (stderr, "Zentrova3: the settings file %s leaves out \"%s\" (%d bytes): with it the file could not be read back\n",
+                      file.getFullPathName().toRawUTF8(), key.toRawUTF8(), (int) values.getAllValues()[largest].getNumBytesAsUTF8());
+        leftOut.add (key);
+        text = propertiesText (values, leftOut);
     }
-    return doc.toString();
+    return text;
 }
 
 bool StandaloneSettingsFile::savePending()
@@ -185,7 +224,10 @@ bool StandaloneSettingsFile::savePending()
 
     const auto folder = file.getParentDirectory();
     bool written = false;
-    if (const auto made = platform::createFolderIfMissing (folder); made.failed())
+    if (const auto refusal = refusalOf (text); refusal.isNotEmpty())
+        std::fprintf (stderr, "Zentrova3: could not write %s: the program could not read it back (%s)\n",
+                      file.getFullPathName().toRawUTF8(), refusal.toRawUTF8());
+    else if (const auto made = platform::createFolderIfMissing (folder); made.failed())
         std::fprintf (stderr, "Zentrova3: could not write %s: %s\n", file.getFullPathName().toRawUTF8(),
                       made.getErrorMessage().toRawUTF8());
     else

@@ -62,7 +62,8 @@ public:
     // file that was not written. It is called once until a save succeeds again.
     std::function<void (const juce::File&)> onWriteFailure;
 
-    // The text the file holds for the current values.
+    // The text the file holds for the current values: all of them, or, when the program
+    // could not read that back, without the largest ones (named on the error stream).
     juce::String createFileText();
 
     // A file found at start that could not be read: why, and where it went.

@@ -80,8 +80,10 @@ juce::Result MidiCCManager::exportMappingFile (const juce::File& file)
     state.setProperty (ids::ccLayoutName, file.getFileNameWithoutExtension(), nullptr);
     state.setProperty (ids::ccInstrument, instrumentName, nullptr);
 
-    if (! saveGzippedValueTree (state, file))
-        return juce::Result::fail ("Failed to save file.");
+    juce::String refusal;
+    if (! saveGzippedValueTree (state, file, treeLimits::mappingLayout, &refusal))
+        return juce::Result::fail (refusal.isNotEmpty() ? "Failed to save file: the layout holds more mappings than a layout file can."
+                                                        : "Failed to save file.");
 
     rescanMappingLayouts();
     return juce::Result::ok();

@@ -3,6 +3,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdio>
+
 namespace tessel::settings
 {
 std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes, const XmlLimits& limits)
@@ -23,8 +25,16 @@ std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int size
     return tessel::parseUntrustedXml (bytes + 8, textSize, limits);
 }
 
-void writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination)
+bool writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination, const XmlLimits& limits)
 {
     juce::AudioProcessor::copyXmlToBinary (root, destination);
+    const auto* text = static_cast<const char*> (destination.getData()) + 8;
+    if (const auto refusal = untrustedXmlRefusal (text, destination.getSize() - 8, limits); refusal.isNotEmpty())
+    {
+        std::fprintf (stderr, "Zentrova3: the instance's state is not given to the host: %s\n", refusal.toRawUTF8());
+        destination.reset();
+        return false;
+    }
+    return true;
 }
 }

@@ -10,7 +10,8 @@
 //
 // The block comes from outside (a project file, another program), so it is checked
 // before anything is read from it: at least 9 bytes, the magic, a length above 0 and
-// below 2^31, UTF-8 text. A length that runs past the block is cut to the bytes present.
+// below 2^31, UTF-8 text. A length that runs past the block is cut to the bytes present;
+// the text ends at its zero, also when the length counts it.
 // Its text is read within the limits its caller gives (the bytes, nodes, attributes of one
 // element and names of what a host state can hold), so a project cannot make the host
 // parse more than the largest honest state. Message thread.
@@ -29,6 +30,9 @@ namespace tessel::settings
     // the limits or is not XML. The root's tag is not checked here.
     std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, int sizeInBytes, const XmlLimits& limits);
 
-    // Writes the element as a block: the XML declaration and the element on one line.
-    void writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination);
+    // Writes the element as a block: the XML declaration and the element on one line. A
+    // block the reader would refuse with the same limits is not written: the destination is
+    // left empty and the result is false (a host that keeps it restores nothing, as it would
+    // from a block refused when the project is opened).
+    bool writeHostStateBlock (const juce::XmlElement& root, juce::MemoryBlock& destination, const XmlLimits& limits);
 }

@@ -68,11 +68,16 @@ bool saveUserSettings (const juce::ValueTree& userSettings, const juce::ValueTre
     if (midiMappings.isValid())
         root.appendChild (midiMappings.createCopy(), nullptr);
 
+    // Read back with the settings' limits: one beyond them would be read as no settings at
+    // all, so the previous file stays instead.
     const auto path = getUserSettingsFile();
-    const bool written = juce::File::isAbsolutePath (path) && saveGzippedValueTree (root, juce::File (path));
+    juce::String refusal;
+    const bool written = juce::File::isAbsolutePath (path)
+                      && saveGzippedValueTree (root, juce::File (path), treeLimits::settings, &refusal);
 
     if (! written)
-        std::cerr << "Zentrova3: could not write the user settings file " << path << std::endl;
+        std::cerr << "Zentrova3: could not write the user settings file " << path
+                  << (refusal.isNotEmpty() ? " (" + refusal + ")" : juce::String()) << std::endl;
 
     return written;
 }

@@ -62,7 +62,7 @@ void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         state.appendChild (tessel::plugin::createWavetableData (*voice).createCopy(), nullptr);
 
     if (const auto xml = state.createXml())
-        tessel::settings::writeHostStateBlock (*xml, destData);
+        tessel::settings::writeHostStateBlock (*xml, destData, tessel::upb::patchFileLimits);
 }
 
 // The reverb preset first (its values are the patch's to override), then the patch, then

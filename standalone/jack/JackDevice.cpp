@@ -64,6 +64,12 @@ public:
     std::atomic<bool> portsChanged { false };
     std::atomic<bool> abandoned { false };       // the device has given it up or gone
 
+    // The last opening the JACK thread has begun to ask the server for, and when it began:
+    // the device's patience counts from then, not from when the opening was handed over
+    // and waited behind other calls.
+    std::atomic<int> openingAsked { 0 };
+    std::atomic<std::int64_t> askedMs { 0 };
+
     // The JACK thread's answers, for the message thread.
     std::mutex resultLock;
     std::optional<Opening> opened;   // under resultLock
@@ -239,6 +245,8 @@ namespace
         result.number = number;
         if (c.abandoned.load())
             return result;   // nobody waits for it any more
+        c.askedMs.store (Connection::nowMs());
+        c.openingAsked.store (number);
 
         const auto& jack = c.jack;
         if (c.client == nullptr && ! c.freed.load())
@@ -272,8 +280,11 @@ namespace
                     names.push_back (name.fromFirstOccurrenceOf (":", false, false));
                 }
             };
-            registerPorts (inputClient, JackPortIsOutput, "in_", JackPortIsInput, c.inputNames, c.inputPorts);
-            registerPorts (outputClient, JackPortIsInput, "out_", JackPortIsOutput, c.outputNames, c.outputPorts);
+            // Ports for the chosen clients only: no client chosen on a side, no port there.
+            if (inputClient.isNotEmpty())
+                registerPorts (inputClient, JackPortIsOutput, "in_", JackPortIsInput, c.inputNames, c.inputPorts);
+            if (outputClient.isNotEmpty())
+                registerPorts (outputClient, JackPortIsInput, "out_", JackPortIsOutput, c.outputNames, c.outputPorts);
             c.inputBuffers.resize (c.inputPorts.size());
             c.outputBuffers.resize (c.outputPorts.size());
             {
@@ -303,14 +314,20 @@ namespace
             return result;
         }
 
-        const auto sources = portsOf (jack, c.client, inputClient, JackPortIsOutput);
-        for (size_t i = 0; i < sources.size() && i < c.inputPorts.size() && i < inputChannels.size(); ++i)
-            if (inputChannels[i])
-                jack.connect (c.client, sources[i].toRawUTF8(), jack.portName (c.inputPorts[i]));
-        const auto destinations = portsOf (jack, c.client, outputClient, JackPortIsInput);
-        for (size_t i = 0; i < destinations.size() && i < c.outputPorts.size() && i < outputChannels.size(); ++i)
-            if (outputChannels[i])
-                jack.connect (c.client, jack.portName (c.outputPorts[i]), destinations[i].toRawUTF8());
+        if (! c.inputPorts.empty())
+        {
+            const auto sources = portsOf (jack, c.client, inputClient, JackPortIsOutput);
+            for (size_t i = 0; i < sources.size() && i < c.inputPorts.size() && i < inputChannels.size(); ++i)
+                if (inputChannels[i])
+                    jack.connect (c.client, sources[i].toRawUTF8(), jack.portName (c.inputPorts[i]));
+        }
+        if (! c.outputPorts.empty())
+        {
+            const auto destinations = portsOf (jack, c.client, outputClient, JackPortIsInput);
+            for (size_t i = 0; i < destinations.size() && i < c.outputPorts.size() && i < outputChannels.size(); ++i)
+                if (outputChannels[i])
+                    jack.connect (c.client, jack.portName (c.outputPorts[i]), destinations[i].toRawUTF8());
+        }
 
         result.sampleRate = (double) jack.getSampleRate (c.client);
         result.bufferSize = (int) jack.getBufferSize (c.client);
@@ -393,7 +410,6 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
     lastError.clear();
     deviceIsOpen = true;
     connecting = true;
-    connectingSince = juce::Time::getMillisecondCounter();
     startTimer (100);
 
     // Until the server answers, the channels asked for count as the active ones, so the
@@ -559,7 +575,14 @@ void JackDevice::readConnections()
 
 void JackDevice::timerCallback()
 {
-    if (connecting && juce::Time::getMillisecondCounter() - connectingSince >= (juce::uint32) answerPatienceMs)
+    // Counted from when the server was asked: on a slow machine the opening can wait a
+    // while behind other calls the server answers. A call ahead of it that the server has
+    // kept waiting for as long is the server not answering all the same.
+    if (! connecting || connection == nullptr)
+        return;
+    const bool asked = connection->openingAsked.load() == openings;
+    const auto waited = asked ? Connection::nowMs() - connection->askedMs.load() : (std::int64_t) thread::busyForMs();
+    if (waited >= answerPatienceMs)
         giveUp (noAnswerText);
 }
 

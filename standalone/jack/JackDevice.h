@@ -12,7 +12,11 @@
 // the server's answer differs (another rate, other ports), the player hears a restart.
 // A server that does not answer within `answerPatienceMs` makes the device give up, as a
 // server that shut down does: the device stops by itself with the reason as its error,
-// and the program's device watch tells the musician.
+// and the program's device watch tells the musician. The patience counts from when the
+// JACK thread asks the server, not from when the opening is handed over: the opening may
+// wait behind other calls first (a look at the graph), which a slow machine makes long.
+// A call ahead of it that the server keeps waiting for the whole patience gives up the
+// opening as well.
 //
 // libjack calls a client's callbacks from threads of its own until jack_client_close has
 // returned, and a server that stops still sends its port disconnections and its shutdown
@@ -52,7 +56,8 @@ class JackDevice : public juce::AudioIODevice,
                    private juce::Timer
 {
 public:
-    // How long an opening waits for the server to answer before the device gives up.
+    // How long an opening waits for the server to answer before the device gives up,
+    // from when it is asked.
     static constexpr int answerPatienceMs = 5000;
     // How long a client whose server shuts down waits, after the server's last news, for
     // the server to close its connection before it closes itself all the same (a killed
@@ -123,7 +128,6 @@ private:
     bool connecting = false, connected = false, serverGone = false;
     bool readingConnections = false;
     int openings = 0;              // the number of the last opening asked for
-    juce::uint32 connectingSince = 0;
     juce::String lastError;
     juce::BigInteger activeInputs, activeOutputs;
     juce::AudioIODeviceCallback* callback = nullptr;

@@ -56,7 +56,10 @@ namespace
         {
             const auto held = clients::hold();
             if (! scan.freed.load())
+            {
                 readGraph (*library, client, graph);
+                graph.reached = true;
+            }
         }
         clients::close (*library, scan);
         return graph;

@@ -44,6 +44,11 @@ public:
     // Whether a look at the graph has come back since the type was made.
     bool hasScanned() const noexcept { return scanned; }
 
+    // Whether the last look that came back could not reach the server (its client could
+    // not open): the type then lists nothing, whether a server runs or not. A busy server
+    // turns a client away now and then, so whoever counts on the lists asks again.
+    bool lastLookFailed() const noexcept { return scanned && ! graph.reached; }
+
     // Sends a change message (synchronously, on the message thread) each time a look at
     // the graph comes back.
     juce::ChangeBroadcaster& getScanNews() noexcept { return scanNews; }

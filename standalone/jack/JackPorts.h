@@ -68,6 +68,9 @@ inline Names portsOf (const Library& jack, jack_client_t* client, const juce::St
 // server's order. Made on the JACK thread, read on the message thread.
 struct Graph
 {
+    // Whether the look reached the server: false when its client could not open (no server
+    // runs, or a busy one turned the client away), and the lists are empty for that reason.
+    bool reached = false;
     double sampleRate = 0.0;
     int bufferSize = 0;
     // Client name -> its ports' full names: ports to record from (the client's outputs)

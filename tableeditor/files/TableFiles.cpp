@@ -83,6 +83,6 @@ TableFileRead readTableFile (const juce::File& file, int tableType)
 
 bool writeTableFile (const juce::ValueTree& state, const juce::File& file)
 {
-    return tessel::saveGzippedValueTree (state, file);
+    return tessel::saveGzippedValueTree (state, file, tessel::treeLimits::table);
 }
 }

@@ -265,7 +265,7 @@ juce::ValueTree initPatch()
 juce::ValueTree loadBack (const juce::ValueTree& tree, const tessel::TreeLimits& limits)
 {
     const auto file = treeScratch().getChildFile ("honest.tessel");
-    return saveGzippedValueTree (tree, file) ? loadGzippedValueTree (file, limits) : juce::ValueTree();
+    return saveGzippedValueTree (tree, file, limits) ? loadGzippedValueTree (file, limits) : juce::ValueTree();
 }
 }
 
@@ -402,5 +402,53 @@ TEST (CompressedTreeFile, ANodeAtTheDeepestAllowedLevelKeepsItsProperties)
         const auto deepest = chain (kind->maxDepth);
         EXPECT_TRUE (loadBack (deepest, *kind).isEquivalentTo (deepest)) << "depth " << kind->maxDepth;
         EXPECT_FALSE (loadBack (chain (kind->maxDepth + 1), *kind).isValid()) << "depth " << kind->maxDepth + 1;
+    }
+}
+
+// Every writer names its kind and writes only what that kind's reader reads back: a tree
+// beyond the limits was written, and the next read refused the whole file (the settings,
+// a mapping layout, a table were lost at once). At each limit the tree is written and read
+// back; one more is refused, and the file written before stays.
+TEST (CompressedTreeFile, AWriterWritesWhatItsKindsReaderTakesUpToTheLimits)
+{
+    namespace kinds = tessel::treeLimits;
+    const auto flat = [] (int nodes, int propertiesOnRoot)
+    {
+        juce::ValueTree root ("root");
+        for (int p = 0; p < propertiesOnRoot; ++p)
+            root.setProperty ("p" + juce::String (p), p, nullptr);
+        for (int c = 1; c < nodes; ++c)
+            root.appendChild (juce::ValueTree ("a"), nullptr);
+        return root;
+    };
+    const struct
+    {
+        const char* kind;
+        const tessel::TreeLimits& limits;
+    } cases[] = { { "settings", kinds::settings }, { "mapping layout", kinds::mappingLayout }, { "table", kinds::table } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        const auto file = treeScratch().getChildFile ("file");
+        const struct
+        {
+            const char* limit;
+            juce::ValueTree atLimit, beyond;
+        } shapes[] = {
+            { "nodes", flat (c.limits.maxNodes, 0), flat (c.limits.maxNodes + 1, 0) },
+            { "properties of one node", flat (1, c.limits.maxPropertiesPerNode), flat (1, c.limits.maxPropertiesPerNode + 1) },
+        };
+        for (const auto& shape : shapes)
+        {
+            SCOPED_TRACE (shape.limit);
+            ASSERT_TRUE (saveGzippedValueTree (shape.atLimit, file, c.limits));
+            EXPECT_TRUE (loadGzippedValueTree (file, c.limits).isEquivalentTo (shape.atLimit));
+
+            juce::String why;
+            EXPECT_FALSE (saveGzippedValueTree (shape.beyond, file, c.limits, &why));
+            EXPECT_TRUE (why.isNotEmpty());
+            EXPECT_TRUE (loadGzippedValueTree (file, c.limits).isEquivalentTo (shape.atLimit)) << "the file written before is gone";
+        }
     }
 }

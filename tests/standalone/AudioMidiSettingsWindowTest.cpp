@@ -132,6 +132,38 @@ TEST (AudioMidiSettingsWindow, TwoDeviceTypesGetATypeBoxThatSwitchesTheType)
     EXPECT_EQ (page.panel().getOutputDeviceBox()->getText(), "Other Output");
 }
 
+// "<< none >>" chosen as the output stayed none only until the next start, which opened
+// the type's default device for the stored setup without names. It stays none, start
+// after start, until the musician picks a device; a type chosen while it listed no device
+// still opens its default device once it lists one.
+TEST (AudioMidiSettingsWindow, NoOutputChosenStaysNoneAtTheNextStarts)
+{
+    tessel::test::isolateHome();
+    const auto devices = settingsFakeDevices ({ FakeDeviceOptions() });
+    juce::PropertySet settings;
+    const auto chooseOutput = [&] (int index)
+    {
+        tessel::StandalonePluginHolder holder (&settings, {}, {}, devices);
+        AudioMidiSettingsWindow window (holder, holder.getDeviceManager(), 0, 2);
+        auto* box = window.getDeviceSelector().getDevicePanel()->getOutputDeviceBox();
+        ASSERT_NE (box, nullptr);
+        box->setSelectedItemIndex (index < 0 ? box->getNumItems() - 1 : index, juce::sendNotificationSync);
+    };
+    const auto deviceAtStart = [&]
+    {
+        tessel::StandalonePluginHolder holder (&settings, {}, {}, devices);
+        auto* device = holder.getDeviceManager().getCurrentAudioDevice();
+        return device != nullptr ? device->getName() : juce::String ("(none)");
+    };
+
+    chooseOutput (-1);   // << none >>
+    EXPECT_EQ (deviceAtStart(), "(none)");
+    EXPECT_EQ (deviceAtStart(), "(none)") << "the second start";
+
+    chooseOutput (0);
+    EXPECT_EQ (deviceAtStart(), "Fake Output");
+}
+
 TEST (AudioDeviceSettingsPanel, ListsBufferSizesFromSixtyFourSamplesWithTheirDurations)
 {
     struct Case

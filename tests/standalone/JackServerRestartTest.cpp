@@ -248,6 +248,42 @@ TEST_F (JackServerRestart, APageOpenWhileTheServerStartsFollowsIt)
     expectSound();
 }
 
+// On a slow machine an opening of the device can wait behind other calls on the JACK
+// thread (looks at the graph, a device closing) that the server answers, one after the
+// other, for longer than the device's patience. The device counted its patience from when
+// it was opened and gave up on a server that answered the moment it was asked; it counts
+// from when the server is asked. The calls ahead are stood in for by jobs that each take
+// well under the patience.
+TEST_F (JackServerRestart, AnOpeningThatWaitsBehindOtherCallsDoesNotGiveUp)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack(); }, jackPatienceMs));
+
+    auto* panel = openPage().getDevicePanel();
+    ASSERT_NE (panel, nullptr);
+    auto* outputs = panel->getOutputDeviceBox();
+    ASSERT_NE (outputs, nullptr);
+    const auto systemId = systemItemIn (*outputs);
+    ASSERT_NE (systemId, 0);
+    outputs->setSelectedItemIndex (outputs->getNumItems() - 1, juce::sendNotificationSync);   // << none >>
+    ASSERT_FALSE (playsOnJack() && devices().getAudioDeviceSetup().outputDeviceName == "system");
+
+    const auto slowCall = std::chrono::milliseconds (tessel::jack::JackDevice::answerPatienceMs / 3);
+    for (int i = 0; i < 4; ++i)
+        tessel::jack::thread::post ([slowCall] { std::this_thread::sleep_for (slowCall); });
+    const auto opened = juce::Time::getMillisecondCounter();
+    outputs->setSelectedId (systemId, juce::sendNotificationSync);
+
+    const auto& problem = window->getStandaloneHolder()->getDeviceProblem();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack() || problem.text.isNotEmpty(); }, jackPatienceMs));
+    EXPECT_EQ (problem.text, "");
+    EXPECT_TRUE (playsOnJack());
+    EXPECT_GT (juce::Time::getMillisecondCounter() - opened, (juce::uint32) tessel::jack::JackDevice::answerPatienceMs)
+        << "the opening did not wait behind the calls";
+    expectSound();
+}
+
 // A server shows its clients a new connection from one of its next cycles on, which on a
 // busy machine can come after it has told them of it; a slow client on the graph makes
 // that so every time. With nothing else changing the graph, the program plays into the

@@ -138,6 +138,9 @@ public:
     const juce::String& error() const noexcept { return problem; }
     double getSampleRate() const { return isRunning() ? (double) sampleRate (client) : 0.0; }
 
+    // Whether the graph holds the port now.
+    bool hasPort (const juce::String& name) const { return isRunning() && portByName (client, name.toRawUTF8()) != nullptr; }
+
     // Waits until the graph holds the port, or without it, or the port connected to
     // another one; false when that did not come within the patience.
     bool waitForPort (const juce::String& name) { return waitForGraph ([&] { return hasPort (name); }); }
@@ -184,7 +187,6 @@ private:
         return function != nullptr;
     }
 
-    bool hasPort (const juce::String& name) const { return isRunning() && portByName (client, name.toRawUTF8()) != nullptr; }
     bool areConnected (const juce::String& from, const juce::String& to) const
     {
         if (! isRunning())

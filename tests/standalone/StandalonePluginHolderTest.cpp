@@ -300,6 +300,59 @@ TEST_F (StandaloneSettingsFile, AFileThatCannotBeReadIsMovedAsideWhole)
     EXPECT_TRUE (settingsFile().existsAsFile());
 }
 
+// A file the program read at its limit grew past it when the program wrote it again (the
+// writer escapes what the file held unescaped), and the next start moved it aside with
+// every setting in it. The program writes only what it reads back: the whole file when it
+// fits, to the byte; else without its largest value (the processor's state, which the
+// program never restores).
+TEST_F (StandaloneSettingsFile, ARewriteStaysWithinWhatTheProgramReads)
+{
+    const auto cap = tessel::standaloneSettingsLimits.maxBytes;
+    const auto textSizeWith = [] (int stateBytes)
+    {
+        tessel::StandaloneSettingsFile sizing (tessel::standaloneSettingsOptions());
+        sizing.setValue ("windowX", 40);
+        sizing.setValue ("notes", "a-b");
+        sizing.setValue ("filterState", juce::String::repeatedString ("A", stateBytes));
+        return (juce::int64) sizing.createFileText().getNumBytesAsUTF8();
+    };
+    // A file of exactly the limit whose notes hold "a>b", which the program writes as "a&gt;b".
+    const auto stateBytes = (int) (cap - textSizeWith (0));
+    juce::String text;
+    {
+        tessel::StandaloneSettingsFile written (tessel::standaloneSettingsOptions());
+        written.setValue ("windowX", 40);
+        written.setValue ("notes", "a-b");
+        written.setValue ("filterState", juce::String::repeatedString ("A", stateBytes));
+        text = written.createFileText().replace ("a-b", "a>b");
+    }
+    ASSERT_TRUE (settingsFile().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    ASSERT_EQ (settingsFile().getSize(), cap);
+
+    {
+        tessel::StandaloneSettingsFile atTheLimit;
+        ASSERT_FALSE (atTheLimit.takeRefusal().has_value()) << "a file of exactly the limit is read";
+        EXPECT_EQ (atTheLimit.getValue ("filterState").length(), stateBytes);
+        atTheLimit.setValue ("windowX", 41);
+        ASSERT_TRUE (atTheLimit.savePending());
+    }
+    EXPECT_LE (settingsFile().getSize(), cap);
+    tessel::StandaloneSettingsFile next;
+    EXPECT_FALSE (next.takeRefusal().has_value()) << "the rewritten file was refused";
+    EXPECT_EQ (next.getIntValue ("windowX"), 41);
+    EXPECT_EQ (next.getValue ("notes"), "a>b");
+    EXPECT_FALSE (next.containsKey ("filterState"));
+
+    // A file that fits is written whole, to the last byte the program reads.
+    next.setValue ("notes", "a-b");
+    next.setValue ("filterState", juce::String::repeatedString ("A", stateBytes));
+    ASSERT_TRUE (next.savePending());
+    EXPECT_EQ (settingsFile().getSize(), cap);
+    tessel::StandaloneSettingsFile whole;
+    EXPECT_FALSE (whole.takeRefusal().has_value());
+    EXPECT_EQ (whole.getValue ("filterState").length(), stateBytes);
+}
+
 TEST_F (StandaloneSettingsFile, FirstStartOpensTheDefaultDeviceMutedAndWritesTheDeviceKeysAtTheEnd)
 {
     ASSERT_FALSE (settingsFile().exists());

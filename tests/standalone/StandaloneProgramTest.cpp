@@ -111,6 +111,9 @@ protected:
                R"(audioDeviceRate="48000.0"/>)";
     }
 
+    // How the program is started (its environment).
+    virtual ChildProcess::Options programOptions() const { return {}; }
+
     void SetUp() override
     {
         tessel::test::isolateHome();
@@ -145,7 +148,8 @@ protected:
     {
         ++starts;
         app = std::make_unique<ChildProcess> (std::vector<std::string> { program.getFullPathName().toStdString() },
-                                              logs.getChildFile ("program-" + juce::String (starts) + ".log"));
+                                              logs.getChildFile ("program-" + juce::String (starts) + ".log"),
+                                              programOptions());
 
         ASSERT_TRUE (graph->waitForPort ("Zentrova3:out_1"))
             << "start " << starts << ": the program opened no JACK ports\n" << programLog() << "\nthe server's log:\n"
@@ -268,6 +272,43 @@ TEST_F (StandaloneProgramWithJackChosenWithoutADevice, PlaysOnJackAtEveryStartOn
     // The program that was playing when it quit plays again at the next start.
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
+    expectMiddleCSounds();
+    app->signal (SIGINT);
+    expectCleanQuitWithEverySetting();
+}
+
+// A busy server turns a client away now and then. The first look at the graph at the
+// start was such a client: the start took the empty look for a graph without devices and
+// settled on no JACK device (or on another type), and nothing asked the server again. Here
+// a stand-in for the JACK library, preloaded into the program, turns the first client away
+// and passes everything else to the real library. The program plays on JACK all the same,
+// with the ports of the devices chosen: an output and no input, so no input port (it made
+// one for every port of the graph that others play from).
+class StandaloneProgramTurnedAwayOnce : public StandaloneProgram
+{
+protected:
+    juce::String savedDeviceSetup() const override
+    {
+        return R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>)";
+    }
+
+    ChildProcess::Options programOptions() const override
+    {
+        // A program built with the address sanitizer then loads its runtime after the stand-in.
+        const auto* asan = std::getenv ("ASAN_OPTIONS");
+        ChildProcess::Options options;
+        options.environment = { { "LD_PRELOAD", ZEN_LIBJACK_STANDIN },
+                                { "ASAN_OPTIONS", std::string (asan != nullptr ? asan : "") + ":verify_asan_link_order=0" } };
+        return options;
+    }
+};
+
+TEST_F (StandaloneProgramTurnedAwayOnce, PlaysOnJackWithThePortsOfTheChosenDevicesOnly)
+{
+    // SetUp waited for the program's outputs, wired to the server's playback ports.
+    EXPECT_TRUE (programLog().contains ("libjack stand-in: turned away the client Zentrova3")) << programLog();
+    for (const auto* port : { "Zentrova3:in_1", "Zentrova3:in_2" })
+        EXPECT_FALSE (graph->hasPort (port)) << port;
     expectMiddleCSounds();
     app->signal (SIGINT);
     expectCleanQuitWithEverySetting();

@@ -35,7 +35,7 @@ bool writeInitialTables (const juce::File& folder)
         tree.setProperty ("name", "Init", nullptr);
         tree.setProperty ("category", "Factory", nullptr);
         tree.setProperty ("notes", juce::String(), nullptr);
-        if (! tessel::saveGzippedValueTree (tree, folder.getChildFile ("Init" + table->getFileExtension())))
+        if (! tessel::saveGzippedValueTree (tree, folder.getChildFile ("Init" + table->getFileExtension()), tessel::treeLimits::table))
             return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "model/settings/HostStateBlock.h"
+#include "patches/patchfile/PatchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST (HostStateBlock, MagicLengthSingleLineTextAndTrailingZero)
     root.createNewChildElement ("parameter_data");
 
     juce::MemoryBlock block;
-    writeHostStateBlock (root, block);
+    ASSERT_TRUE (writeHostStateBlock (root, block, tessel::unlimitedXml));
     const auto* bytes = static_cast<const char*> (block.getData());
 
     ASSERT_GT (block.getSize(), 9u);
@@ -77,4 +78,43 @@ TEST (HostStateBlock, ALengthPastTheEndIsCutToTheBytesPresent)
     const auto read = readHostStateBlock (block.getData(), static_cast<int> (block.getSize()), tessel::unlimitedXml);
     ASSERT_NE (read, nullptr);
     EXPECT_EQ (read->getIntAttribute ("x"), 1);
+}
+
+// The instance's state is read within a patch file's limits. A state of exactly the
+// largest text was refused when its block's length counted the zero after the text (the
+// framework reads such blocks); and the writer gave hosts states beyond the limits, which
+// the reader then refused, so the project reopened without the instance's sound. At the
+// cap both read; one byte more is never written.
+TEST (HostStateBlock, WritesOnlyWhatItsReaderTakesAndReadsUpToTheCap)
+{
+    const auto& limits = tessel::upb::patchFileLimits;
+    const auto stateOfTextSize = [] (juce::int64 size)
+    {
+        juce::XmlElement root ("STATE");
+        juce::MemoryBlock probe;
+        root.setAttribute ("notes", juce::String());
+        writeHostStateBlock (root, probe, tessel::unlimitedXml);
+        root.setAttribute ("notes", juce::String::repeatedString ("n", (int) (size - (juce::int64) (probe.getSize() - 9))));
+        return root;
+    };
+
+    const auto atCap = stateOfTextSize (limits.maxBytes);
+    juce::MemoryBlock block;
+    ASSERT_TRUE (writeHostStateBlock (atCap, block, limits));
+    ASSERT_EQ ((juce::int64) block.getSize(), limits.maxBytes + 9);
+    const auto read = readHostStateBlock (block.getData(), (int) block.getSize(), limits);
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (read->getStringAttribute ("notes").length(), atCap.getStringAttribute ("notes").length());
+
+    auto zeroCounted = block;
+    const auto length = (juce::uint32) block.getSize() - 8;
+    zeroCounted.copyFrom (&length, 4, 4);
+    EXPECT_NE (readHostStateBlock (zeroCounted.getData(), (int) zeroCounted.getSize(), limits), nullptr)
+        << "a length that counts the ending zero";
+
+    const auto overCap = stateOfTextSize (limits.maxBytes + 1);
+    EXPECT_FALSE (writeHostStateBlock (overCap, block, limits));
+    EXPECT_EQ (block.getSize(), 0u);
+    ASSERT_TRUE (writeHostStateBlock (overCap, block, tessel::unlimitedXml));
+    EXPECT_EQ (readHostStateBlock (block.getData(), (int) block.getSize(), limits), nullptr);
 }

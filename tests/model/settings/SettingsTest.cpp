@@ -128,3 +128,30 @@ TEST_F (Settings, AFailedWriteIsReportedAndLeavesNoFile)
     EXPECT_FALSE (settings::saveUserSettings (*settings::createDefaultUserSettings(), {}, juce::ValueTree ("MIDICC")));
     EXPECT_TRUE (folder.existsAsFile());
 }
+
+// The settings file is read within the settings' limits, and a file beyond them reads as no
+// settings at all (the preferences, the patch folders and every controller mapping back to
+// their defaults). The writer kept no limit. Now a file of exactly the limit is written and
+// read back; one more mapping is refused, the previous file stays, and false says so.
+TEST_F (Settings, TheWriterStaysWithinWhatTheReaderTakes)
+{
+    const auto user = settings::createDefaultUserSettings();
+    const juce::ValueTree browser ("UPB_Props", { { "PatchSortState", 4 } });
+    const auto mappingsFilling = [] (int nodesOfTheFile)
+    {
+        // The file's root, "user", "UPB_Props" and "MIDICC" are four of its nodes.
+        juce::ValueTree mappings ("MIDICC");
+        for (int i = 4; i < nodesOfTheFile; ++i)
+            mappings.appendChild (juce::ValueTree ("MAPPING", { { "id", "FilterFreq" }, { "cc", i % 128 } }), nullptr);
+        return mappings;
+    };
+
+    const auto full = mappingsFilling (tessel::treeLimits::settings.maxNodes);
+    ASSERT_TRUE (settings::saveUserSettings (*user, browser, full));
+    const auto read = tessel::loadGzippedValueTree (settingsFile(), tessel::treeLimits::settings);
+    ASSERT_TRUE (read.isValid());
+    EXPECT_EQ (read.getChildWithName ("MIDICC").getNumChildren(), full.getNumChildren());
+
+    EXPECT_FALSE (settings::saveUserSettings (*user, browser, mappingsFilling (tessel::treeLimits::settings.maxNodes + 1)));
+    EXPECT_TRUE (tessel::loadGzippedValueTree (settingsFile(), tessel::treeLimits::settings).isEquivalentTo (read));
+}

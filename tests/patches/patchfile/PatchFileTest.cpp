@@ -81,6 +81,38 @@ TEST (PatchFile, LargestPatchLoadsAndAFileOverTheCapIsRefused)
     EXPECT_TRUE (reason.startsWith ("larger than")) << reason;
 }
 
+// The writer wrote any patch, and one beyond what the reader takes (a patch whose notes
+// grew past the cap) was saved and then never loaded again. At the cap it is written and
+// loads; one byte more is not written, and the file saved before stays.
+TEST (PatchFile, TheWriterWritesOnlyWhatLoadsUpToTheCap)
+{
+    const auto base = initPatchTree();
+    ASSERT_TRUE (base.isValid());
+    const auto withNotesOfFileSize = [&base] (juce::int64 size)
+    {
+        auto patch = base.createCopy();
+        auto metadata = patch.getOrCreateChildWithName ("metadata", nullptr);
+        // Long notes wrap the element's attributes as any longer ones do: the size grows
+        // with the notes from there on, byte for byte.
+        constexpr int longNotes = 1000;
+        metadata.setProperty ("notes", juce::String::repeatedString ("n", longNotes), nullptr);
+        const auto withLongNotes = (juce::int64) patchToXmlText (patch).getNumBytesAsUTF8();
+        metadata.setProperty ("notes", juce::String::repeatedString ("n", (int) (size - withLongNotes) + longNotes), nullptr);
+        return patch;
+    };
+
+    const auto file = patchFileScratch ("writer").getChildFile ("Notes.xml");
+    const auto atCap = withNotesOfFileSize (maxPatchFileBytes);
+    ASSERT_TRUE (writePatchXml (atCap, file));
+    ASSERT_EQ (file.getSize(), maxPatchFileBytes);
+    EXPECT_NE (readPatchXml (file), nullptr);
+
+    const auto overCap = withNotesOfFileSize (maxPatchFileBytes + 1);
+    EXPECT_FALSE (writePatchXml (overCap, file));
+    EXPECT_FALSE (writePatchXmlKeepingOldInTrash (overCap, file));
+    EXPECT_EQ (file.getSize(), maxPatchFileBytes) << "the patch saved before is gone";
+}
+
 // A file under the byte cap can still hold millions of tiny elements, each costing the
 // parser far more than its bytes (19 MB of "<a/>" took 8 s and 1.4 GB): elements and
 // attributes are bounded by the largest patch as well, and the count is checked before
@@ -148,8 +180,10 @@ TEST (PatchFile, ElementsWithTooManyAttributesAndFilesWithTooManyNamesAreRefused
         auto macros = patch.getChildWithName (ids::macroData);
         for (int i = 0; i < extraNames; ++i)
             macros.appendChild (juce::ValueTree ("unknown" + juce::String (i)), nullptr);
+        // Written as the writer lays it out, past the limits the writer itself keeps to.
         const auto file = patchFileScratch ("shape").getChildFile (name + ".xml");
-        writePatchXml (patch, file);
+        const auto text = patchToXmlText (patch);
+        file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
         return file;
     };
 
