@@ -109,6 +109,6 @@ int fillLibraryToItsCap()
             library.appendChild (entry, nullptr);
     library.setProperty (scanning::watchedFolderProperty, scanning::summaryOfFiles (factory), nullptr);
     const auto file = platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
-    return saveGzippedValueTree (library, file) ? library.getNumChildren() : 0;
+    return saveGzippedValueTree (library, file, treeLimits::library) ? library.getNumChildren() : 0;
 }
 }

@@ -133,7 +133,8 @@ struct FullLibraryHome
                 library.appendChild (entry, nullptr);
         library.setProperty (scanning::watchedFolderProperty, scanning::summaryOfFiles (factory), nullptr);
         entries = library.getNumChildren();
-        tessel::saveGzippedValueTree (library, tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel"));
+        tessel::saveGzippedValueTree (library, tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel"),
+                                      tessel::treeLimits::library);
     }
 
     int entries = 0;

@@ -37,6 +37,6 @@ namespace tessel::test
             library.appendChild (entry.createCopy(), nullptr);
         }
         library.setProperty (upb::scanning::watchedFolderProperty, upb::scanning::summaryOfFiles (factory), nullptr);
-        return saveGzippedValueTree (library, storedLibraryFile()) ? library.getNumChildren() : 0;
+        return saveGzippedValueTree (library, storedLibraryFile(), treeLimits::library) ? library.getNumChildren() : 0;
     }
 }
