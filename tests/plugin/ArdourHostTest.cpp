@@ -13,15 +13,14 @@
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "tests/plugin/SavedInstrumentState.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace ids = tessel::upb::ids;
@@ -62,21 +61,7 @@ std::unique_ptr<juce::XmlElement> savedInstrumentState (const juce::File& sessio
     juce::MemoryOutputStream decoded;
     if (chunk == nullptr || ! juce::Base64::convertFromBase64 (decoded, chunk->getAllSubText().trim()))
         return nullptr;
-    const auto bytes = decoded.getMemoryBlock();
-    const auto* first = static_cast<const char*> (bytes.getData());
-    const auto* last = first + bytes.getSize();
-    const std::string open ("<STATE"), close ("</STATE>");
-    const auto* from = std::search (first, last, open.begin(), open.end());
-    const auto* to = std::search (from, last, close.begin(), close.end());
-    if (to == last)
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (from, static_cast<int> (to - from + static_cast<long> (close.size()))));
-}
-
-juce::String patchNameIn (const juce::XmlElement* state)
-{
-    const auto* metadata = state != nullptr ? state->getChildByName ("metadata") : nullptr;
-    return metadata != nullptr ? metadata->getStringAttribute ("name") : juce::String();
+    return tessel::test::instrumentStateIn (decoded.getMemoryBlock());
 }
 
 // What the script's lines say: "KEY value…" pairs, the first of each key.
@@ -206,7 +191,16 @@ TEST_F (ArdourHost, ProgramChangesLoadTheSlotsAndAReopenedSessionKeepsTheEdit)
 {
     constexpr double edit = 0.3125;
 
-    const auto made = runArdour (juce::String (scriptStart) + juce::String (R"lua(
+    // The script with the test's names and values in place of its placeholders.
+    const auto fill = [&] (const juce::String& script)
+    {
+        return juce::String (scriptStart)
+             + script.replace ("@SESSION@", sessionFolder.getFullPathName())
+                   .replace ("@WATCHED@", watched).replace ("@EDITED@", edited)
+                   .replace ("@FIRST@", lua (firstSlotValue)).replace ("@THIRD@", lua (thirdSlotValue)).replace ("@EDIT@", lua (edit));
+    };
+
+    const auto made = runArdour (fill (R"lua(
 Session = create_session("@SESSION@", "zen", 48000)
 assert(Session ~= nil, "no session")
 local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2),
@@ -250,10 +244,7 @@ print("EDIT", waitFor(insert, cutoff, @EDIT@))
 Session:save_state("", false, false, false, false, false)
 close_session()
 print("SAVED")
-)lua")
-        .replace ("@SESSION@", sessionFolder.getFullPathName())
-        .replace ("@WATCHED@", watched).replace ("@EDITED@", edited)
-        .replace ("@FIRST@", lua (firstSlotValue)).replace ("@THIRD@", lua (thirdSlotValue)).replace ("@EDIT@", lua (edit)));
+)lua"));
 
     EXPECT_EQ (said (made.output, "PROGRAM0"), firstSlotPatch) << made.output;
     EXPECT_EQ (said (made.output, "PROGRAM2"), thirdSlotPatch);
@@ -265,12 +256,12 @@ print("SAVED")
     ASSERT_TRUE (made.output.contains ("SAVED")) << made.output;
 
     const auto sessionFile = sessionFolder.getChildFile ("zen.ardour");
-    EXPECT_EQ (patchNameIn (savedInstrumentState (sessionFile).get()), firstSlotPatch);
+    EXPECT_EQ (tessel::test::patchNameIn (savedInstrumentState (sessionFile).get()), firstSlotPatch);
 
     // Reopened in a new Ardour, which chooses program 2 again from its list, then restores
     // the instrument's state. The edited patch plays on; a while of playing, then the
     // session is saved again.
-    const auto reopened = runArdour (juce::String (scriptStart) + juce::String (R"lua(
+    const auto reopened = runArdour (fill (R"lua(
 Session = load_session("@SESSION@", "zen")
 assert(Session ~= nil, "the session did not open")
 local insert = Session:route_by_name("Synth"):nth_plugin(0):to_insert()
@@ -285,10 +276,7 @@ print("PLAYING", (value(insert, watched)), (value(insert, cutoff)))
 Session:save_state("", false, false, false, false, false)
 close_session()
 print("SAVED")
-)lua")
-        .replace ("@SESSION@", sessionFolder.getFullPathName())
-        .replace ("@WATCHED@", watched).replace ("@EDITED@", edited)
-        .replace ("@FIRST@", lua (firstSlotValue)).replace ("@EDIT@", lua (edit)));
+)lua"));
 
     EXPECT_EQ (said (reopened.output, "RESTORED"), "true") << reopened.output;
     ASSERT_TRUE (reopened.output.contains ("SAVED")) << reopened.output;
@@ -298,5 +286,5 @@ print("SAVED")
     EXPECT_NEAR (playing[1].getDoubleValue(), edit, 1e-4) << "the edit was lost";
 
     const auto state = savedInstrumentState (sessionFile);
-    EXPECT_EQ (patchNameIn (state.get()), firstSlotPatch);
+    EXPECT_EQ (tessel::test::patchNameIn (state.get()), firstSlotPatch);
 }

@@ -7,16 +7,15 @@
 //
 // Include it last: the X11 headers define macros that other headers must not see.
 
+#include "tests/plugin/SavedInstrumentState.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 
 #include "tests/support/XPointer.h"
 
@@ -65,17 +64,8 @@ inline juce::String currentPatchName (juce::AudioPluginInstance& instance)
     if (component == nullptr || ! bytes.fromBase64Encoding (component->getAllSubText()))
         return {};
 
-    // Binary headers come first: the XML text is looked for among the bytes.
-    const auto* first = static_cast<const char*> (bytes.getData());
-    const auto* last = first + bytes.getSize();
-    const std::string open ("<STATE"), close ("</STATE>");
-    const auto* from = std::search (first, last, open.begin(), open.end());
-    const auto* to = std::search (from, last, close.begin(), close.end());
-    if (to == last)
-        return {};
-    const auto state = juce::parseXML (juce::String::fromUTF8 (from, static_cast<int> (to - from) + static_cast<int> (close.size())));
-    const auto* metadata = state != nullptr ? state->getChildByName ("metadata") : nullptr;
-    return metadata != nullptr ? metadata->getStringAttribute ("name") : juce::String();
+    const auto state = instrumentStateIn (bytes);
+    return patchNameIn (state.get());
 }
 
 // The editor a host opens for the plug-in, in a window of the virtual display, and the
