@@ -1,4 +1,5 @@
 #include "bench/measure/ProgramStart.h"
+#include "testkit/XWindowFacts.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -72,23 +73,6 @@ void endProcess (pid_t pid)
     waitpid (pid, nullptr, 0);
 }
 
-long windowProcess (Display* display, Window window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    long owner = -1;
-    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                            &type, &format, &count, &remaining, &data) == Success && data != nullptr)
-    {
-        if (format == 32 && count == 1)
-            owner = (long) *reinterpret_cast<unsigned long*> (data);
-        XFree (data);
-    }
-    return owner;
-}
-
 bool isProgramWindow (Display* display, Window window, pid_t pid)
 {
     XTextProperty property {};
@@ -97,7 +81,7 @@ bool isProgramWindow (Display* display, Window window, pid_t pid)
     const bool named = std::strncmp (reinterpret_cast<const char*> (property.value), "Zentrova3", property.nitems) == 0
                        && property.nitems == std::strlen ("Zentrova3");
     XFree (property.value);
-    return named && windowProcess (display, window) == pid;
+    return named && testkit::windowProcess (display, window) == pid;
 }
 
 void sendClose (Display* display, Window window)
@@ -116,22 +100,6 @@ void sendClose (Display* display, Window window)
 // A window that is gone by the time an event reaches it is no fault of the measurement.
 int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
-// The framework reads a client message when its connection becomes readable; one that
-// came while it waited for a reply of its own waits for the next X traffic, which a
-// person's pointer always brings after a click.
-void movePointerOver (Display* display, Window window)
-{
-    XEvent motion {};
-    motion.xmotion.type = MotionNotify;
-    motion.xmotion.window = window;
-    motion.xmotion.root = DefaultRootWindow (display);
-    motion.xmotion.time = CurrentTime;
-    motion.xmotion.x = 5;
-    motion.xmotion.y = 5;
-    motion.xmotion.same_screen = True;
-    XSendEvent (display, window, False, PointerMotionMask, &motion);
-    XFlush (display);
-}
 }
 
 OwnDisplay::OwnDisplay()
@@ -271,7 +239,7 @@ StartFigures timeProgramStart (const juce::File& program, const std::string& dis
                     figures.windowGone = secondsSince (closing);
         }
         if (! figures.windowGone)
-            movePointerOver (display, window);
+            testkit::movePointerOver (display, window);
     }
     if (status)
         figures.closeWall = secondsSince (closing);

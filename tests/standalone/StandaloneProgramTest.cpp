@@ -19,6 +19,7 @@
 #include "tests/support/VirtualDisplays.h"
 #include "tests/support/XPointer.h"
 #include "tests/support/XmlShapes.h"
+#include "testkit/XWindowFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,6 @@ void sendDeleteWindow (Display* display, Window window)
     XFlush (display);
 }
 
-// Moves the pointer over the window, as a user's hand does after a click.
-void movePointerOver (Display* display, Window window)
-{
-    XEvent motion {};
-    motion.xmotion.type = MotionNotify;
-    motion.xmotion.window = window;
-    motion.xmotion.root = DefaultRootWindow (display);
-    motion.xmotion.time = CurrentTime;
-    motion.xmotion.x = 5;
-    motion.xmotion.y = 5;
-    motion.xmotion.same_screen = True;
-    XSendEvent (display, window, False, PointerMotionMask, &motion);
-    XFlush (display);
-}
 
 // Where middle C of the on-screen keyboard lies in the program's window, from the editor's
 // layout: the editor is drawn in a 2600 x 1313 design scaled to its width; its keyboard
@@ -212,7 +199,7 @@ protected:
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
         while (! (status = app->waitForExit (2000)) && juce::Time::getMillisecondCounter() < deadline)
             if (closedWindow != 0)
-                movePointerOver (display.get(), closedWindow);
+                tessel::testkit::movePointerOver (display.get(), closedWindow);
         ASSERT_TRUE (status.has_value()) << "the program did not quit\n" << programLog();
         EXPECT_EQ (*status, 0) << programLog();
 

@@ -5,6 +5,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/XPointer.h"
+#include "testkit/XWindowFacts.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -121,26 +122,6 @@ public:
     }
 
 private:
-    // The process that made a window, or -1: other tests sharing the display open windows
-    // of the same name.
-    long windowProcess (Window window) const
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        long pid = -1;
-        if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                                &type, &format, &count, &remaining, &data)
-                == Success
-            && data != nullptr)
-        {
-            if (format == 32 && count == 1)
-                pid = (long) *reinterpret_cast<unsigned long*> (data);
-            XFree (data);
-        }
-        return pid;
-    }
 
     Window findMapped (Window parent, const char* name, long pid) const
     {
@@ -153,7 +134,7 @@ private:
                                && std::strncmp (reinterpret_cast<const char*> (property.value), name, property.nitems) == 0;
             XFree (property.value);
             XWindowAttributes attributes {};
-            return match && windowProcess (window) == pid && XGetWindowAttributes (display, window, &attributes) != 0
+            return match && testkit::windowProcess (display, window) == pid && XGetWindowAttributes (display, window, &attributes) != 0
                    && attributes.map_state == IsViewable;
         });
     }
