@@ -6,6 +6,8 @@
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
+
 namespace tessel::upb
 {
 namespace
@@ -164,14 +166,19 @@ juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, i
     struct Group
     {
         Reason reason;
-        const char* one;    // what happened to one patch
-        const char* many;   // and to several
+        juce::String problem;   // a refusal's reason
+        const char* one;        // what happened to one patch
+        const char* many;       // and to several
     };
-    static constexpr Group groups[] = {
-        { Reason::unreadable, "patch could not be read", "patches could not be read" },
-        { Reason::refused, "patch is too large for a collection file", "patches are too large for a collection file" },
-        { Reason::full, "patch did not fit, the collection file being full", "patches did not fit, the collection file being full" },
-    };
+    // A patch refused for what it is says why, as the standard error stream does: one
+    // group per reason given.
+    std::vector<Group> groups;
+    groups.push_back ({ Reason::unreadable, {}, "patch could not be read", "patches could not be read" });
+    for (const auto& patch : result.leftOut)
+        if (patch.reason == Reason::refused
+            && std::none_of (groups.begin(), groups.end(), [&patch] (const Group& g) { return g.reason == Reason::refused && g.problem == patch.problem; }))
+            groups.push_back ({ Reason::refused, patch.problem, "patch cannot go in a collection file", "patches cannot go in a collection file" });
+    groups.push_back ({ Reason::full, {}, "patch did not fit, the collection file being full", "patches did not fit, the collection file being full" });
 
     // A few names in all, each cut to a length, so the alert has room for every line.
     constexpr int namesShown = 3, nameLength = 32;
@@ -193,7 +200,7 @@ juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, i
         int count = 0;
         for (const auto& patch : result.leftOut)
         {
-            if (patch.reason != group.reason)
+            if (patch.reason != group.reason || (group.reason == Reason::refused && patch.problem != group.problem))
                 continue;
             ++count;
             if (shown < namesShown)
@@ -206,6 +213,8 @@ juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, i
             continue;
 
         auto line = juce::String (count) + " " + (count == 1 ? group.one : group.many);
+        if (group.problem.isNotEmpty())
+            line << " (" << group.problem << ")";
         if (! names.isEmpty())
         {
             line << ": " << names.joinIntoString (", ");

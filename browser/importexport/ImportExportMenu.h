@@ -85,8 +85,8 @@ public:
     // patches is followed by an alert that says how many and which.
     bool exportTo (const juce::File& chosen);
     // What the alert says of an export of `gathered` patches of the collection that left
-    // some out: how many went in (or that none did), and what was left out, by reason,
-    // with the first few names in all.
+    // some out: how many went in (or that none did), and what was left out, by reason (a
+    // refusal with what the collection file could not take), with the first few names.
     static juce::String leftOutMessage (const juce::String& collection, int gathered,
                                         const MDL_Manager::CollectionExport& result);
     void importCollection();

@@ -501,12 +501,12 @@ MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File
     FileBudget budget (collection, treeLimits::collection);
     LeftOutReport leftOut ("collection " + destination.getFullPathName());
     juce::String problem;
-    const auto leaveOut = [this, &result] (const juce::String& path, CollectionExport::Reason reason)
+    const auto leaveOut = [this, &result, &problem] (const juce::String& path, CollectionExport::Reason reason)
     {
         auto name = findEntryByPath (path)[ids::name].toString();
         if (name.isEmpty())
             name = juce::File (path).getFileNameWithoutExtension();
-        result.leftOut.push_back ({ name, path, reason });
+        result.leftOut.push_back ({ name, path, reason, reason == CollectionExport::Reason::refused ? problem : juce::String() });
     };
 
     for (const auto& path : exportFiles)

@@ -234,11 +234,13 @@ TEST_F (CollectionPanelExport, NothingExportableWritesNoFileAndSaysWhy)
                "Nothing was exported.");
     EXPECT_EQ (exported ("Solo.zen3Col").getNumChildren(), 1);
 
-    // A patch no collection file may hold: its reader would refuse the whole file.
+    // A patch no collection file may hold (its reader would refuse the whole file), with
+    // the reason the error stream gives.
     startExport ("Deep", "Deep");
     EXPECT_EQ (exportAlert(),
-               "WARNING|No patch of the collection Deep could be exported.\n1 patch is too large for a collection "
-               "file: Deep Pad.\nNothing was exported.");
+               "WARNING|No patch of the collection Deep could be exported.\n1 patch cannot go in a collection file (it "
+               "nests trees deeper than " + juce::String (tessel::treeLimits::collection.maxDepth) + " levels): Deep Pad.\n"
+               "Nothing was exported.");
     EXPECT_FALSE (folder.getChildFile ("Deep.zen3Col").exists());
 }
 
