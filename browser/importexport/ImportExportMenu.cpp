@@ -112,13 +112,41 @@ void ImportExportMenu::exportCollection (bool skipSelectionCheck)
                                                               : juce::File::getCurrentWorkingDirectory().getChildFile (selectedCollection);
     exportChooser = makeFileChooser ("Export your collection: " + selectedCollection, start, {});
     juce::Component::SafePointer<ImportExportMenu> safeThis (this);
-    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+    // The dialog checks the name as typed, not the file written (the extension is put
+    // right afterwards), so the question is asked here instead, whatever was typed.
+    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safeThis] (const juce::FileChooser& chooser)
                                 {
                                     if (safeThis != nullptr && chooser.getResult() != juce::File())
-                                        safeThis->exportTo (chooser.getResult());
+                                        safeThis->exportAfterAsking (chooser.getResult());
                                 });
+}
+
+juce::File ImportExportMenu::exportTarget (const juce::File& chosen)
+{
+    return chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension() + collectionExtension());
+}
+
+void ImportExportMenu::exportAfterAsking (const juce::File& chosen)
+{
+    const auto target = exportTarget (chosen);
+    if (! target.exists())
+    {
+        exportTo (chosen);
+        return;
+    }
+    if (! alerts)
+        return;   // nobody to ask: nothing is replaced
+
+    juce::WeakReference<ImportExportMenu> weakThis (this);
+    alerts->showAlert ("File already exists",
+                       "There's already a file called: " + target.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                       [weakThis, chosen] (tessel::gui::AlertWithButtons*, juce::TextButton* button)
+                       {
+                           if (weakThis != nullptr && button != nullptr && button->getName() == "Overwrite")
+                               weakThis->exportTo (chosen);
+                       },
+                       { "Overwrite", "Cancel" });
 }
 
 bool ImportExportMenu::exportTo (const juce::File& chosen)
@@ -127,7 +155,7 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
         return false;
 
     exportName = chosen.getFileNameWithoutExtension();
-    const auto target = chosen.getParentDirectory().getChildFile (exportName + collectionExtension());
+    const auto target = exportTarget (chosen);
 
     // Every way this ends without a file says so, and none touches a file already there:
     // the collection file replaces it whole, or not at all.

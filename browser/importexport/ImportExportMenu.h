@@ -4,8 +4,9 @@
 // row each in order of first appearance, and "Export", "Import" and "Delete" under it.
 //
 // Export writes every saved patch of the chosen collection into one compressed collection
-// file named after the file the user picked, always with the ".zen3Col" extension. The
-// file is replaced whole or not at all: a write that fails (a folder that cannot be
+// file named after the file the user picked, always with the ".zen3Col" extension. A file
+// already there under that name is replaced only when the musician agrees ("File already
+// exists"), whatever name was typed. The file is replaced whole or not at all: a write that fails (a folder that cannot be
 // written, a full disk) says so in an "ERROR" alert, and a collection with no patch left
 // to export (no file found, or none that could be read and stored) writes nothing and
 // says so in a "WARNING"; either way a file already there stays as it was. An export that
@@ -79,6 +80,11 @@ public:
     // Asks for a file and writes the selected collection into it. skipSelectionCheck lets
     // the collection list's own "Export" run without a selected row here.
     void exportCollection (bool skipSelectionCheck);
+    // The file an export to the chosen file writes: its name with the collection extension.
+    static juce::File exportTarget (const juce::File& chosen);
+    // What the export chooser's result runs: when the file that will be written is there
+    // already, asks first ("File already exists"); exportTo once the musician agrees.
+    void exportAfterAsking (const juce::File& chosen);
     // Writes the selected collection into the file as a collection file named after it;
     // any extension typed is replaced. What the export chooser's result runs. False, after
     // an alert, when nothing was written; a file written without some of the collection's

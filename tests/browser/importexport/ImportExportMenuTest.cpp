@@ -118,7 +118,7 @@ TEST_F (CollectionPanel, AnExportThatWritesNothingSaysSoAndKeepsTheOldFile)
     {
         const char* what;
         int row;                 // 0 "Pads", 1 "Low End"
-        juce::File typed;
+        juce::File typed;        // over the old file the musician agrees to replace it
         bool fullDisk;
         juce::String alertStart, alertEnd;
     };
@@ -144,6 +144,13 @@ TEST_F (CollectionPanel, AnExportThatWritesNothingSaysSoAndKeepsTheOldFile)
                 fullDisk.emplace (64);
             dialog.pressSave();
             ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "no word of it";
+            if (c.typed.getParentDirectory() == folder)   // over the old file
+            {
+                ASSERT_TRUE (alertText (*alertManager).startsWith ("File already exists|"));
+                tessel::test::browser::answer (*alertManager, "Overwrite");
+                ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertText (*alertManager).startsWith ("File already exists|"); }));
+                ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "no word of it";
+            }
         }
         const auto text = alertText (*alertManager);
         EXPECT_TRUE (text.startsWith (c.alertStart) && text.endsWith (c.alertEnd)) << text;
@@ -159,6 +166,7 @@ struct CollectionPanelExport : CollectionPanel
 {
     tessel::test::browser::SaveFileDialog dialog;
     juce::File folder = tessel::test::library::scratch ("exports");
+    juce::String question;   // the last one answered
 
     // Adds patch files to the user folder and rescans, so the saved library lists them.
     void addPatches (const std::vector<juce::ValueTree>& patches)
@@ -170,8 +178,9 @@ struct CollectionPanelExport : CollectionPanel
         menu->refreshList();
     }
 
-    // Exports the collection under the typed name through the dialog.
-    void startExport (const juce::String& collection, const juce::String& typed, bool overwrite = false)
+    // Exports the collection under the typed name through the dialog; over a file already
+    // there, answers the panel's question as told.
+    void startExport (const juce::String& collection, const juce::String& typed, const char* answer = nullptr)
     {
         const int row = menu->getListData().indexOf (menu->getListData().getChildWithProperty ("ListData", collection));
         ASSERT_GE (row, 0) << collection << " is not listed";
@@ -179,10 +188,13 @@ struct CollectionPanelExport : CollectionPanel
         menu->exportButton.triggerClick();
         ASSERT_TRUE (dialog.waitUntilOpen());
         dialog.type (folder.getChildFile (typed).getFullPathName());
-        if (overwrite)
-            dialog.pressSaveAndOverwrite();
-        else
-            dialog.pressSave();
+        dialog.pressSave();
+        if (answer == nullptr)
+            return;
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "nothing asked";
+        question = alertText (*alertManager);
+        tessel::test::browser::answer (*alertManager, answer);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alertText (*alertManager) != question; })) << "the question stays";
     }
 
     // The alert the export ends with (dismissed once read).
@@ -228,7 +240,7 @@ TEST_F (CollectionPanelExport, NothingExportableWritesNoFileAndSaysWhy)
     ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Solo.zen3Col").getNumChildren() == 1; }));
     EXPECT_TRUE (alertManager->getAlerts().isEmpty());
     truncate ("Solo Lead");
-    startExport ("Solo", "Solo.zen3Col", true);
+    startExport ("Solo", "Solo.zen3Col", "Overwrite");
     EXPECT_EQ (exportAlert(),
                "WARNING|No patch of the collection Solo could be exported.\n1 patch could not be read: Solo Lead.\n"
                "Nothing was exported.");
@@ -283,6 +295,43 @@ TEST_F (CollectionPanelExport, APartialExportNamesWhatItLeftOut)
                                   + " patches did not fit, the collection file being full: Odd "))
         << text;
     EXPECT_TRUE (text.endsWith (" and " + juce::String (left - 3) + " more.")) << text;
+}
+
+// The dialog checks the name as typed; the panel writes that name with the collection
+// extension. Whatever was typed, a file already there under the name written is replaced
+// only after the question, and a "Cancel" writes nothing.
+TEST_F (CollectionPanelExport, AnExportAsksBeforeReplacingTheFileItWrites)
+{
+    startExport ("Pads", "Deep");
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Deep.zen3Col").getNumChildren() == 2; }));
+    ASSERT_TRUE (alertManager->getAlerts().isEmpty());
+
+    struct Case
+    {
+        const char* typed;
+        const char* answer;
+        int patchesAfter;   // 2: Pads kept, 1: Low End written over it
+    };
+    const Case cases[] = {
+        { "Deep", "Cancel", 2 },
+        { "Deep.zen3Col", "Cancel", 2 },
+        { "Deep.txt", "Cancel", 2 },
+        { "Deep", "Overwrite", 1 },
+    };
+    const auto target = folder.getChildFile ("Deep.zen3Col");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + " " + c.answer);
+        startExport ("Low End", c.typed, c.answer);
+        EXPECT_EQ (question, "File already exists|There's already a file called: " + target.getFullPathName()
+                                 + "\n\nAre you sure you want to overwrite it?");
+        tessel::test::pumpFor (30);
+        EXPECT_EQ (alertText (*alertManager), "") << "another alert follows";
+        EXPECT_EQ (tessel::test::browser::SaveFileDialog::dialog(), nullptr);
+        EXPECT_EQ (exported ("Deep.zen3Col").getNumChildren(), c.patchesAfter);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true).size(), 1);
+    }
+    EXPECT_TRUE (target.existsAsFile());
 }
 
 TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)
