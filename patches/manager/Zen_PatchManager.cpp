@@ -165,10 +165,11 @@ void Zen_PatchManager::loadPatch (const juce::File& file)
         return;
 
     // The file's own path, whatever path its content names.
-    const auto xml = tessel::upb::readPatchXml (file);
+    juce::String reason;
+    const auto xml = tessel::upb::readPatchXml (file, &reason);
     if (xml == nullptr)
     {
-        noteLoadFailed (file.getFullPathName());
+        loadFailed (file, reason);
         return;
     }
     applyPatchFrom (juce::ValueTree::fromXml (*xml), file.getFullPathName());
