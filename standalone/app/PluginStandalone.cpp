@@ -13,6 +13,7 @@
 #include "standalone/QuitSignals.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
+#include "standalone/app/QueuedWindowEvents.h"
 #include "standalone/jack/JackThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,6 +69,7 @@ public:
         // Installed after the framework's own Ctrl-C handler, which would quit without
         // storing the processor state.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+        queuedWindowEvents = std::make_unique<QueuedWindowEvents>();
 
         // Building the window holds the message thread (the processor with its library,
         // the editor with its lists): a quit meanwhile ends the program at once.
@@ -113,6 +115,7 @@ public:
         if (mainWindow != nullptr)
             mainWindow->setVisible (false);
         mainWindow = nullptr;
+        queuedWindowEvents = nullptr;
         if (settings != nullptr)
             settings->savePending();
 
@@ -171,6 +174,7 @@ private:
     std::unique_ptr<StandaloneSettingsFile> settings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<QueuedWindowEvents> queuedWindowEvents;
 };
 }
 
