@@ -161,6 +161,7 @@ void PatchLibrary::andOrClicked (juce::TextButton& button, bool& flag, const juc
     browserState->getOrCreateChildWithName (ids::andOrStates, nullptr).setProperty (key, flag ? "and" : "or", nullptr);
 
     // Re-applies the column's selection in the new mode.
+    const ListBatch batch (*this);
     auto& list = *tagLists[static_cast<size_t> (column)];
     const auto rows = list.getSelectedRowsAsVar();
     list.selectFirstRow();
@@ -290,11 +291,13 @@ void PatchLibrary::libraryChanged (juce::ValueTree)
     const double range = bar.getMaximumRangeLimit() - bar.getCurrentRangeSize();
     const double fraction = range > 0.0 ? bar.getCurrentRangeStart() / range : 0.0;
 
-    library->saveLibrary();
-    library->loadLibrary();
-    rebuildFromLibrary();
-    tagLists[collectionColumn]->selectFirstRow();
-    updateListboxesAfterSave (saved);
+    // The library saves itself, and drops entries whose file has gone, in the background.
+    {
+        const ListBatch batch (*this);
+        rebuildFromLibrary();
+        tagLists[collectionColumn]->selectFirstRow();
+        updateListboxesAfterSave (saved);
+    }
 
     const double newRange = bar.getMaximumRangeLimit() - bar.getCurrentRangeSize();
     bar.setCurrentRangeStart (juce::jmax (0.0, std::round (fraction * newRange)));
@@ -302,7 +305,9 @@ void PatchLibrary::libraryChanged (juce::ValueTree)
 
 void PatchLibrary::reloadLibrary()
 {
-    library->loadLibrary();
+    // Entries whose file has gone are dropped in the background (and the lists hear it).
+    library->checkFilesInBackground();
+    const ListBatch batch (*this);
     rebuildFromLibrary();
     tagLists[collectionColumn]->selectFirstRow();
 }

@@ -112,6 +112,20 @@ public:
     // Sets the search text as typing it would.
     void setSearchText (const juce::String& text);
 
+    // While one lives, the tag lists change as they would, and the patch list is filled
+    // once, when the outermost ends: a rebuild or a restore of every list's selection
+    // refills it once, not once per list.
+    class ListBatch
+    {
+    public:
+        explicit ListBatch (PatchLibrary& viewToUse) : view (viewToUse) { ++view.batchDepth; }
+        ~ListBatch();
+
+    private:
+        PatchLibrary& view;
+        JUCE_DECLARE_NON_COPYABLE (ListBatch)
+    };
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -158,6 +172,8 @@ private:
     bool typesAnd = false, timbresAnd = false;
     WhiteBorder border;
     bool rescanning = false;
+    int batchDepth = 0;
+    bool patchListPending = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PatchLibrary)
 };

@@ -52,6 +52,7 @@ void PatchLibrary::refreshFromPatchFiles()
 
 void PatchLibrary::afterRescan()
 {
+    const ListBatch batch (*this);
     rebuildFromLibrary();
     tagLists[collectionColumn]->selectFirstRow();
     if (onLibraryRebuilt)

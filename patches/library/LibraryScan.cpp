@@ -13,6 +13,8 @@
 // The rebuild at start (LibraryRebuildAtStart.cpp) runs the same scan on a thread of its own.
 
 #include "patches/library/LibraryFile.h"
+#include "patches/library/LibraryStore.h"
+#include "patches/library/MDL_Manager.h"
 #include "patches/library/ScanResult.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchTree.h"
@@ -112,24 +114,41 @@ namespace
         return juce::ValueTree::fromXml (*xml);
     }
 
-    juce::ValueTree readPatchTree (const MDL_Manager& library, const juce::File& file)
+    juce::ValueTree readPatchTree (const juce::File& file)
     {
-        return patchTreeFrom (library.readPatchFile (file));
+        return patchTreeFrom (readPatchXml (file));
     }
+
+    struct PatchListing
+    {
+        juce::Array<juce::File> files, namedLikePatches;   // namedLikePatches: folders
+    };
+
+    PatchListing listPatchFiles (const juce::File& folder, const juce::String& pattern, ScanProgress* progress);
 }
 
-juce::ValueTree MDL_Manager::readEntryFromFile (const juce::File& file) const
+juce::ValueTree LibraryStore::readEntryFromFile (const juce::File& patchFile) const
 {
-    const auto patch = readPatchTree (*this, file);
+    const auto patch = readPatchTree (patchFile);
     const auto metadata = patch.getChildWithName (ids::metadata);
-    if (! metadata.isValid() || isPatchInvalid (patch, file) || ! isOwnInstrument (metadata))
+    if (! metadata.isValid() || MDL_Manager::isPatchInvalid (patch, patchFile) || ! MDL_Manager::isOwnInstrument (metadata))
         return {};
-    auto entry = readMetadataFromPatch (patch, file.getFullPathName());
+    auto entry = MDL_Manager::readMetadataFromPatch (patch, patchFile.getFullPathName());
     return entryFitsLibrary (entry) ? entry : juce::ValueTree();
 }
 
-MDL_Manager::PatchListing MDL_Manager::listPatchFiles (const juce::File& folder, const juce::String& pattern,
-                                                       ScanProgress* progress)
+bool LibraryStore::entryFitsLibrary (const juce::ValueTree& entry) const
+{
+    const auto problem = libraryEntryProblem (entry, limits);
+    if (problem.isEmpty())
+        return true;
+    LeftOutReport ("patch library").note (FileBudget::Verdict::refused, entry[ids::path].toString(), problem);
+    return false;
+}
+
+namespace
+{
+PatchListing listPatchFiles (const juce::File& folder, const juce::String& pattern, ScanProgress* progress)
 {
     juce::StringArray patterns;
     patterns.addTokens (pattern, ";", "");
@@ -146,20 +165,11 @@ MDL_Manager::PatchListing MDL_Manager::listPatchFiles (const juce::File& folder,
     listing.namedLikePatches.sort();
     return listing;
 }
-
-juce::Array<juce::File> MDL_Manager::existingScanFolders() const
-{
-    juce::Array<juce::File> folders;
-    if (scanFolders != nullptr)
-        for (const auto& folder : *scanFolders)
-            if (folder.getFullPathName().isNotEmpty() && folder.exists())
-                folders.add (folder);
-    return folders;
 }
 
-MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::Array<juce::File>& folders,
-                                           const juce::String& pattern, juce::Array<juce::File>& files,
-                                           const LegacyTest& isLegacy, bool stopWithinListings) const
+LibraryStore::ScanResult LibraryStore::scan (ScanProgress* progress, const juce::Array<juce::File>& folders,
+                                             const juce::String& pattern, juce::Array<juce::File>& files,
+                                             const LegacyTest& isLegacy, bool stopWithinListings) const
 {
     ScanResult result;
 
@@ -175,7 +185,7 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
     }
 
     EntryIndex index;
-    FileBudget budget (result.tree, fileLimits);
+    FileBudget budget (result.tree, limits);
     LeftOutReport leftOut ("patch library");
     juce::String problem;
 
@@ -230,7 +240,7 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
             if (! metadata.isValid())
                 continue;
 
-            if (isPatchInvalid (patch, file))
+            if (MDL_Manager::isPatchInvalid (patch, file))
             {
                 result.invalid.push_back (path);
                 continue;
@@ -242,11 +252,11 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
                 continue;
             }
 
-            if (! isOwnInstrument (metadata))
+            if (! MDL_Manager::isOwnInstrument (metadata))
                 continue;
 
             // An entry is flat: only its own size and the file's totals can keep it out.
-            auto entry = readMetadataFromPatch (patch, path);
+            auto entry = MDL_Manager::readMetadataFromPatch (patch, path);
             if (const auto verdict = budget.admit (entry, problem); verdict != FileBudget::Verdict::fits)
             {
                 leftOut.note (verdict, path, problem);
@@ -279,84 +289,48 @@ juce::String scanning::summaryOfFiles (const juce::File& folder)
     return juce::String (count) + " " + juce::String (bytes) + " " + juce::String (latest);
 }
 
-bool MDL_Manager::watchedFolderChanged() const
+void LibraryStore::install (ScanResult& result)
 {
-    return libraryTree[scanning::watchedFolderProperty].toString() != scanning::summaryOfFiles (watchedFolder);
-}
-
-void MDL_Manager::markIncomplete (juce::ValueTree& tree)
-{
-    // No folder summary reads so, so the next start finds the library out of date.
-    tree.setProperty (scanning::watchedFolderProperty, "incomplete", nullptr);
-}
-
-void MDL_Manager::install (ScanResult& result)
-{
-    libraryTree.removeAllChildren (nullptr);
-    libraryTree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
+    maintaining = true;
+    tree.removeAllChildren (nullptr);
+    tree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
 
     std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
     result.tree.removeAllChildren (nullptr);
     pathIndex.reserve (entries.size());
     for (auto& entry : entries)
-        libraryTree.appendChild (entry, nullptr);
+        tree.appendChild (entry, nullptr);
 
     invalidFiles = std::move (result.invalid);
     legacyFiles = std::move (result.legacy);
     duplicateFiles = std::move (result.duplicates);
     unreadableFiles = std::move (result.unreadable);
+    maintaining = false;
 
-    listeners.call ([] (Listener& l) { l.libraryChanged ({}); });
+    notifyLibraryChanged ({});
 }
 
-bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy)
+bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File>& folders, juce::Array<juce::File>& files,
+                            const LegacyTest& isLegacy)
 {
-    // This scan supersedes one still running from the start.
-    stopRebuildInBackground();
+    // This scan supersedes one still running from the start, and a load.
+    stopBackgroundWork();
 
     const auto watched = scanning::summaryOfFiles (watchedFolder);
-    auto result = std::make_shared<ScanResult> (scan (progress, existingScanFolders(), filePattern, files, isLegacy));
+    auto result = std::make_shared<ScanResult> (scan (progress, existingFolders (folders), filePattern, files, isLegacy));
     result->tree.setProperty (scanning::watchedFolderProperty, watched, nullptr);
 
-    // Written from the fresh tree, which has no "selected" and is not shared yet, merged
-    // with what other instances wrote meanwhile, so the file work stays on the worker.
-    // Also after a stop request: what was found is kept.
+    // Written from the fresh tree, which is not shared yet, merged with what other
+    // instances wrote meanwhile, so the file work stays on the worker. Also after a stop
+    // request: what was found is kept.
     auto outcome = std::make_shared<WriteOutcome> (writeMerged (result->tree, result->tree, libraryVersion.load()));
 
-    runOnMessageThread ([result, outcome] (MDL_Manager& library)
+    runOnMessageThread ([result, outcome] (LibraryStore& store)
                         {
-                            library.install (*result);
-                            library.applyForeignChanges (*outcome, false);
+                            store.install (*result);
+                            store.applyForeignChanges (*outcome, false);
                         }, progress);
     return outcome->written;
-}
-
-namespace
-{
-    // Whether the library file, written from the library as saveLibrary writes it, would
-    // hold the entry appended to it; entries at the entry's path are the ones it replaces.
-    bool libraryFileHasRoomFor (const juce::ValueTree& library, const juce::ValueTree& entry, const TreeLimits& limits)
-    {
-        juce::ValueTree header (library.getType());
-        header.copyPropertiesFrom (library, nullptr);
-        FileBudget budget (header, limits);
-        juce::String problem;
-        const auto path = entry[ids::path].toString();
-        for (const auto& existing : library)
-        {
-            if (existing.getNumChildren() > 0 || isSamePath (existing[ids::path].toString(), path))
-                continue;
-            if (! existing.hasProperty (ids::selected))
-            {
-                budget.admit (existing, problem);
-                continue;
-            }
-            auto stored = existing.createCopy();
-            stored.removeProperty (ids::selected, nullptr);
-            budget.admit (stored, problem);
-        }
-        return budget.admit (entry, problem) == FileBudget::Verdict::fits;
-    }
 }
 
 bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
@@ -364,7 +338,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
     if (libraryIsFull != nullptr)
         *libraryIsFull = false;
 
-    const auto patch = readPatchTree (*this, fileFromPath (path));
+    const auto patch = readPatchTree (fileFromPath (path));
     if (! patch.getChildWithName (ids::metadata).isValid())
         return false;
 
@@ -372,7 +346,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
 
     // An entry the library file could not hold would be gone at the next load: it stays
     // out now, and is named as the scan names what a full library leaves out.
-    if (libraryEntryProblem (entry, fileLimits).isEmpty() && ! libraryFileHasRoomFor (libraryTree, entry, fileLimits))
+    if (! store->fileHasRoomFor (entry))
     {
         LeftOutReport leftOut ("patch library");
         leftOut.note (FileBudget::Verdict::full, path, {});
@@ -386,7 +360,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
         undoManager->clearUndoHistory();
 
     // One entry for one file: an entry already at the path described what was there before.
-    removeEntriesByPath (path);
+    store->removeEntriesByPath (path);
     if (! addEntry (entry))
         return false;
     setSelected (entry[ids::path].toString(), true);
@@ -492,9 +466,9 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     }
 
     // The names are compared with the whole library: while the start's scan is still
-    // making it whole, the import waits for it.
+    // making it whole, or the stored library is read, the import waits for it.
     if (progress != nullptr)
-        while (isRebuildingInBackground())
+        while (store->isRebuildingInBackground() || store->isLoading())
         {
             if (progress->shouldStop())
                 return importDone;
@@ -506,7 +480,7 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     auto known = std::make_shared<std::vector<std::pair<juce::var, juce::var>>>();
     if (! runOnMessageThread ([known] (MDL_Manager& library)
                               {
-                                  for (const auto& entry : library.libraryTree)
+                                  for (const auto& entry : library.getLibraryTree())
                                       known->emplace_back (entry[ids::name], entry[ids::collection]);
                               }, progress))
         return importDone;   // asked to stop before anything was written
@@ -520,7 +494,7 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
         }
 
     const auto destination = scanFolders != nullptr && scanFolders->size() >= 2 ? (*scanFolders)[1] : juce::File();
-    if (destination.getFullPathName().isNotEmpty() && ! destination.exists() && destination == defaultUserFolder
+    if (destination.getFullPathName().isNotEmpty() && ! destination.exists() && destination == store->defaultUserFolder
         && platform::createFolderIfMissing (destination).failed())
         return refuse (importFolderNotCreated);
     if (destination.getFullPathName().isEmpty() || ! destination.isDirectory())
