@@ -84,6 +84,8 @@ public:
     bool isProgramChangeVisible() const { return programChangeShown; }
     void refreshFromPatchFiles();
     bool launchInvalidPatchesDialogue();
+    // After a refresh: names the patches the library had no room for, and what makes room.
+    bool launchLeftOutPatchesDialogue();
     void launchScanLegacyPatchesTask();
     void initSortTypesPopup();
     void reloadLibrary();

@@ -47,6 +47,7 @@ void PatchLibrary::refreshFromPatchFiles()
                                      self->afterRescan();
                                      if (! self->launchLegacyPatchesDialogue())
                                          self->launchInvalidPatchesDialogue();
+                                     self->launchLeftOutPatchesDialogue();
                                  });
 }
 
@@ -164,5 +165,20 @@ bool PatchLibrary::launchInvalidPatchesDialogue()
         shown = true;
     }
     return shown;
+}
+
+bool PatchLibrary::launchLeftOutPatchesDialogue()
+{
+    const auto& leftOut = library->getLeftOutFiles();
+    if (leftOut.empty() || ! alerts)
+        return false;
+
+    alerts->showAlert ("WARNING",
+                       juce::String (static_cast<int> (leftOut.size()))
+                           + " patch(es) are not listed: the patch library is full.\nTo make room, delete patches or "
+                             "collections you no longer use, then press Refresh Patches. Patches you saved come first.\n\n"
+                           + listFileNames (leftOut),
+                       {}, { "Close" });
+    return true;
 }
 }

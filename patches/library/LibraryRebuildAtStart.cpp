@@ -187,10 +187,7 @@ juce::int64 LibraryStore::applyBackgroundRebuild (int generation, ScanResult& re
     if (sameEntries (tree, result.tree))
     {
         tree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
-        invalidFiles = std::move (result.invalid);
-        legacyFiles = std::move (result.legacy);
-        duplicateFiles = std::move (result.duplicates);
-        unreadableFiles = std::move (result.unreadable);
+        takeScanLists (result);
         return libraryVersion.load();
     }
 

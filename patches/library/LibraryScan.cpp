@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -169,7 +170,8 @@ PatchListing listPatchFiles (const juce::File& folder, const juce::String& patte
 
 LibraryStore::ScanResult LibraryStore::scan (ScanProgress* progress, const juce::Array<juce::File>& folders,
                                              const juce::String& pattern, juce::Array<juce::File>& files,
-                                             const LegacyTest& isLegacy, bool stopWithinListings) const
+                                             const LegacyTest& isLegacy, bool stopWithinListings,
+                                             const std::unordered_set<juce::String>* listedBefore) const
 {
     ScanResult result;
 
@@ -194,7 +196,97 @@ LibraryStore::ScanResult LibraryStore::scan (ScanProgress* progress, const juce:
     const XmlReadStop stopRead = progress != nullptr ? XmlReadStop ([progress] { return progress->shouldStop(); })
                                                      : XmlReadStop();
 
+    // Which files the library file keeps when it cannot keep them all: first the
+    // musician's own saves that a full library could not list, then the files the library
+    // listed before the scan, then the others, each in scan order. So room made by a
+    // delete goes to the musician's save, and no listed patch gives its place to a file
+    // that was left out. The entries stay in scan order.
+    struct Admitted
+    {
+        size_t position;
+        juce::ValueTree entry;
+    };
+    std::vector<Admitted> admitted, waiting;
+    const auto admit = [&] (Admitted candidate)
+    {
+        const auto path = candidate.entry[ids::path].toString();
+        if (const auto verdict = budget.admit (candidate.entry, problem); verdict != FileBudget::Verdict::fits)
+        {
+            leftOut.note (verdict, path, problem);
+            if (verdict == FileBudget::Verdict::full)
+                result.leftOut.push_back (path);
+            return;
+        }
+        admitted.push_back (std::move (candidate));
+    };
+
+    // One file, as the scan takes it; false when the scan was asked to stop.
+    const auto take = [&] (const juce::File& file, size_t position, bool waits)
+    {
+        const auto path = file.getFullPathName();
+        if (isLegacy && isLegacy (path))
+        {
+            result.legacy.push_back (path);
+            return true;
+        }
+
+        // A file that cannot be read as XML is counted, so the user hears of it; one
+        // that reads but is no patch of any instrument is passed over.
+        const auto xml = readPatchXml (file, nullptr, stopRead);
+        if (xml == nullptr)
+        {
+            if (progress != nullptr && progress->shouldStop())
+                return false;
+            result.unreadable.push_back (path);
+            return true;
+        }
+
+        const auto patch = patchTreeFrom (xml);
+        const auto metadata = patch.getChildWithName (ids::metadata);
+        if (! metadata.isValid())
+            return true;
+
+        if (MDL_Manager::isPatchInvalid (patch, file))
+        {
+            result.invalid.push_back (path);
+            return true;
+        }
+
+        if (index.contains (metadata))
+        {
+            result.duplicates.push_back (path);
+            return true;
+        }
+
+        if (! MDL_Manager::isOwnInstrument (metadata))
+            return true;
+
+        // An entry is flat: only its own size and the file's totals can keep it out.
+        index.add (metadata);
+        Admitted candidate { position, MDL_Manager::readMetadataFromPatch (patch, path) };
+        if (waits)
+            waiting.push_back (std::move (candidate));
+        else
+            admit (std::move (candidate));
+        return true;
+    };
+
+    // The saves first; each takes its place in scan order when the listing comes to it.
+    std::unordered_map<juce::String, size_t> takenFirst;
+    for (const auto& path : savesNotListed())
+    {
+        const juce::File file (path);
+        const bool listed = std::any_of (listings.begin(), listings.end(),
+                                         [&file] (const PatchListing& listing) { return listing.files.contains (file); });
+        if (! listed || takenFirst.count (path) != 0)
+            continue;
+        takenFirst.emplace (path, admitted.size());
+        if (! take (file, 0, false))
+            break;
+    }
+
     double done = 0.0;
+    size_t position = 0;
     for (auto& listing : listings)
     {
         files = std::move (listing.files);
@@ -217,58 +309,28 @@ LibraryStore::ScanResult LibraryStore::scan (ScanProgress* progress, const juce:
                 progress->setProgress (done / total);
             }
 
+            ++position;
             const auto path = file.getFullPathName();
-            if (isLegacy && isLegacy (path))
+            if (const auto first = takenFirst.find (path); first != takenFirst.end())
             {
-                result.legacy.push_back (path);
+                if (first->second < admitted.size() && admitted[first->second].entry[ids::path].toString() == path)
+                    admitted[first->second].position = position;
                 continue;
             }
-
-            // A file that cannot be read as XML is counted, so the user hears of it; one
-            // that reads but is no patch of any instrument is passed over.
-            const auto xml = readPatchXml (file, nullptr, stopRead);
-            if (xml == nullptr)
-            {
-                if (progress != nullptr && progress->shouldStop())
-                    break;
-                result.unreadable.push_back (path);
-                continue;
-            }
-
-            const auto patch = patchTreeFrom (xml);
-            const auto metadata = patch.getChildWithName (ids::metadata);
-            if (! metadata.isValid())
-                continue;
-
-            if (MDL_Manager::isPatchInvalid (patch, file))
-            {
-                result.invalid.push_back (path);
-                continue;
-            }
-
-            if (index.contains (metadata))
-            {
-                result.duplicates.push_back (path);
-                continue;
-            }
-
-            if (! MDL_Manager::isOwnInstrument (metadata))
-                continue;
-
-            // An entry is flat: only its own size and the file's totals can keep it out.
-            auto entry = MDL_Manager::readMetadataFromPatch (patch, path);
-            if (const auto verdict = budget.admit (entry, problem); verdict != FileBudget::Verdict::fits)
-            {
-                leftOut.note (verdict, path, problem);
-                continue;
-            }
-            index.add (metadata);
-            result.tree.appendChild (entry, nullptr);
+            if (! take (file, position, listedBefore != nullptr && listedBefore->count (path) == 0))
+                break;
         }
 
         std::sort (result.unreadable.begin() + static_cast<std::ptrdiff_t> (firstUnreadable), result.unreadable.end(),
                    [] (const juce::String& a, const juce::String& b) { return juce::File (a) < juce::File (b); });
     }
+
+    for (auto& candidate : waiting)
+        admit (std::move (candidate));
+    std::stable_sort (admitted.begin(), admitted.end(),
+                      [] (const Admitted& a, const Admitted& b) { return a.position < b.position; });
+    for (auto& candidate : admitted)
+        result.tree.appendChild (candidate.entry, nullptr);
 
     leftOut.finish();
     return result;
@@ -289,6 +351,35 @@ juce::String scanning::summaryOfFiles (const juce::File& folder)
     return juce::String (count) + " " + juce::String (bytes) + " " + juce::String (latest);
 }
 
+void LibraryStore::takeScanLists (ScanResult& result)
+{
+    invalidFiles = std::move (result.invalid);
+    legacyFiles = std::move (result.legacy);
+    duplicateFiles = std::move (result.duplicates);
+    unreadableFiles = std::move (result.unreadable);
+    leftOutFiles = std::move (result.leftOut);
+
+    // A save the scan listed, or whose file has gone, is no longer waiting for room.
+    const std::lock_guard<std::mutex> lock (unlistedLock);
+    unlistedSaves.erase (std::remove_if (unlistedSaves.begin(), unlistedSaves.end(),
+                                         [this] (const juce::String& path)
+                                         { return pathIndex.find (path).isValid() || ! juce::File (path).existsAsFile(); }),
+                         unlistedSaves.end());
+}
+
+void LibraryStore::noteSaveNotListed (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (unlistedLock);
+    if (std::find (unlistedSaves.begin(), unlistedSaves.end(), path) == unlistedSaves.end())
+        unlistedSaves.push_back (path);
+}
+
+std::vector<juce::String> LibraryStore::savesNotListed() const
+{
+    const std::lock_guard<std::mutex> lock (unlistedLock);
+    return unlistedSaves;
+}
+
 void LibraryStore::install (ScanResult& result)
 {
     maintaining = true;
@@ -301,10 +392,7 @@ void LibraryStore::install (ScanResult& result)
     for (auto& entry : entries)
         tree.appendChild (entry, nullptr);
 
-    invalidFiles = std::move (result.invalid);
-    legacyFiles = std::move (result.legacy);
-    duplicateFiles = std::move (result.duplicates);
-    unreadableFiles = std::move (result.unreadable);
+    takeScanLists (result);
     maintaining = false;
 
     notifyLibraryChanged ({});
@@ -317,7 +405,19 @@ bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File
     stopBackgroundWork();
 
     const auto watched = scanning::summaryOfFiles (watchedFolder);
-    auto result = std::make_shared<ScanResult> (scan (progress, existingFolders (folders), filePattern, files, isLegacy));
+
+    // What the library file lists keeps its place in a library that cannot hold every
+    // file (read from what the library and its file last agreed on, so the worker never
+    // waits for the message thread).
+    auto listed = std::make_shared<std::unordered_set<juce::String>>();
+    {
+        const std::lock_guard<std::mutex> lock (fileWriteLock);
+        listed->reserve (base.entries.size());
+        for (const auto& [path, fingerprint] : base.entries)
+            listed->insert (path);
+    }
+    auto result = std::make_shared<ScanResult> (scan (progress, existingFolders (folders), filePattern, files, isLegacy,
+                                                      false, listed.get()));
     result->tree.setProperty (scanning::watchedFolderProperty, watched, nullptr);
 
     // Written from the fresh tree, which is not shared yet, merged with what other
@@ -353,6 +453,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
         leftOut.finish();
         if (libraryIsFull != nullptr)
             *libraryIsFull = true;
+        store->noteSaveNotListed (path);
         return false;
     }
 

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace tessel::upb
@@ -79,7 +80,12 @@ public:
     bool isMaintaining() const noexcept { return maintaining; }
 
     // The results of the last rebuild (see MDL_Manager).
-    std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles, unreadableFiles;
+    std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles, unreadableFiles, leftOutFiles;
+
+    // A save the library file had no room for: the next scan takes it before any other
+    // file, so room made later goes to the musician's own saves first. It is forgotten
+    // once listed. Message thread.
+    void noteSaveNotListed (const juce::String& path);
 
     juce::ValueTree findEntryByPath (const juce::String& path) const { return pathIndex.find (path); }
     std::vector<juce::ValueTree> findAllByPath (const juce::String& path) const { return pathIndex.findAll (path); }
@@ -143,7 +149,8 @@ public:
     bool fileHasRoomFor (const juce::ValueTree& entry) const;
 
     ScanResult scan (ScanProgress* progress, const juce::Array<juce::File>& folders, const juce::String& pattern,
-                     juce::Array<juce::File>& files, const LegacyTest& isLegacy, bool stopWithinListings = false) const;
+                     juce::Array<juce::File>& files, const LegacyTest& isLegacy, bool stopWithinListings = false,
+                     const std::unordered_set<juce::String>* listedBefore = nullptr) const;
     // The entry a scan makes for a patch file of this instrument that passes its checks;
     // invalid for any other file, and for one the library file cannot hold (named).
     juce::ValueTree readEntryFromFile (const juce::File& file) const;
@@ -194,6 +201,9 @@ private:
     void noteChangeDuringRebuild();
     static void markIncomplete (juce::ValueTree& root);
     bool runOnMessageThread (std::function<void (LibraryStore&)> job, ScanProgress* progress);
+
+    std::vector<juce::String> savesNotListed() const;
+    void takeScanLists (ScanResult& result);
 
     void startWriter();
     void writerLoop (juce::Thread& thread);
@@ -255,6 +265,10 @@ private:
     std::mutex fileWriteLock;
     juce::int64 writtenVersion = -1;
     LibraryBase base;   // what the library and its file last agreed on (fileWriteLock)
+
+    // Saves not listed for want of room, oldest first (any thread reads them for a scan).
+    mutable std::mutex unlistedLock;
+    std::vector<juce::String> unlistedSaves;
 
     std::shared_ptr<LibraryStore*> self;
 

@@ -136,6 +136,8 @@ namespace tessel::upb
         const std::vector<juce::String>& getLegacyFiles() const { return store->legacyFiles; }
         const std::vector<juce::String>& getDuplicateFiles() const { return store->duplicateFiles; }
         const std::vector<juce::String>& getUnreadableFiles() const { return store->unreadableFiles; }
+        // The files the library file had no room for, in the order the scan took them.
+        const std::vector<juce::String>& getLeftOutFiles() const { return store->leftOutFiles; }
         // "N patch file(s) could not be read..." for a scan that skipped files; empty when
         // it skipped none.
         static juce::String describeUnreadableFiles (size_t count);

@@ -15,6 +15,7 @@ struct LibraryStore::ScanResult
 {
     juce::ValueTree tree { ids::library };
     std::vector<juce::String> invalid, legacy, duplicates, unreadable;
+    std::vector<juce::String> leftOut;   // files the library file had no room for
 };
 
 namespace scanning

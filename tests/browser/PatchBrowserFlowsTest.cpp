@@ -359,6 +359,43 @@ TEST (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
     EXPECT_TRUE (listed());
 }
 
+// The same full library with more patch files on disk than it lists. Room made by a
+// delete goes to the musician's save, never to a file that was left out before, and no
+// listed patch loses its place; Refresh names on screen what it still leaves out.
+TEST (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftOut)
+{
+    auto limits = tessel::treeLimits::library;
+    limits.maxNodes = 4;   // the root and three entries
+    LibraryHome home ({ { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } }, limits);
+    tessel::test::browser::FlowBrowser browser (home.manager());
+    browser.location = home.folder.getFullPathName();
+    auto& alerts = browser.getAlertManager();
+    auto& library = home.library();
+    ASSERT_EQ (library.getLibraryTree().getNumChildren(), 3);
+
+    // Files the library has no room for, before the save in scan order.
+    tessel::test::browser::writeSpecPatch (home.folder, { "Left Behind", "User" });
+    tessel::test::browser::writeSpecPatch (home.folder, { "Lost Lead", "User" });
+    const auto saved = home.folder.getChildFile ("Night Pad.xml");
+    browser.form.setProperty ("name", "Night Pad", nullptr).setProperty ("collection", "User", nullptr);
+    browser.saveAsChosenFile (saved);
+    ASSERT_FALSE (library.findEntryByPath (saved.getFullPathName()).isValid());
+    tessel::test::browser::dismissAll (alerts);
+
+    ASSERT_TRUE (library.removePatches ({ home.pathOf ("Pluck") }, true, true));
+    auto& view = browser.view;
+    view.refreshFromPatchFiles();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view.isRescanning(); }, 20000));
+
+    juce::StringArray listed;
+    for (const auto& entry : library.getLibraryTree())
+        listed.add (entry["name"].toString());
+    EXPECT_EQ (listed.joinIntoString (","), "Night Pad,Sub Bass,Warm Pad");
+    EXPECT_EQ (alertText (alerts), "WARNING|2 patch(es) are not listed: the patch library is full.\nTo make room, delete "
+                                   "patches or collections you no longer use, then press Refresh Patches. Patches you "
+                                   "saved come first.\n\nLeft Behind, Lost Lead, ");
+}
+
 TEST_F (BrowserFlows, InitPatchMissingWarnsAndKeepsSelections)
 {
     auto& types = browser->view.getList (PatchLibrary::typesColumn);
