@@ -53,6 +53,17 @@ namespace
     };
 }
 
+std::vector<std::shared_ptr<LibraryStore>> LibraryStore::liveStores()
+{
+    std::vector<std::shared_ptr<LibraryStore>> live;
+    auto& stores = registry();
+    const std::lock_guard<std::mutex> lock (stores.lock);
+    for (const auto& [path, weak] : stores.stores)
+        if (auto store = weak.lock())
+            live.push_back (std::move (store));
+    return live;
+}
+
 std::shared_ptr<LibraryStore> LibraryStore::forFile (const juce::File& libraryFile, const TreeLimits& treeLimits)
 {
     if (libraryFile == juce::File())

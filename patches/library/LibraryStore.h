@@ -109,6 +109,10 @@ public:
     void saveInBackground();
     // True while a background save waits or is being written. Any thread.
     bool isWriting() const;
+    // Waits until no library of this process has a save waiting or being written, for at
+    // most the time given: a program that quits calls it before its teardown is cut
+    // short, so a save made just before the quit is in the file. False when time ran out.
+    static bool finishPendingSaves (int timeoutMs);
     // Takes in what other instances wrote since this library last read or wrote the file:
     // read on the writer's thread and taken in on the message thread, or at once.
     void adoptChangesFromFile();
@@ -162,6 +166,8 @@ public:
 
 private:
     LibraryStore (const juce::File& file, const TreeLimits& limits);
+    // The stores of a library file that live in this process now.
+    static std::vector<std::shared_ptr<LibraryStore>> liveStores();
 
     struct WriteOutcome
     {

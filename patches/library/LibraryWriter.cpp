@@ -119,6 +119,19 @@ bool LibraryStore::isWriting() const
     return pendingCopy.isValid() || pendingRead || writerBusy;
 }
 
+bool LibraryStore::finishPendingSaves (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
+    for (const auto& store : liveStores())
+        while (store->isWriting())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+            juce::Thread::sleep (5);
+        }
+    return true;
+}
+
 void LibraryStore::startWriter()
 {
     const std::lock_guard<std::mutex> lock (writerLock);

@@ -396,6 +396,23 @@ TEST (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftOut
                                    "saved come first.\n\nLeft Behind, Lost Lead, ");
 }
 
+// The library file is written in the background after a save; a program that quits
+// finishes that write before its teardown may be cut short, so the save stays listed.
+TEST_F (BrowserFlows, AQuitFinishesTheLibraryWriteOfASave)
+{
+    setForm ("Night Pad", "User");
+    const auto saved = home.folder.getChildFile ("Night Pad.xml");
+    browser->saveAsChosenFile (saved);
+    ASSERT_TRUE (home.library().findEntryByPath (saved.getFullPathName()).isValid());
+
+    ASSERT_TRUE (tessel::upb::LibraryStore::finishPendingSaves (10000));
+    EXPECT_FALSE (home.library().isWriting());
+    bool stored = false;
+    for (const auto& entry : tessel::loadGzippedValueTree (home.library().getLibraryFile(), tessel::treeLimits::library))
+        stored = stored || entry["path"].toString() == saved.getFullPathName();
+    EXPECT_TRUE (stored);
+}
+
 TEST_F (BrowserFlows, InitPatchMissingWarnsAndKeepsSelections)
 {
     auto& types = browser->view.getList (PatchLibrary::typesColumn);
