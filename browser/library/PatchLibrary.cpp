@@ -58,6 +58,10 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>& folderList, PatchManager& m
     addAndMakeVisible (patchHeader);
     addAndMakeVisible (patchList);
     patchList.getItems().addListener (this);
+    loadingNotice.setJustificationType (juce::Justification::centredTop);
+    loadingNotice.setInterceptsMouseClicks (false, false);
+    addChildComponent (loadingNotice);
+    showWhetherLoading();
     addChildComponent (programChangeHeader);
     programChangeList = std::make_unique<ProgramChange_List> (alerts, &manager);
     addChildComponent (*programChangeList);
@@ -222,6 +226,7 @@ void PatchLibrary::resized()
     place (typesHeader, tagLists[2].get(), cw);
     place (timbresHeader, tagLists[3].get(), cw);
     place (patchHeader, &patchList, pw);
+    loadingNotice.setBounds (patchList.getBounds().reduced (0, lh / 8));
     if (programChangeShown)
         place (programChangeHeader, programChangeList.get(), qw);
     border.setBounds (tagLists[timbresColumn]->getBounds());
@@ -280,8 +285,17 @@ void PatchLibrary::valueTreePropertyChanged (juce::ValueTree& item, const juce::
     }
 }
 
+void PatchLibrary::showWhetherLoading()
+{
+    loadingNotice.setVisible (library->isLoading());
+    if (loadingNotice.isVisible())
+        loadingNotice.toFront (false);
+}
+
 void PatchLibrary::libraryChanged (juce::ValueTree)
 {
+    showWhetherLoading();
+
     // A rescan of our own rebuilds everything once it has ended.
     if (rescanning)
         return;

@@ -100,6 +100,9 @@ public:
     const juce::Array<juce::ValueTree>& getStage (Column column) const { return stages[static_cast<size_t> (column)]; }
     PatchLibrary_List& getList (Column column) { return *tagLists[static_cast<size_t> (column)]; }
     PatchLibrary_PatchList& getPatchList() { return patchList; }
+    // Shown over the patch list while the stored library is still being read (a browser
+    // opened during the start); its lists fill when the library is there.
+    const juce::Label& getLoadingNotice() const { return loadingNotice; }
     ListHeader& getPatchHeader() { return patchHeader; }
     SearchBar& getSearchBar() { return patchHeader.textBar; }
     TransformablePopup& getSortPopup() { return sortPopup; }
@@ -173,6 +176,8 @@ private:
     float columnCount = 5.0f;
     bool typesAnd = false, timbresAnd = false;
     WhiteBorder border;
+    juce::Label loadingNotice { "Library Loading", "Loading the patch library..." };
+    void showWhetherLoading();
     bool rescanning = false;
     int batchDepth = 0;
     bool patchListPending = false;
