@@ -413,6 +413,27 @@ TEST_F (BrowserFlows, AQuitFinishesTheLibraryWriteOfASave)
     EXPECT_TRUE (stored);
 }
 
+// A save neither writes nor reloads the whole library on the message thread, nor asks
+// after every entry's file there: in a full library that held the window for seconds
+// before the alert. An entry whose file went meanwhile is dropped in the background.
+TEST_F (BrowserFlows, ASaveLeavesTheLibraryFileAndTheEntriesFilesToTheBackground)
+{
+    ASSERT_TRUE (home.folder.getChildFile ("Pluck.xml").deleteFile());   // gone outside the program
+    setForm ("Night Pad", "User");
+    browser->saveAsChosenFile (home.folder.getChildFile ("Night Pad.xml"));
+    EXPECT_TRUE (home.library().findEntryByPath (home.pathOf ("Night Pad")).isValid());
+    EXPECT_TRUE (home.library().findEntryByPath (home.pathOf ("Pluck")).isValid()) << "checked on the message thread";
+
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return ! home.library().isCheckingFiles() && ! home.library().isWriting(); }));
+    EXPECT_FALSE (home.library().findEntryByPath (home.pathOf ("Pluck")).isValid());
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return ! home.library().isWriting(); }));
+    juce::StringArray stored;
+    for (const auto& entry : tessel::loadGzippedValueTree (home.library().getLibraryFile(), tessel::treeLimits::library))
+        stored.add (entry["name"].toString());
+    stored.sort (false);
+    EXPECT_EQ (stored.joinIntoString (","), "Night Pad,Sub Bass,Warm Pad");
+}
+
 TEST_F (BrowserFlows, InitPatchMissingWarnsAndKeepsSelections)
 {
     auto& types = browser->view.getList (PatchLibrary::typesColumn);
