@@ -318,14 +318,25 @@ TEST_F (BrowserFlows, ImportSummaryTexts)
 // current one, but the browser cannot list it. The musician hears so
 // in the editor, with what makes room, on a save-as and on a quick save of that patch;
 // once room is made, a refresh lists it.
-TEST (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
+// A library file that holds the root and three entries.
+struct BrowserFlowsFullLibrary : ::testing::Test
 {
-    auto limits = tessel::treeLimits::library;
-    limits.maxNodes = 4;   // the root and three entries
-    LibraryHome home ({ { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } }, limits);
-    tessel::test::browser::FlowBrowser browser (home.manager());
-    browser.location = home.folder.getFullPathName();
-    auto& alerts = browser.getAlertManager();
+    static tessel::TreeLimits threeEntries()
+    {
+        auto limits = tessel::treeLimits::library;
+        limits.maxNodes = 4;
+        return limits;
+    }
+
+    LibraryHome home { { { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } }, threeEntries() };
+    tessel::test::browser::FlowBrowser browser { home.manager() };
+    tessel::gui::AlertManager& alerts = browser.getAlertManager();
+
+    void SetUp() override { browser.location = home.folder.getFullPathName(); }
+};
+
+TEST_F (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
+{
     auto& manager = home.manager();
     ASSERT_EQ (home.library().getLibraryTree().getNumChildren(), 3);
     home.library().setSelected (home.pathOf ("Warm Pad"), true);
@@ -362,14 +373,8 @@ TEST (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
 // The same full library with more patch files on disk than it lists. Room made by a
 // delete goes to the musician's save, never to a file that was left out before, and no
 // listed patch loses its place; Refresh names on screen what it still leaves out.
-TEST (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftOut)
+TEST_F (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftOut)
 {
-    auto limits = tessel::treeLimits::library;
-    limits.maxNodes = 4;   // the root and three entries
-    LibraryHome home ({ { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } }, limits);
-    tessel::test::browser::FlowBrowser browser (home.manager());
-    browser.location = home.folder.getFullPathName();
-    auto& alerts = browser.getAlertManager();
     auto& library = home.library();
     ASSERT_EQ (library.getLibraryTree().getNumChildren(), 3);
 
