@@ -189,8 +189,14 @@ void PatchBrowserBase::rebuildListsAndRestore (const juce::ValueTree& savedGuiSt
 bool PatchBrowserBase::savePatchToFile (const juce::String& folderPath, bool overwrite)
 {
     const auto saved = guiState->createCopy();
+    const auto versionBefore = library->getVersion();
     const bool written = patchManager.savePatch (saveForm(), folderPath, overwrite);
     afterSaveHook();
+
+    // A save the library did not take (a full library, a failed write) changed no entry:
+    // nothing to write or to list again.
+    if (library->getVersion() == versionBefore)
+        return written;
 
     // The library file is written, and the entries whose file has gone are dropped, in
     // the background: a full library costs the musician no wait.

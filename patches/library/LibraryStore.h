@@ -107,6 +107,8 @@ public:
     // background (the newest copy winning). Message thread.
     bool saveNow();
     void saveInBackground();
+    // Counts up with every change of the entries (or the folder summary). Message thread.
+    juce::int64 getVersion() const noexcept { return libraryVersion.load(); }
     // True while a background save waits or is being written. Any thread.
     bool isWriting() const;
     // Waits until no library of this process has a save waiting or being written, for at

@@ -175,6 +175,8 @@ namespace tessel::upb
         void saveLibraryInBackground() { store->saveInBackground(); }
         // True while a save in the background waits or is written. Any thread.
         bool isWriting() const { return store->isWriting(); }
+        // Counts up with every change of the library's entries, in any instance.
+        juce::int64 getVersion() const noexcept { return store->getVersion(); }
 
         // Takes in what other instances wrote to the library file since this library last
         // read or wrote it (their new, changed and removed entries): the file is read on
