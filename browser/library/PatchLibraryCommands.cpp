@@ -176,7 +176,7 @@ bool PatchLibrary::launchLeftOutPatchesDialogue()
     alerts->showAlert ("WARNING",
                        juce::String (static_cast<int> (leftOut.size()))
                            + " patch(es) are not listed: the patch library is full.\nTo make room, delete patches or "
-                             "collections you no longer use, then press Refresh Patches. Patches you saved come first.\n\n"
+                             "collections you no longer use, then press Refresh Patches.\n\n"
                            + listFileNames (leftOut),
                        {}, { "Close" });
     return true;

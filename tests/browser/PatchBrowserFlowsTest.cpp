@@ -397,8 +397,8 @@ TEST_F (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftO
         listed.add (entry["name"].toString());
     EXPECT_EQ (listed.joinIntoString (","), "Night Pad,Sub Bass,Warm Pad");
     EXPECT_EQ (alertText (alerts), "WARNING|2 patch(es) are not listed: the patch library is full.\nTo make room, delete "
-                                   "patches or collections you no longer use, then press Refresh Patches. Patches you "
-                                   "saved come first.\n\nLeft Behind, Lost Lead, ");
+                                   "patches or collections you no longer use, then press Refresh Patches.\n\nLeft Behind, "
+                                   "Lost Lead, ");
 }
 
 // The library file is written in the background after a save; a program that quits
