@@ -9,6 +9,7 @@
 // The framework's standalone entry point calls juce_CreateApplication() for it; only the
 // standalone target compiles this file.
 
+#include "patches/library/LibraryStore.h"
 #include "standalone/ProgramCommandLine.h"
 #include "standalone/QuitSignals.h"
 #include "standalone/StandaloneFilterWindow.h"
@@ -107,6 +108,10 @@ public:
         // slots and controller mappings, was written when the quit stored the processor's
         // state: a processor writes it with every state it gives.)
 
+        // A save of the patch library still being written in the background (a patch saved
+        // just before the quit) is in its file before the rest of the shutdown is bounded.
+        tessel::upb::LibraryStore::finishPendingSaves (libraryWritePatienceMs);
+
         // Everything is written: the window goes from the screen at once, and closing the
         // rest (the editor's lists and the instrument's library, which take a while when the
         // library is large) may not hold the program for long.
@@ -169,6 +174,9 @@ public:
 
 private:
     static constexpr int jackClosePatienceMs = 2000;
+    // A save of a full library takes about a second; one waiting behind another
+    // instance's write takes that instance's turn too.
+    static constexpr int libraryWritePatienceMs = 5000;
 
     juce::String quitReason { "it was asked to" };
     std::unique_ptr<StandaloneSettingsFile> settings;
