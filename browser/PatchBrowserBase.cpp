@@ -214,7 +214,10 @@ void PatchBrowserBase::editPatchMetadata (juce::ValueTree entry, std::function<v
 
     // The filter stages share the library's entries, so one edit reaches every list.
     if (auto libraryEntry = library->findEntryByPath (path); libraryEntry.isValid())
+    {
+        const MDL_Manager::LocalEdit ownEdit (*library);
         edit (libraryEntry);
+    }
 
     // The save form only when it shows this patch.
     auto form = saveForm();
@@ -228,7 +231,7 @@ void PatchBrowserBase::editPatchMetadata (juce::ValueTree entry, std::function<v
         if (auto metadata = patchManager.getCurrentPatch().getChildWithName (ids::metadata); metadata.isValid())
             edit (metadata);
 
-    library->saveLibrary();
+    library->saveLibraryInBackground();
 }
 
 void PatchBrowserBase::connectLibraryView()
@@ -245,6 +248,7 @@ void PatchBrowserBase::connectLibraryView()
 void PatchBrowserBase::rebuildListsAndRestore (const juce::ValueTree& savedGuiState)
 {
     auto& view = libraryView();
+    const PatchLibrary::ListBatch batch (view);
     view.rebuildFromLibrary();
     view.getList (PatchLibrary::collectionColumn).selectFirstRow();
     view.updateListboxesAfterSave (savedGuiState);
@@ -253,10 +257,19 @@ void PatchBrowserBase::rebuildListsAndRestore (const juce::ValueTree& savedGuiSt
 bool PatchBrowserBase::savePatchToFile (const juce::String& folderPath, bool overwrite)
 {
     const auto saved = guiState->createCopy();
+    const auto versionBefore = library->getVersion();
     const bool written = patchManager.savePatch (saveForm(), folderPath, overwrite);
     afterSaveHook();
-    library->saveLibrary();
-    library->loadLibrary();
+
+    // A save the library did not take (a full library, a failed write) changed no entry:
+    // nothing to write or to list again.
+    if (library->getVersion() == versionBefore)
+        return written;
+
+    // The library file is written, and the entries whose file has gone are dropped, in
+    // the background: a full library costs the musician no wait.
+    library->saveLibraryInBackground();
+    library->checkFilesInBackground();
     rebuildListsAndRestore (saved);
     return written;
 }
@@ -516,13 +529,17 @@ void PatchBrowserBase::renameCollection (const juce::String& newName, const juce
             if (self == nullptr)
                 return;
             auto* lib = self->library;
-            for (const auto& path : job->done)
-                if (auto entry = lib->findEntryByPath (path); entry.isValid())
-                    entry.setProperty (ids::collection, job->newName, nullptr);
-            lib->saveLibrary();
-            lib->loadLibrary();
+            {
+                const MDL_Manager::LocalEdit ownEdit (*lib);
+                for (const auto& path : job->done)
+                    if (auto entry = lib->findEntryByPath (path); entry.isValid())
+                        entry.setProperty (ids::collection, job->newName, nullptr);
+            }
+            lib->saveLibraryInBackground();
+            lib->checkFilesInBackground();
 
             auto& view = self->libraryView();
+            const PatchLibrary::ListBatch batch (view);
             view.rebuildFromLibrary();
             view.getList (PatchLibrary::collectionColumn).selectFirstRow();
             self->refreshSaveMenuLists();

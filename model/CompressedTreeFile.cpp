@@ -435,6 +435,13 @@ juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent, cons
     return readGzippedValueTree (stream, limits);
 }
 
+juce::ValueTree loadGzippedValueTree (juce::InputStream& fileContent, const TreeLimits& limits)
+{
+    if (fileContent.getTotalLength() > maxCompressedFileBytes (limits))
+        return {};
+    return readGzippedValueTree (fileContent, limits);
+}
+
 namespace
 {
     // The framework's binary form of the tree in one zlib stream.

@@ -105,6 +105,11 @@ namespace tessel
     juce::ValueTree loadGzippedValueTree (const juce::MemoryBlock& fileContent,
                                           const TreeLimits& limits = treeLimits::collection);
 
+    // The same for a file's content in a stream of the caller's (read twice: it must be
+    // able to go back to where it stands). A stream that ends early, as one told to stop
+    // does, reads as nothing.
+    juce::ValueTree loadGzippedValueTree (juce::InputStream& fileContent, const TreeLimits& limits);
+
     // The file's whole content for the tree, as saveGzippedValueTree writes it.
     juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree);
 

@@ -11,6 +11,8 @@
 //   file present; the library file as the last scan of these folders wrote it, so a
 //   start finds it up to date and reads it whole.
 
+#include "bench/micro/LibraryAtItsCap.h"
+
 #include <juce_core/juce_core.h>
 
 namespace tessel::measure
@@ -32,10 +34,9 @@ public:
 // Runs scripts/install for the build; false, with the script's output, when it failed.
 bool installFactoryBank (const juce::File& sourceFolder, const juce::File& buildFolder, juce::String& failure);
 
-inline constexpr int exportedPatches = 2500;
-inline const char* const exportedCollection = "Export Set";
-
-// Fills the entered home's library to its file's cap (the factory bank installed first);
-// the number of entries the library file holds.
-int fillLibraryToItsCap();
+// The full library (bench/micro/LibraryAtItsCap.h): filled in the entered home, the
+// factory bank installed first.
+using tessel::bench::exportedCollection;
+using tessel::bench::exportedPatches;
+using tessel::bench::fillLibraryToItsCap;
 }

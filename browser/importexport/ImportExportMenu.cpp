@@ -151,7 +151,7 @@ void ImportExportMenu::exportAfterAsking (const juce::File& chosen)
 
 bool ImportExportMenu::exportTo (const juce::File& chosen)
 {
-    if (library == nullptr || chosen.getFullPathName().isEmpty())
+    if (library == nullptr || chosen.getFullPathName().isEmpty() || ! alerts)
         return false;
 
     exportName = chosen.getFileNameWithoutExtension();
@@ -161,8 +161,7 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
     // the collection file replaces it whole, or not at all.
     const auto tell = [this] (const juce::String& title, const juce::String& message)
     {
-        if (alerts)
-            alerts->showAlert (title, message, {}, { "Close" });
+        alerts->showAlert (title, message, {}, { "Close" });
         return false;
     };
 
@@ -174,17 +173,50 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
     if (const auto folder = tessel::platform::createFolderIfMissing (target.getParentDirectory()); folder.failed())
         return tell ("ERROR", folder.getErrorMessage().trimCharactersAtEnd (".") + ".\nThe collection was not exported.");
 
+    // The patches are read and the file written on the alert's worker, its progress shown:
+    // a collection of thousands of patches takes seconds, and the window answers meanwhile.
+    // What the export did comes back to the message thread, which says what is missing.
+    struct Job
+    {
+        std::vector<MDL_Manager::ExportItem> items;
+        MDL_Manager::CollectionExport result;
+    };
+    auto job = std::make_shared<Job>();
+    job->items = library->getExportItems();
+    juce::WeakReference<ImportExportMenu> weakThis (this);
+    alerts->showAlertWithThread ("EXPORTING...",
+                                 [job, target] (tessel::gui::AlertWithThread* alert)
+                                 {
+                                     ScanProgress progress (*alert, [alert] (double p) { alert->progress = p; });
+                                     job->result = MDL_Manager::writeCollectionFile (target, job->items, &progress);
+                                 },
+                                 [weakThis, job, target, collection = selectedCollection, gathered]
+                                 {
+                                     if (weakThis != nullptr)
+                                         weakThis->exportFinished (job->result, target, collection, gathered);
+                                 });
+    return true;
+}
+
+void ImportExportMenu::exportFinished (const MDL_Manager::CollectionExport& result, const juce::File& target,
+                                       const juce::String& collection, int gathered)
+{
+    if (result.stopped || ! alerts)
+        return;   // asked to stop: nothing was written, and the musician knows why
+
     // Written without everything, or not at all for want of a patch: the musician hears
     // what is missing.
-    const auto result = library->writeCollectionFile (target);
+    const auto tell = [this] (const juce::String& title, const juce::String& message)
+    {
+        alerts->showAlert (title, message, {}, { "Close" });
+    };
     if (result.exported == 0)
-        return tell ("WARNING", leftOutMessage (selectedCollection, gathered, result));
-    if (! result.written)
-        return tell ("ERROR", "The collection could not be written to " + target.getFullPathName()
-                                  + ".\nPlease check that the folder can be written to and that the disk has room, then try again.");
-    if (! result.leftOut.empty())
-        tell ("WARNING", leftOutMessage (selectedCollection, gathered, result));
-    return true;
+        tell ("WARNING", leftOutMessage (collection, gathered, result));
+    else if (! result.written)
+        tell ("ERROR", "The collection could not be written to " + target.getFullPathName()
+                           + ".\nPlease check that the folder can be written to and that the disk has room, then try again.");
+    else if (! result.leftOut.empty())
+        tell ("WARNING", leftOutMessage (collection, gathered, result));
 }
 
 juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, int gathered,

@@ -6,21 +6,24 @@
 // Export writes every saved patch of the chosen collection into one compressed collection
 // file named after the file the user picked, always with the ".zen3Col" extension. A file
 // already there under that name is replaced only when the musician agrees ("File already
-// exists"), whatever name was typed. The file is replaced whole or not at all: a write that fails (a folder that cannot be
-// written, a full disk) says so in an "ERROR" alert, and a collection with no patch left
-// to export (no file found, or none that could be read and stored) writes nothing and
-// says so in a "WARNING"; either way a file already there stays as it was. An export that
-// leaves some patches out (unreadable, too large, a full collection file) writes the rest
-// and names what is missing in a "WARNING". Import reads such a file on the progress alert's worker
+// exists"), whatever name was typed. The patches are read and the file written on the
+// progress alert's worker ("EXPORTING...", its bar following the patches), so the window
+// answers throughout. The file is replaced whole or not at all: a write that fails (a
+// folder that cannot be written, a full disk) says so in an "ERROR" alert, and a
+// collection with no patch left to export (no file found, or none that could be read and
+// stored) writes nothing and says so in a "WARNING"; either way a file already there
+// stays as it was. An export that leaves some patches out (unreadable, too large, a full
+// collection file) writes the rest and names what is missing, and why, in a "WARNING".
+// Import reads such a file on the progress alert's worker
 // ("IMPORTING..."), writing its new, valid patches into the user patch folder; the counts
 // go to onImportFinished on the message thread, errors to an "ERROR" alert. Delete moves
 // a collection's files to the trash after asking.
 //
-// The worker touches only the library's import (which never runs listeners off the
-// message thread) and its own ImportResult, which it shares with the finishing step:
-// everything that step reports, the texts of the file's refusals included, was read on
-// the worker, so the message thread never reads the file. File choosers come from
-// makeFileChooser. Message thread otherwise.
+// The workers touch only the library's import (which never runs listeners off the
+// message thread), the export's own list of files, and their own results, which they
+// share with the finishing steps: everything those steps report, the texts of an imported
+// file's refusals included, was read on the worker, so the message thread never reads
+// the files. File choosers come from makeFileChooser. Message thread otherwise.
 
 #include "browser/BrowserStateIds.h"
 #include "browser/panels/ListHeader.h"
@@ -86,9 +89,10 @@ public:
     // already, asks first ("File already exists"); exportTo once the musician agrees.
     void exportAfterAsking (const juce::File& chosen);
     // Writes the selected collection into the file as a collection file named after it;
-    // any extension typed is replaced. What the export chooser's result runs. False, after
-    // an alert, when nothing was written; a file written without some of the collection's
-    // patches is followed by an alert that says how many and which.
+    // any extension typed is replaced. What the export chooser's result runs. The file is
+    // written on a progress alert's worker ("EXPORTING..."); false, after an alert, when
+    // the export did not start. A file that was not written, or written without some of
+    // the collection's patches, is followed by an alert that says so, how many and which.
     bool exportTo (const juce::File& chosen);
     // What the alert says of an export of `gathered` patches of the collection that left
     // some out: how many went in (or that none did), and what was left out, by reason (a
@@ -125,6 +129,8 @@ private:
     };
 
     void importFinished (const ImportResult&);
+    void exportFinished (const MDL_Manager::CollectionExport& result, const juce::File& target,
+                         const juce::String& collection, int gathered);
 
     MDL_Manager* library;
     tessel::gui::SharedPointerHandle<tessel::gui::AlertManager> alerts;

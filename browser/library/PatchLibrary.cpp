@@ -58,6 +58,10 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>& folderList, PatchManager& m
     addAndMakeVisible (patchHeader);
     addAndMakeVisible (patchList);
     patchList.getItems().addListener (this);
+    loadingNotice.setJustificationType (juce::Justification::centredTop);
+    loadingNotice.setInterceptsMouseClicks (false, false);
+    addChildComponent (loadingNotice);
+    showWhetherLoading();
     addChildComponent (programChangeHeader);
     programChangeList = std::make_unique<ProgramChange_List> (alerts, &manager);
     addChildComponent (*programChangeList);
@@ -161,6 +165,7 @@ void PatchLibrary::andOrClicked (juce::TextButton& button, bool& flag, const juc
     browserState->getOrCreateChildWithName (ids::andOrStates, nullptr).setProperty (key, flag ? "and" : "or", nullptr);
 
     // Re-applies the column's selection in the new mode.
+    const ListBatch batch (*this);
     auto& list = *tagLists[static_cast<size_t> (column)];
     const auto rows = list.getSelectedRowsAsVar();
     list.selectFirstRow();
@@ -221,6 +226,7 @@ void PatchLibrary::resized()
     place (typesHeader, tagLists[2].get(), cw);
     place (timbresHeader, tagLists[3].get(), cw);
     place (patchHeader, &patchList, pw);
+    loadingNotice.setBounds (patchList.getBounds().reduced (0, lh / 8));
     if (programChangeShown)
         place (programChangeHeader, programChangeList.get(), qw);
     border.setBounds (tagLists[timbresColumn]->getBounds());
@@ -279,8 +285,17 @@ void PatchLibrary::valueTreePropertyChanged (juce::ValueTree& item, const juce::
     }
 }
 
+void PatchLibrary::showWhetherLoading()
+{
+    loadingNotice.setVisible (library->isLoading());
+    if (loadingNotice.isVisible())
+        loadingNotice.toFront (false);
+}
+
 void PatchLibrary::libraryChanged (juce::ValueTree)
 {
+    showWhetherLoading();
+
     // A rescan of our own rebuilds everything once it has ended.
     if (rescanning)
         return;
@@ -290,11 +305,13 @@ void PatchLibrary::libraryChanged (juce::ValueTree)
     const double range = bar.getMaximumRangeLimit() - bar.getCurrentRangeSize();
     const double fraction = range > 0.0 ? bar.getCurrentRangeStart() / range : 0.0;
 
-    library->saveLibrary();
-    library->loadLibrary();
-    rebuildFromLibrary();
-    tagLists[collectionColumn]->selectFirstRow();
-    updateListboxesAfterSave (saved);
+    // The library saves itself, and drops entries whose file has gone, in the background.
+    {
+        const ListBatch batch (*this);
+        rebuildFromLibrary();
+        tagLists[collectionColumn]->selectFirstRow();
+        updateListboxesAfterSave (saved);
+    }
 
     const double newRange = bar.getMaximumRangeLimit() - bar.getCurrentRangeSize();
     bar.setCurrentRangeStart (juce::jmax (0.0, std::round (fraction * newRange)));
@@ -302,7 +319,9 @@ void PatchLibrary::libraryChanged (juce::ValueTree)
 
 void PatchLibrary::reloadLibrary()
 {
-    library->loadLibrary();
+    // Entries whose file has gone are dropped in the background (and the lists hear it).
+    library->checkFilesInBackground();
+    const ListBatch batch (*this);
     rebuildFromLibrary();
     tagLists[collectionColumn]->selectFirstRow();
 }

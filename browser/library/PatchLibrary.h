@@ -84,6 +84,8 @@ public:
     bool isProgramChangeVisible() const { return programChangeShown; }
     void refreshFromPatchFiles();
     bool launchInvalidPatchesDialogue();
+    // After a refresh: names the patches the library had no room for, and what makes room.
+    bool launchLeftOutPatchesDialogue();
     void launchScanLegacyPatchesTask();
     void initSortTypesPopup();
     void reloadLibrary();
@@ -98,6 +100,9 @@ public:
     const juce::Array<juce::ValueTree>& getStage (Column column) const { return stages[static_cast<size_t> (column)]; }
     PatchLibrary_List& getList (Column column) { return *tagLists[static_cast<size_t> (column)]; }
     PatchLibrary_PatchList& getPatchList() { return patchList; }
+    // Shown over the patch list while the stored library is still being read (a browser
+    // opened during the start); its lists fill when the library is there.
+    const juce::Label& getLoadingNotice() const { return loadingNotice; }
     ListHeader& getPatchHeader() { return patchHeader; }
     SearchBar& getSearchBar() { return patchHeader.textBar; }
     TransformablePopup& getSortPopup() { return sortPopup; }
@@ -111,6 +116,20 @@ public:
 
     // Sets the search text as typing it would.
     void setSearchText (const juce::String& text);
+
+    // While one lives, the tag lists change as they would, and the patch list is filled
+    // once, when the outermost ends: a rebuild or a restore of every list's selection
+    // refills it once, not once per list.
+    class ListBatch
+    {
+    public:
+        explicit ListBatch (PatchLibrary& viewToUse) : view (viewToUse) { ++view.batchDepth; }
+        ~ListBatch();
+
+    private:
+        PatchLibrary& view;
+        JUCE_DECLARE_NON_COPYABLE (ListBatch)
+    };
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -157,7 +176,11 @@ private:
     float columnCount = 5.0f;
     bool typesAnd = false, timbresAnd = false;
     WhiteBorder border;
+    juce::Label loadingNotice { "Library Loading", "Loading the patch library..." };
+    void showWhetherLoading();
     bool rescanning = false;
+    int batchDepth = 0;
+    bool patchListPending = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PatchLibrary)
 };

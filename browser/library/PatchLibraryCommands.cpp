@@ -47,11 +47,13 @@ void PatchLibrary::refreshFromPatchFiles()
                                      self->afterRescan();
                                      if (! self->launchLegacyPatchesDialogue())
                                          self->launchInvalidPatchesDialogue();
+                                     self->launchLeftOutPatchesDialogue();
                                  });
 }
 
 void PatchLibrary::afterRescan()
 {
+    const ListBatch batch (*this);
     rebuildFromLibrary();
     tagLists[collectionColumn]->selectFirstRow();
     if (onLibraryRebuilt)
@@ -166,5 +168,20 @@ bool PatchLibrary::launchInvalidPatchesDialogue()
         shown = true;
     }
     return shown;
+}
+
+bool PatchLibrary::launchLeftOutPatchesDialogue()
+{
+    const auto& leftOut = library->getLeftOutFiles();
+    if (leftOut.empty() || ! alerts)
+        return false;
+
+    alerts->showAlert ("WARNING",
+                       juce::String (static_cast<int> (leftOut.size()))
+                           + " patch(es) are not listed: the patch library is full.\nTo make room, delete patches or "
+                             "collections you no longer use, then press Refresh Patches.\n\n"
+                           + listFileNames (leftOut),
+                       {}, { "Close" });
+    return true;
 }
 }

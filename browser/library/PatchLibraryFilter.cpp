@@ -5,6 +5,8 @@
 #include "browser/BrowserStateIds.h"
 #include "patches/patchfile/PatchIds.h"
 
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tessel::upb
@@ -131,7 +133,10 @@ void PatchLibrary::applyTagSelection (Column column)
 
     if (column == timbresColumn)
     {
-        updatePatchList (! searchText.startsWith ("~"));
+        if (batchDepth > 0)
+            patchListPending = true;
+        else
+            updatePatchList (! searchText.startsWith ("~"));
         return;
     }
 
@@ -142,23 +147,32 @@ void PatchLibrary::applyTagSelection (Column column)
         applyTagSelection (next);
 }
 
+PatchLibrary::ListBatch::~ListBatch()
+{
+    if (--view.batchDepth == 0 && std::exchange (view.patchListPending, false))
+        view.updatePatchList (! view.searchText.startsWith ("~"));
+}
+
 void PatchLibrary::collectTags (const juce::Array<juce::ValueTree>& entries, Column from)
 {
+    // Each tag once, in order of first appearance; a set tells which are taken, so a
+    // library of any size costs one look-up per tag.
     const auto next = static_cast<size_t> (from) + 1;
     const auto& key = stageKeys[next];
     juce::StringArray tags;
+    std::unordered_set<juce::String> taken;
+    const auto take = [&tags, &taken] (const juce::String& value)
+    {
+        if (value.isNotEmpty() && taken.insert (value).second)
+            tags.add (value);
+    };
     for (const auto& entry : entries)
     {
         if (next == static_cast<size_t> (categoryColumn))
-        {
-            const auto category = entry[key].toString();
-            if (category.isNotEmpty())
-                tags.addIfNotAlreadyThere (category);
-        }
+            take (entry[key].toString());
         else
-            forEachNumberedTag (entry, key, [&tags] (const juce::String& value) {
-                if (value.isNotEmpty())
-                    tags.addIfNotAlreadyThere (value);
+            forEachNumberedTag (entry, key, [&take] (const juce::String& value) {
+                take (value);
                 return true;
             });
     }
@@ -177,8 +191,10 @@ void PatchLibrary::rebuildFromLibrary()
 
     juce::StringArray collections;
     collections.add ("ALL");
+    std::unordered_set<juce::String> taken { "ALL" };
     for (const auto& entry : library->getLibraryTree())
-        collections.addIfNotAlreadyThere (entry[ids::collection].toString());
+        if (auto collection = entry[ids::collection].toString(); taken.insert (collection).second)
+            collections.add (collection);
     auto& collectionList = *tagLists[collectionColumn];
     for (const auto& name : collections)
         collectionList.getItems().appendChild (juce::ValueTree (listids::item)
@@ -238,6 +254,7 @@ void PatchLibrary::setSearchText (const juce::String& text)
 
 void PatchLibrary::restoreListSelections()
 {
+    const ListBatch batch (*this);
     rebuildFromLibrary();
     for (auto& list : tagLists)
         list->stateSavingSuspended = true;
@@ -264,6 +281,7 @@ void PatchLibrary::restoreListSelections()
 
 void PatchLibrary::updateListboxesAfterSave (juce::ValueTree state)
 {
+    const ListBatch batch (*this);
     for (size_t i = 0; i < tagLists.size(); ++i)
         if (const auto* rows = state[listids::tagListStates[i]].getArray())
             tagLists[i]->selectRows (*rows, false);

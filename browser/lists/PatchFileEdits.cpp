@@ -29,8 +29,11 @@ bool setPatchFavouriteState (MDL_Manager& library, juce::ValueTree entry, bool f
     });
     if (result != PatchFileEdit::done)
         return false;
-    entry.setProperty (ids::favourite, favourite ? 1 : 0, nullptr);
-    library.saveLibrary();
+    {
+        const MDL_Manager::LocalEdit ownEdit (library);
+        entry.setProperty (ids::favourite, favourite ? 1 : 0, nullptr);
+    }
+    library.saveLibraryInBackground();
     return true;
 }
 
@@ -77,9 +80,10 @@ juce::String renamePatchFile (PatchManager& manager, const juce::String& newPath
              other.isValid() && other != entry; other = library.findEntryByPath (written.getFullPathName()))
             library.getLibraryTree().removeChild (other, nullptr);
 
+        const MDL_Manager::LocalEdit ownEdit (library);
         entry.setProperty (ids::name, newName, nullptr);
         entry.setProperty (ids::path, written.getFullPathName(), nullptr);
-        library.saveLibrary();
+        library.saveLibraryInBackground();
     }
     return {};
 }

@@ -340,7 +340,7 @@ void PatchLibrary_List::resized()
 
 void PatchLibrary_List::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (! static_cast<bool> (entry[ids::selected]))
+    if (! MDL_Manager::isSelection (library, entry))
         return;
     setCurrentEntry (entry);
     if (isCollectionList())

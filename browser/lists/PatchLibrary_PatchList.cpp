@@ -414,7 +414,7 @@ void PatchLibrary_PatchList::valueTreePropertyChanged (juce::ValueTree& tree, co
 
 void PatchLibrary_PatchList::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (static_cast<bool> (entry[ids::selected]))
+    if (MDL_Manager::isSelection (library, entry))
         setCurrentEntry (entry);
 }
 }

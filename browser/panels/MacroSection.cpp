@@ -64,7 +64,7 @@ void MacroSection::showMacroNames (const juce::ValueTree& entry)
 
 void MacroSection::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (static_cast<bool> (entry[ids::selected]))
+    if (MDL_Manager::isSelection (library, entry))
         showMacroNames (entry);
 }
 

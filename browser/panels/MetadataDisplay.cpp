@@ -40,7 +40,7 @@ MetadataDisplay::~MetadataDisplay()
 
 void MetadataDisplay::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (static_cast<bool> (entry[ids::selected]))
+    if (MDL_Manager::isSelection (library, entry))
         showEntry (entry);
 }
 

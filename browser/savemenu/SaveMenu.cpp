@@ -325,7 +325,7 @@ void SaveMenu::loadMetadata (juce::ValueTree entry)
 
 void SaveMenu::patchSelectionChanged (juce::ValueTree entry)
 {
-    if (static_cast<bool> (entry[ids::selected]))
+    if (MDL_Manager::isSelection (library, entry))
         loadMetadata (entry);
 }
 

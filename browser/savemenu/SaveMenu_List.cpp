@@ -4,6 +4,9 @@
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "patches/manager/PatchManager.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace tessel::upb
 {
 using namespace savelistids;
@@ -42,23 +45,32 @@ void SaveMenu_List::populate (const juce::ValueTree& entries, const juce::String
     noTagItem.setProperty (listids::listData, noTag, nullptr);
     itemTree.addChild (noTagItem, 0, nullptr);
 
-    auto addTag = [this] (const juce::var& value) {
-        const auto text = value.toString();
-        if (text.isEmpty() || findItem (text).isValid())
+    // Each tag once; a set tells which are taken, and the property names are made once,
+    // so a library of any size costs one look-up per tag.
+    std::unordered_set<juce::String> taken { noTag };
+    std::vector<juce::ValueTree> tags;
+    auto addTag = [&taken, &tags] (const juce::var* value) {
+        if (value == nullptr)
+            return;
+        auto text = value->toString();
+        if (text.isEmpty() || ! taken.insert (text).second)
             return;
         juce::ValueTree tag (listids::saveItem);
-        tag.setProperty (listids::listData, text, nullptr);
-        itemTree.appendChild (tag, nullptr);
+        tag.setProperty (listids::listData, std::move (text), nullptr);
+        tags.push_back (std::move (tag));
     };
 
+    std::vector<juce::Identifier> keys;
+    if (numbered)
+        for (int j = 0; j < 10; ++j)
+            keys.emplace_back (property + juce::String (j));
+    else
+        keys.emplace_back (property);
     for (const auto& entry : entries)
-    {
-        if (numbered)
-            for (int j = 0; j < 10; ++j)
-                addTag (entry[juce::Identifier (property + juce::String (j))]);
-        else
-            addTag (entry[juce::Identifier (property)]);
-    }
+        for (const auto& key : keys)
+            addTag (entry.getPropertyPointer (key));
+    for (auto& tag : tags)
+        itemTree.appendChild (tag, nullptr);
 
     sortItems();
     if (browserLookAndFeel != nullptr)

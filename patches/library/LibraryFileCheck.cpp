@@ -1,4 +1,4 @@
-// Whether the stored entries' files are still there (see MDL_Manager.h).
+// Whether the stored entries' files are still there (see LibraryStore.h).
 //
 // A full library lists some 120,000 files. Asking the file system about each is a disk
 // read per entry on a cold cache, and far more on a network home, so a start does not
@@ -8,8 +8,8 @@
 // saves the library once and tells the listeners. A newer load or any rebuild supersedes
 // the check: it stops the thread, and a result already on its way is dropped.
 
+#include "patches/library/LibraryStore.h"
 #include "patches/library/LibraryThread.h"
-#include "patches/library/MDL_Manager.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 
@@ -34,16 +34,16 @@ namespace
     constexpr size_t pathsBetweenStopChecks = 256;
 }
 
-std::vector<juce::String> MDL_Manager::pathsOfEntries() const
+std::vector<juce::String> LibraryStore::pathsOfEntries() const
 {
     std::vector<juce::String> paths;
-    paths.reserve (static_cast<size_t> (libraryTree.getNumChildren()));
-    for (const auto& entry : libraryTree)
+    paths.reserve (static_cast<size_t> (tree.getNumChildren()));
+    for (const auto& entry : tree)
         paths.push_back (entry[ids::path].toString());
     return paths;
 }
 
-std::vector<juce::String> MDL_Manager::missingFiles (const std::vector<juce::String>& paths, ScanProgress* progress)
+std::vector<juce::String> LibraryStore::missingFiles (const std::vector<juce::String>& paths, ScanProgress* progress)
 {
     std::vector<juce::String> missing;
     for (size_t i = 0; i < paths.size(); ++i)
@@ -56,7 +56,7 @@ std::vector<juce::String> MDL_Manager::missingFiles (const std::vector<juce::Str
     return missing;
 }
 
-int MDL_Manager::dropEntriesOfMissingFiles (const std::vector<juce::String>& candidates)
+int LibraryStore::dropEntriesOfMissingFiles (const std::vector<juce::String>& candidates)
 {
     std::unordered_set<juce::String> gone;
     for (const auto& path : candidates)
@@ -67,39 +67,44 @@ int MDL_Manager::dropEntriesOfMissingFiles (const std::vector<juce::String>& can
 
     // One walk, however many went (a whole bank deleted outside the program).
     int removed = 0;
-    for (int i = libraryTree.getNumChildren(); --i >= 0;)
-        if (gone.count (libraryTree.getChild (i)[ids::path].toString()) != 0)
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (gone.count (tree.getChild (i)[ids::path].toString()) != 0)
         {
-            libraryTree.removeChild (i, nullptr);
+            tree.removeChild (i, nullptr);
             ++removed;
         }
     return removed;
 }
 
-void MDL_Manager::loadLibraryAtStart()
+int LibraryStore::dropEntriesOfMissingFilesNow()
 {
     stopFileCheck();
-    const int removedNow = loadStoredEntries();
+    return dropEntriesOfMissingFiles (missingFiles (pathsOfEntries(), nullptr));
+}
+
+void LibraryStore::checkFilesInBackground (int removedBefore)
+{
+    stopFileCheck();
 
     const std::lock_guard<std::mutex> lock (fileCheckLock);
     const int generation = ++fileCheckGeneration;
     fileCheckPending = true;
     fileCheckThread = std::make_unique<LibraryJobThread> ("Zentrova3 library check",
-        [token = self, generation, removedNow, paths = pathsOfEntries()] (ScanProgress& progress)
+        [token = self, generation, removedBefore, paths = pathsOfEntries()] (ScanProgress& progress)
         {
             auto missing = missingFiles (paths, &progress);
             if (progress.shouldStop())
                 return;
-            juce::MessageManager::callAsync ([token, generation, removedNow, missing = std::move (missing)]
+            juce::MessageManager::callAsync ([token, generation, removedBefore, missing = std::move (missing)]
             {
-                if (auto* library = *token)
-                    library->finishFileCheck (generation, removedNow, missing);
+                if (auto* store = *token)
+                    store->finishFileCheck (generation, removedBefore, missing);
             });
         });
     fileCheckThread->startThread();
 }
 
-void MDL_Manager::finishFileCheck (int generation, int removedBefore, const std::vector<juce::String>& missing)
+void LibraryStore::finishFileCheck (int generation, int removedBefore, const std::vector<juce::String>& missing)
 {
     if (generation != fileCheckGeneration.load())
         return;
@@ -107,12 +112,12 @@ void MDL_Manager::finishFileCheck (int generation, int removedBefore, const std:
 
     const int removed = dropEntriesOfMissingFiles (missing);
     if (removed + removedBefore > 0)
-        saveLibrary();
+        saveInBackground();
     if (removed > 0)
-        listeners.call ([] (Listener& l) { l.libraryChanged ({}); });
+        notifyLibraryChanged ({});
 }
 
-void MDL_Manager::stopFileCheck()
+void LibraryStore::stopFileCheck()
 {
     std::unique_ptr<juce::Thread> thread;
     {

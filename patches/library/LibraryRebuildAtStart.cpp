@@ -1,4 +1,4 @@
-// The rebuild at start, on a thread of its own (see MDL_Manager.h).
+// The rebuild at start, on a thread of its own (see LibraryStore.h).
 //
 // The scan's thread never touches the live tree and never waits for a message thread that
 // may be waiting for it. It scans, copies the fresh tree while it is still its own, and
@@ -12,6 +12,7 @@
 
 #include "patches/library/LibraryFile.h"
 #include "patches/library/LibraryThread.h"
+#include "patches/library/MDL_Manager.h"
 #include "patches/library/ScanResult.h"
 
 #include <juce_events/juce_events.h>
@@ -32,32 +33,36 @@ struct Verdict
 };
 }
 
-void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder)
+void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
+                                             const juce::Array<juce::File>& folders)
 {
+    // The scan makes the library whole: a load still reading the file is moot.
+    stopLoad();
+
     // The first patch is the entry with "alpha" 1, which lies in the factory bank: when the
     // library at hand has none, that folder's entries come in now, so the instrument
     // starts on it as before. Its files only: the other folders wait for the scan.
     const auto hasFirstPatch = [this]
     {
-        for (const auto& entry : libraryTree)
+        for (const auto& entry : tree)
             if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
                 return true;
         return false;
     };
-    if (! hasFirstPatch() && existingScanFolders().contains (firstPatchFolder))
+    if (! hasFirstPatch() && existingFolders (folders).contains (firstPatchFolder))
     {
         juce::Array<juce::File> files;
         auto found = scan (nullptr, { firstPatchFolder }, filePattern, files, isLegacy);
 
         std::set<juce::String> present;
-        for (const auto& entry : libraryTree)
+        for (const auto& entry : tree)
             present.insert (entry[ids::path].toString());
 
         std::vector<juce::ValueTree> entries (found.tree.begin(), found.tree.end());
         found.tree.removeAllChildren (nullptr);
         for (auto& entry : entries)
             if (present.count (entry[ids::path].toString()) == 0)
-                libraryTree.appendChild (entry, nullptr);
+                tree.appendChild (entry, nullptr);
     }
 
     // The scan makes the library whole: a check of the stored entries' files is moot.
@@ -71,18 +76,19 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
     rebuildPending = true;
     rebuildStale = false;
     backgroundLegacyTest = isLegacy;
+    backgroundFolders = folders;
 
     // The worker works on copies (the browser may edit the folder list meanwhile) and
     // reaches the library's tree only through the message thread, by its token. The
-    // library itself outlives the thread (its destructor stops it), so the file write
+    // store itself outlives the thread (its destructor stops it), so the file write
     // may use it.
     rebuildThread = std::make_unique<LibraryJobThread> ("Zentrova3 library scan",
-        [this, generation, token = self, folders = existingScanFolders(), pattern = filePattern, isLegacy,
+        [this, generation, token = self, scanned = existingFolders (folders), pattern = filePattern, isLegacy,
          watched = watchedFolder] (ScanProgress& progress)
         {
             const auto summary = scanning::summaryOfFiles (watched);
             juce::Array<juce::File> files;
-            auto result = std::make_shared<ScanResult> (scan (&progress, folders, pattern, files, isLegacy, true));
+            auto result = std::make_shared<ScanResult> (scan (&progress, scanned, pattern, files, isLegacy, true));
             if (progress.shouldStop())
                 return;   // a stopped scan is incomplete: nothing is written or applied
 
@@ -94,8 +100,8 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
             auto verdict = std::make_shared<Verdict>();
             juce::MessageManager::callAsync ([token, generation, result, verdict]
             {
-                if (auto* library = *token)
-                    verdict->version = library->applyBackgroundRebuild (generation, *result);
+                if (auto* store = *token)
+                    verdict->version = store->applyBackgroundRebuild (generation, *result);
                 verdict->given.signal();
             });
 
@@ -110,18 +116,15 @@ void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const ju
             {
                 auto outcome = std::make_shared<WriteOutcome> (writeMerged (ours, ours, version));
                 rebuildWriting = false;
-                juce::MessageManager::callAsync ([token, outcome]
-                {
-                    if (auto* library = *token)
-                        library->applyForeignChanges (*outcome, true);
-                });
+                postForeignChanges (outcome);
             }
         });
     rebuildThread->startThread();
 }
 
-void MDL_Manager::stopRebuildInBackground()
+void LibraryStore::stopBackgroundWork()
 {
+    stopLoad();
     stopFileCheck();
 
     const std::lock_guard<std::mutex> lock (rebuildLock);
@@ -135,7 +138,7 @@ void MDL_Manager::stopRebuildInBackground()
     rebuildWriting = false;
 }
 
-void MDL_Manager::noteChangeDuringRebuild()
+void LibraryStore::noteChangeDuringRebuild()
 {
     if (rebuildPending.load())
         rebuildStale = true;
@@ -143,23 +146,19 @@ void MDL_Manager::noteChangeDuringRebuild()
 
 namespace
 {
-    // Whether two libraries hold the same entries in the same order ("selected" aside).
+    // Whether two libraries hold the same entries in the same order.
     bool sameEntries (const juce::ValueTree& live, const juce::ValueTree& fresh)
     {
         if (live.getNumChildren() != fresh.getNumChildren())
             return false;
         for (int i = 0; i < live.getNumChildren(); ++i)
-        {
-            auto entry = live.getChild (i).createCopy();
-            entry.removeProperty (ids::selected, nullptr);
-            if (! entry.isEquivalentTo (fresh.getChild (i)))
+            if (! live.getChild (i).isEquivalentTo (fresh.getChild (i)))
                 return false;
-        }
         return true;
     }
 }
 
-juce::int64 MDL_Manager::applyBackgroundRebuild (int generation, ScanResult& result)
+juce::int64 LibraryStore::applyBackgroundRebuild (int generation, ScanResult& result)
 {
     if (generation != rebuildGeneration.load() || ! rebuildPending.load())
         return -1;
@@ -168,7 +167,7 @@ juce::int64 MDL_Manager::applyBackgroundRebuild (int generation, ScanResult& res
     // scan may have missed that, so it starts again from the files as they are now.
     if (rebuildStale)
     {
-        startRebuildInBackground (backgroundLegacyTest);
+        startRebuildInBackground (backgroundLegacyTest, {}, backgroundFolders);
         return -1;
     }
 
@@ -181,30 +180,19 @@ juce::int64 MDL_Manager::applyBackgroundRebuild (int generation, ScanResult& res
 
     if (! result.unreadable.empty())
         std::fprintf (stderr, "Zentrova3: %s\n",
-                      describeUnreadableFiles (result.unreadable.size()).replace ("\n", " ").toRawUTF8());
+                      MDL_Manager::describeUnreadableFiles (result.unreadable.size()).replace ("\n", " ").toRawUTF8());
 
     // The same entries as the library already shows (the usual case: nothing changed but
     // the factory folder's dates): the lists and the summary are taken, nothing is redrawn.
-    if (sameEntries (libraryTree, result.tree))
+    if (sameEntries (tree, result.tree))
     {
-        libraryTree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
-        invalidFiles = std::move (result.invalid);
-        legacyFiles = std::move (result.legacy);
-        duplicateFiles = std::move (result.duplicates);
-        unreadableFiles = std::move (result.unreadable);
+        tree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
+        takeScanLists (result);
         return libraryVersion.load();
     }
 
-    // The current patch's entry stays marked, without loading it again.
-    juce::String selectedPath;
-    for (const auto& entry : libraryTree)
-        if (entry[ids::selected] == juce::var (true))
-            selectedPath = entry[ids::path].toString();
-
+    // Each instance's selection is a path, which the new entries keep.
     install (result);
-
-    if (auto entry = findEntryByPath (selectedPath); entry.isValid())
-        entry.setPropertyExcludingListener (this, ids::selected, true, nullptr);
     return libraryVersion.load();
 }
 }

@@ -13,6 +13,8 @@
 // The rebuild at start (LibraryRebuildAtStart.cpp) runs the same scan on a thread of its own.
 
 #include "patches/library/LibraryFile.h"
+#include "patches/library/LibraryStore.h"
+#include "patches/library/MDL_Manager.h"
 #include "patches/library/ScanResult.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchTree.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -112,24 +115,41 @@ namespace
         return juce::ValueTree::fromXml (*xml);
     }
 
-    juce::ValueTree readPatchTree (const MDL_Manager& library, const juce::File& file)
+    juce::ValueTree readPatchTree (const juce::File& file)
     {
-        return patchTreeFrom (library.readPatchFile (file));
+        return patchTreeFrom (readPatchXml (file));
     }
+
+    struct PatchListing
+    {
+        juce::Array<juce::File> files, namedLikePatches;   // namedLikePatches: folders
+    };
+
+    PatchListing listPatchFiles (const juce::File& folder, const juce::String& pattern, ScanProgress* progress);
 }
 
-juce::ValueTree MDL_Manager::readEntryFromFile (const juce::File& file) const
+juce::ValueTree LibraryStore::readEntryFromFile (const juce::File& patchFile) const
 {
-    const auto patch = readPatchTree (*this, file);
+    const auto patch = readPatchTree (patchFile);
     const auto metadata = patch.getChildWithName (ids::metadata);
-    if (! metadata.isValid() || isPatchInvalid (patch, file) || ! isOwnInstrument (metadata))
+    if (! metadata.isValid() || MDL_Manager::isPatchInvalid (patch, patchFile) || ! MDL_Manager::isOwnInstrument (metadata))
         return {};
-    auto entry = readMetadataFromPatch (patch, file.getFullPathName());
+    auto entry = MDL_Manager::readMetadataFromPatch (patch, patchFile.getFullPathName());
     return entryFitsLibrary (entry) ? entry : juce::ValueTree();
 }
 
-MDL_Manager::PatchListing MDL_Manager::listPatchFiles (const juce::File& folder, const juce::String& pattern,
-                                                       ScanProgress* progress)
+bool LibraryStore::entryFitsLibrary (const juce::ValueTree& entry) const
+{
+    const auto problem = libraryEntryProblem (entry, limits);
+    if (problem.isEmpty())
+        return true;
+    LeftOutReport ("patch library").note (FileBudget::Verdict::refused, entry[ids::path].toString(), problem);
+    return false;
+}
+
+namespace
+{
+PatchListing listPatchFiles (const juce::File& folder, const juce::String& pattern, ScanProgress* progress)
 {
     juce::StringArray patterns;
     patterns.addTokens (pattern, ";", "");
@@ -146,20 +166,12 @@ MDL_Manager::PatchListing MDL_Manager::listPatchFiles (const juce::File& folder,
     listing.namedLikePatches.sort();
     return listing;
 }
-
-juce::Array<juce::File> MDL_Manager::existingScanFolders() const
-{
-    juce::Array<juce::File> folders;
-    if (scanFolders != nullptr)
-        for (const auto& folder : *scanFolders)
-            if (folder.getFullPathName().isNotEmpty() && folder.exists())
-                folders.add (folder);
-    return folders;
 }
 
-MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::Array<juce::File>& folders,
-                                           const juce::String& pattern, juce::Array<juce::File>& files,
-                                           const LegacyTest& isLegacy, bool stopWithinListings) const
+LibraryStore::ScanResult LibraryStore::scan (ScanProgress* progress, const juce::Array<juce::File>& folders,
+                                             const juce::String& pattern, juce::Array<juce::File>& files,
+                                             const LegacyTest& isLegacy, bool stopWithinListings,
+                                             const std::unordered_set<juce::String>* listedBefore) const
 {
     ScanResult result;
 
@@ -175,7 +187,7 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
     }
 
     EntryIndex index;
-    FileBudget budget (result.tree, fileLimits);
+    FileBudget budget (result.tree, limits);
     LeftOutReport leftOut ("patch library");
     juce::String problem;
 
@@ -184,7 +196,97 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
     const XmlReadStop stopRead = progress != nullptr ? XmlReadStop ([progress] { return progress->shouldStop(); })
                                                      : XmlReadStop();
 
+    // Which files the library file keeps when it cannot keep them all: first the
+    // musician's own saves that a full library could not list, then the files the library
+    // listed before the scan, then the others, each in scan order. So room made by a
+    // delete goes to the musician's save, and no listed patch gives its place to a file
+    // that was left out. The entries stay in scan order.
+    struct Admitted
+    {
+        size_t position;
+        juce::ValueTree entry;
+    };
+    std::vector<Admitted> admitted, waiting;
+    const auto admit = [&] (Admitted candidate)
+    {
+        const auto path = candidate.entry[ids::path].toString();
+        if (const auto verdict = budget.admit (candidate.entry, problem); verdict != FileBudget::Verdict::fits)
+        {
+            leftOut.note (verdict, path, problem);
+            if (verdict == FileBudget::Verdict::full)
+                result.leftOut.push_back (path);
+            return;
+        }
+        admitted.push_back (std::move (candidate));
+    };
+
+    // One file, as the scan takes it; false when the scan was asked to stop.
+    const auto take = [&] (const juce::File& file, size_t position, bool waits)
+    {
+        const auto path = file.getFullPathName();
+        if (isLegacy && isLegacy (path))
+        {
+            result.legacy.push_back (path);
+            return true;
+        }
+
+        // A file that cannot be read as XML is counted, so the user hears of it; one
+        // that reads but is no patch of any instrument is passed over.
+        const auto xml = readPatchXml (file, nullptr, stopRead);
+        if (xml == nullptr)
+        {
+            if (progress != nullptr && progress->shouldStop())
+                return false;
+            result.unreadable.push_back (path);
+            return true;
+        }
+
+        const auto patch = patchTreeFrom (xml);
+        const auto metadata = patch.getChildWithName (ids::metadata);
+        if (! metadata.isValid())
+            return true;
+
+        if (MDL_Manager::isPatchInvalid (patch, file))
+        {
+            result.invalid.push_back (path);
+            return true;
+        }
+
+        if (index.contains (metadata))
+        {
+            result.duplicates.push_back (path);
+            return true;
+        }
+
+        if (! MDL_Manager::isOwnInstrument (metadata))
+            return true;
+
+        // An entry is flat: only its own size and the file's totals can keep it out.
+        index.add (metadata);
+        Admitted candidate { position, MDL_Manager::readMetadataFromPatch (patch, path) };
+        if (waits)
+            waiting.push_back (std::move (candidate));
+        else
+            admit (std::move (candidate));
+        return true;
+    };
+
+    // The saves first; each takes its place in scan order when the listing comes to it.
+    std::unordered_map<juce::String, size_t> takenFirst;
+    for (const auto& path : savesNotListed())
+    {
+        const juce::File file (path);
+        const bool listed = std::any_of (listings.begin(), listings.end(),
+                                         [&file] (const PatchListing& listing) { return listing.files.contains (file); });
+        if (! listed || takenFirst.count (path) != 0)
+            continue;
+        takenFirst.emplace (path, admitted.size());
+        if (! take (file, 0, false))
+            break;
+    }
+
     double done = 0.0;
+    size_t position = 0;
     for (auto& listing : listings)
     {
         files = std::move (listing.files);
@@ -207,58 +309,28 @@ MDL_Manager::ScanResult MDL_Manager::scan (ScanProgress* progress, const juce::A
                 progress->setProgress (done / total);
             }
 
+            ++position;
             const auto path = file.getFullPathName();
-            if (isLegacy && isLegacy (path))
+            if (const auto first = takenFirst.find (path); first != takenFirst.end())
             {
-                result.legacy.push_back (path);
+                if (first->second < admitted.size() && admitted[first->second].entry[ids::path].toString() == path)
+                    admitted[first->second].position = position;
                 continue;
             }
-
-            // A file that cannot be read as XML is counted, so the user hears of it; one
-            // that reads but is no patch of any instrument is passed over.
-            const auto xml = readPatchXml (file, nullptr, stopRead);
-            if (xml == nullptr)
-            {
-                if (progress != nullptr && progress->shouldStop())
-                    break;
-                result.unreadable.push_back (path);
-                continue;
-            }
-
-            const auto patch = patchTreeFrom (xml);
-            const auto metadata = patch.getChildWithName (ids::metadata);
-            if (! metadata.isValid())
-                continue;
-
-            if (isPatchInvalid (patch, file))
-            {
-                result.invalid.push_back (path);
-                continue;
-            }
-
-            if (index.contains (metadata))
-            {
-                result.duplicates.push_back (path);
-                continue;
-            }
-
-            if (! isOwnInstrument (metadata))
-                continue;
-
-            // An entry is flat: only its own size and the file's totals can keep it out.
-            auto entry = readMetadataFromPatch (patch, path);
-            if (const auto verdict = budget.admit (entry, problem); verdict != FileBudget::Verdict::fits)
-            {
-                leftOut.note (verdict, path, problem);
-                continue;
-            }
-            index.add (metadata);
-            result.tree.appendChild (entry, nullptr);
+            if (! take (file, position, listedBefore != nullptr && listedBefore->count (path) == 0))
+                break;
         }
 
         std::sort (result.unreadable.begin() + static_cast<std::ptrdiff_t> (firstUnreadable), result.unreadable.end(),
                    [] (const juce::String& a, const juce::String& b) { return juce::File (a) < juce::File (b); });
     }
+
+    for (auto& candidate : waiting)
+        admit (std::move (candidate));
+    std::stable_sort (admitted.begin(), admitted.end(),
+                      [] (const Admitted& a, const Admitted& b) { return a.position < b.position; });
+    for (auto& candidate : admitted)
+        result.tree.appendChild (candidate.entry, nullptr);
 
     leftOut.finish();
     return result;
@@ -279,84 +351,86 @@ juce::String scanning::summaryOfFiles (const juce::File& folder)
     return juce::String (count) + " " + juce::String (bytes) + " " + juce::String (latest);
 }
 
-bool MDL_Manager::watchedFolderChanged() const
+void LibraryStore::takeScanLists (ScanResult& result)
 {
-    return libraryTree[scanning::watchedFolderProperty].toString() != scanning::summaryOfFiles (watchedFolder);
+    invalidFiles = std::move (result.invalid);
+    legacyFiles = std::move (result.legacy);
+    duplicateFiles = std::move (result.duplicates);
+    unreadableFiles = std::move (result.unreadable);
+    leftOutFiles = std::move (result.leftOut);
+
+    // A save the scan listed, or whose file has gone, is no longer waiting for room.
+    const std::lock_guard<std::mutex> lock (unlistedLock);
+    unlistedSaves.erase (std::remove_if (unlistedSaves.begin(), unlistedSaves.end(),
+                                         [this] (const juce::String& path)
+                                         { return pathIndex.find (path).isValid() || ! juce::File (path).existsAsFile(); }),
+                         unlistedSaves.end());
 }
 
-void MDL_Manager::markIncomplete (juce::ValueTree& tree)
+void LibraryStore::noteSaveNotListed (const juce::String& path)
 {
-    // No folder summary reads so, so the next start finds the library out of date.
-    tree.setProperty (scanning::watchedFolderProperty, "incomplete", nullptr);
+    const std::lock_guard<std::mutex> lock (unlistedLock);
+    if (std::find (unlistedSaves.begin(), unlistedSaves.end(), path) == unlistedSaves.end())
+        unlistedSaves.push_back (path);
 }
 
-void MDL_Manager::install (ScanResult& result)
+std::vector<juce::String> LibraryStore::savesNotListed() const
 {
-    libraryTree.removeAllChildren (nullptr);
-    libraryTree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
+    const std::lock_guard<std::mutex> lock (unlistedLock);
+    return unlistedSaves;
+}
+
+void LibraryStore::install (ScanResult& result)
+{
+    maintaining = true;
+    tree.removeAllChildren (nullptr);
+    tree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
 
     std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
     result.tree.removeAllChildren (nullptr);
     pathIndex.reserve (entries.size());
     for (auto& entry : entries)
-        libraryTree.appendChild (entry, nullptr);
+        tree.appendChild (entry, nullptr);
 
-    invalidFiles = std::move (result.invalid);
-    legacyFiles = std::move (result.legacy);
-    duplicateFiles = std::move (result.duplicates);
-    unreadableFiles = std::move (result.unreadable);
+    takeScanLists (result);
+    maintaining = false;
 
-    listeners.call ([] (Listener& l) { l.libraryChanged ({}); });
+    notifyLibraryChanged ({});
 }
 
-bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy)
+bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File>& folders, juce::Array<juce::File>& files,
+                            const LegacyTest& isLegacy)
 {
-    // This scan supersedes one still running from the start.
-    stopRebuildInBackground();
+    // This scan supersedes one still running from the start, and a load.
+    stopBackgroundWork();
 
     const auto watched = scanning::summaryOfFiles (watchedFolder);
-    auto result = std::make_shared<ScanResult> (scan (progress, existingScanFolders(), filePattern, files, isLegacy));
+
+    // What the library file lists keeps its place in a library that cannot hold every
+    // file (read from what the library and its file last agreed on, so the worker never
+    // waits for the message thread).
+    auto listed = std::make_shared<std::unordered_set<juce::String>>();
+    {
+        const std::lock_guard<std::mutex> lock (fileWriteLock);
+        listed->reserve (base.entries.size());
+        for (const auto& [path, fingerprint] : base.entries)
+            listed->insert (path);
+    }
+    auto result = std::make_shared<ScanResult> (scan (progress, existingFolders (folders), filePattern, files, isLegacy,
+                                                      false, listed.get()));
     result->tree.setProperty (scanning::watchedFolderProperty, watched, nullptr);
 
-    // Written from the fresh tree, which has no "selected" and is not shared yet, merged
-    // with what other instances wrote meanwhile, so the file work stays on the worker.
-    // Also after a stop request: what was found is kept.
+    // Written from the fresh tree, which is not shared yet, merged with what other
+    // instances wrote meanwhile, so the file work stays on the worker. Also after a stop
+    // request: what was found is kept.
     auto outcome = std::make_shared<WriteOutcome> (writeMerged (result->tree, result->tree, libraryVersion.load()));
 
-    runOnMessageThread ([result, outcome] (MDL_Manager& library)
+    runOnMessageThread ([result, outcome] (LibraryStore& store)
                         {
-                            library.install (*result);
-                            library.applyForeignChanges (*outcome, false);
+                            store.install (*result);
+                            store.applyForeignChanges (*outcome, false);
                         }, progress);
     return outcome->written;
-}
-
-namespace
-{
-    // Whether the library file, written from the library as saveLibrary writes it, would
-    // hold the entry appended to it; entries at the entry's path are the ones it replaces.
-    bool libraryFileHasRoomFor (const juce::ValueTree& library, const juce::ValueTree& entry, const TreeLimits& limits)
-    {
-        juce::ValueTree header (library.getType());
-        header.copyPropertiesFrom (library, nullptr);
-        FileBudget budget (header, limits);
-        juce::String problem;
-        const auto path = entry[ids::path].toString();
-        for (const auto& existing : library)
-        {
-            if (existing.getNumChildren() > 0 || isSamePath (existing[ids::path].toString(), path))
-                continue;
-            if (! existing.hasProperty (ids::selected))
-            {
-                budget.admit (existing, problem);
-                continue;
-            }
-            auto stored = existing.createCopy();
-            stored.removeProperty (ids::selected, nullptr);
-            budget.admit (stored, problem);
-        }
-        return budget.admit (entry, problem) == FileBudget::Verdict::fits;
-    }
 }
 
 bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
@@ -364,7 +438,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
     if (libraryIsFull != nullptr)
         *libraryIsFull = false;
 
-    const auto patch = readPatchTree (*this, fileFromPath (path));
+    const auto patch = readPatchTree (fileFromPath (path));
     if (! patch.getChildWithName (ids::metadata).isValid())
         return false;
 
@@ -372,13 +446,14 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
 
     // An entry the library file could not hold would be gone at the next load: it stays
     // out now, and is named as the scan names what a full library leaves out.
-    if (libraryEntryProblem (entry, fileLimits).isEmpty() && ! libraryFileHasRoomFor (libraryTree, entry, fileLimits))
+    if (! store->fileHasRoomFor (entry))
     {
         LeftOutReport leftOut ("patch library");
         leftOut.note (FileBudget::Verdict::full, path, {});
         leftOut.finish();
         if (libraryIsFull != nullptr)
             *libraryIsFull = true;
+        store->noteSaveNotListed (path);
         return false;
     }
 
@@ -386,7 +461,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
         undoManager->clearUndoHistory();
 
     // One entry for one file: an entry already at the path described what was there before.
-    removeEntriesByPath (path);
+    store->removeEntriesByPath (path);
     if (! addEntry (entry))
         return false;
     setSelected (entry[ids::path].toString(), true);
@@ -492,9 +567,9 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     }
 
     // The names are compared with the whole library: while the start's scan is still
-    // making it whole, the import waits for it.
+    // making it whole, or the stored library is read, the import waits for it.
     if (progress != nullptr)
-        while (isRebuildingInBackground())
+        while (store->isRebuildingInBackground() || store->isLoading())
         {
             if (progress->shouldStop())
                 return importDone;
@@ -506,7 +581,7 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
     auto known = std::make_shared<std::vector<std::pair<juce::var, juce::var>>>();
     if (! runOnMessageThread ([known] (MDL_Manager& library)
                               {
-                                  for (const auto& entry : library.libraryTree)
+                                  for (const auto& entry : library.getLibraryTree())
                                       known->emplace_back (entry[ids::name], entry[ids::collection]);
                               }, progress))
         return importDone;   // asked to stop before anything was written
@@ -520,7 +595,7 @@ int MDL_Manager::importCollectionFile (ScanProgress* progress, const juce::File&
         }
 
     const auto destination = scanFolders != nullptr && scanFolders->size() >= 2 ? (*scanFolders)[1] : juce::File();
-    if (destination.getFullPathName().isNotEmpty() && ! destination.exists() && destination == defaultUserFolder
+    if (destination.getFullPathName().isNotEmpty() && ! destination.exists() && destination == store->defaultUserFolder
         && platform::createFolderIfMissing (destination).failed())
         return refuse (importFolderNotCreated);
     if (destination.getFullPathName().isEmpty() || ! destination.isDirectory())

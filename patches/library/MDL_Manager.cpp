@@ -1,4 +1,8 @@
+// The library as one instance sees it: its selection and listeners, and the operations
+// it asks of the library of the process (LibraryStore.h); the collection export.
+
 #include "patches/library/MDL_Manager.h"
+#include "patches/library/LibraryThread.h"
 #include "patches/library/LibraryFile.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
@@ -8,331 +12,122 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cstdio>
-#include <unordered_set>
-
 namespace tessel::upb
 {
+// One selection step of this instance, recorded before the selection loads its patch (so
+// the load's own steps join its transaction): its undo selects the entry selected before,
+// its redo the entry again, and each tells so once the undo manager has finished (see
+// replaySelection).
+class MDL_Manager::SelectionChange : public juce::UndoableAction
+{
+public:
+    SelectionChange (std::shared_ptr<MDL_Manager*> libraryToken, juce::String fromPath, juce::String toPath)
+        : token (std::move (libraryToken)), from (std::move (fromPath)), to (std::move (toPath)) {}
+
+    bool perform() override
+    {
+        if (! std::exchange (firstTime, false))
+            if (auto* library = *token)
+                library->replaySelection (to);
+        return true;
+    }
+
+    bool undo() override
+    {
+        if (auto* library = *token)
+            library->replaySelection (from);
+        return true;
+    }
+
+private:
+    std::shared_ptr<MDL_Manager*> token;
+    juce::String from, to;
+    bool firstTime = true;
+};
+
 MDL_Manager::MDL_Manager (const juce::File& file, juce::UndoManager* undo, const TreeLimits& limits)
-    : undoManager (undo),
-      fileLimits (limits),
-      filePattern (defaultPatchFilePattern),
-      libraryTree (ids::library),
-      libraryFile (file),
+    : store (LibraryStore::forFile (file, limits)),
+      undoManager (undo),
       self (std::make_shared<MDL_Manager*> (this))
 {
-    libraryTree.addListener (this);
+    store->addView (this);
+    store->getTree().addListener (this);
 }
 
 MDL_Manager::~MDL_Manager()
 {
     *self = nullptr;
-    stopRebuildInBackground();
-    libraryTree.removeListener (this);
+    store->getTree().removeListener (this);
+    store->removeView (this);
 }
 
 void MDL_Manager::addListener (Listener* listener)    { listeners.add (listener); }
 void MDL_Manager::removeListener (Listener* listener) { listeners.remove (listener); }
 
+void MDL_Manager::tellEntryAdded (const juce::ValueTree& entry)
+{
+    auto copy = entry;
+    listeners.call ([&copy] (Listener& l) { l.entryAdded (copy); });
+}
+
+void MDL_Manager::tellLibraryChanged (const juce::ValueTree& entry)
+{
+    auto copy = entry;
+    listeners.call ([&copy] (Listener& l) { l.libraryChanged (copy); });
+}
+
 void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    // The index first: a listener told of the selection may look the entry up.
-    const bool isEntry = tree.getParent() == libraryTree;
-    if (isEntry && property == ids::path)
-        pathIndex.add (tree);
-
-    // Any property turning true counts as a selection, not only "selected": the browser
-    // relies on this (an "alpha" set to a number reloads the patch); "favourite" must not.
-    if (property != ids::favourite && static_cast<bool> (tree[property]))
+    // Any property of an entry turning true counts as a selection, not only a selection:
+    // the browser relies on this (an "alpha" set to a number reloads the patch);
+    // "favourite" must not. Only for the instance that made the change.
+    if (tree.getParent() != store->getTree() || property == ids::favourite || ! static_cast<bool> (tree[property]))
+        return;
+    if (localEdits > 0 || (store->getNumViews() == 1 && ! store->isMaintaining()))
         listeners.call ([&tree] (Listener& l) { l.patchSelectionChanged (tree); });
-
-    if (tree == libraryTree)
-    {
-        ++libraryVersion;   // the folder summary: the file changes, the entries do not
-    }
-    else if (property != ids::selected && isEntry)
-    {
-        ++libraryVersion;
-        noteChangeDuringRebuild();
-    }
 }
 
-void MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+//==============================================================================
+void MDL_Manager::startAtStart (const LegacyTest& isLegacy, const juce::File& firstPatchFolder)
 {
-    if (parent == libraryTree)
-    {
-        pathIndex.add (child);
-        ++libraryVersion;
-        noteChangeDuringRebuild();
-    }
+    store->startOnce (isLegacy, firstPatchFolder, scanFolders != nullptr ? *scanFolders : juce::Array<juce::File>());
 }
 
-void MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+void MDL_Manager::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder)
 {
-    if (parent == libraryTree)
-    {
-        pathIndex.remove (child);
-        ++libraryVersion;
-        noteChangeDuringRebuild();
-    }
+    store->startRebuildInBackground (isLegacy, firstPatchFolder, scanFolders != nullptr ? *scanFolders : juce::Array<juce::File>());
 }
 
-void MDL_Manager::valueTreeRedirected (juce::ValueTree& tree)
+void MDL_Manager::stopRebuildInBackground()
 {
-    // Someone made the library's tree refer to another one: every entry is new.
-    if (tree == libraryTree)
-    {
-        pathIndex.rebuild();
-        ++libraryVersion;
-        noteChangeDuringRebuild();
-    }
+    if (store->getNumViews() <= 1)
+        store->stopBackgroundWork();
 }
 
 bool MDL_Manager::saveLibrary()
 {
-    const auto version = libraryVersion.load();
-
-    // While the library is still being made whole, a file written now lacks what the scan
-    // has not reached: marked so, it is rebuilt at the next start should this one end first.
-    juce::ValueTree root (libraryTree.getType());
-    root.copyPropertiesFrom (libraryTree, nullptr);
-    if (rebuildPending.load())
-        markIncomplete (root);
-
-    const auto outcome = writeMerged (libraryTree, root, version);
-    applyForeignChanges (outcome, true);
-    return outcome.written;
-}
-
-namespace
-{
-    // How long a writer waits for another to finish with the library file (another
-    // instance writing a full library takes about a second) before it writes all the same.
-    constexpr int writerPatienceMs = 5000;
-
-    // The file as it is now, when it is not what the base says: invalid otherwise, and
-    // when it cannot be read (a damaged or missing file takes nothing away).
-    juce::ValueTree fileIfChanged (const juce::File& file, const LibraryBase& base, const TreeLimits& limits,
-                                   FileIdentity& identity)
-    {
-        identity = FileIdentity::of (file);
-        if (! identity.exists() || identity == base.file)
-            return {};
-        const auto content = readLibraryFileContent (file, limits, identity);
-        return loadGzippedValueTree (content, limits);
-    }
-}
-
-MDL_Manager::WriteOutcome MDL_Manager::writeMerged (const juce::ValueTree& ours, const juce::ValueTree& oursRoot,
-                                                    juce::int64 version, const std::function<bool()>& shouldStop)
-{
-    WriteOutcome outcome;
-    const std::lock_guard<std::mutex> lock (fileWriteLock);
-    if (version < writtenVersion)
-    {
-        outcome.written = true;   // a newer library is in the file already
-        return outcome;
-    }
-
-    // Another writer that never lets go does not keep this library out of its file.
-    const LibraryFileLock writers (libraryFile, writerPatienceMs, shouldStop);
-    if (writers.keptByAnother())
-        std::fprintf (stderr, "Zentrova3: the patch library is written without waiting longer for another instance.\n");
-
-    FileIdentity identity;
-    const auto theirs = fileIfChanged (libraryFile, base, fileLimits, identity);
-    auto merged = mergeLibraries (ours, oursRoot, base, theirs);
-    const auto file = libraryFileTree (merged.root, merged.entries, merged.heldByFile, fileLimits);
-    const auto content = encodeGzippedValueTree (file);
-    if (! platform::replaceFileWithData (libraryFile, content.getData(), content.getSize()))
-        return outcome;
-    writtenVersion = version;
-    outcome.written = true;
-
-    // The base is now, per path, what this library held for the entries the file took
-    // (or left out because another instance removed them, or holds in its own version):
-    // so what this library has not taken in yet still reads as the other's change.
-    std::unordered_set<juce::String> inFile;
-    inFile.reserve (static_cast<size_t> (file.getNumChildren()));
-    for (const auto& entry : file)
-        inFile.insert (entry[ids::path].toString());
-    std::unordered_set<juce::String> removedThere;
-    for (const auto& change : merged.foreign)
-        if (change.kind == ForeignChange::Kind::removed)
-            removedThere.insert (change.path);
-
-    LibraryBase next;
-    next.entries.reserve (static_cast<size_t> (ours.getNumChildren()));
-    for (const auto& entry : ours)
-        if (const auto path = entry[ids::path].toString(); inFile.count (path) != 0 || removedThere.count (path) != 0)
-            next.entries.emplace (path, entryFingerprint (entry));
-    next.root = rootFingerprint (oursRoot);
-    next.file = FileIdentity::of (libraryFile);
-    base = std::move (next);
-
-    // What this library lacks of the file: entries the file now holds, and removals.
-    for (auto& change : merged.foreign)
-        if (change.kind == ForeignChange::Kind::removed || inFile.count (change.path) != 0)
-            outcome.foreign.push_back (std::move (change));
-    if (merged.rootIsTheirs)
-        outcome.foreignRoot = merged.root;
-    return outcome;
-}
-
-void MDL_Manager::applyForeignChanges (const WriteOutcome& outcome, bool notify)
-{
-    if (outcome.foreign.empty() && ! outcome.foreignRoot.isValid())
-        return;
-
-    // The tree's listeners run without the lock (they may save); the base follows after.
-    std::vector<std::pair<juce::String, juce::uint64>> agreed;
-    std::vector<juce::String> forgotten;
-    bool entriesChanged = false;
-    for (const auto& change : outcome.foreign)
-    {
-        auto live = findEntryByPath (change.path);
-        switch (change.kind)
-        {
-            case ForeignChange::Kind::added:
-                if (live.isValid())
-                    break;
-                libraryTree.appendChild (change.entry.createCopy(), nullptr);
-                agreed.emplace_back (change.path, entryFingerprint (change.entry));
-                entriesChanged = true;
-                break;
-
-            case ForeignChange::Kind::changed:
-            {
-                if (! live.isValid() || entryFingerprint (live) != change.agreed)
-                    break;
-                // In place, so every list that shows the entry follows; the selection
-                // stays, and no property read as a selection loads anything.
-                for (int i = live.getNumProperties(); --i >= 0;)
-                    if (const auto name = live.getPropertyName (i); name != ids::selected && ! change.entry.hasProperty (name))
-                        live.removeProperty (name, nullptr);
-                for (int i = 0; i < change.entry.getNumProperties(); ++i)
-                {
-                    const auto name = change.entry.getPropertyName (i);
-                    live.setPropertyExcludingListener (this, name, change.entry[name], nullptr);
-                }
-                agreed.emplace_back (change.path, entryFingerprint (change.entry));
-                entriesChanged = true;
-                break;
-            }
-
-            case ForeignChange::Kind::removed:
-                if (! live.isValid() || entryFingerprint (live) != change.agreed)
-                    break;
-                libraryTree.removeChild (live, nullptr);
-                forgotten.push_back (change.path);
-                entriesChanged = true;
-                break;
-        }
-    }
-
-    if (outcome.foreignRoot.isValid())
-        for (int i = 0; i < outcome.foreignRoot.getNumProperties(); ++i)
-        {
-            const auto name = outcome.foreignRoot.getPropertyName (i);
-            libraryTree.setPropertyExcludingListener (this, name, outcome.foreignRoot[name], nullptr);
-        }
-
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        for (auto& [path, fingerprint] : agreed)
-            base.entries[path] = fingerprint;
-        for (const auto& path : forgotten)
-            base.entries.erase (path);
-        if (outcome.foreignRoot.isValid())
-            base.root = rootFingerprint (outcome.foreignRoot);
-    }
-
-    if (entriesChanged && notify)
-        listeners.call ([] (Listener& l) { l.libraryChanged ({}); });
-}
-
-void MDL_Manager::adoptChangesFromFile()
-{
-    WriteOutcome outcome;
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        FileIdentity identity;
-        const auto theirs = fileIfChanged (libraryFile, base, fileLimits, identity);
-        if (! theirs.isValid())
-            return;
-
-        auto merged = mergeLibraries (libraryTree, libraryTree, base, theirs);
-        outcome.foreign = std::move (merged.foreign);
-        if (merged.rootIsTheirs)
-            outcome.foreignRoot = merged.root;
-        base.file = identity;
-    }
-    applyForeignChanges (outcome, true);
+    return store->saveNow();
 }
 
 void MDL_Manager::loadLibrary()
 {
-    stopFileCheck();
-
     // Entries whose file is gone are dropped now, and the library saved once.
-    const int removedCount = loadStoredEntries();
-    if (removedCount + dropEntriesOfMissingFiles (missingFiles (pathsOfEntries(), nullptr)) > 0)
+    const int removedCount = store->loadStoredEntries();
+    if (removedCount + store->dropEntriesOfMissingFilesNow() > 0)
         saveLibrary();
 }
 
-int MDL_Manager::loadStoredEntries()
+bool MDL_Manager::rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy)
 {
-    libraryTree.removeAllChildren (nullptr);
-
-    FileIdentity identity;
-    const auto content = readLibraryFileContent (libraryFile, fileLimits, identity);
-    const auto stored = loadGzippedValueTree (content, fileLimits);
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        base.takeAll (stored, identity);
-    }
-    if (! stored.isValid())
-        return 0;
-
-    // The stored tree is ours alone, so its entries move over instead of being copied.
-    // Those without an absolute path name no file and stay behind. Paths are compared as
-    // written: the library writes full paths as the file system gives them.
-    libraryTree.copyPropertiesFrom (stored, nullptr);
-    std::vector<juce::ValueTree> entries (stored.begin(), stored.end());
-    auto source = stored;
-    source.removeAllChildren (nullptr);
-
-    int removedCount = 0;
-    pathIndex.reserve (entries.size());
-    for (auto& entry : entries)
-    {
-        if (! juce::File::isAbsolutePath (entry[ids::path].toString()))
-        {
-            ++removedCount;
-            continue;
-        }
-        libraryTree.appendChild (entry, nullptr);
-    }
-
-    // A library that lists one file twice (written by an older rename that replaced
-    // another patch's file) keeps one entry, read again from the file itself: the other
-    // would load a patch it does not describe.
-    for (const auto& path : pathIndex.pathsHeldTwice())
-    {
-        removeEntriesByPath (path);
-        ++removedCount;
-
-        if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
-            libraryTree.appendChild (entry, nullptr);
-    }
-    return removedCount;
+    return store->rebuild (progress, scanFolders != nullptr ? *scanFolders : juce::Array<juce::File>(), files, isLegacy);
 }
 
+//==============================================================================
 juce::ValueTree MDL_Manager::findEntry (const juce::ValueTree& metadata) const
 {
     const auto& name = metadata[ids::name];
     const auto& collection = metadata[ids::collection];
-    for (const auto& entry : libraryTree)
+    for (const auto& entry : store->getTree())
         if (entry[ids::name] == name && entry[ids::collection] == collection)
             return entry;
     return {};
@@ -340,42 +135,53 @@ juce::ValueTree MDL_Manager::findEntry (const juce::ValueTree& metadata) const
 
 juce::ValueTree MDL_Manager::findEntryByPath (const juce::String& path) const
 {
-    return pathIndex.find (path);
+    return store->findEntryByPath (path);
 }
 
-void MDL_Manager::removeEntriesByPath (const juce::String& path)
+bool MDL_Manager::isSelected (const juce::ValueTree& entry) const
 {
-    for (const auto& entry : pathIndex.findAll (path))
-        libraryTree.removeChild (entry, nullptr);
+    return selectedPath.isNotEmpty() && entry[ids::path].toString() == selectedPath;
 }
 
 void MDL_Manager::setSelected (const juce::String& path, bool notify)
 {
-    const auto target = findEntryByPath (path);
-    if (! target.isValid())
+    // While the stored library is read, a path that names a file stands for its entry.
+    if (! findEntryByPath (path).isValid() && ! (store->isLoading() && fileFromPath (path).existsAsFile()))
         return;
 
-    juce::ValueTree previous;
-    for (const auto& entry : libraryTree)
-        if (entry[ids::selected] == juce::var (true))
-        {
-            previous = entry;
-            break;
-        }
-
     if (undoManager != nullptr)
+    {
         undoManager->beginNewTransaction();
+        undoManager->perform (new SelectionChange (self, selectedPath, path));
+    }
+    applySelection (path, notify);
+}
 
-    if (previous.isValid())
-        previous.setProperty (ids::selected, false, undoManager);
+void MDL_Manager::replaySelection (const juce::String& path)
+{
+    // An undo or a redo: the patch cannot load while the undo manager works (what a load
+    // records would be refused), so it loads right after, and records nothing then.
+    selectedPath = path;
+    juce::MessageManager::callAsync ([token = self, path]
+    {
+        auto* library = *token;
+        if (library == nullptr || library->selectedPath != path || path.isEmpty())
+            return;
+        const juce::ScopedValueSetter<bool> replay (library->replaying, true);
+        library->applySelection (path, true);
+    });
+}
 
-    // Without notify only the library's own callback is left out; other listeners of the
-    // tree (the browser's lists) still follow the selection.
-    auto entry = target;
-    if (notify)
-        entry.setProperty (ids::selected, true, undoManager);
-    else
-        entry.setPropertyExcludingListener (this, ids::selected, true, undoManager);
+void MDL_Manager::applySelection (const juce::String& path, bool notify)
+{
+    selectedPath = path;
+    if (! notify || path.isEmpty())
+        return;
+
+    auto entry = findEntryByPath (path);
+    if (! entry.isValid())
+        entry = juce::ValueTree (ids::libraryEntry).setProperty (ids::path, path, nullptr);
+    listeners.call ([&entry] (Listener& l) { l.patchSelectionChanged (entry); });
 }
 
 bool MDL_Manager::removePatches (const juce::StringArray& paths, bool notify, bool moveToTrash)
@@ -383,6 +189,7 @@ bool MDL_Manager::removePatches (const juce::StringArray& paths, bool notify, bo
     if (undoManager != nullptr)
         undoManager->clearUndoHistory();
 
+    auto& tree = store->getTree();
     bool allRemoved = true;
     for (const auto& path : paths)
     {
@@ -398,13 +205,13 @@ bool MDL_Manager::removePatches (const juce::StringArray& paths, bool notify, bo
             allRemoved = false;
             continue;
         }
-        libraryTree.removeChild (entry, nullptr);
+        tree.removeChild (entry, nullptr);
     }
 
     if (notify)
     {
-        auto last = findEntryByPath (paths.isEmpty() ? juce::String() : paths[paths.size() - 1]);
-        listeners.call ([&last] (Listener& l) { l.libraryChanged (last); });
+        store->saveInBackground();
+        store->notifyLibraryChanged (findEntryByPath (paths.isEmpty() ? juce::String() : paths[paths.size() - 1]));
     }
     return allRemoved;
 }
@@ -422,9 +229,12 @@ bool MDL_Manager::removePatchEntry (const juce::String& path, bool notify, bool 
     if (moveToTrash && ! platform::moveToTrash (file))
         return false;
 
-    libraryTree.removeChild (entry, nullptr);
+    store->getTree().removeChild (entry, nullptr);
     if (notify)
-        listeners.call ([&entry] (Listener& l) { l.libraryChanged (entry); });
+    {
+        store->saveInBackground();
+        store->notifyLibraryChanged (entry);
+    }
     return true;
 }
 
@@ -432,7 +242,7 @@ bool MDL_Manager::removeCollection (const juce::String& collectionName)
 {
     juce::StringArray paths;
     const juce::var name (collectionName);
-    for (const auto& entry : libraryTree)
+    for (const auto& entry : store->getTree())
         if (entry[ids::collection] == name)
             paths.add (entry[ids::path].toString());
     return removePatches (paths, true, true);
@@ -440,22 +250,13 @@ bool MDL_Manager::removeCollection (const juce::String& collectionName)
 
 bool MDL_Manager::addEntry (juce::ValueTree entry)
 {
-    if (! entryFitsLibrary (entry))
+    if (! store->entryFitsLibrary (entry))
         return false;
     if (undoManager != nullptr)
         undoManager->clearUndoHistory();
-    libraryTree.appendChild (entry, nullptr);
-    listeners.call ([&entry] (Listener& l) { l.entryAdded (entry); });
+    store->getTree().appendChild (entry, nullptr);
+    store->notifyEntryAdded (entry);
     return true;
-}
-
-bool MDL_Manager::entryFitsLibrary (const juce::ValueTree& entry) const
-{
-    const auto problem = libraryEntryProblem (entry, fileLimits);
-    if (problem.isEmpty())
-        return true;
-    LeftOutReport ("patch library").note (FileBudget::Verdict::refused, entry[ids::path].toString(), problem);
-    return false;
 }
 
 bool MDL_Manager::trashInvalidPatches (int answer)
@@ -466,7 +267,7 @@ bool MDL_Manager::trashInvalidPatches (int answer)
     // The list stays until the next rebuild, so a file may already be gone (trashed by an
     // earlier answer, or by the user): that is not a failure to report.
     bool allTrashed = true;
-    for (const auto& path : invalidFiles)
+    for (const auto& path : store->invalidFiles)
         if (const auto file = fileFromPath (path); file.exists())
             allTrashed = platform::moveToTrash (file) && allTrashed;
     return allTrashed;
@@ -475,21 +276,31 @@ bool MDL_Manager::trashInvalidPatches (int answer)
 void MDL_Manager::collectCollectionFiles (const juce::String& collectionName)
 {
     exportFiles.clear();
+    exportItems.clear();
 
-    // The saved library decides, so entries added since the last save stay out.
-    const auto stored = loadGzippedValueTree (libraryFile, fileLimits);
+    // The saved library decides, so entries added since the last save stay out: the
+    // library knows what its file holds without reading it again.
     const juce::var name (collectionName);
-    for (const auto& storedEntry : stored)
+    for (const auto& entry : store->getTree())
     {
-        if (storedEntry[ids::collection] != name)
+        if (entry[ids::collection] != name)
             continue;
-        const auto path = storedEntry[ids::path].toString();
-        if (findEntryByPath (path).isValid() && fileFromPath (path).existsAsFile())
+        const auto path = entry[ids::path].toString();
+        if (store->fileHolds (path) && fileFromPath (path).existsAsFile())
+        {
             exportFiles.push_back (path);
+            exportItems.push_back ({ path, entry[ids::name].toString() });
+        }
     }
 }
 
 MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File& destination)
+{
+    return writeCollectionFile (destination, exportItems, nullptr);
+}
+
+MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File& destination,
+                                                                const std::vector<ExportItem>& items, ScanProgress* progress)
 {
     juce::ValueTree collection (ids::collectionRoot);
     collection.setProperty (ids::name, destination.getFileNameWithoutExtension(), nullptr);
@@ -501,21 +312,30 @@ MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File
     FileBudget budget (collection, treeLimits::collection);
     LeftOutReport leftOut ("collection " + destination.getFullPathName());
     juce::String problem;
-    const auto leaveOut = [this, &result, &problem] (const juce::String& path, CollectionExport::Reason reason)
+    const auto leaveOut = [&result, &problem] (const ExportItem& item, CollectionExport::Reason reason)
     {
-        auto name = findEntryByPath (path)[ids::name].toString();
-        if (name.isEmpty())
-            name = juce::File (path).getFileNameWithoutExtension();
-        result.leftOut.push_back ({ name, path, reason, reason == CollectionExport::Reason::refused ? problem : juce::String() });
+        const auto name = item.name.isNotEmpty() ? item.name : juce::File (item.path).getFileNameWithoutExtension();
+        result.leftOut.push_back ({ name, item.path, reason, reason == CollectionExport::Reason::refused ? problem : juce::String() });
     };
 
-    for (const auto& path : exportFiles)
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        const auto xml = readPatchFile (fileFromPath (path));
+        if (progress != nullptr)
+        {
+            if (progress->shouldStop())
+            {
+                result.stopped = true;
+                return result;   // a stopped export writes nothing
+            }
+            progress->setProgress (static_cast<double> (i) / static_cast<double> (items.size()));
+        }
+
+        const auto& item = items[i];
+        const auto xml = readPatchXml (fileFromPath (item.path));
         if (xml == nullptr)
         {
-            leftOut.note (FileBudget::Verdict::refused, path, "it could not be read");
-            leaveOut (path, CollectionExport::Reason::unreadable);
+            leftOut.note (FileBudget::Verdict::refused, item.path, "it could not be read");
+            leaveOut (item, CollectionExport::Reason::unreadable);
             continue;
         }
 
@@ -527,8 +347,8 @@ MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File
             ++result.exported;
             continue;
         }
-        leftOut.note (verdict, path, problem);
-        leaveOut (path, verdict == FileBudget::Verdict::full ? CollectionExport::Reason::full : CollectionExport::Reason::refused);
+        leftOut.note (verdict, item.path, problem);
+        leaveOut (item, verdict == FileBudget::Verdict::full ? CollectionExport::Reason::full : CollectionExport::Reason::refused);
     }
     leftOut.finish();
 
@@ -574,29 +394,6 @@ bool MDL_Manager::isOwnInstrument (const juce::ValueTree& metadata)
 
 bool MDL_Manager::runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress)
 {
-    // Without a worker the caller owns the library for the whole call (the patch manager's
-    // construction, which a host may run on any thread), so the job runs right here.
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (progress == nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread())
-    {
-        job (*this);
-        return true;
-    }
-
-    // Post and wait, but give up waiting when the worker is asked to stop: whoever asks
-    // may be the message thread itself, blocked until this worker ends. The posted job
-    // still runs later, and does nothing once the library is gone.
-    auto done = std::make_shared<juce::WaitableEvent> (true);
-    juce::MessageManager::callAsync ([token = self, job = std::move (job), done]
-    {
-        if (auto* library = *token)
-            job (*library);
-        done->signal();
-    });
-
-    while (! done->wait (10))
-        if (progress->shouldStop())
-            return false;
-    return true;
+    return runOnMessageThreadFor (*this, self, std::move (job), progress);
 }
 }

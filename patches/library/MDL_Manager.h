@@ -2,8 +2,16 @@
 
 // The patch metadata library: one tree "MD_LIB" with a "Patch" entry per patch file found
 // in the patch folders (the patch's metadata, its "path", the tags split into "types0"...
-// and "timbres0"..., the macro labels, and at run time "selected"). The browser lists,
-// filters and edits patches through this tree; a selection loads the patch.
+// and "timbres0"..., the macro labels). The browser lists, filters and edits patches
+// through this tree; a selection loads the patch.
+//
+// One library per library file per process (LibraryStore.h): every instance's
+// MDL_Manager shows the same entries, and a change of the entries reaches every
+// instance's listeners. What is this instance's alone is its selection (the patch it
+// loaded, kept as a path and undone through its undo manager), the listeners that hear
+// it, its folders to scan and its export. A property of an entry that turns true counts
+// as a selection of that entry for the instance that changed it (an edit made within a
+// LocalEdit, or any edit when one instance alone shows the library), never for another.
 //
 // Threads: everything runs on the message thread except rebuildLibrary and
 // importCollectionFile, which run on the progress alert's worker when they are given its
@@ -15,41 +23,39 @@
 // worker waits for the message thread, that thread's loop must run (the progress alert's
 // does); a stop request ends the wait.
 //
-// At start the stored library is listed at once (loadLibraryAtStart), and whether its
-// entries' files are still there is asked on a thread of its own: a full library lists
-// some 120,000 files, and the thread that constructs the instrument waits for none of
-// them. Entries whose file has gone are dropped when that check has ended.
+// At start (startAtStart) the stored library is read on a thread of its own: a full
+// library is some 120,000 entries, and the thread that constructs the instrument waits
+// for none of them; the first patch is found in the file at once. Whether the entries'
+// files are still there is asked on a thread of its own afterwards, and entries whose file
+// has gone are dropped when that check has ended. When the stored library is missing or
+// out of date it is made whole on a thread of its own (startRebuildInBackground), so a
+// folder of many files never holds up the instrument: the library serves as it was
+// meanwhile, and the fresh one replaces it on the message thread when the scan has ended,
+// unless the library changed in the meantime (a save, a delete, an edit), which starts
+// the scan again. Only a result the message thread took is written to the library file,
+// so a file that claims to be whole always is; a file written while the scan runs is
+// marked incomplete, and the next start scans again.
 //
-// When the stored library is missing or out of date it is made whole on a thread of its
-// own (startRebuildInBackground), so a folder of many files never holds up the
-// instrument: the library serves as it was loaded meanwhile, and the fresh one replaces
-// it on the message thread when the scan has ended, unless the library changed in the
-// meantime (a save, a delete, an edit), which starts the scan again. Only a result the
-// message thread took is written to the library file (by the scan's thread, once it has
-// been told so), so a file that claims to be whole always is; a file written while the
-// scan runs is marked incomplete, and the next start scans again. Any other rebuild, and
-// the destructor, stop that thread and wait for it; a stopped scan writes nothing.
-//
-// Files: the library file is a compressed tree file without "selected", read with the
-// library kind's limits; no writer puts in it what that reader refuses (see LibraryFile.h):
-// an entry holds only the metadata the browser uses, and one that still cannot go in is
-// left out and named on the standard error stream. Other instances (in this process or
-// another) write the same file, so every write is merged with what the file holds then
+// Files: the library file is a compressed tree file, read with the library kind's
+// limits; no writer puts in it what that reader refuses (see LibraryFile.h): an entry
+// holds only the metadata the browser uses, and one that still cannot go in is left out
+// and named on the standard error stream. Other instances (in this process or another)
+// write the same file, so every write is merged with what the file holds then
 // (LibrarySync.h): what another instance saved, edited or deleted meanwhile is kept as it
 // left it, and this library takes those changes in too. A browser that opens takes in
 // what others wrote since (adoptChangesFromFile). Writes of the library file are made
-// one at a time, the newest library winning. Patch files are XML text. Every write is
-// atomic and reports failure. Deleting moves files to the trash; an entry whose file
-// could not be trashed stays, and the operation returns false. A collection file holds
-// what could be read and stored of the collection; what it leaves out is told to the
-// caller, and a collection file with no patch is never written.
+// one at a time, the newest library winning; the browser's saves are written in the
+// background. Patch files are XML text. Every write is atomic and reports failure.
+// Deleting moves files to the trash; an entry whose file could not be trashed stays, and
+// the operation returns false. A collection file holds what could be read and stored of
+// the collection; what it leaves out is told to the caller, and a collection file with
+// no patch is never written.
 //
 // Look-ups by path go through an index (EntryPathIndex.h) that follows every change of
 // the entries, so they cost the same in a library of any size.
 
-#include "patches/library/EntryPathIndex.h"
-#include "patches/library/LibrarySync.h"
-#include "patches/library/ScanProgress.h"
+#include "patches/library/LibraryStore.h"
+#include "patches/patchfile/PatchIds.h"
 #include "model/CompressedTreeFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -92,7 +98,8 @@ namespace tessel::upb
             importFolderNotCreated = 7   // the default user folder was missing and could not be made
         };
 
-        // The limits are those of the library file's kind; a test may give smaller ones.
+        // The library of the file in this process (see LibraryStore.h). The limits are
+        // those of the library file's kind; a test may give smaller ones.
         MDL_Manager (const juce::File& libraryFile, juce::UndoManager* undoManager,
                      const TreeLimits& fileLimits = treeLimits::library);
         ~MDL_Manager() override;
@@ -100,9 +107,9 @@ namespace tessel::upb
         void addListener (Listener* listener);
         void removeListener (Listener* listener);
 
-        // The library's root tree, shared with whoever holds it.
-        juce::ValueTree& getLibraryTree() { return libraryTree; }
-        const juce::File& getLibraryFile() const { return libraryFile; }
+        // The library's root tree, shared with every instance of this process.
+        juce::ValueTree& getLibraryTree() { return store->getTree(); }
+        const juce::File& getLibraryFile() const { return store->getFile(); }
 
         // The patch manager's folder list; the library only reads it.
         void setScanFolders (const juce::Array<juce::File>* folders) { scanFolders = folders; }
@@ -111,27 +118,41 @@ namespace tessel::upb
         // A folder whose contents others change (the installed factory patches): a rebuild
         // records a summary of its files in the library, and watchedFolderChanged tells,
         // after loadLibrary, whether the folder differs from that summary now.
-        void setWatchedFolder (const juce::File& folder) { watchedFolder = folder; }
-        bool watchedFolderChanged() const;
+        void setWatchedFolder (const juce::File& folder) { store->watchedFolder = folder; }
+        bool watchedFolderChanged() const { return store->watchedFolderChanged(); }
 
         // The instrument's own user patch folder: an import into it makes it when it is
         // missing (any other destination must exist).
-        void setDefaultUserFolder (const juce::File& folder) { defaultUserFolder = folder; }
+        void setDefaultUserFolder (const juce::File& folder) { store->defaultUserFolder = folder; }
 
         // Patterns separated by ";" ("*.xml" unless the owner widens it).
-        void setFilePattern (const juce::String& pattern) { filePattern = pattern; }
-        const juce::String& getFilePattern() const { return filePattern; }
+        void setFilePattern (const juce::String& pattern) { store->filePattern = pattern; }
+        const juce::String& getFilePattern() const { return store->filePattern; }
 
         // Results of the last rebuild, in scan order (full paths). Unreadable files match
         // the pattern but could not be read as XML (no permission, damaged, too large,
         // hostile, or a folder named like a patch); the scan skips them.
-        const std::vector<juce::String>& getInvalidFiles() const { return invalidFiles; }
-        const std::vector<juce::String>& getLegacyFiles() const { return legacyFiles; }
-        const std::vector<juce::String>& getDuplicateFiles() const { return duplicateFiles; }
-        const std::vector<juce::String>& getUnreadableFiles() const { return unreadableFiles; }
+        const std::vector<juce::String>& getInvalidFiles() const { return store->invalidFiles; }
+        const std::vector<juce::String>& getLegacyFiles() const { return store->legacyFiles; }
+        const std::vector<juce::String>& getDuplicateFiles() const { return store->duplicateFiles; }
+        const std::vector<juce::String>& getUnreadableFiles() const { return store->unreadableFiles; }
+        // The files the library file had no room for, in the order the scan took them.
+        const std::vector<juce::String>& getLeftOutFiles() const { return store->leftOutFiles; }
         // "N patch file(s) could not be read..." for a scan that skipped files; empty when
         // it skipped none.
         static juce::String describeUnreadableFiles (size_t count);
+
+        // The start of an instance: the first instance of the process reads the stored
+        // library in the background, or, without one (or when the watched folder changed),
+        // rebuilds it in the background after taking the entries of `firstPatchFolder` (the
+        // factory bank, where the first patch lies) at once. Later instances find it
+        // started. Message thread.
+        void startAtStart (const LegacyTest& isLegacy, const juce::File& firstPatchFolder);
+        // True while the stored library is being read. Any thread.
+        bool isLoading() const { return store->isLoading(); }
+        // The path of the entry whose "alpha" is 1 (the first patch), also while the
+        // library is read; empty when there is none.
+        juce::String firstPatchPath() { return store->firstPatchPath(); }
 
         // At start, when the library must be rebuilt: first, when the library at hand has
         // no entry with "alpha" 1, the entries of `firstPatchFolder` (the factory bank,
@@ -140,34 +161,42 @@ namespace tessel::upb
         void startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder = {});
         // True from the start of a background rebuild until its result has replaced the
         // library and the library file (or it was stopped). Any thread.
-        bool isRebuildingInBackground() const { return rebuildPending.load() || rebuildWriting.load(); }
-        // Asks the background work of the start (the rebuild, the check of the entries'
-        // files) to stop and waits for its threads. Any thread.
+        bool isRebuildingInBackground() const { return store->isRebuildingInBackground(); }
+        // Asks the background work of the start (the load, the rebuild, the check of the
+        // entries' files) to stop and waits for its threads, unless another instance
+        // still shows the library. Any thread.
         void stopRebuildInBackground();
 
-        // Writes the library file (entries without "selected"), merged with what other
-        // instances wrote to it meanwhile; false when it failed.
+        // Writes the library file, merged with what other instances wrote to it
+        // meanwhile; false when it failed.
         virtual bool saveLibrary();
+        // The same on the library's writer thread, from a copy taken now: the message
+        // thread does not wait for the file. Message thread.
+        void saveLibraryInBackground() { store->saveInBackground(); }
+        // True while a save in the background waits or is written. Any thread.
+        bool isWriting() const { return store->isWriting(); }
+        // Counts up with every change of the library's entries, in any instance.
+        juce::int64 getVersion() const noexcept { return store->getVersion(); }
 
         // Takes in what other instances wrote to the library file since this library last
-        // read or wrote it (their new, changed and removed entries); the listeners hear
-        // libraryChanged when anything changed. Nothing is read when the file is as this
-        // library left it. Message thread.
-        void adoptChangesFromFile();
+        // read or wrote it (their new, changed and removed entries): the file is read on
+        // the writer's thread, and the listeners hear libraryChanged when anything changed.
+        // Nothing is read when the file is as this library left it. Message thread.
+        void adoptChangesFromFile() { store->adoptChangesFromFile(); }
+        // The same at once, on the calling thread.
+        void adoptChangesFromFileNow() { store->adoptChangesFromFileNow(); }
 
         // Replaces the entries with the library file's, drops entries whose file is gone,
         // keeps one entry per file (read again from the file when the stored library
         // listed it twice) and, when anything was dropped, saves once.
         virtual void loadLibrary();
 
-        // The same for a start: the entries are listed at once, and their files are checked
-        // on a thread of its own; those whose file is gone are dropped on the message thread
-        // when the check has ended (the library is then saved once and the listeners hear
-        // libraryChanged). Message thread.
-        void loadLibraryAtStart();
-        // True from loadLibraryAtStart until its check of the files has ended or was
-        // superseded (by a load or a rebuild). Any thread.
-        bool isCheckingFiles() const { return fileCheckPending.load(); }
+        // Drops the entries whose file is gone, asked on a thread of its own; the library
+        // is then saved once, and the listeners hear libraryChanged when any went.
+        void checkFilesInBackground() { store->checkFilesInBackground(); }
+        // True while the stored library is read, and until the check of its files has
+        // ended or was superseded (by a load or a rebuild). Any thread.
+        bool isCheckingFiles() const { return store->isCheckingFiles(); }
 
         // Rebuilds the library from every file of the scan folders that matches the file
         // pattern, then saves it. `files` is the caller's working list (it ends holding
@@ -182,12 +211,43 @@ namespace tessel::upb
         // entry was refused only because the library file holds no more entries.
         virtual bool addPatchFile (const juce::String& path, bool* libraryIsFull = nullptr);
 
-        // Marks the entry with the path "selected" (one undo transaction); with notify the
-        // library's listeners hear patchSelectionChanged. An unknown path changes nothing.
+        // Selects the entry with the path for this instance (a new undo transaction, whose
+        // undo selects the previous entry again and tells so, as its redo tells the
+        // selection again, each once the undo manager has finished); with notify this
+        // instance's listeners hear patchSelectionChanged. An unknown path changes nothing,
+        // except while the stored library is read: then the selection stands for the
+        // entry to come.
         virtual void setSelected (const juce::String& path, bool notify);
+        // True while a selection that an undo or a redo brought back loads its patch:
+        // that load records nothing of its own.
+        bool isReplayingSelection() const noexcept { return replaying; }
+        // This instance's selection: the path of the entry it selected, or empty.
+        const juce::String& getSelectedPath() const noexcept { return selectedPath; }
+        bool isSelected (const juce::ValueTree& entry) const;
+        // Whether what a listener heard as patchSelectionChanged is this instance's
+        // selection (not an edit that reads as one): the selected entry, or an entry
+        // handed in marked "selected" (the browser's first view of the current patch).
+        static bool isSelection (const MDL_Manager* library, const juce::ValueTree& entry)
+        {
+            return static_cast<bool> (entry[ids::selected]) || (library != nullptr && library->isSelected (entry));
+        }
+
+        // Edits of entries made while one lives are this instance's own (see the top).
+        class LocalEdit
+        {
+        public:
+            explicit LocalEdit (MDL_Manager& libraryToUse) : library (libraryToUse) { ++library.localEdits; }
+            ~LocalEdit() { --library.localEdits; }
+
+        private:
+            MDL_Manager& library;
+            JUCE_DECLARE_NON_COPYABLE (LocalEdit)
+        };
 
         // Removes the entries of the paths whose files exist, moving the files to the trash
         // when asked. Returns false when a file could not be trashed (its entry stays).
+        // With notify every instance's listeners hear libraryChanged, and the library file
+        // is saved in the background.
         virtual bool removePatches (const juce::StringArray& paths, bool notify, bool moveToTrash);
         bool removePatchEntry (const juce::String& path, bool notify, bool moveToTrash);
         bool removeCollection (const juce::String& collectionName);
@@ -224,12 +284,25 @@ namespace tessel::upb
             int exported = 0;
             std::vector<LeftOut> leftOut;
             bool written = false;
+            bool stopped = false;   // asked to stop: nothing was written
         };
 
-        // Export: gather the saved entries of a collection, then write the collection file.
+        // Export: gather the saved entries of a collection (message thread), then write the
+        // collection file.
         void collectCollectionFiles (const juce::String& collectionName);
         const std::vector<juce::String>& getExportFiles() const { return exportFiles; }
         virtual CollectionExport writeCollectionFile (const juce::File& destination);
+        // A patch file to export and its name in the library.
+        struct ExportItem
+        {
+            juce::String path, name;
+        };
+        const std::vector<ExportItem>& getExportItems() const { return exportItems; }
+        // The same for a list of the gathered patches, on any thread (it reads only their
+        // files): with progress, each patch's read is one step, and a stop request ends
+        // the export without writing anything.
+        static CollectionExport writeCollectionFile (const juce::File& destination, const std::vector<ExportItem>& items,
+                                                     ScanProgress* progress);
 
         // First entry whose "name" and "collection" equal the metadata's, or invalid.
         juce::ValueTree findEntry (const juce::ValueTree& metadata) const;
@@ -268,106 +341,33 @@ namespace tessel::upb
         // "collection", or (for a non-empty file) the file is not there.
         static bool isPatchInvalid (const juce::ValueTree& patch, const juce::File& file);
 
+        // What the library tells every instance (LibraryStore).
+        void tellEntryAdded (const juce::ValueTree& entry);
+        void tellLibraryChanged (const juce::ValueTree& entry);
+
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-        void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-        void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-        void valueTreeRedirected (juce::ValueTree& tree) override;
 
     private:
-        struct ScanResult;
-        juce::Array<juce::File> existingScanFolders() const;
-        ScanResult scan (ScanProgress* progress, const juce::Array<juce::File>& folders, const juce::String& pattern,
-                         juce::Array<juce::File>& files, const LegacyTest& isLegacy,
-                         bool stopWithinListings = false) const;
-        struct PatchListing
-        {
-            juce::Array<juce::File> files, namedLikePatches;   // namedLikePatches: folders
-        };
-        static PatchListing listPatchFiles (const juce::File& folder, const juce::String& pattern, ScanProgress* progress);
-        // The entry a scan makes for a patch file of this instrument that passes its
-        // checks; the invalid tree for any other file, and for one the library file
-        // cannot hold (named on the standard error stream).
-        juce::ValueTree readEntryFromFile (const juce::File& file) const;
-        // Whether an entry may join the live library; names the file when not.
-        bool entryFitsLibrary (const juce::ValueTree& entry) const;
-        // Writes the entries of `ours` (and the properties of `oursRoot`) merged with the
-        // file as it is now, at a version of the library (see libraryVersion); an older
-        // version than one already written is not written. What the file held that the
-        // library lacks comes back, for applyForeignChanges. Any thread.
-        struct WriteOutcome
-        {
-            bool written = false;
-            std::vector<ForeignChange> foreign;
-            juce::ValueTree foreignRoot;   // the file's own properties, when they are to be taken
-        };
-        WriteOutcome writeMerged (const juce::ValueTree& ours, const juce::ValueTree& oursRoot, juce::int64 version,
-                                  const std::function<bool()>& shouldStop = {});
-        // Takes what another instance wrote into the live tree, where the library still
-        // holds what it agreed on with the file. Message thread.
-        void applyForeignChanges (const WriteOutcome& outcome, bool notify);
-        // Removes every entry whose file is at the path.
-        void removeEntriesByPath (const juce::String& path);
-        // Replaces the entries with the library file's, without asking about their files:
-        // only entries without an absolute path are dropped, and one file listed twice
-        // keeps one entry (read again from the file). Returns how many were dropped.
-        int loadStoredEntries();
-        // The check of the entries' files (LibraryFileCheck.cpp).
-        std::vector<juce::String> pathsOfEntries() const;
-        static std::vector<juce::String> missingFiles (const std::vector<juce::String>& paths, ScanProgress* progress);
-        int dropEntriesOfMissingFiles (const std::vector<juce::String>& candidates);
-        void finishFileCheck (int generation, int removedBefore, const std::vector<juce::String>& missing);
-        void stopFileCheck();
-        void install (ScanResult& result);
-        // Makes the library file written from the tree count as not up to date.
-        static void markIncomplete (juce::ValueTree& tree);
-        // Takes the start's scan result when it is still current; returns the library's
-        // version it then stands for, or -1 when it was not taken.
-        juce::int64 applyBackgroundRebuild (int generation, ScanResult& result);
-        void noteChangeDuringRebuild();
+        friend class LocalEdit;
+        class SelectionChange;
+
+        // Selects the path now; with notify the listeners hear it.
+        void applySelection (const juce::String& path, bool notify);
+        void replaySelection (const juce::String& path);
         bool runOnMessageThread (std::function<void (MDL_Manager&)> job, ScanProgress* progress);
 
+        std::shared_ptr<LibraryStore> store;
         juce::UndoManager* undoManager;
-        const TreeLimits fileLimits;
         const juce::Array<juce::File>* scanFolders = nullptr;
-        juce::String filePattern;
-        juce::File watchedFolder;
-        juce::File defaultUserFolder;
-        juce::ValueTree libraryTree;
-        EntryPathIndex pathIndex { libraryTree };
         juce::ListenerList<Listener> listeners;
-        juce::File libraryFile;
-        std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles, unreadableFiles;
         std::vector<juce::String> exportFiles;
+        std::vector<ExportItem> exportItems;
+        juce::String selectedPath;
+        int localEdits = 0;
+        bool replaying = false;
 
-        // The background rebuild: its thread (guarded by the lock), the number of the
-        // latest one (a result of an older one is dropped), whether one is under way (its
-        // result not taken yet), whether its thread still writes the file of a result
-        // taken, and whether the library changed since it started (message thread).
-        std::mutex rebuildLock;
-        std::unique_ptr<juce::Thread> rebuildThread;
-        std::atomic<int> rebuildGeneration { 0 };
-        std::atomic<bool> rebuildPending { false }, rebuildWriting { false };
-        bool rebuildStale = false;
-        LegacyTest backgroundLegacyTest;
-
-        // The start's check of the entries' files: its thread (guarded by the lock), the
-        // number of the latest (an older one's result is dropped), and whether it runs.
-        std::mutex fileCheckLock;
-        std::unique_ptr<juce::Thread> fileCheckThread;
-        std::atomic<int> fileCheckGeneration { 0 };
-        std::atomic<bool> fileCheckPending { false };
-
-        // Every change of the entries (a selection aside) counts up the library's version,
-        // on the message thread. Writes of the library file take the lock in turn, and one
-        // standing for an older version than the last written is dropped.
-        std::atomic<juce::int64> libraryVersion { 0 };
-        std::mutex fileWriteLock;
-        juce::int64 writtenVersion = -1;
-        // What the library and its file last agreed on (guarded by fileWriteLock).
-        LibraryBase base;
-
-        // Work posted from a worker finds the library through this; it is cleared when the
-        // library goes away, so late work does nothing.
+        // Work posted from a worker, and undo steps, find the library through this; it is
+        // cleared when the library goes away, so late work does nothing.
         std::shared_ptr<MDL_Manager*> self;
 
         JUCE_DECLARE_NON_COPYABLE (MDL_Manager)

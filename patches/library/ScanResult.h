@@ -4,17 +4,18 @@
 // library tree that is nobody else's yet, the scan's lists, and the folder summary that
 // tells a later start whether the library file still describes the installed patches.
 
-#include "patches/library/MDL_Manager.h"
+#include "patches/library/LibraryStore.h"
 #include "patches/patchfile/PatchIds.h"
 
 #include <vector>
 
 namespace tessel::upb
 {
-struct MDL_Manager::ScanResult
+struct LibraryStore::ScanResult
 {
     juce::ValueTree tree { ids::library };
     std::vector<juce::String> invalid, legacy, duplicates, unreadable;
+    std::vector<juce::String> leftOut;   // files the library file had no room for
 };
 
 namespace scanning

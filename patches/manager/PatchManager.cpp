@@ -69,16 +69,13 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
     // folder manager and the save dialog show it as there.
     createDefaultUserPatchFolder();
 
-    // A stored library is used unless the factory patches changed since it was built (a
-    // library written before they were installed would otherwise stay empty). A rebuild
-    // runs in the background: the patch folders may hold any number of files, and a host
-    // waits for this constructor. The first patch is there at once all the same. For the
-    // same reason the stored entries' files are checked in the background.
-    const bool stored = library->getLibraryFile().existsAsFile();
-    if (stored)
-        library->loadLibraryAtStart();
-    if (! stored || library->watchedFolderChanged())
-        library->startRebuildInBackground (isLegacy, getFactoryPatchFolder());
+    // The library of this process: the first instance reads the stored one, or rebuilds
+    // it when it is missing or the factory patches changed since it was built (a library
+    // written before they were installed would otherwise stay empty), all in the
+    // background: it may hold any number of patches, and a host waits for this
+    // constructor. The first patch is there at once all the same. A later instance finds
+    // the library there.
+    library->startAtStart (isLegacy, getFactoryPatchFolder());
 
     library->addListener (this);
     libraryTree = library->getLibraryTree();
@@ -135,7 +132,9 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
 {
     if (! currentPatch.isValid())
         currentPatch = createEmptyPatch();
-    currentPatch.copyPropertiesAndChildrenFrom (patch, undoManager);
+    // A patch that an undo or a redo of a selection brings back records nothing: the undo
+    // manager holds the steps already.
+    currentPatch.copyPropertiesAndChildrenFrom (patch, library->isReplayingSelection() ? nullptr : undoManager);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleAsyncUpdate();
@@ -217,6 +216,10 @@ std::vector<bool> PatchManager::pathsThatLoad (const juce::StringArray& paths) c
             wanted.insert (keyOf (path));
     }
     if (wanted.empty())
+        return loads;
+
+    // While the stored library is read, a file that is there counts as listed.
+    if (library->isLoading())
         return loads;
 
     std::unordered_set<juce::String> listed;
@@ -391,16 +394,8 @@ void PatchManager::selectInLibrary (const juce::String& path)
 
 void PatchManager::loadFirstAlphaPatch()
 {
-    juce::String path;
-    for (const auto& entry : libraryTree)
-    {
-        if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
-        {
-            path = entry[ids::path].toString();
-            break;
-        }
-    }
-    selectInLibrary (path);
+    // Also while the stored library is read: the file tells which entry it is.
+    selectInLibrary (library->firstPatchPath());
 }
 
 void PatchManager::refreshLibrary (ScanProgress* progress)

@@ -156,7 +156,13 @@ void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce:
     }
 
     setCurrentPatchPath (path);
-    setCurrentPatch (patch);
+
+    // While the undo manager undoes or redoes, the current patch is its to restore (and
+    // anything recorded now would be refused); the listeners hear of it once it is done.
+    if (isUndoingOrRedoing())
+        triggerAsyncUpdate();
+    else
+        setCurrentPatch (patch);
 }
 
 void Zen_PatchManager::loadPatch (const juce::File& file)

@@ -9,10 +9,12 @@
 // The framework's standalone entry point calls juce_CreateApplication() for it; only the
 // standalone target compiles this file.
 
+#include "patches/library/LibraryStore.h"
 #include "standalone/ProgramCommandLine.h"
 #include "standalone/QuitSignals.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettings.h"
+#include "standalone/app/QueuedWindowEvents.h"
 #include "standalone/jack/JackThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,6 +70,7 @@ public:
         // Installed after the framework's own Ctrl-C handler, which would quit without
         // storing the processor state.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+        queuedWindowEvents = std::make_unique<QueuedWindowEvents>();
 
         // Building the window holds the message thread (the processor with its library,
         // the editor with its lists): a quit meanwhile ends the program at once.
@@ -105,6 +108,10 @@ public:
         // slots and controller mappings, was written when the quit stored the processor's
         // state: a processor writes it with every state it gives.)
 
+        // A save of the patch library still being written in the background (a patch saved
+        // just before the quit) is in its file before the rest of the shutdown is bounded.
+        tessel::upb::LibraryStore::finishPendingSaves (libraryWritePatienceMs);
+
         // Everything is written: the window goes from the screen at once, and closing the
         // rest (the editor's lists and the instrument's library, which take a while when the
         // library is large) may not hold the program for long.
@@ -113,6 +120,7 @@ public:
         if (mainWindow != nullptr)
             mainWindow->setVisible (false);
         mainWindow = nullptr;
+        queuedWindowEvents = nullptr;
         if (settings != nullptr)
             settings->savePending();
 
@@ -166,11 +174,15 @@ public:
 
 private:
     static constexpr int jackClosePatienceMs = 2000;
+    // A save of a full library takes about a second; one waiting behind another
+    // instance's write takes that instance's turn too.
+    static constexpr int libraryWritePatienceMs = 5000;
 
     juce::String quitReason { "it was asked to" };
     std::unique_ptr<StandaloneSettingsFile> settings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<QueuedWindowEvents> queuedWindowEvents;
 };
 }
 

@@ -318,14 +318,25 @@ TEST_F (BrowserFlows, ImportSummaryTexts)
 // current one, but the browser cannot list it. The musician hears so
 // in the editor, with what makes room, on a save-as and on a quick save of that patch;
 // once room is made, a refresh lists it.
-TEST (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
+// A library file that holds the root and three entries.
+struct BrowserFlowsFullLibrary : ::testing::Test
 {
-    auto limits = tessel::treeLimits::library;
-    limits.maxNodes = 4;   // the root and three entries
-    LibraryHome home ({ { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } }, limits);
-    tessel::test::browser::FlowBrowser browser (home.manager());
-    browser.location = home.folder.getFullPathName();
-    auto& alerts = browser.getAlertManager();
+    static tessel::TreeLimits threeEntries()
+    {
+        auto limits = tessel::treeLimits::library;
+        limits.maxNodes = 4;
+        return limits;
+    }
+
+    LibraryHome home { { { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } }, threeEntries() };
+    tessel::test::browser::FlowBrowser browser { home.manager() };
+    tessel::gui::AlertManager& alerts = browser.getAlertManager();
+
+    void SetUp() override { browser.location = home.folder.getFullPathName(); }
+};
+
+TEST_F (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
+{
     auto& manager = home.manager();
     ASSERT_EQ (home.library().getLibraryTree().getNumChildren(), 3);
     home.library().setSelected (home.pathOf ("Warm Pad"), true);
@@ -357,6 +368,75 @@ TEST (BrowserFlowsFullLibrary, ASaveTheLibraryCannotListSaysSoAndWhatMakesRoom)
     ASSERT_TRUE (home.library().removePatches ({ home.pathOf ("Pluck") }, true, true));
     manager.refreshLibrary (nullptr);
     EXPECT_TRUE (listed());
+}
+
+// The same full library with more patch files on disk than it lists. Room made by a
+// delete goes to the musician's save, never to a file that was left out before, and no
+// listed patch loses its place; Refresh names on screen what it still leaves out.
+TEST_F (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftOut)
+{
+    auto& library = home.library();
+    ASSERT_EQ (library.getLibraryTree().getNumChildren(), 3);
+
+    // Files the library has no room for, before the save in scan order.
+    tessel::test::browser::writeSpecPatch (home.folder, { "Left Behind", "User" });
+    tessel::test::browser::writeSpecPatch (home.folder, { "Lost Lead", "User" });
+    const auto saved = home.folder.getChildFile ("Night Pad.xml");
+    browser.form.setProperty ("name", "Night Pad", nullptr).setProperty ("collection", "User", nullptr);
+    browser.saveAsChosenFile (saved);
+    ASSERT_FALSE (library.findEntryByPath (saved.getFullPathName()).isValid());
+    tessel::test::browser::dismissAll (alerts);
+
+    ASSERT_TRUE (library.removePatches ({ home.pathOf ("Pluck") }, true, true));
+    auto& view = browser.view;
+    view.refreshFromPatchFiles();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view.isRescanning(); }, 20000));
+
+    juce::StringArray listed;
+    for (const auto& entry : library.getLibraryTree())
+        listed.add (entry["name"].toString());
+    EXPECT_EQ (listed.joinIntoString (","), "Night Pad,Sub Bass,Warm Pad");
+    EXPECT_EQ (alertText (alerts), "WARNING|2 patch(es) are not listed: the patch library is full.\nTo make room, delete "
+                                   "patches or collections you no longer use, then press Refresh Patches.\n\nLeft Behind, "
+                                   "Lost Lead, ");
+}
+
+// The library file is written in the background after a save; a program that quits
+// finishes that write before its teardown may be cut short, so the save stays listed.
+TEST_F (BrowserFlows, AQuitFinishesTheLibraryWriteOfASave)
+{
+    setForm ("Night Pad", "User");
+    const auto saved = home.folder.getChildFile ("Night Pad.xml");
+    browser->saveAsChosenFile (saved);
+    ASSERT_TRUE (home.library().findEntryByPath (saved.getFullPathName()).isValid());
+
+    ASSERT_TRUE (tessel::upb::LibraryStore::finishPendingSaves (10000));
+    EXPECT_FALSE (home.library().isWriting());
+    bool stored = false;
+    for (const auto& entry : tessel::loadGzippedValueTree (home.library().getLibraryFile(), tessel::treeLimits::library))
+        stored = stored || entry["path"].toString() == saved.getFullPathName();
+    EXPECT_TRUE (stored);
+}
+
+// A save neither writes nor reloads the whole library on the message thread, nor asks
+// after every entry's file there: in a full library that held the window for seconds
+// before the alert. An entry whose file went meanwhile is dropped in the background.
+TEST_F (BrowserFlows, ASaveLeavesTheLibraryFileAndTheEntriesFilesToTheBackground)
+{
+    ASSERT_TRUE (home.folder.getChildFile ("Pluck.xml").deleteFile());   // gone outside the program
+    setForm ("Night Pad", "User");
+    browser->saveAsChosenFile (home.folder.getChildFile ("Night Pad.xml"));
+    EXPECT_TRUE (home.library().findEntryByPath (home.pathOf ("Night Pad")).isValid());
+    EXPECT_TRUE (home.library().findEntryByPath (home.pathOf ("Pluck")).isValid()) << "checked on the message thread";
+
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return ! home.library().isCheckingFiles() && ! home.library().isWriting(); }));
+    EXPECT_FALSE (home.library().findEntryByPath (home.pathOf ("Pluck")).isValid());
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return ! home.library().isWriting(); }));
+    juce::StringArray stored;
+    for (const auto& entry : tessel::loadGzippedValueTree (home.library().getLibraryFile(), tessel::treeLimits::library))
+        stored.add (entry["name"].toString());
+    stored.sort (false);
+    EXPECT_EQ (stored.joinIntoString (","), "Night Pad,Sub Bass,Warm Pad");
 }
 
 TEST_F (BrowserFlows, InitPatchMissingWarnsAndKeepsSelections)

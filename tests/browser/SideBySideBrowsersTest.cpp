@@ -53,27 +53,30 @@ struct SideBySideBrowsers : ::testing::Test
         ASSERT_TRUE (browser.savePatchToFile (folder.getFullPathName(), false));
     }
 
-    // "Name" or "Name*" (a favourite) per entry of the library file, in name order.
-    static juce::StringArray fileEntries()
+    // The library file once the instances' saves are written: "Name" or "Name*" (a
+    // favourite) per entry, in name order.
+    juce::String fileEntries()
     {
+        EXPECT_TRUE (tessel::test::pumpUntil ([this] { return ! first->patchManager.library->isWriting()
+                                                              && ! second->patchManager.library->isWriting(); }));
         return describe (tessel::loadGzippedValueTree (tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel"),
                                                        tessel::treeLimits::library));
     }
 
     // The same for the rows of a browser's patch list.
-    static juce::StringArray listed (FlowBrowser& browser)
+    static juce::String listed (FlowBrowser& browser)
     {
         return describe (browser.view.getPatchList().getItems());
     }
 
-    static juce::StringArray describe (const juce::ValueTree& entries)
+    static juce::String describe (const juce::ValueTree& entries)
     {
         juce::StringArray names;
         for (const auto& entry : entries)
             names.add ((entry.hasProperty (ids::name) ? entry[ids::name] : entry["ListData"]).toString()
                        + (static_cast<bool> (entry[ids::favourite]) ? "*" : ""));
         names.sort (false);
-        return names;
+        return names.joinIntoString (", ");
     }
 };
 }
@@ -85,11 +88,11 @@ TEST_F (SideBySideBrowsers, ADeleteAndAnEditSurviveTheOtherInstancesSave)
     // In B: "Delete Patch" on Gone, and the heart on Liked.
     ASSERT_TRUE (second->patchManager.library->removePatchEntry (pathOf ("Gone"), true, true));
     browserB.setPatchFavState (true, second->patchManager.library->findEntryByPath (pathOf ("Liked")));
-    ASSERT_EQ (fileEntries(), juce::StringArray ({ "Keep", "Liked*" }));
+    ASSERT_EQ (fileEntries(), "Keep, Liked*");
 
     saveAsNew (browserA, "From A");
-    EXPECT_EQ (fileEntries(), juce::StringArray ({ "From A", "Keep", "Liked*" })) << "nothing undone, nothing lost";
-    EXPECT_EQ (listed (browserA), juce::StringArray ({ "From A", "Keep", "Liked*" })) << "A lists what B did";
+    EXPECT_EQ (fileEntries(), "From A, Keep, Liked*") << "nothing undone, nothing lost";
+    EXPECT_EQ (listed (browserA), "From A, Keep, Liked*") << "A lists what B did";
 }
 
 TEST_F (SideBySideBrowsers, ABrowserOpenedAgainListsWhatTheOtherInstanceSaved)
@@ -100,5 +103,5 @@ TEST_F (SideBySideBrowsers, ABrowserOpenedAgainListsWhatTheOtherInstanceSaved)
     }
 
     FlowBrowser browserA (first->patchManager);
-    EXPECT_EQ (listed (browserA), juce::StringArray ({ "From B", "Gone", "Keep", "Liked" }));
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return listed (browserA) == "From B, Gone, Keep, Liked"; })) << listed (browserA);
 }

@@ -128,6 +128,26 @@ protected:
         return device != nullptr ? device->getActiveOutputChannels().toString (2) : "(no device)";
     }
 
+    // What the device the program holds says of itself, and what the program makes of it:
+    // the message of a failure that waits for the device.
+    juce::String deviceState()
+    {
+        auto* device = devices().getCurrentAudioDevice();
+        if (device == nullptr)
+            return "no device";
+        const auto setup = devices().getAudioDeviceSetup();
+        juce::String state;
+        state << device->getTypeName() << " device \"" << device->getName() << "\": " << (device->isOpen() ? "open" : "closed")
+              << ", " << (device->isPlaying() ? "playing" : "not playing") << ", error \"" << device->getLastError() << "\"";
+        if (auto* jackDevice = dynamic_cast<tessel::jack::JackDevice*> (device))
+            state << ", " << (jackDevice->hasConnected() ? "connected" : "never connected")
+                  << (jackDevice->isConnecting() ? ", connecting" : "");
+        state << "; active outputs " << activeOutputs() << ", the setup's inputs " << setup.inputChannels.toString (2)
+              << " and outputs " << setup.outputChannels.toString (2) << "; the program says \""
+              << window->getStandaloneHolder()->getDeviceProblem().text << "\"";
+        return state;
+    }
+
     // The program's JACK device plays, and the server runs its client.
     bool playsOnJack()
     {
@@ -195,7 +215,7 @@ TEST_F (JackServerRestart, ThePageSaysTheDeviceStoppedAndChoosingItAgainPlaysAtT
     graph = nullptr;
     server->stop();
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
-        << "the program still holds the stopped device";
+        << "the program still holds the stopped device: " << deviceState();
 
     // The page, opened now, says which device stopped and why.
     auto& selector = openPage();
@@ -312,7 +332,7 @@ TEST_F (JackServerRestart, ThePageLooksForDevicesWhileTheClientOfAKilledServerWa
     graph = nullptr;
     ASSERT_TRUE (server->kill());
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
-        << "the program still holds the killed device";
+        << "the program still holds the killed device: " << deviceState();
     openPage();
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { openPage(); return tessel::jack::clients::numHeld() == 0; }, jackPatienceMs))
         << "the client of the killed server is never closed";
@@ -347,7 +367,7 @@ TEST_F (JackServerRestart, OutlivesEveryStopOfItsServer)
         graph = nullptr;
         EXPECT_EQ (server->stop(), 0) << "the server did not end cleanly\n" << server->log();
         ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
-            << "the program still holds the stopped device";
+            << "the program still holds the stopped device: " << deviceState();
         processor().keyboardState.noteOff (1, 60, 0.0f);
 
         ASSERT_TRUE (startServer (48000)) << server->error();
@@ -399,7 +419,7 @@ TEST_F (JackServerRestart, APageOpenedAtOnceAfterEachRestartFindsTheNewServer)
         graph = nullptr;
         EXPECT_EQ (server->stop(), 0) << server->log();
         ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
-            << "the program still holds the stopped device";
+            << "the program still holds the stopped device: " << deviceState();
         ASSERT_TRUE (startServer (48000)) << server->error();
         chooseSystemOnThePage();
         ASSERT_FALSE (HasFatalFailure());

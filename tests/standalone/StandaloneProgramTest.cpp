@@ -18,6 +18,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualDisplays.h"
 #include "tests/support/XPointer.h"
+#include "tests/support/XServerHold.h"
 #include "tests/support/XmlShapes.h"
 #include "testkit/XWindowFacts.h"
 
@@ -354,16 +355,27 @@ TEST_F (StandaloneProgram, QuitsWhileItsServerNoLongerAnswers)
 // A server that no longer answers cannot hold the program's settings dialog: the gear
 // opens it (its audio page only says it waits for the server), and the program still
 // quits with every setting written.
+//
+// With no sound, nothing on the window moves: a click that came while the program waited
+// for the X server to answer a request of its own (as it often does on a loaded machine)
+// was read with that answer and then waited, unhandled, until the pointer moved on. The X
+// server is held so that the click always comes in such a moment.
 TEST_F (StandaloneProgram, OpensItsSettingsAndQuitsWhileItsServerNoLongerAnswers)
 {
-    expectMiddleCSounds();
-    graph = nullptr;   // the test's own client would wait for the server too
+    expectMiddleCSounds();   // the window takes clicks
+    graph = nullptr;         // the test's own client would wait for the server too
     server->freeze();
 
     const auto bounds = display.boundsOf (window);
     const auto gear = settingsButton (bounds.getWidth(), bounds.getHeight());
-    tessel::test::xpointer::sendButton (display.get(), window, gear.x, gear.y, true);
-    tessel::test::xpointer::sendButton (display.get(), window, gear.x, gear.y, false);
+    ASSERT_TRUE (tessel::test::XServerHold::waitUntilIdle (app->processId(), jackPatienceMs))
+        << "the program never waited in its event loop\n" << programLog();
+    {
+        tessel::test::XServerHold hold (display.get());
+        ASSERT_TRUE (tessel::test::XServerHold::waitUntilWaitingForReply (app->processId(), jackPatienceMs))
+            << "the program asked the X server nothing\n" << programLog();
+        tessel::test::xpointer::click (display.get(), window, gear.x, gear.y);
+    }
     EXPECT_NE (display.waitForMappedWindow ("Settings", app->processId()), 0u)
         << "no settings window while the server does not answer\n" << programLog();
 

@@ -1,12 +1,14 @@
 #pragma once
 
-// A stored patch library as large as its file may hold, of generated entries, written as
-// the last scan of the installed factory folder would have left it: a start takes it as
-// up to date and reads it whole, which holds the thread that builds the instrument for
-// seconds. The entries' own patch files are not written.
+// A stored patch library as large as its file may hold, of the factory bank's entries and
+// generated ones, written as the last scan of the installed factory folder would have left
+// it: a start takes it as up to date and reads it whole. The generated entries' own patch
+// files are not written.
 
 #include "model/CompressedTreeFile.h"
 #include "patches/library/FileBudget.h"
+#include "patches/library/MDL_Manager.h"
+#include "patches/patchfile/PatchFile.h"
 #include "patches/library/ScanResult.h"
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
@@ -28,6 +30,12 @@ namespace tessel::test
         juce::ValueTree library (upb::ids::library);
         upb::FileBudget budget (library, treeLimits::library);
         juce::String problem;
+        // The factory bank first, as a scan lists it (the first patch among it).
+        for (const auto& file : factory.findChildFiles (juce::File::findFiles, false, "*.xml"))
+            if (const auto xml = upb::readPatchXml (file))
+                if (auto entry = upb::MDL_Manager::readMetadataFromPatch (juce::ValueTree::fromXml (*xml), file.getFullPathName());
+                    budget.admit (entry, problem) == upb::FileBudget::Verdict::fits)
+                    library.appendChild (entry, nullptr);
         const auto generated = testkit::generatePatchLibrary (treeLimits::library.maxNodes,
                                                               platform::productDocumentsFolder().getChildFile ("User Patches"));
         for (const auto& entry : generated)

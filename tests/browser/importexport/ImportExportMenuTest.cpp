@@ -39,6 +39,23 @@ struct CollectionPanel : ::testing::Test
     }
     void TearDown() override { menu.reset(); }
 
+    // Whether the alert the export or import ends with shows (not a progress alert).
+    bool endingAlertShows() const
+    {
+        for (auto* alert : alertManager->getAlerts())
+            if (! alert->title.endsWith ("..."))
+                return true;
+        return false;
+    }
+
+    bool progressShows() const
+    {
+        for (auto* alert : alertManager->getAlerts())
+            if (alert->title.endsWith ("..."))
+                return true;
+        return false;
+    }
+
     // Imports and waits for the worker and the finishing step.
     void import (const juce::File& file)
     {
@@ -76,11 +93,17 @@ TEST_F (CollectionPanel, ListsEachCollectionOnceAndNamesTheExtension)
     EXPECT_EQ (alertText (*alertManager), "ERROR|Please select a collection from the list.");
 }
 
+// The export runs behind its progress, and neither reads the library file (the library
+// knows which of its entries the file holds) nor a patch on the message thread.
 TEST_F (CollectionPanel, ExportThenImportRoundTrip)
 {
     ASSERT_TRUE (menu->selectCollection ("Pads"));
+    ASSERT_TRUE (home.library().getLibraryFile().replaceWithText ("not read now"));
     const auto exportFolder = tessel::test::library::scratch ("exports");
     ASSERT_TRUE (menu->exportTo (exportFolder.getChildFile ("My Set.txt")));
+    EXPECT_TRUE (progressShows()) << "the export runs behind its progress";
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return ! progressShows(); }));
+    EXPECT_TRUE (alertManager->getAlerts().isEmpty()) << alertText (*alertManager);
     const auto exported = exportFolder.getChildFile ("My Set.zen3Col");
     const auto stored = tessel::loadGzippedValueTree (exported);
     EXPECT_EQ (stored["name"].toString(), "My Set");
@@ -143,14 +166,14 @@ TEST_F (CollectionPanel, AnExportThatWritesNothingSaysSoAndKeepsTheOldFile)
             if (c.fullDisk)
                 fullDisk.emplace (64);
             dialog.pressSave();
-            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "no word of it";
-            if (c.typed.getParentDirectory() == folder)   // over the old file
+            if (c.typed.getParentDirectory() == folder)   // over the old file: asked first
             {
+                ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "nothing asked";
                 ASSERT_TRUE (alertText (*alertManager).startsWith ("File already exists|"));
                 tessel::test::browser::answer (*alertManager, "Overwrite");
                 ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertText (*alertManager).startsWith ("File already exists|"); }));
-                ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "no word of it";
             }
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return endingAlertShows() && ! progressShows(); })) << "no word of it";
         }
         const auto text = alertText (*alertManager);
         EXPECT_TRUE (text.startsWith (c.alertStart) && text.endsWith (c.alertEnd)) << text;
@@ -200,7 +223,7 @@ struct CollectionPanelExport : CollectionPanel
     // The alert the export ends with (dismissed once read).
     juce::String exportAlert()
     {
-        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "no word of it";
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return endingAlertShows() && ! progressShows(); })) << "no word of it";
         const auto text = alertText (*alertManager);
         tessel::test::browser::dismissAll (*alertManager);
         return text;
@@ -237,7 +260,7 @@ TEST_F (CollectionPanelExport, NothingExportableWritesNoFileAndSaysWhy)
     // A good export first, then the collection's only patch is damaged: exporting over
     // the good file, after agreeing to overwrite it, leaves it as it was.
     startExport ("Solo", "Solo");
-    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Solo.zen3Col").getNumChildren() == 1; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Solo.zen3Col").getNumChildren() == 1 && ! progressShows(); }));
     EXPECT_TRUE (alertManager->getAlerts().isEmpty());
     truncate ("Solo Lead");
     startExport ("Solo", "Solo.zen3Col", "Overwrite");

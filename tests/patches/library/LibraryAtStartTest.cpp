@@ -97,16 +97,17 @@ TEST_F (LibraryAtStart, InstantiationPlaysTheFirstPatchAtOnceAndTheLibraryComple
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground(); }, 120000));
     EXPECT_EQ (entriesIn (user, library), userPatches + 1);
     EXPECT_EQ (manager.getCurrentPatchName(), "Saved Meanwhile");
-    EXPECT_EQ (library.findEntryByPath (manager.getCurrentPatchPath())[ids::selected], juce::var (true));
+    EXPECT_TRUE (library.isSelected (library.findEntryByPath (manager.getCurrentPatchPath())));
     EXPECT_EQ (library.getUnreadableFiles(), std::vector<juce::String> { user.getChildFile ("Garbled.xml").getFullPathName() });
     EXPECT_TRUE (errors.text().contains ("1 patch file could not be read and was skipped.")) << errors.text();
 
     // The file written is whole: the next instance uses it without a scan.
     processor.reset();
     auto next = createProcessor();
+    EXPECT_EQ (next->patchManager.getCurrentPatchName(), "First Light");
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! next->patchManager.library->isCheckingFiles(); }));
     EXPECT_FALSE (next->patchManager.library->isRebuildingInBackground());
     EXPECT_EQ (entriesIn (user, *next->patchManager.library), userPatches + 1);
-    EXPECT_EQ (next->patchManager.getCurrentPatchName(), "First Light");
 }
 
 TEST_F (LibraryAtStart, AProcessorDestroyedMidScanStopsTheScanAndKeepsNoPartialLibrary)
@@ -198,11 +199,12 @@ TEST_F (LibraryAtStart, APatchSavedDuringTheScanIsListedAfterAnInstanceClosedDur
     EXPECT_EQ (entriesIn (user, library), userPatches + 1);
 }
 
-// A full library names some 120,000 files: a start does not ask about each before the
-// host gets its instance. The entries whose file has gone are dropped on the message
-// thread once the files were checked, and the library file is written once without them;
-// a file that came back meanwhile keeps its entry.
-TEST_F (LibraryAtStart, AStoredLibraryIsListedAtOnceAndLosesTheEntriesOfGoneFilesAfterwards)
+// A full library holds some 120,000 entries, each naming a file: a start neither reads
+// them nor asks about each before the host gets its instance, which plays the first patch
+// at once. The entries come in from a thread of their own; those whose file has gone are
+// dropped on the message thread once the files were checked, and the library file is
+// written once without them; a file that came back meanwhile keeps its entry.
+TEST_F (LibraryAtStart, AStoredLibraryIsReadInTheBackgroundAndLosesTheEntriesOfGoneFilesAfterwards)
 {
     const auto libraryFile = tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
     const int factoryPatches = factory.findChildFiles (juce::File::findFiles, false, "*.xml").size();
@@ -222,16 +224,17 @@ TEST_F (LibraryAtStart, AStoredLibraryIsListedAtOnceAndLosesTheEntriesOfGoneFile
     RecordingLibraryListener listener;
     library.addListener (&listener);
     EXPECT_FALSE (library.isRebuildingInBackground());
-    EXPECT_EQ (entriesIn (user, library), userPatches) << "the start waited for the files";
+    EXPECT_TRUE (library.isLoading());
+    EXPECT_EQ (entriesIn (user, library), 0) << "the start waited for the library";
     EXPECT_EQ (processor->patchManager.getCurrentPatchName(), "First Light");
 
     ASSERT_TRUE (away.moveFileTo (back));
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return entriesIn (user, library) < userPatches; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isCheckingFiles() && ! library.isWriting(); }));
     deliverPostedMessages();
     EXPECT_FALSE (library.findEntryByPath (gone.getFullPathName()).isValid());
     EXPECT_TRUE (library.findEntryByPath (back.getFullPathName()).isValid());
     EXPECT_EQ (entriesIn (user, library), userPatches - 1);
-    EXPECT_EQ (listener.changeCount.load(), 1);
+    EXPECT_EQ (listener.changeCount.load(), 2) << "the library came in, then lost an entry";
     EXPECT_EQ (tessel::loadGzippedValueTree (libraryFile, tessel::treeLimits::library).getNumChildren(),
                factoryPatches + userPatches - 1);
     library.removeListener (&listener);

@@ -128,6 +128,7 @@ TEST_F (LibraryFileAtStart, OddPatchFilesNeverCostTheLibraryItsNextStartOrAnExpo
     ASSERT_TRUE (tessel::loadGzippedValueTree (libraryFile, tessel::treeLimits::library).isValid());
     auto processor = createProcessor();
     auto& library = *processor->patchManager.library;
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isCheckingFiles(); }));
     EXPECT_FALSE (library.isRebuildingInBackground());
     expectListed (library, "after a restart");
 

@@ -354,11 +354,12 @@ TEST_F (ScanFixture, AddPatchFileAppendsAndSelects)
     EXPECT_EQ (listener.added[0]["name"].toString(), "Saved");
     ASSERT_EQ (listener.selections.size(), 1);
     EXPECT_EQ (listener.selections[0], listener.added[0]);
-    EXPECT_EQ (listener.selections[0]["selected"], juce::var (true));
+    EXPECT_EQ (library.getSelectedPath(), file.getFullPathName());
     // The history was cleared before the selection was recorded: one undo takes back the
     // selection, and the earlier edit is out of reach.
     EXPECT_TRUE (undo.undo());
     EXPECT_FALSE (undo.canUndo());
+    EXPECT_TRUE (library.getSelectedPath().isEmpty());
     EXPECT_TRUE (library.getLibraryTree().hasProperty ("probe"));
 
     // No validity, duplicate or instrument test here; unreadable files add nothing.

@@ -107,6 +107,11 @@ TEST (InstancesSideBySide, ASaveKeepsWhatAnotherProcessSaved)
     ASSERT_TRUE (tessel::test::passedAlone (run)) << run.output;
     ASSERT_EQ (namesInFile(), juce::StringArray ({ "From A", "From B" })) << "the other process kept this one's save";
 
+    // What a browser does as it opens: this instance lists the other's save.
+    auto& library = *instance->patchManager.library;
+    library.adoptChangesFromFile();
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return namesIn (library.getLibraryTree()).contains ("From B"); }));
+
     save (*instance, "Again A");
     EXPECT_EQ (namesInFile(), juce::StringArray ({ "Again A", "From A", "From B" }));
 }

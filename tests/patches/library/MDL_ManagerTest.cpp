@@ -170,13 +170,14 @@ TEST_F (LibraryFixture, SavedLibraryNeverHoldsSelected)
 {
     fill ({ "A", "B" });
     library.setSelected (pathOf ("A"), false);
-    library.setSelected (pathOf ("B"), false);   // A keeps "selected" false
+    library.setSelected (pathOf ("B"), false);
     ASSERT_TRUE (library.saveLibrary());
 
     for (const auto& stored : tessel::loadGzippedValueTree (library.getLibraryFile()))
         EXPECT_FALSE (stored.hasProperty ("selected")) << stored["name"].toString();
-    EXPECT_EQ (entry ("B")["selected"], juce::var (true)) << "the live selection stays";
-    EXPECT_EQ (entry ("A")["selected"], juce::var (false));
+    EXPECT_EQ (library.getSelectedPath(), pathOf ("B")) << "the live selection stays";
+    EXPECT_TRUE (library.isSelected (entry ("B")));
+    EXPECT_FALSE (library.isSelected (entry ("A")));
 }
 
 TEST_F (LibraryFixture, SelectionMatrix)
@@ -192,16 +193,17 @@ TEST_F (LibraryFixture, SelectionMatrix)
     library.setSelected (pathOf ("A"), true);     // again: false, then true, reported again
     EXPECT_EQ (selectedNames(), juce::StringArray ({ "A", "A" }));
 
+    // An instance's selection is its own: without notify nobody hears of it, and the
+    // entries every instance shares do not change.
     const int seenBefore = otherTreeListener.count;
-    library.setSelected (pathOf ("B"), false);    // the library stays silent, the tree does not
+    library.setSelected (pathOf ("B"), false);
     EXPECT_EQ (selectedNames(), juce::StringArray ({ "A", "A" }));
-    EXPECT_EQ (entry ("A")["selected"], juce::var (false));
-    EXPECT_EQ (entry ("B")["selected"], juce::var (true));
-    EXPECT_EQ (otherTreeListener.count, seenBefore + 2);
+    EXPECT_EQ (library.getSelectedPath(), pathOf ("B"));
+    EXPECT_EQ (otherTreeListener.count, seenBefore);
 
     library.setSelected (pathOf ("nobody"), true);
     library.setSelected ({}, true);
-    EXPECT_EQ (entry ("B")["selected"], juce::var (true));
+    EXPECT_EQ (library.getSelectedPath(), pathOf ("B"));
     EXPECT_EQ (selectedNames().size(), 2);
 
     // Any property turning true reads as a selection, except "favourite".
@@ -226,10 +228,15 @@ TEST_F (LibraryFixture, UndoOfASelectionReselectsThePreviousEntry)
     library.setSelected (pathOf ("B"), true);
     listener.selections.clear();
 
+    // Told once the undo manager has finished, as the load that follows records steps.
     ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (selectedNames(), juce::StringArray ({ "A" }));
-    EXPECT_EQ (entry ("A")["selected"], juce::var (true));
-    EXPECT_FALSE (static_cast<bool> (entry ("B")["selected"]));
+    EXPECT_EQ (library.getSelectedPath(), pathOf ("A"));
+    EXPECT_TRUE (tessel::test::pumpUntil ([this] { return selectedNames() == juce::StringArray ({ "A" }); }));
+
+    // And a redo selects the entry again, and tells so.
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (library.getSelectedPath(), pathOf ("B"));
+    EXPECT_TRUE (tessel::test::pumpUntil ([this] { return selectedNames() == juce::StringArray ({ "A", "B" }); }));
 }
 
 TEST_F (LibraryFixture, RemovalKeepsEntriesWhoseFilesCannotGo)

@@ -5,6 +5,7 @@
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/HostEdits.h"
+#include "tests/support/Programs.h"
 
 #include "model/parameters/CurvedParameters.h"
 #include "patches/patchfile/PatchIds.h"
@@ -297,4 +298,33 @@ TEST_F (PatchManagerInProcessor, ARestoredPatchWhoseFileIsMissingIsTheCurrentOne
     ASSERT_TRUE (changeProgram (*processor, 1));
     EXPECT_EQ (manager.getCurrentPatchName(), "First Light");
     EXPECT_EQ (manager.getCurrentPatchPath(), factory.getChildFile ("First Light.xml").getFullPathName());
+}
+
+// The footer's Undo after a patch was chosen in the browser plays the patch before again.
+// (The load the undo started used to record its own steps while the undo manager was
+// undoing, which it refuses: the instrument never came back.)
+TEST_F (PatchManagerInProcessor, DISABLED_UndoOfAPatchChoice)
+{
+    auto processor = createProcessor();
+    auto& manager = processor->patchManager;
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! manager.library->isRebuildingInBackground() && ! manager.library->isCheckingFiles(); }));
+    ASSERT_EQ (manager.getCurrentPatchName(), "First Light");
+    const auto firstLight = manager.getCurrentPatchPath();
+    const auto firstCutoff = plainValue (*processor, "FilterFreq");
+
+    manager.library->setSelected (factory.getChildFile ("Aurora.xml").getFullPathName(), true);   // a click in the list
+    ASSERT_EQ (manager.getCurrentPatchName(), "Aurora");
+    ASSERT_NE (plainValue (*processor, "FilterFreq"), firstCutoff);
+
+    ASSERT_TRUE (processor->undoManager.undo());
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return manager.getCurrentPatchPath() == firstLight; }));
+    EXPECT_EQ (manager.getCurrentPatchName(), "First Light");
+    EXPECT_EQ (plainValue (*processor, "FilterFreq"), firstCutoff);
+}
+
+TEST (PatchManagerInProcessorProcesses, UndoOfAPatchChoiceComesBack)
+{
+    const auto run = tessel::test::runOwnTest ("PatchManagerInProcessor.DISABLED_UndoOfAPatchChoice", 120000);
+    ASSERT_NE (run.exitCode, -1) << "the undo never came back:\n" << run.output;
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
