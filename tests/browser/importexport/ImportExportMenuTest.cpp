@@ -326,7 +326,7 @@ TEST_F (CollectionPanelExport, APartialExportNamesWhatItLeftOut)
 TEST_F (CollectionPanelExport, AnExportAsksBeforeReplacingTheFileItWrites)
 {
     startExport ("Pads", "Deep");
-    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Deep.zen3Col").getNumChildren() == 2; }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Deep.zen3Col").getNumChildren() == 2 && ! progressShows(); }));
     ASSERT_TRUE (alertManager->getAlerts().isEmpty());
 
     struct Case
@@ -348,6 +348,7 @@ TEST_F (CollectionPanelExport, AnExportAsksBeforeReplacingTheFileItWrites)
         startExport ("Low End", c.typed, c.answer);
         EXPECT_EQ (question, "File already exists|There's already a file called: " + target.getFullPathName()
                                  + "\n\nAre you sure you want to overwrite it?");
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! progressShows() && exported ("Deep.zen3Col").getNumChildren() == c.patchesAfter; }));
         tessel::test::pumpFor (30);
         EXPECT_EQ (alertText (*alertManager), "") << "another alert follows";
         EXPECT_EQ (tessel::test::browser::SaveFileDialog::dialog(), nullptr);
