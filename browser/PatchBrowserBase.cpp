@@ -137,21 +137,22 @@ juce::String PatchBrowserBase::loadFailureMessage (const std::vector<PatchManage
 {
     const auto why = [] (const PatchManager::LoadFailure& failure)
     {
-        return failure.reason.isNotEmpty() ? failure.reason : juce::String ("it could not be read");
+        if (failure.fileGone)
+            return juce::String ("its file is no longer there");
+        return "its file is damaged or unreadable (" + (failure.reason.isNotEmpty() ? failure.reason : juce::String ("it could not be read")) + ")";
     };
 
     juce::String text;
     if (failures.size() == 1)
     {
         const auto& failure = failures.front();
-        text << "The patch '" << failure.name << "' could not be loaded: its file is damaged or unreadable ("
-             << why (failure) << ").\n" << failure.path;
+        text << "The patch '" << failure.name << "' could not be loaded: " << why (failure) << ".\n" << failure.path;
     }
     else
     {
-        text << "These patches could not be loaded, their files being damaged or unreadable:";
+        text << "These patches could not be loaded:";
         for (const auto& failure : failures)
-            text << "\n" << failure.name << " (" << why (failure) << ")";
+            text << "\n" << failure.name << ": " << why (failure);
     }
     if (playingPatch.isNotEmpty())
         text << "\nThe patch playing is '" << playingPatch << "'.";

@@ -157,7 +157,7 @@ void PatchManager::noteLoadFailed (const juce::String& path)
         programChange.refreshLoadingSlots();
 }
 
-void PatchManager::loadFailed (const juce::File& file, const juce::String& reason)
+void PatchManager::loadFailed (const juce::File& file, const juce::String& reason, bool fileGone)
 {
     const auto path = file.getFullPathName();
     noteLoadFailed (path);
@@ -166,13 +166,13 @@ void PatchManager::loadFailed (const juce::File& file, const juce::String& reaso
     if (name.isEmpty())
         name = file.getFileNameWithoutExtension();
     std::fprintf (stderr, "Zentrova3: could not load the patch %s: %s.\n", path.toRawUTF8(),
-                  reason.isNotEmpty() ? reason.toRawUTF8() : "it could not be read");
+                  fileGone ? "the file is no longer there" : reason.isNotEmpty() ? reason.toRawUTF8() : "it could not be read");
 
     // The same file failing again is one failure, told with its latest reason.
     unshownLoadFailures.erase (std::remove_if (unshownLoadFailures.begin(), unshownLoadFailures.end(),
                                                [&path] (const LoadFailure& f) { return f.path == path; }),
                                unshownLoadFailures.end());
-    unshownLoadFailures.push_back ({ name, path, reason });
+    unshownLoadFailures.push_back ({ name, path, reason, fileGone });
     if (unshownLoadFailures.size() > maxUnshownLoadFailures)
         unshownLoadFailures.erase (unshownLoadFailures.begin());
 
@@ -366,8 +366,14 @@ void PatchManager::applyPatch (juce::ValueTree patch)
 
 void PatchManager::loadPatch (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty())
         return;
+    if (! file.existsAsFile())
+    {
+        // A listed patch whose file went since the library last looked.
+        loadFailed (file, {}, true);
+        return;
+    }
 
     const auto xml = library->readPatchFile (file);
     if (xml == nullptr)

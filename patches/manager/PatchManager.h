@@ -82,8 +82,8 @@ public:
     virtual void applyMacroData (const juce::ValueTree& patch);
     virtual void applyParameterData (juce::ValueTree parameterData);
     virtual void applyPatch (juce::ValueTree patch);
-    // Loads a patch file; a missing, unreadable or malformed file changes nothing. A file
-    // that is there but does not load is a failure the musician hears of (loadFailed).
+    // Loads a patch file; a missing, unreadable or malformed file changes nothing, and is a
+    // failure the musician hears of (loadFailed).
     virtual void loadPatch (const juce::File& file);
     // Selects the library entry whose "alpha" is 1, which loads it.
     virtual void loadFirstAlphaPatch();
@@ -164,6 +164,7 @@ public:
     struct LoadFailure
     {
         juce::String name, path, reason;
+        bool fileGone = false;   // no file at the path any more (the reason then is empty)
     };
     // The failed loads no listener has shown yet, oldest first; taking them clears them.
     // While no editor is open they wait for the next one (the newest few of them).
@@ -244,7 +245,9 @@ protected:
     // The file is there but did not load (why, when the reader said): noteLoadFailed, one
     // line on the standard error stream, and the listeners hear patchLoadFailed (at the end
     // of a LoadFailureBatch).
-    void loadFailed (const juce::File& file, const juce::String& reason);
+    // fileGone: there is no file at the path any more (a listed patch deleted since the
+    // library last looked), told as a file that does not load is.
+    void loadFailed (const juce::File& file, const juce::String& reason, bool fileGone = false);
     // Which of the paths a program change would load (see ProgramChangeProcessor::loadTest).
     std::vector<bool> pathsThatLoad (const juce::StringArray& paths) const;
     bool isUndoingOrRedoing() const;

@@ -167,8 +167,14 @@ void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce:
 
 void Zen_PatchManager::loadPatch (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty())
         return;
+    if (! file.existsAsFile())
+    {
+        // A listed patch whose file went since the library last looked.
+        loadFailed (file, {}, true);
+        return;
+    }
 
     // The file's own path, whatever path its content names.
     juce::String reason;

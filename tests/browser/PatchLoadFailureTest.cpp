@@ -101,6 +101,13 @@ TEST_F (PatchLoadFailure, AClickOnItSaysWhyAndTheBrowserStaysOnThePatchThatPlays
     tessel::test::browser::clickRow (patchList(), rowOf ("Part 7"));
     EXPECT_TRUE (alertShown().startsWith ("ERROR|The patch 'Part 7' could not be loaded"));
     expectBrowserOn ("Keys");
+
+    // A listed patch whose file was deleted since the library looked.
+    ASSERT_TRUE (juce::File (home.pathOf ("Solo Lead")).deleteFile());
+    tessel::test::browser::clickRow (patchList(), rowOf ("Solo Lead"));
+    EXPECT_EQ (alertShown(), "ERROR|The patch 'Solo Lead' could not be loaded: its file is no longer there.\n"
+                                 + home.pathOf ("Solo Lead") + "\nThe patch playing is 'Keys'.");
+    expectBrowserOn ("Keys");
 }
 
 // One press of an arrow passes a patch that does not load, as the browser is open or closed;
@@ -139,13 +146,15 @@ TEST_F (PatchLoadFailure, TheHeaderArrowsStepPastItInOnePress)
         expectBrowserOn (c.to);
     }
 
-    cutShort ("Solo Lead");
+    // The other file deleted meanwhile: no patch but the playing one loads.
+    ASSERT_TRUE (juce::File (home.pathOf ("Solo Lead")).deleteFile());
     manager.library->setSelected (home.pathOf ("Keys"), true);
     host.header().getNextButton().triggerClick();
     const auto text = alertShown();
     EXPECT_EQ (manager.getCurrentPatchName(), "Keys");
-    EXPECT_TRUE (text.startsWith ("ERROR|These patches could not be loaded, their files being damaged or unreadable:\n")) << text;
-    EXPECT_TRUE (text.contains ("\nPart 7 (") && text.contains ("\nSolo Lead (")) << text;
+    EXPECT_TRUE (text.startsWith ("ERROR|These patches could not be loaded:\n")) << text;
+    EXPECT_TRUE (text.contains ("\nPart 7: its file is damaged or unreadable (")) << text;
+    EXPECT_TRUE (text.contains ("\nSolo Lead: its file is no longer there\n")) << text;
     EXPECT_TRUE (text.endsWith ("\nThe patch playing is 'Keys'.")) << text;
     expectBrowserOn ("Keys");
 }
