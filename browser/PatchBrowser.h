@@ -85,18 +85,7 @@ public:
         // The current patch, as if the library had just selected it. The save form takes it
         // too, unless the last editor left the form on this very patch: then it comes back
         // as it was (restored from "IVT_State"), with whatever the user had typed.
-        if (const auto current = manager.getCurrentPatch(); current.isValid())
-        {
-            const auto path = manager.getCurrentPatchPath();
-            auto entry = MDL_Manager::readMetadataFromPatch (current, path);
-            entry.setProperty (ids::selected, true, nullptr);
-            patchLibrary.getPatchList().patchSelectionChanged (entry);
-            patchLibrary.getList (PatchLibrary::collectionColumn).patchSelectionChanged (entry);
-            if (! saveMenu.formTree.hasProperty (ids::path) || saveMenu.formTree[ids::path].toString() != path)
-                saveMenu.patchSelectionChanged (entry);
-            macroSection.patchSelectionChanged (entry);
-            metadataDisplay.patchSelectionChanged (entry);
-        }
+        showCurrentPatch (true);
 
         GUI_Base::propagateLookAndFeel (*this, &lookAndFeel);
     }
@@ -166,6 +155,7 @@ public:
 
 protected:
     PatchLibrary& libraryView() override { return patchLibrary; }
+    void showPlayingPatch() override { showCurrentPatch (false); }
     juce::ValueTree saveForm() override { return saveMenu.formTree; }
     juce::String saveLocation() override { return saveMenu.lastDirectory; }
     void setSaveLocation (const juce::String& path) override { saveMenu.directoryChosen (path); }
@@ -207,6 +197,22 @@ protected:
             const int left = juce::roundToInt (0.7 * directoryMenu.getWidth());
             collectionMenu.setBounds (left, 0, directoryMenu.getWidth() - left, directoryMenu.getHeight());
         }
+    }
+
+    // Every pane shows the current patch, as if the library had just selected it; the save
+    // form only when it is not on that very patch already, when asked to keep it.
+    void showCurrentPatch (bool keepFormOnSamePatch)
+    {
+        const auto entry = playingPatchAsSelection();
+        if (! entry.isValid())
+            return;
+        const auto path = entry[ids::path].toString();
+        patchLibrary.getPatchList().patchSelectionChanged (entry);
+        patchLibrary.getList (PatchLibrary::collectionColumn).patchSelectionChanged (entry);
+        if (! keepFormOnSamePatch || ! saveMenu.formTree.hasProperty (ids::path) || saveMenu.formTree[ids::path].toString() != path)
+            saveMenu.patchSelectionChanged (entry);
+        macroSection.patchSelectionChanged (entry);
+        metadataDisplay.patchSelectionChanged (entry);
     }
 
     void wireCallbacks()

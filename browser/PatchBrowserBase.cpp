@@ -88,6 +88,75 @@ void PatchBrowserBase::parentHierarchyChanged()
     // keeps them over itself.
     auto* parent = getParentComponent();
     alerts->setParentComponent (parent != nullptr ? *parent : static_cast<juce::Component&> (*this));
+
+    // A load that failed while no editor was open (a program change) is told once the
+    // editor that is being put together has its size.
+    if (parent != nullptr && patchManager.hasLoadFailures())
+        juce::MessageManager::callAsync ([self = juce::WeakReference<PatchBrowserBase> (this)]
+        {
+            if (self != nullptr && self->getParentComponent() != nullptr)
+                self->showLoadFailures();
+        });
+}
+
+void PatchBrowserBase::patchLoadFailed (PatchManager&)
+{
+    showPlayingPatch();
+    showLoadFailures();
+}
+
+juce::ValueTree PatchBrowserBase::playingPatchAsSelection() const
+{
+    const auto current = patchManager.getCurrentPatch();
+    if (! current.isValid())
+        return {};
+    auto entry = MDL_Manager::readMetadataFromPatch (current, patchManager.getCurrentPatchPath());
+    entry.setProperty (ids::selected, true, nullptr);
+    return entry;
+}
+
+void PatchBrowserBase::showPlayingPatch()
+{
+    if (const auto entry = playingPatchAsSelection(); entry.isValid())
+    {
+        libraryView().getPatchList().patchSelectionChanged (entry);
+        libraryView().getList (PatchLibrary::collectionColumn).patchSelectionChanged (entry);
+    }
+}
+
+void PatchBrowserBase::showLoadFailures()
+{
+    if (! patchManager.hasLoadFailures())
+        return;
+    alerts->showAlert ("ERROR", loadFailureMessage (patchManager.takeLoadFailures(), patchManager.getCurrentPatchName()),
+                       {}, { "Close" });
+}
+
+juce::String PatchBrowserBase::loadFailureMessage (const std::vector<PatchManager::LoadFailure>& failures,
+                                                   const juce::String& playingPatch)
+{
+    const auto why = [] (const PatchManager::LoadFailure& failure)
+    {
+        if (failure.fileGone)
+            return juce::String ("its file is no longer there");
+        return "its file is damaged or unreadable (" + (failure.reason.isNotEmpty() ? failure.reason : juce::String ("it could not be read")) + ")";
+    };
+
+    juce::String text;
+    if (failures.size() == 1)
+    {
+        const auto& failure = failures.front();
+        text << "The patch '" << failure.name << "' could not be loaded: " << why (failure) << ".\n" << failure.path;
+    }
+    else
+    {
+        text << "These patches could not be loaded:";
+        for (const auto& failure : failures)
+            text << "\n" << failure.name << ": " << why (failure);
+    }
+    if (playingPatch.isNotEmpty())
+        text << "\nThe patch playing is '" << playingPatch << "'.";
+    return text;
 }
 
 //==============================================================================

@@ -18,6 +18,11 @@
 //
 // Alerts show over the browser's parent (the editor's container), so a quick save from
 // the header asks its question over the editor while the browser is closed.
+//
+// A patch that does not load (a file cut short, say) leaves the sound and the header on
+// the patch that plays; the browser's panes, which followed the click, the arrow or the
+// program change to it, go back to that patch, and an "ERROR" alert names the patch and
+// why. Loads that failed while no editor was open are told when the next one opens.
 
 #include "browser/library/PatchLibrary.h"
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
@@ -59,7 +64,12 @@ public:
     virtual void setFontScale (float scale);
 
     void showWarning (juce::String message) override;
+    void patchLoadFailed (PatchManager&) override;
     void parentHierarchyChanged() override;
+
+    // What the alert says of patches that could not be loaded, and of the one that plays.
+    static juce::String loadFailureMessage (const std::vector<PatchManager::LoadFailure>& failures,
+                                            const juce::String& playingPatch);
 
     tessel::gui::AlertManager& getAlertManager() { return *alerts; }
     const juce::AffineTransform& getTransform() const { return transform; }
@@ -77,6 +87,12 @@ protected:
     // Empties the save form's fields and puts its four tag lists on their first row.
     virtual void resetSaveFormForInit() = 0;
     virtual void refreshSaveMenuLists() = 0;
+    // Puts the panes back on the patch that plays, as if the library had just selected it
+    // (here the library view's lists; the browser adds its other panes).
+    virtual void showPlayingPatch();
+    // The current patch as the library entry a selection of it would hand the panes
+    // (marked "selected"), or an invalid tree before the first patch.
+    juce::ValueTree playingPatchAsSelection() const;
     // After a font-scale change: the panes re-read fonts and row heights.
     virtual void applyFontScale() = 0;
     // The menus of the panes that open on the desktop, outside the editor's scaling: the
@@ -91,6 +107,8 @@ protected:
     // Rebuilds the lists, selects "ALL" in the collection list, then the rows of the copy.
     void rebuildListsAndRestore (const juce::ValueTree& savedGuiState);
     void warn (const juce::String& message);
+    // The failed loads not shown yet, in one alert.
+    void showLoadFailures();
     juce::String existsInCollectionMessage (const juce::String& name, const juce::String& collection) const;
     bool isInsidePatchFolders (const juce::File& folder) const;
     // Writes the save form as a new patch into the folder, closes the save form and offers

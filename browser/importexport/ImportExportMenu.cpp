@@ -6,6 +6,8 @@
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
+
 namespace tessel::upb
 {
 namespace
@@ -110,13 +112,41 @@ void ImportExportMenu::exportCollection (bool skipSelectionCheck)
                                                               : juce::File::getCurrentWorkingDirectory().getChildFile (selectedCollection);
     exportChooser = makeFileChooser ("Export your collection: " + selectedCollection, start, {});
     juce::Component::SafePointer<ImportExportMenu> safeThis (this);
-    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+    // The dialog checks the name as typed, not the file written (the extension is put
+    // right afterwards), so the question is asked here instead, whatever was typed.
+    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safeThis] (const juce::FileChooser& chooser)
                                 {
                                     if (safeThis != nullptr && chooser.getResult() != juce::File())
-                                        safeThis->exportTo (chooser.getResult());
+                                        safeThis->exportAfterAsking (chooser.getResult());
                                 });
+}
+
+juce::File ImportExportMenu::exportTarget (const juce::File& chosen)
+{
+    return chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension() + collectionExtension());
+}
+
+void ImportExportMenu::exportAfterAsking (const juce::File& chosen)
+{
+    const auto target = exportTarget (chosen);
+    if (! target.exists())
+    {
+        exportTo (chosen);
+        return;
+    }
+    if (! alerts)
+        return;   // nobody to ask: nothing is replaced
+
+    juce::WeakReference<ImportExportMenu> weakThis (this);
+    alerts->showAlert ("File already exists",
+                       "There's already a file called: " + target.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                       [weakThis, chosen] (tessel::gui::AlertWithButtons*, juce::TextButton* button)
+                       {
+                           if (weakThis != nullptr && button != nullptr && button->getName() == "Overwrite")
+                               weakThis->exportTo (chosen);
+                       },
+                       { "Overwrite", "Cancel" });
 }
 
 bool ImportExportMenu::exportTo (const juce::File& chosen)
@@ -125,7 +155,7 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
         return false;
 
     exportName = chosen.getFileNameWithoutExtension();
-    const auto target = chosen.getParentDirectory().getChildFile (exportName + collectionExtension());
+    const auto target = exportTarget (chosen);
 
     // Every way this ends without a file says so, and none touches a file already there:
     // the collection file replaces it whole, or not at all.
@@ -196,14 +226,19 @@ juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, i
     struct Group
     {
         Reason reason;
-        const char* one;    // what happened to one patch
-        const char* many;   // and to several
+        juce::String problem;   // a refusal's reason
+        const char* one;        // what happened to one patch
+        const char* many;       // and to several
     };
-    static constexpr Group groups[] = {
-        { Reason::unreadable, "patch could not be read", "patches could not be read" },
-        { Reason::refused, "patch is too large for a collection file", "patches are too large for a collection file" },
-        { Reason::full, "patch did not fit, the collection file being full", "patches did not fit, the collection file being full" },
-    };
+    // A patch refused for what it is says why, as the standard error stream does: one
+    // group per reason given.
+    std::vector<Group> groups;
+    groups.push_back ({ Reason::unreadable, {}, "patch could not be read", "patches could not be read" });
+    for (const auto& patch : result.leftOut)
+        if (patch.reason == Reason::refused
+            && std::none_of (groups.begin(), groups.end(), [&patch] (const Group& g) { return g.reason == Reason::refused && g.problem == patch.problem; }))
+            groups.push_back ({ Reason::refused, patch.problem, "patch cannot go in a collection file", "patches cannot go in a collection file" });
+    groups.push_back ({ Reason::full, {}, "patch did not fit, the collection file being full", "patches did not fit, the collection file being full" });
 
     // A few names in all, each cut to a length, so the alert has room for every line.
     constexpr int namesShown = 3, nameLength = 32;
@@ -225,7 +260,7 @@ juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, i
         int count = 0;
         for (const auto& patch : result.leftOut)
         {
-            if (patch.reason != group.reason)
+            if (patch.reason != group.reason || (group.reason == Reason::refused && patch.problem != group.problem))
                 continue;
             ++count;
             if (shown < namesShown)
@@ -238,6 +273,8 @@ juce::String ImportExportMenu::leftOutMessage (const juce::String& collection, i
             continue;
 
         auto line = juce::String (count) + " " + (count == 1 ? group.one : group.many);
+        if (group.problem.isNotEmpty())
+            line << " (" << group.problem << ")";
         if (! names.isEmpty())
         {
             line << ": " << names.joinIntoString (", ");

@@ -4,15 +4,17 @@
 // row each in order of first appearance, and "Export", "Import" and "Delete" under it.
 //
 // Export writes every saved patch of the chosen collection into one compressed collection
-// file named after the file the user picked, always with the ".zen3Col" extension. The
-// patches are read and the file written on the progress alert's worker ("EXPORTING...",
-// its bar following the patches), so the window answers throughout. The file is replaced
-// whole or not at all: a write that fails (a folder that cannot be written, a full disk)
-// says so in an "ERROR" alert, and a collection with no patch left to export (no file
-// found, or none that could be read and stored) writes nothing and says so in a
-// "WARNING"; either way a file already there stays as it was. An export that leaves some
-// patches out (unreadable, too large, a full collection file) writes the rest and names
-// what is missing in a "WARNING". Import reads such a file on the progress alert's worker
+// file named after the file the user picked, always with the ".zen3Col" extension. A file
+// already there under that name is replaced only when the musician agrees ("File already
+// exists"), whatever name was typed. The patches are read and the file written on the
+// progress alert's worker ("EXPORTING...", its bar following the patches), so the window
+// answers throughout. The file is replaced whole or not at all: a write that fails (a
+// folder that cannot be written, a full disk) says so in an "ERROR" alert, and a
+// collection with no patch left to export (no file found, or none that could be read and
+// stored) writes nothing and says so in a "WARNING"; either way a file already there
+// stays as it was. An export that leaves some patches out (unreadable, too large, a full
+// collection file) writes the rest and names what is missing, and why, in a "WARNING".
+// Import reads such a file on the progress alert's worker
 // ("IMPORTING..."), writing its new, valid patches into the user patch folder; the counts
 // go to onImportFinished on the message thread, errors to an "ERROR" alert. Delete moves
 // a collection's files to the trash after asking.
@@ -81,6 +83,11 @@ public:
     // Asks for a file and writes the selected collection into it. skipSelectionCheck lets
     // the collection list's own "Export" run without a selected row here.
     void exportCollection (bool skipSelectionCheck);
+    // The file an export to the chosen file writes: its name with the collection extension.
+    static juce::File exportTarget (const juce::File& chosen);
+    // What the export chooser's result runs: when the file that will be written is there
+    // already, asks first ("File already exists"); exportTo once the musician agrees.
+    void exportAfterAsking (const juce::File& chosen);
     // Writes the selected collection into the file as a collection file named after it;
     // any extension typed is replaced. What the export chooser's result runs. The file is
     // written on a progress alert's worker ("EXPORTING..."); false, after an alert, when
@@ -88,8 +95,8 @@ public:
     // the collection's patches, is followed by an alert that says so, how many and which.
     bool exportTo (const juce::File& chosen);
     // What the alert says of an export of `gathered` patches of the collection that left
-    // some out: how many went in (or that none did), and what was left out, by reason,
-    // with the first few names in all.
+    // some out: how many went in (or that none did), and what was left out, by reason (a
+    // refusal with what the collection file could not take), with the first few names.
     static juce::String leftOutMessage (const juce::String& collection, int gathered,
                                         const MDL_Manager::CollectionExport& result);
     void importCollection();

@@ -93,7 +93,7 @@ public:
     void restoreListSelections();
     void updateListboxesAfterSave (juce::ValueTree state);
     juce::Identifier getSearchField() const;
-    // "Name, Other, " from paths, at most 11 names, then "...".
+    // "Name, Other" from paths: at most 11 names, then "...".
     static juce::String listFileNames (const std::vector<juce::String>& paths);
 
     // The entries each filter stage passes, in order (shared with the library).

@@ -105,18 +105,21 @@ void PatchLibrary::launchScanLegacyPatchesTask()
 
 juce::String PatchLibrary::listFileNames (const std::vector<juce::String>& paths)
 {
-    juce::String names;
+    juce::StringArray names;
     for (size_t i = 0; i < paths.size(); ++i)
     {
         if (i == 11)
-            return names + "...";
+        {
+            names.add ("...");
+            break;
+        }
         // Paths are split with the file system's rules, never at backslashes.
         const auto& path = paths[i];
         const auto fileName = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
         const int dot = fileName.lastIndexOfChar ('.');
-        names += (dot > 0 ? fileName.substring (0, dot) : fileName) + ", ";
+        names.add (dot > 0 ? fileName.substring (0, dot) : fileName);
     }
-    return names;
+    return names.joinIntoString (", ");
 }
 
 bool PatchLibrary::launchInvalidPatchesDialogue()

@@ -2,9 +2,12 @@
 #include "browser/lists/PatchFileEdits.h"
 
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
+#include "patches/manager/PatchManager.h"
 #include "gui/alerts/AlertManager.h"
 #include "platform/FileOperations.h"
 #include "patches/patchfile/PatchIds.h"
+
+#include <optional>
 
 namespace tessel::upb
 {
@@ -72,30 +75,41 @@ void PatchLibrary_PatchList::scrollToCurrentPatch()
 
 void PatchLibrary_PatchList::selectNext (bool)
 {
-    const int count = items.getNumChildren();
-    if (count == 0)
-        return;
-    int target = 0;
-    if (hasCurrentPatch())
-    {
-        const int index = items.indexOf (findItemByPath (currentEntry[ids::path].toString()));
-        target = (index < 0 || index == count - 1) ? 0 : index + 1;
-    }
-    selectPath (getItemPath (items.getChild (target)));
+    step (1);
 }
 
 void PatchLibrary_PatchList::selectPrevious (bool)
 {
+    step (-1);
+}
+
+void PatchLibrary_PatchList::step (int direction)
+{
     const int count = items.getNumChildren();
     if (count == 0)
         return;
-    int target = count - 1;
-    if (hasCurrentPatch())
+
+    // From the patch that plays to its neighbour, wrapping round; from no row, to the
+    // first or the last. A patch that does not load is stepped past in the same press,
+    // up to the next one that loads or back round to where the step started; the
+    // musician hears once of those it passed.
+    const auto startPath = currentEntry[ids::path].toString();
+    int index = hasCurrentPatch() ? items.indexOf (findItemByPath (startPath)) : -1;
+    std::optional<PatchManager::LoadFailureBatch> batch;
+    if (patchManager != nullptr)
+        batch.emplace (*patchManager);
+
+    for (int tries = 0; tries < count; ++tries)
     {
-        const int index = items.indexOf (findItemByPath (currentEntry[ids::path].toString()));
-        target = index <= 0 ? count - 1 : index - 1;
+        index = index < 0 ? (direction > 0 ? 0 : count - 1) : (index + direction + count) % count;
+        const auto path = getItemPath (items.getChild (index));
+        if (tries > 0 && path == startPath)
+            return;
+        const auto playing = patchManager != nullptr ? patchManager->getCurrentPatchPath() : juce::String();
+        selectPath (path);
+        if (patchManager == nullptr || patchManager->getCurrentPatchPath() != playing || path == playing)
+            return;
     }
-    selectPath (getItemPath (items.getChild (target)));
 }
 
 void PatchLibrary_PatchList::selectRandomPatch()

@@ -84,6 +84,8 @@ public:
 
 private:
     void selectPath (const juce::String& path);
+    // The previous (-1) or next (1) patch that loads.
+    void step (int direction);
     juce::ValueTree rowItemForAction() const;
     void renameItem (const juce::ValueTree& item, const juce::String& newName);
     PatchLibrary_Patch_ListRowComponent* rowComponentFor (const juce::ValueTree& item);

@@ -312,10 +312,10 @@ MDL_Manager::CollectionExport MDL_Manager::writeCollectionFile (const juce::File
     FileBudget budget (collection, treeLimits::collection);
     LeftOutReport leftOut ("collection " + destination.getFullPathName());
     juce::String problem;
-    const auto leaveOut = [&result] (const ExportItem& item, CollectionExport::Reason reason)
+    const auto leaveOut = [&result, &problem] (const ExportItem& item, CollectionExport::Reason reason)
     {
         const auto name = item.name.isNotEmpty() ? item.name : juce::File (item.path).getFileNameWithoutExtension();
-        result.leftOut.push_back ({ name, item.path, reason });
+        result.leftOut.push_back ({ name, item.path, reason, reason == CollectionExport::Reason::refused ? problem : juce::String() });
     };
 
     for (size_t i = 0; i < items.size(); ++i)

@@ -278,6 +278,7 @@ namespace tessel::upb
                 juce::String name;   // the patch's name in the library, else its file's name
                 juce::String path;
                 Reason reason;
+                juce::String problem;   // why it was refused, as the error stream says it
             };
 
             int exported = 0;

@@ -12,9 +12,11 @@
 #include "model/macros/MacroManager.h"
 #include "model/parameters/ZentrovaParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 
 namespace tessel::upb
 {
@@ -153,6 +155,43 @@ void PatchManager::noteLoadFailed (const juce::String& path)
 {
     if (failedLoads.insert (path).second)
         programChange.refreshLoadingSlots();
+}
+
+void PatchManager::loadFailed (const juce::File& file, const juce::String& reason, bool fileGone)
+{
+    const auto path = file.getFullPathName();
+    noteLoadFailed (path);
+
+    auto name = library->findEntryByPath (path)[ids::name].toString();
+    if (name.isEmpty())
+        name = file.getFileNameWithoutExtension();
+    std::fprintf (stderr, "Zentrova3: could not load the patch %s: %s.\n", path.toRawUTF8(),
+                  fileGone ? "the file is no longer there" : reason.isNotEmpty() ? reason.toRawUTF8() : "it could not be read");
+
+    // The same file failing again is one failure, told with its latest reason.
+    unshownLoadFailures.erase (std::remove_if (unshownLoadFailures.begin(), unshownLoadFailures.end(),
+                                               [&path] (const LoadFailure& f) { return f.path == path; }),
+                               unshownLoadFailures.end());
+    unshownLoadFailures.push_back ({ name, path, reason, fileGone });
+    if (unshownLoadFailures.size() > maxUnshownLoadFailures)
+        unshownLoadFailures.erase (unshownLoadFailures.begin());
+
+    if (loadFailureBatchDepth > 0)
+        failedDuringBatch = true;
+    else
+        listeners.call ([this] (Listener& l) { l.patchLoadFailed (*this); });
+}
+
+std::vector<PatchManager::LoadFailure> PatchManager::takeLoadFailures()
+{
+    return std::exchange (unshownLoadFailures, {});
+}
+
+PatchManager::LoadFailureBatch::~LoadFailureBatch()
+{
+    if (--manager.loadFailureBatchDepth > 0 || ! std::exchange (manager.failedDuringBatch, false))
+        return;
+    manager.listeners.call ([this] (Listener& l) { l.patchLoadFailed (manager); });
 }
 
 // What the program-change callback and the load it starts go by: a path that is not the
@@ -327,13 +366,19 @@ void PatchManager::applyPatch (juce::ValueTree patch)
 
 void PatchManager::loadPatch (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty())
         return;
+    if (! file.existsAsFile())
+    {
+        // A listed patch whose file went since the library last looked.
+        loadFailed (file, {}, true);
+        return;
+    }
 
     const auto xml = library->readPatchFile (file);
     if (xml == nullptr)
     {
-        noteLoadFailed (file.getFullPathName());
+        loadFailed (file, {});
         return;
     }
 

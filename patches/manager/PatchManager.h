@@ -82,7 +82,8 @@ public:
     virtual void applyMacroData (const juce::ValueTree& patch);
     virtual void applyParameterData (juce::ValueTree parameterData);
     virtual void applyPatch (juce::ValueTree patch);
-    // Loads a patch file; a missing, unreadable or malformed file changes nothing.
+    // Loads a patch file; a missing, unreadable or malformed file changes nothing, and is a
+    // failure the musician hears of (loadFailed).
     virtual void loadPatch (const juce::File& file);
     // Selects the library entry whose "alpha" is 1, which loads it.
     virtual void loadFirstAlphaPatch();
@@ -157,6 +158,32 @@ public:
         tessel::upb::parseUserInputtedMetadata (patch, std::move (input));
     }
 
+    //==============================================================================
+    // A patch that could not be loaded: its name (the library's, else its file's), its
+    // file, and why.
+    struct LoadFailure
+    {
+        juce::String name, path, reason;
+        bool fileGone = false;   // no file at the path any more (the reason then is empty)
+    };
+    // The failed loads no listener has shown yet, oldest first; taking them clears them.
+    // While no editor is open they wait for the next one (the newest few of them).
+    std::vector<LoadFailure> takeLoadFailures();
+    bool hasLoadFailures() const noexcept { return ! unshownLoadFailures.empty(); }
+
+    // While one lives, failed loads are collected, and the listeners hear patchLoadFailed
+    // once, when the outermost ends: a step that tries several patches says so once.
+    class LoadFailureBatch
+    {
+    public:
+        explicit LoadFailureBatch (PatchManager& managerToUse) : manager (managerToUse) { ++manager.loadFailureBatchDepth; }
+        ~LoadFailureBatch();
+
+    private:
+        PatchManager& manager;
+        JUCE_DECLARE_NON_COPYABLE (LoadFailureBatch)
+    };
+
     juce::String getCurrentPatchName() const;
     const juce::String& getCurrentPatchPath() const noexcept { return currentPatchPath; }
     // The current patch's tree (shared, not a copy); invalid before the first patch.
@@ -215,6 +242,12 @@ protected:
     // until a load of that file succeeds or the library reads the file again. A program
     // change still tries it.
     void noteLoadFailed (const juce::String& path);
+    // The file is there but did not load (why, when the reader said): noteLoadFailed, one
+    // line on the standard error stream, and the listeners hear patchLoadFailed (at the end
+    // of a LoadFailureBatch).
+    // fileGone: there is no file at the path any more (a listed patch deleted since the
+    // library last looked), told as a file that does not load is.
+    void loadFailed (const juce::File& file, const juce::String& reason, bool fileGone = false);
     // Which of the paths a program change would load (see ProgramChangeProcessor::loadTest).
     std::vector<bool> pathsThatLoad (const juce::StringArray& paths) const;
     bool isUndoingOrRedoing() const;
@@ -237,6 +270,12 @@ private:
 
     // Files whose last load failed (see noteLoadFailed).
     std::set<juce::String> failedLoads;
+
+    // Failed loads not shown yet (see takeLoadFailures), at most this many.
+    static constexpr size_t maxUnshownLoadFailures = 8;
+    std::vector<LoadFailure> unshownLoadFailures;
+    int loadFailureBatchDepth = 0;
+    bool failedDuringBatch = false;
 
     JUCE_DECLARE_NON_COPYABLE (PatchManager)
 };

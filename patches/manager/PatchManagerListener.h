@@ -22,5 +22,8 @@ public:
     virtual void patchQuickSaved (PatchManager&) {}
     // A warning for the user.
     virtual void showWarning (juce::String) {}
+    // A patch file could not be loaded and the current patch stays; the manager's
+    // takeLoadFailures says which and why.
+    virtual void patchLoadFailed (PatchManager&) {}
 };
 }

@@ -167,14 +167,21 @@ void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce:
 
 void Zen_PatchManager::loadPatch (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty())
         return;
+    if (! file.existsAsFile())
+    {
+        // A listed patch whose file went since the library last looked.
+        loadFailed (file, {}, true);
+        return;
+    }
 
     // The file's own path, whatever path its content names.
-    const auto xml = tessel::upb::readPatchXml (file);
+    juce::String reason;
+    const auto xml = tessel::upb::readPatchXml (file, &reason);
     if (xml == nullptr)
     {
-        noteLoadFailed (file.getFullPathName());
+        loadFailed (file, reason);
         return;
     }
     applyPatchFrom (juce::ValueTree::fromXml (*xml), file.getFullPathName());

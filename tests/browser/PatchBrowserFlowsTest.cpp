@@ -398,7 +398,7 @@ TEST_F (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftO
     EXPECT_EQ (listed.joinIntoString (","), "Night Pad,Sub Bass,Warm Pad");
     EXPECT_EQ (alertText (alerts), "WARNING|2 patch(es) are not listed: the patch library is full.\nTo make room, delete "
                                    "patches or collections you no longer use, then press Refresh Patches.\n\nLeft Behind, "
-                                   "Lost Lead, ");
+                                   "Lost Lead");
 }
 
 // The library file is written in the background after a save; a program that quits

@@ -141,7 +141,7 @@ TEST_F (CollectionPanel, AnExportThatWritesNothingSaysSoAndKeepsTheOldFile)
     {
         const char* what;
         int row;                 // 0 "Pads", 1 "Low End"
-        juce::File typed;
+        juce::File typed;        // over the old file the musician agrees to replace it
         bool fullDisk;
         juce::String alertStart, alertEnd;
     };
@@ -166,6 +166,13 @@ TEST_F (CollectionPanel, AnExportThatWritesNothingSaysSoAndKeepsTheOldFile)
             if (c.fullDisk)
                 fullDisk.emplace (64);
             dialog.pressSave();
+            if (c.typed.getParentDirectory() == folder)   // over the old file: asked first
+            {
+                ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "nothing asked";
+                ASSERT_TRUE (alertText (*alertManager).startsWith ("File already exists|"));
+                tessel::test::browser::answer (*alertManager, "Overwrite");
+                ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertText (*alertManager).startsWith ("File already exists|"); }));
+            }
             ASSERT_TRUE (tessel::test::pumpUntil ([&] { return endingAlertShows() && ! progressShows(); })) << "no word of it";
         }
         const auto text = alertText (*alertManager);
@@ -182,6 +189,7 @@ struct CollectionPanelExport : CollectionPanel
 {
     tessel::test::browser::SaveFileDialog dialog;
     juce::File folder = tessel::test::library::scratch ("exports");
+    juce::String question;   // the last one answered
 
     // Adds patch files to the user folder and rescans, so the saved library lists them.
     void addPatches (const std::vector<juce::ValueTree>& patches)
@@ -193,8 +201,9 @@ struct CollectionPanelExport : CollectionPanel
         menu->refreshList();
     }
 
-    // Exports the collection under the typed name through the dialog.
-    void startExport (const juce::String& collection, const juce::String& typed, bool overwrite = false)
+    // Exports the collection under the typed name through the dialog; over a file already
+    // there, answers the panel's question as told.
+    void startExport (const juce::String& collection, const juce::String& typed, const char* answer = nullptr)
     {
         const int row = menu->getListData().indexOf (menu->getListData().getChildWithProperty ("ListData", collection));
         ASSERT_GE (row, 0) << collection << " is not listed";
@@ -202,10 +211,13 @@ struct CollectionPanelExport : CollectionPanel
         menu->exportButton.triggerClick();
         ASSERT_TRUE (dialog.waitUntilOpen());
         dialog.type (folder.getChildFile (typed).getFullPathName());
-        if (overwrite)
-            dialog.pressSaveAndOverwrite();
-        else
-            dialog.pressSave();
+        dialog.pressSave();
+        if (answer == nullptr)
+            return;
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alertManager->getAlerts().isEmpty(); })) << "nothing asked";
+        question = alertText (*alertManager);
+        tessel::test::browser::answer (*alertManager, answer);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return alertText (*alertManager) != question; })) << "the question stays";
     }
 
     // The alert the export ends with (dismissed once read).
@@ -251,17 +263,19 @@ TEST_F (CollectionPanelExport, NothingExportableWritesNoFileAndSaysWhy)
     ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Solo.zen3Col").getNumChildren() == 1 && ! progressShows(); }));
     EXPECT_TRUE (alertManager->getAlerts().isEmpty());
     truncate ("Solo Lead");
-    startExport ("Solo", "Solo.zen3Col", true);
+    startExport ("Solo", "Solo.zen3Col", "Overwrite");
     EXPECT_EQ (exportAlert(),
                "WARNING|No patch of the collection Solo could be exported.\n1 patch could not be read: Solo Lead.\n"
                "Nothing was exported.");
     EXPECT_EQ (exported ("Solo.zen3Col").getNumChildren(), 1);
 
-    // A patch no collection file may hold: its reader would refuse the whole file.
+    // A patch no collection file may hold (its reader would refuse the whole file), with
+    // the reason the error stream gives.
     startExport ("Deep", "Deep");
     EXPECT_EQ (exportAlert(),
-               "WARNING|No patch of the collection Deep could be exported.\n1 patch is too large for a collection "
-               "file: Deep Pad.\nNothing was exported.");
+               "WARNING|No patch of the collection Deep could be exported.\n1 patch cannot go in a collection file (it "
+               "nests trees deeper than " + juce::String (tessel::treeLimits::collection.maxDepth) + " levels): Deep Pad.\n"
+               "Nothing was exported.");
     EXPECT_FALSE (folder.getChildFile ("Deep.zen3Col").exists());
 }
 
@@ -304,6 +318,44 @@ TEST_F (CollectionPanelExport, APartialExportNamesWhatItLeftOut)
                                   + " patches did not fit, the collection file being full: Odd "))
         << text;
     EXPECT_TRUE (text.endsWith (" and " + juce::String (left - 3) + " more.")) << text;
+}
+
+// The dialog checks the name as typed; the panel writes that name with the collection
+// extension. Whatever was typed, a file already there under the name written is replaced
+// only after the question, and a "Cancel" writes nothing.
+TEST_F (CollectionPanelExport, AnExportAsksBeforeReplacingTheFileItWrites)
+{
+    startExport ("Pads", "Deep");
+    ASSERT_TRUE (tessel::test::pumpUntil ([this] { return exported ("Deep.zen3Col").getNumChildren() == 2 && ! progressShows(); }));
+    ASSERT_TRUE (alertManager->getAlerts().isEmpty());
+
+    struct Case
+    {
+        const char* typed;
+        const char* answer;
+        int patchesAfter;   // 2: Pads kept, 1: Low End written over it
+    };
+    const Case cases[] = {
+        { "Deep", "Cancel", 2 },
+        { "Deep.zen3Col", "Cancel", 2 },
+        { "Deep.txt", "Cancel", 2 },
+        { "Deep", "Overwrite", 1 },
+    };
+    const auto target = folder.getChildFile ("Deep.zen3Col");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + " " + c.answer);
+        startExport ("Low End", c.typed, c.answer);
+        EXPECT_EQ (question, "File already exists|There's already a file called: " + target.getFullPathName()
+                                 + "\n\nAre you sure you want to overwrite it?");
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! progressShows() && exported ("Deep.zen3Col").getNumChildren() == c.patchesAfter; }));
+        tessel::test::pumpFor (30);
+        EXPECT_EQ (alertText (*alertManager), "") << "another alert follows";
+        EXPECT_EQ (tessel::test::browser::SaveFileDialog::dialog(), nullptr);
+        EXPECT_EQ (exported ("Deep.zen3Col").getNumChildren(), c.patchesAfter);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true).size(), 1);
+    }
+    EXPECT_TRUE (target.existsAsFile());
 }
 
 TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)

@@ -330,11 +330,11 @@ TEST (LibraryDialogues, FileNameListsStopAtElevenNames)
     for (int i = 1; i <= 12; ++i)
         paths.push_back ("/p/Patch " + juce::String (i) + ".xml");
     const auto twelve = PatchLibrary::listFileNames (paths);
-    EXPECT_TRUE (twelve.endsWith ("Patch 11, ...")) << twelve;
+    EXPECT_TRUE (twelve.endsWith ("Patch 10, Patch 11, ...")) << twelve;
     paths.pop_back();
-    EXPECT_TRUE (PatchLibrary::listFileNames (paths).endsWith ("Patch 11, "));
+    EXPECT_TRUE (PatchLibrary::listFileNames (paths).endsWith ("Patch 10, Patch 11"));
 
-    EXPECT_EQ (PatchLibrary::listFileNames ({ "/p/My.Bass.xml", "/p/.xml", "Lead.xml" }), "My.Bass, .xml, Lead, ");
+    EXPECT_EQ (PatchLibrary::listFileNames ({ "/p/My.Bass.xml", "/p/.xml", "Lead.xml" }), "My.Bass, .xml, Lead");
 }
 
 TEST_F (LibraryView, RescanShowsNewFilesAndReportsInvalidOnes)
@@ -343,6 +343,9 @@ TEST_F (LibraryView, RescanShowsNewFilesAndReportsInvalidOnes)
     auto broken = tessel::test::library::makePatch ("Broken", "User");
     broken.removeChild (broken.getChildWithName ("macro_data"), nullptr);
     tessel::test::library::writePatch (home.folder, broken, "Broken.xml");
+    auto alsoBroken = broken.createCopy();
+    alsoBroken.getChildWithName ("metadata").setProperty ("name", "Solo Lead", nullptr);
+    tessel::test::library::writePatch (home.folder, alsoBroken, "Solo Lead.xml");
     select (PatchLibrary::collectionColumn, { "User" });
 
     view->refreshFromPatchFiles();
@@ -351,10 +354,11 @@ TEST_F (LibraryView, RescanShowsNewFilesAndReportsInvalidOnes)
     EXPECT_TRUE (patches().contains ("New Bell"));
     EXPECT_EQ (alertManager->getAlerts().size(), 1);
     EXPECT_EQ (tessel::test::browser::alertText (*alertManager),
-               "WARNING|1 invalid patch(es) detected.\nWould you like to move these files to trash?\n\nBroken, ");
+               "WARNING|2 invalid patch(es) detected.\nWould you like to move these files to trash?\n\nBroken, Solo Lead");
 
     tessel::test::browser::pressAlertButton (*alertManager, "Yes");
     EXPECT_FALSE (home.folder.getChildFile ("Broken.xml").exists());
+    EXPECT_FALSE (home.folder.getChildFile ("Solo Lead.xml").exists());
 }
 
 // A file in a patch folder that cannot be read is no longer passed over in silence.
@@ -365,6 +369,6 @@ TEST_F (LibraryView, RescanReportsTheFilesItCouldNotRead)
     view->refreshFromPatchFiles();
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! view->isRescanning(); }, 10000));
     EXPECT_EQ (tessel::test::browser::alertText (*alertManager),
-               "WARNING|1 patch file could not be read and was skipped.\n\nGarbled, ");
+               "WARNING|1 patch file could not be read and was skipped.\n\nGarbled");
 }
 }

@@ -88,20 +88,6 @@ public:
         ASSERT_TRUE (tessel::test::pumpUntil ([] { return dialog() == nullptr; })) << "the dialog stayed open";
     }
 
-    // Presses Save over a file that is already there and answers the dialog's question
-    // ("File already exists") with its "Overwrite" button; waits until the dialog has gone.
-    void pressSaveAndOverwrite()
-    {
-        clickSave();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        juce::AlertWindow* question = nullptr;
-        ASSERT_TRUE (tessel::test::pumpUntil ([&question] { return (question = openQuestion()) != nullptr; }))
-            << "the dialog did not ask before replacing the file";
-        question->triggerButtonClick ("Overwrite");
-        ASSERT_TRUE (tessel::test::pumpUntil ([] { return dialog() == nullptr; })) << "the dialog stayed open";
-    }
-
 private:
     void clickSave()
     {
@@ -111,16 +97,6 @@ private:
         ASSERT_NE (save, nullptr);
         ASSERT_TRUE (save->isEnabled()) << "the dialog does not take the name " << nameBoxText();
         save->triggerClick();
-    }
-
-    // The question the dialog asks on the screen, or none.
-    static juce::AlertWindow* openQuestion()
-    {
-        auto& modal = *juce::ModalComponentManager::getInstance();
-        for (int i = 0; i < modal.getNumModalComponents(); ++i)
-            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)); alert != nullptr && alert->isVisible())
-                return alert;
-        return nullptr;
     }
 
     static juce::FileBrowserComponent* fileBrowser()
