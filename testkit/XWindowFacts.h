@@ -47,4 +47,18 @@ namespace tessel::testkit
         XSendEvent (display, window, False, PointerMotionMask, &motion);
         XFlush (display);
     }
+
+    // Asks the window to close, as a window manager's close button does.
+    inline void sendDeleteWindow (Display* display, Window window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, window, False, NoEventMask, &event);
+        XFlush (display);
+    }
 }

@@ -84,19 +84,6 @@ bool isProgramWindow (Display* display, Window window, pid_t pid)
     return named && testkit::windowProcess (display, window) == pid;
 }
 
-void sendClose (Display* display, Window window)
-{
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XFlush (display);
-}
-
 // A window that is gone by the time an event reaches it is no fault of the measurement.
 int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
@@ -225,7 +212,7 @@ StartFigures timeProgramStart (const juce::File& program, const std::string& dis
 
     // The close button, at once.
     const auto closing = Clock::now();
-    sendClose (display, window);
+    testkit::sendDeleteWindow (display, window);
     std::optional<int> status;
     while (! (status = waitForEnd (pid, 20)) && secondsSince (closing) * 1000.0 < patienceMs)
     {

@@ -40,21 +40,6 @@ using tessel::test::jackPatienceMs;
 using tessel::test::SmallScreen;
 using tessel::test::WatchedDisplay;
 
-// Asks the window to close, as a window manager's close button does.
-void sendDeleteWindow (Display* display, Window window)
-{
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XFlush (display);
-}
-
-
 // Where middle C of the on-screen keyboard lies in the program's window, from the editor's
 // layout: the editor is drawn in a 2600 x 1313 design scaled to its width; its keyboard
 // spans x 432 to 2075 with 29 white keys from C3, and y 906 to 1267, 46 above the design's
@@ -226,7 +211,7 @@ TEST_F (StandaloneProgram, PlaysAKeyOfItsOnScreenKeyboardAndQuitsOnItsCloseButto
     expectMiddleCSounds();
 
     // Its window is on the screen; closing it ends the program.
-    sendDeleteWindow (display.get(), window);
+    tessel::testkit::sendDeleteWindow (display.get(), window);
     expectCleanQuitWithEverySetting (window);
 }
 
