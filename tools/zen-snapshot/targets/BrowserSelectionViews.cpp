@@ -16,7 +16,6 @@
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
 #include "model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
-#include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
 #include "tools/zen-snapshot/targets/GeneratedSelection.h"
 
@@ -33,8 +32,7 @@ juce::File selectionScratchFolder()
 
 void addSelectionLibrary (PatchManager& manager)
 {
-    for (const auto& entry : tessel::testkit::generatePatchLibrary (300, selectionScratchFolder()))
-        manager.library->addEntry (entry.createCopy());
+    addGeneratedLibrary (manager, 300, selectionScratchFolder());
 }
 
 juce::Image drawSearchHidingTheLoadedPatch (Session& session)

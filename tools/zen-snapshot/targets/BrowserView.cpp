@@ -5,7 +5,6 @@
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
 #include "model/settings/SettingsIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
-#include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
 #include "tools/zen-snapshot/targets/GeneratedSelection.h"
 
@@ -21,8 +20,7 @@ juce::Image drawBrowser (Session& session)
     auto context = processor.makeInstrumentContext();
     auto& library = *context.patchManager.library;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zen-snapshot-library");
-    for (const auto& entry : tessel::testkit::generatePatchLibrary (300, folder))
-        library.addEntry (entry.createCopy());
+    addGeneratedLibrary (context.patchManager, 300, folder);
 
     std::unique_ptr<Zentrova3AudioProcessorEditor> editor (
         dynamic_cast<Zentrova3AudioProcessorEditor*> (processor.createEditorIfNeeded()));

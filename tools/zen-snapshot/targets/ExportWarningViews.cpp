@@ -10,7 +10,7 @@
 #include "browser/Zen_PatchBrowser.h"
 #include "editor/container/Zen_PluginGUIContainer.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
-#include "testkit/GeneratedPatchLibrary.h"
+#include "tools/zen-snapshot/targets/GeneratedSelection.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
 
 namespace tessel::snapshot
@@ -25,8 +25,7 @@ juce::Image drawExportWarning (Session& session, int gathered, const Export& res
     auto context = session.processor().makeInstrumentContext();
     auto& manager = context.patchManager;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zen-snapshot-library");
-    for (const auto& entry : tessel::testkit::generatePatchLibrary (300, folder))
-        manager.library->addEntry (entry.createCopy());
+    addGeneratedLibrary (manager, 300, folder);
 
     Zen_PatchBrowser browser (context);
     browser.setSize (Zen_PluginGUIContainer::browserWidth, Zen_PluginGUIContainer::browserHeight);

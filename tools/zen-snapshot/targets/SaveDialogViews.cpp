@@ -10,7 +10,6 @@
 #include "browser/Zen_PatchBrowser.h"
 #include "editor/container/Zen_PluginGUIContainer.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
-#include "testkit/GeneratedPatchLibrary.h"
 #include "tools/zen-snapshot/SnapshotTargets.h"
 #include "tools/zen-snapshot/targets/GeneratedSelection.h"
 
@@ -29,8 +28,7 @@ juce::Image drawInBrowser (Session& session, const std::function<void (Zen_Patch
 {
     auto context = session.processor().makeInstrumentContext();
     auto& manager = context.patchManager;
-    for (const auto& entry : tessel::testkit::generatePatchLibrary (300, scratchFolder()))
-        manager.library->addEntry (entry.createCopy());
+    addGeneratedLibrary (manager, 300, scratchFolder());
 
     const auto foldersBefore = manager.directories;
     juce::Image picture;
