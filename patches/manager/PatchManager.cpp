@@ -3,6 +3,7 @@
 
 #include "patches/manager/PatchManager.h"
 #include "patches/patchfile/BrowserState.h"
+#include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 #include "platform/FileOperations.h"
@@ -375,17 +376,24 @@ void PatchManager::loadPatch (const juce::File& file)
         return;
     }
 
-    const auto xml = library->readPatchFile (file);
+    juce::String reason;
+    const auto xml = readPatchXml (file, &reason);
     if (xml == nullptr)
     {
-        loadFailed (file, {});
+        loadFailed (file, reason);
         return;
     }
 
-    applyPatchData (juce::ValueTree::fromXml (*xml), file.getFullPathName());
+    // The file's own path, whatever path its content names.
+    applyLoadedPatch (juce::ValueTree::fromXml (*xml), file.getFullPathName());
 
     if (audition.active.load())
         audition.startAudition();
+}
+
+void PatchManager::applyLoadedPatch (const juce::ValueTree& patch, const juce::String& path)
+{
+    applyPatchData (patch, path);
 }
 
 void PatchManager::patchSelectionChanged (juce::ValueTree entry)

@@ -135,6 +135,8 @@ public:
 
     // Applies the patch's parameters and macros, makes it current, and records the path.
     void applyPatchData (const juce::ValueTree& patch, const juce::String& path);
+    // What loadPatch does with a patch file that loaded (applyPatchData here).
+    virtual void applyLoadedPatch (const juce::ValueTree& patch, const juce::String& path);
     // The current patch takes the patch's content; patchChanged follows (at once on the
     // message thread, through the asynchronous update elsewhere).
     void setCurrentPatch (const juce::ValueTree& patch);

@@ -165,29 +165,9 @@ void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce:
         setCurrentPatch (patch);
 }
 
-void Zen_PatchManager::loadPatch (const juce::File& file)
+void Zen_PatchManager::applyLoadedPatch (const juce::ValueTree& patch, const juce::String& path)
 {
-    if (file.getFullPathName().isEmpty())
-        return;
-    if (! file.existsAsFile())
-    {
-        // A listed patch whose file went since the library last looked.
-        loadFailed (file, {}, true);
-        return;
-    }
-
-    // The file's own path, whatever path its content names.
-    juce::String reason;
-    const auto xml = tessel::upb::readPatchXml (file, &reason);
-    if (xml == nullptr)
-    {
-        loadFailed (file, reason);
-        return;
-    }
-    applyPatchFrom (juce::ValueTree::fromXml (*xml), file.getFullPathName());
-
-    if (audition.active.load())
-        audition.startAudition();
+    applyPatchFrom (patch, path);
 }
 
 void Zen_PatchManager::importLegacyPatches (tessel::upb::ScanProgress* progress, const juce::String& destinationFolder)

@@ -47,9 +47,6 @@ public:
     // its "metadata" holds when that is an absolute path, also of a file this machine
     // lacks (the project may come from another machine), and none otherwise.
     void applyPatch (juce::ValueTree patch) override;
-    // A file that does not parse loads nothing: the sound, the current patch and its path
-    // stay as they were, and no audition note plays.
-    void loadPatch (const juce::File& file) override;
     // Converts the legacy files of the last scan into the destination folder, then
     // rescans. A file already at a converted patch's name goes to the trash first.
     void importLegacyPatches (tessel::upb::ScanProgress* progress, const juce::String& destinationFolder) override;
@@ -62,6 +59,10 @@ public:
     tessel::TableSet* tables = nullptr;
     // Set by the processor: the synth, as the listener of the parameters that it is.
     juce::AudioProcessorParameter::Listener* synth = nullptr;
+
+protected:
+    // A patch file that loaded is applied as applyPatch applies a tree, with the file's path.
+    void applyLoadedPatch (const juce::ValueTree& patch, const juce::String& path) override;
 
 private:
     // applyPatch with the path the patch becomes the current patch of.

@@ -105,3 +105,27 @@ TEST_F (SharedLibrary, TheLastInstanceToCloseWritesTheLibrary)
     EXPECT_FALSE (stored.contains (pathOf ("Mine A")));
     EXPECT_TRUE (stored.contains (pathOf ("Mine B")));
 }
+
+// Instances come and go while the library's own work is due (the read of its file, the
+// check of the entries' files, a write, each handing its result to the message thread):
+// nothing of it reaches an instance or a library that is gone, and the last instance still
+// finds every entry.
+TEST_F (SharedLibrary, InstancesComeAndGoWhileTheLibraryIsReadCheckedAndWritten)
+{
+    startInstance();   // writes the library file, as a first start does
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto instance = createProcessor();   // the only one: it reads the file again
+        if (round % 3 == 1)
+            tessel::test::pumpFor (round % 7);
+        if (round % 3 == 2)
+            instance->patchManager.library->setSelected (pathOf ("Mine B"), true);
+        instance.reset();
+        if (round % 2 == 0)
+            tessel::test::pumpFor (1);
+    }
+    const auto last = startInstance();
+    for (const auto* name : { "Mine A", "Mine B", "Mine C" })
+        EXPECT_TRUE (last->patchManager.library->findEntryByPath (pathOf (name)).isValid()) << name;
+}
