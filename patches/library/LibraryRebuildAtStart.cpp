@@ -60,6 +60,7 @@ void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const j
 
         std::vector<juce::ValueTree> entries (found.tree.begin(), found.tree.end());
         found.tree.removeAllChildren (nullptr);
+        const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
         for (auto& entry : entries)
             if (present.count (entry[ids::path].toString()) == 0)
                 tree.appendChild (entry, nullptr);
@@ -110,11 +111,14 @@ void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const j
                 if (progress.shouldStop())
                     return;
 
-            // Taken: the file is written even when a stop request came meanwhile (the
-            // instance closing right after), since it spares the next start a scan.
+            // Taken: the file is written, since it spares the next start a scan; unless
+            // the library closes or another scan supersedes this one while another writer
+            // keeps the file (the live library holds the result, and its next write or
+            // the next start's scan takes care of the file).
             if (const auto version = verdict->version.load(); version >= 0)
             {
-                auto outcome = std::make_shared<WriteOutcome> (writeMerged (ours, ours, version));
+                auto outcome = std::make_shared<WriteOutcome> (writeMerged (ours, ours, version,
+                                                                            [&progress] { return progress.shouldStop(); }));
                 rebuildWriting = false;
                 postForeignChanges (outcome);
             }

@@ -62,7 +62,9 @@ namespace
         {
             size_t operator() (const std::pair<juce::String, juce::String>& p) const noexcept
             {
-                return static_cast<size_t> (p.first.hashCode64() * 31 + p.second.hashCode64());
+                // Unsigned: the texts' hashes are any 64-bit values, and their sum may wrap.
+                return static_cast<size_t> (static_cast<juce::uint64> (p.first.hashCode64()) * 31u
+                                            + static_cast<juce::uint64> (p.second.hashCode64()));
             }
         };
         std::unordered_set<std::pair<juce::String, juce::String>, Hash> pairs;
@@ -367,19 +369,6 @@ void LibraryStore::takeScanLists (ScanResult& result)
                          unlistedSaves.end());
 }
 
-void LibraryStore::noteSaveNotListed (const juce::String& path)
-{
-    const std::lock_guard<std::mutex> lock (unlistedLock);
-    if (std::find (unlistedSaves.begin(), unlistedSaves.end(), path) == unlistedSaves.end())
-        unlistedSaves.push_back (path);
-}
-
-std::vector<juce::String> LibraryStore::savesNotListed() const
-{
-    const std::lock_guard<std::mutex> lock (unlistedLock);
-    return unlistedSaves;
-}
-
 void LibraryStore::install (ScanResult& result)
 {
     maintaining = true;
@@ -422,8 +411,13 @@ bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File
 
     // Written from the fresh tree, which is not shared yet, merged with what other
     // instances wrote meanwhile, so the file work stays on the worker. Also after a stop
-    // request: what was found is kept.
-    auto outcome = std::make_shared<WriteOutcome> (writeMerged (result->tree, result->tree, libraryVersion.load()));
+    // request that came during the scan: what was found is kept. A stop while another
+    // writer keeps the file ends the wait; the library then holds what was found, and its
+    // next write takes it to the file.
+    std::function<bool()> stopWaiting;
+    if (progress != nullptr && ! progress->shouldStop())
+        stopWaiting = [progress] { return progress->shouldStop(); };
+    auto outcome = std::make_shared<WriteOutcome> (writeMerged (result->tree, result->tree, libraryVersion.load(), stopWaiting));
 
     runOnMessageThread ([result, outcome] (LibraryStore& store)
                         {
@@ -453,7 +447,7 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
         leftOut.finish();
         if (libraryIsFull != nullptr)
             *libraryIsFull = true;
-        store->noteSaveNotListed (path);
+        store->noteSaveNotListed (entry);
         return false;
     }
 
@@ -464,6 +458,9 @@ bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
     store->removeEntriesByPath (path);
     if (! addEntry (entry))
         return false;
+    // Recorded beside the library before the save returns: a close, a kill or another
+    // writer's lock cannot take it out of the library (the file is written later).
+    store->recordPendingChanges();
     setSelected (entry[ids::path].toString(), true);
     return true;
 }

@@ -83,6 +83,7 @@ LibraryStore::LibraryStore (const juce::File& libraryFile, const TreeLimits& tre
     : filePattern (defaultPatchFilePattern),
       file (libraryFile),
       limits (treeLimits),
+      journal (libraryFile != juce::File() ? std::make_unique<LibraryJournal> (libraryFile, limits) : nullptr),
       tree (ids::library),
       self (std::make_shared<LibraryStore*> (this))
 {
@@ -91,6 +92,11 @@ LibraryStore::LibraryStore (const juce::File& libraryFile, const TreeLimits& tre
 
 LibraryStore::~LibraryStore()
 {
+    // What the entries' last changes were goes into a record, small: the library file is
+    // not written now (a full one takes seconds, and a host waits for this close), but by
+    // the next write of any instance, or at the next start.
+    recordPendingChanges();
+    closing = true;
     *self = nullptr;
     stopBackgroundWork();
     stopWriter();
@@ -138,6 +144,8 @@ void LibraryStore::valueTreePropertyChanged (juce::ValueTree& changed, const juc
         return;
     if (property == ids::path)
         pathIndex.add (changed);
+    if (! maintaining && property != ids::selected)
+        changedSinceRecord.insert (changed[ids::path].toString());
     ++libraryVersion;
     noteChangeDuringRebuild();
 }
@@ -147,6 +155,8 @@ void LibraryStore::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree
     if (parent == tree)
     {
         pathIndex.add (child);
+        if (! maintaining)
+            changedSinceRecord.insert (child[ids::path].toString());
         ++libraryVersion;
         noteChangeDuringRebuild();
     }
@@ -227,11 +237,15 @@ void LibraryStore::startLoad()
     const int generation = ++loadGeneration;
     loadPending = true;
     loadThread = std::make_unique<LibraryJobThread> ("Zentrova3 library load",
-        [token = self, generation, libraryFile = file, treeLimits = limits] (ScanProgress& progress)
+        [this, token = self, generation, libraryFile = file, treeLimits = limits] (ScanProgress& progress)
         {
             // Everything but the tree's taking in is done here: the reading, and what the
             // library and its file agree on.
             auto loaded = std::make_shared<Loaded>();
+            // Changes recorded beside the library that its file does not hold yet, read
+            // before the file: a record a writer removes meanwhile is in the file then (the
+            // store outlives this thread: it stops it and waits before it goes).
+            loaded->records = untakenRecords();
             const auto content = readLibraryFileContent (libraryFile, treeLimits, loaded->identity);
             auto* thread = juce::Thread::getCurrentThread();
             StoppableContent stream (content, *thread);
@@ -274,6 +288,7 @@ int LibraryStore::loadStoredEntries()
     const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
     tree.removeAllChildren (nullptr);
 
+    const auto records = untakenRecords();   // before the file (see startLoad)
     FileIdentity identity;
     const auto content = readLibraryFileContent (file, limits, identity);
     const auto stored = loadGzippedValueTree (content, limits);
@@ -282,7 +297,7 @@ int LibraryStore::loadStoredEntries()
         base.takeAll (stored, identity);
     }
     if (! stored.isValid())
-        return 0;
+        return takeInRecords (records);
 
     // The stored tree is ours alone, so its entries move over instead of being copied.
     // Those without an absolute path name no file and stay behind. Paths are compared as
@@ -314,6 +329,10 @@ int LibraryStore::loadStoredEntries()
         if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
             tree.appendChild (entry, nullptr);
     }
+
+    // What was recorded beside the library and is not in its file yet.
+    if (takeInRecords (records) > 0)
+        ++removedCount;   // counts as a change: the caller saves
     return removedCount;
 }
 
@@ -356,6 +375,12 @@ void LibraryStore::installLoaded (Loaded& loaded)
                 tree.appendChild (entry, nullptr);
         }
     }
+
+    // What was recorded beside the library and is not in its file yet (a save whose
+    // instance closed, or was killed, before the library file was written) is listed
+    // now, and written with the first save after the load.
+    if (takeInRecords (loaded.records) > 0)
+        saveWhenLoaded = true;
 
     notifyLibraryChanged ({});
 

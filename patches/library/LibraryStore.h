@@ -18,13 +18,18 @@
 //   - every save made in the background, and every reading of what other instances
 //     wrote (LibraryWriter.cpp): the message thread hands the writer a copy.
 // Each is asked to stop and is waited for before the store goes (the load and the scan
-// stop within moments); a save still waiting is written first. Work posted to the
-// message thread finds the store through a token that the destructor clears.
+// stop within moments, and a write waiting for another writer gives up). Work posted to
+// the message thread finds the store through a token that the destructor clears.
 //
 // Files: see MDL_Manager.h and LibrarySync.h. Every write is merged with the file as it
-// is then.
+// is then. Every change of the entries that an instance makes is first written beside
+// the library, small and at once, as a record (LibraryJournal.h): a save has its record
+// when it returns. So a close writes no more than the record of what is pending: the
+// library file is written by the next write of any instance, or at the next start, which
+// fold the records in.
 
 #include "patches/library/EntryPathIndex.h"
+#include "patches/library/LibraryJournal.h"
 #include "patches/library/LibrarySync.h"
 #include "patches/library/ScanProgress.h"
 
@@ -83,9 +88,9 @@ public:
     std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles, unreadableFiles, leftOutFiles;
 
     // A save the library file had no room for: the next scan takes it before any other
-    // file, so room made later goes to the musician's own saves first. It is forgotten
-    // once listed. Message thread.
-    void noteSaveNotListed (const juce::String& path);
+    // file, so room made later goes to the musician's own saves first. Its record keeps
+    // it so after a restart too; it is forgotten once listed. Message thread.
+    void noteSaveNotListed (const juce::ValueTree& entry);
 
     juce::ValueTree findEntryByPath (const juce::String& path) const { return pathIndex.find (path); }
     std::vector<juce::ValueTree> findAllByPath (const juce::String& path) const { return pathIndex.findAll (path); }
@@ -104,17 +109,22 @@ public:
 
     //==============================================================================
     // Saves: now, on the calling thread (false when the write failed), or in the
-    // background (the newest copy winning). Message thread.
+    // background (the newest copy winning), after the record of the changes made since
+    // the last one. Message thread.
     bool saveNow();
     void saveInBackground();
+    // Writes the record of the changes of the entries not recorded yet (LibraryJournal.h);
+    // false when it could not be written. Message thread.
+    bool recordPendingChanges();
+    // The same for every library of this process: a program that quits calls it before
+    // its teardown may be cut short.
+    static void recordPendingChangesOfAll();
     // Counts up with every change of the entries (or the folder summary). Message thread.
     juce::int64 getVersion() const noexcept { return libraryVersion.load(); }
     // True while a background save waits or is being written. Any thread.
     bool isWriting() const;
-    // Waits until no library of this process has a save waiting or being written, for at
-    // most the time given: a program that quits calls it before its teardown is cut
-    // short, so a save made just before the quit is in the file. False when time ran out.
-    static bool finishPendingSaves (int timeoutMs);
+    // The records beside the library that it has not taken in or written yet. Any thread.
+    std::vector<juce::String> pendingRecordNames() const;
     // Takes in what other instances wrote since this library last read or wrote the file:
     // read on the writer's thread and taken in on the message thread, or at once.
     void adoptChangesFromFile();
@@ -177,6 +187,20 @@ private:
         std::vector<ForeignChange> foreign;
         juce::ValueTree foreignRoot;
     };
+    // The records read for a write: what they add to this library's copy, and the paths
+    // their removal marks name.
+    struct RecordsForWrite
+    {
+        std::vector<LibraryRecord> records;
+        std::unordered_set<juce::String> removedOnPurpose;
+        std::vector<ForeignChange> taken;   // entries of records this copy did not hold
+    };
+    RecordsForWrite foldRecordsInto (std::vector<juce::ValueTree>& ours) const;
+    void settleRecords (const RecordsForWrite& read, const juce::ValueTree& written);
+    // Takes the records this library has not taken in yet into the live tree (message
+    // thread); returns how many entries changed.
+    int takeInRecords (const std::vector<LibraryRecord>& records);
+    std::vector<LibraryRecord> untakenRecords() const;
     WriteOutcome writeMerged (const juce::ValueTree& ours, const juce::ValueTree& oursRoot, juce::int64 version,
                               const std::function<bool()>& shouldStop = {});
     void applyForeignChanges (const WriteOutcome& outcome, bool notify);
@@ -184,7 +208,9 @@ private:
     // What was read of the file on the writer's thread, compared with the base then.
     void applyChangesRead (const std::vector<ForeignChange>& changes, const juce::ValueTree& root,
                            const FileIdentity& readFrom, const FileIdentity& identity);
-    std::vector<ForeignChange> changesSinceBase (const juce::ValueTree& theirs, juce::ValueTree& rootToTake) const;
+    std::vector<ForeignChange> changesSinceBase (const juce::ValueTree& theirs, juce::ValueTree& rootToTake,
+                                                 const std::vector<LibraryRecord>& records) const;
+    void takeInRecordsAndSave (const std::vector<LibraryRecord>& records);
     juce::ValueTree rootForWriting() const;
 
     // What the load's thread hands over: the stored tree, what the library and the file
@@ -195,6 +221,7 @@ private:
         FileIdentity identity;
         LibraryBase base;
         std::vector<juce::String> pathsHeldTwice;
+        std::vector<LibraryRecord> records;
     };
     void startLoad();
     void installLoaded (Loaded& loaded);
@@ -224,6 +251,7 @@ private:
 
     const juce::File file;
     const TreeLimits limits;
+    const std::unique_ptr<LibraryJournal> journal;   // none without a file
     juce::ValueTree tree;
     EntryPathIndex pathIndex { tree };
     std::vector<MDL_Manager*> views;
@@ -277,6 +305,14 @@ private:
     // Saves not listed for want of room, oldest first (any thread reads them for a scan).
     mutable std::mutex unlistedLock;
     std::vector<juce::String> unlistedSaves;
+
+    // The entries changed since the last record (message thread), and the records this
+    // library has taken in or written itself (any thread, under recordsLock).
+    std::unordered_set<juce::String> changedSinceRecord;
+    mutable std::mutex recordsLock;
+    std::unordered_set<juce::String> takenRecords;
+    // Set when the store goes: a write waiting for another writer gives up.
+    std::atomic<bool> closing { false };
 
     std::shared_ptr<LibraryStore*> self;
 

@@ -130,12 +130,26 @@ void LibraryBase::takeAll (const juce::ValueTree& stored, const FileIdentity& id
     file = identity;
 }
 
+bool patchFileIsThere (const juce::String& path)
+{
+    return fileFromPath (path).existsAsFile();
+}
+
 MergeResult mergeLibraries (const juce::ValueTree& ours, const juce::ValueTree& oursRoot, const LibraryBase& base,
-                            const juce::ValueTree& theirs)
+                            const juce::ValueTree& theirs, const std::unordered_set<juce::String>& removedOnPurpose,
+                            const FileTest& fileIsThere)
+{
+    return mergeLibraries (std::vector<juce::ValueTree> (ours.begin(), ours.end()), oursRoot, base, theirs,
+                           removedOnPurpose, fileIsThere);
+}
+
+MergeResult mergeLibraries (const std::vector<juce::ValueTree>& ours, const juce::ValueTree& oursRoot,
+                            const LibraryBase& base, const juce::ValueTree& theirs,
+                            const std::unordered_set<juce::String>& removedOnPurpose, const FileTest& fileIsThere)
 {
     MergeResult result;
-    result.entries.reserve (static_cast<size_t> (ours.getNumChildren()));
-    result.heldByFile.reserve (static_cast<size_t> (ours.getNumChildren()));
+    result.entries.reserve (ours.size());
+    result.heldByFile.reserve (ours.size());
     result.root = oursRoot;
 
     const auto add = [&result] (const juce::ValueTree& entry, bool heldByFile)
@@ -159,7 +173,7 @@ MergeResult mergeLibraries (const juce::ValueTree& ours, const juce::ValueTree& 
             theirsByPath.emplace (path, entry);   // the first of a path, as a load keeps it
 
     std::unordered_set<juce::String> taken;
-    taken.reserve (static_cast<size_t> (ours.getNumChildren() + theirs.getNumChildren()));
+    taken.reserve (ours.size() + static_cast<size_t> (theirs.getNumChildren()));
     for (const auto& entry : ours)
     {
         const auto path = entry[ids::path].toString();
@@ -182,9 +196,12 @@ MergeResult mergeLibraries (const juce::ValueTree& ours, const juce::ValueTree& 
         }
         else if (found == theirsByPath.end())
         {
-            // Removed there: that stands, unless this side changed the entry and its
-            // patch file is still there.
-            if (fingerprint != *agreed && fileFromPath (path).existsAsFile())
+            // Gone from the file. A removal made on purpose stands (the patch file is gone,
+            // or an instance marked it), unless this side changed the entry and its file is
+            // there; an entry lost by a write that did not merge is kept.
+            const bool fileThere = fileIsThere (path);
+            const bool removed = ! fileThere || removedOnPurpose.count (path) != 0;
+            if (! removed || (fingerprint != *agreed && fileThere))
                 add (entry, false);
             else
                 result.foreign.push_back ({ ForeignChange::Kind::removed, path, {}, fingerprint });
@@ -227,7 +244,7 @@ MergeResult mergeLibraries (const juce::ValueTree& ours, const juce::ValueTree& 
     return result;
 }
 
-LibraryFileLock::LibraryFileLock (const juce::File& libraryFile, int patienceMs, std::function<bool()> shouldStop)
+LibraryFileLock::LibraryFileLock (const juce::File& libraryFile, std::function<bool()> shouldStop)
 {
     const auto folder = libraryFile.getParentDirectory();
     if (platform::createFolderIfMissing (folder).failed())
@@ -236,7 +253,9 @@ LibraryFileLock::LibraryFileLock (const juce::File& libraryFile, int patienceMs,
     if (descriptor < 0)
         return;
 
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, patienceMs));
+    // Polled, so that a stop request ends the wait within moments; the pause grows while
+    // another writer keeps it (a full library takes seconds to write on a busy machine).
+    int pauseMs = 2;
     for (;;)
     {
         if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
@@ -246,9 +265,10 @@ LibraryFileLock::LibraryFileLock (const juce::File& libraryFile, int patienceMs,
         }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return;
-        if (juce::Time::getMillisecondCounter() >= deadline || (shouldStop && shouldStop()))
+        if (shouldStop && shouldStop())
             return;
-        juce::Thread::sleep (5);
+        juce::Thread::sleep (pauseMs);
+        pauseMs = juce::jmin (pauseMs * 2, 20);
     }
 }
 

@@ -14,14 +14,21 @@
 //   - a side that still holds what the base says has not touched the entry, so the other
 //     side's version wins: an edit is kept, a delete is not undone, a new entry stays;
 //   - where both sides changed an entry, ours wins (the newest write), except that a
-//     removal never drops an entry the other side changed, and an entry the other side
-//     removed stays only while its patch file is there.
+//     removal never drops an entry the other side changed;
+//   - an entry the file lacks although the base holds it is dropped only where it was
+//     removed on purpose: its patch file is gone, or a removal mark says an instance
+//     removed it (LibraryJournal.h). Missing while its file is there and unmarked, it was
+//     lost by a write that did not merge (a file put back from elsewhere, another
+//     program), and it is kept.
 // What the merge takes from the file that this library lacks (the other side's new,
 // changed and removed entries) comes back as foreign changes, which the library applies
 // to its live tree on the message thread, so its browser lists them too.
 //
 // Writers take turns through a lock on the library's folder (flock, so one process
-// holding it and ending releases it), bounded in time: a writer never waits for ever.
+// holding it and ending releases it), and nobody writes without it: a writer waits on its
+// own thread for as long as another holds it, so the file it merges with is the file as
+// it is when it gets the lock. Only a writer that is stopped (its library closing) gives
+// up the wait, and then writes nothing; the records beside the library keep its changes.
 //
 // Any thread: nothing here touches a live tree; the caller serialises its own calls.
 
@@ -31,6 +38,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tessel::upb
@@ -102,25 +110,32 @@ namespace tessel::upb
         std::vector<ForeignChange> foreign;
     };
 
-    // Ours (the entries of `ours`, the properties of `oursRoot`) merged with theirs over
-    // the base. `theirs` invalid means the file holds what the base says (it did not
-    // change, or it could not be read: a damaged or deleted file takes nothing away).
-    // Whether a patch file is there is asked only where a removal meets a change.
+    // Whether a patch file is there (the merge asks only about entries one side lacks).
+    using FileTest = std::function<bool (const juce::String& path)>;
+    bool patchFileIsThere (const juce::String& path);
+
+    // Ours (the entries, the properties of `oursRoot`) merged with theirs over the base.
+    // `theirs` invalid means the file holds what the base says (it did not change, or it
+    // could not be read: a damaged or deleted file takes nothing away). `removedOnPurpose`
+    // holds the paths of the removal marks.
+    MergeResult mergeLibraries (const std::vector<juce::ValueTree>& ours, const juce::ValueTree& oursRoot,
+                                const LibraryBase& base, const juce::ValueTree& theirs,
+                                const std::unordered_set<juce::String>& removedOnPurpose = {},
+                                const FileTest& fileIsThere = patchFileIsThere);
     MergeResult mergeLibraries (const juce::ValueTree& ours, const juce::ValueTree& oursRoot, const LibraryBase& base,
-                                const juce::ValueTree& theirs);
+                                const juce::ValueTree& theirs, const std::unordered_set<juce::String>& removedOnPurpose = {},
+                                const FileTest& fileIsThere = patchFileIsThere);
 
     // Holds the lock writers of one library file take in turn (on the file's folder, made
-    // when missing) while it lives. Waits at most `patienceMs`, or until `shouldStop`
-    // says so; held() tells whether it got the lock.
+    // when missing) while it lives. Waits as long as another writer holds it, until
+    // `shouldStop` says so; held() tells whether it got the lock.
     class LibraryFileLock
     {
     public:
-        LibraryFileLock (const juce::File& libraryFile, int patienceMs, std::function<bool()> shouldStop = {});
+        explicit LibraryFileLock (const juce::File& libraryFile, std::function<bool()> shouldStop = {});
         ~LibraryFileLock();
 
         bool held() const noexcept { return locked; }
-        // Whether another writer kept it the whole time.
-        bool keptByAnother() const noexcept { return descriptor >= 0 && ! locked; }
 
     private:
         int descriptor = -1;

@@ -1,10 +1,13 @@
 // The library file's writes and reads of what other instances wrote (see LibrarySync.h).
 //
-// A save on the message thread costs a copy of the library; the writer's thread merges it
-// with the file as it is, writes it, and hands back what the file held that the library
-// lacks. One copy waits at most: a newer one replaces it. A read for adoptChangesFromFile
-// waits the same way. Every write and every read of the base takes fileWriteLock; the
-// tree is only touched on the message thread.
+// A save on the message thread costs the record of its changes (LibraryRecords.cpp) and a
+// copy of the library; the writer's thread waits for the writers' lock, merges the copy
+// (and the records it lacks) with the file as it is then, writes it, and hands back what
+// the file held that the library lacks. One copy waits at most: a newer one replaces it.
+// A read for adoptChangesFromFile waits the same way. Every write and every read of the
+// base takes fileWriteLock, after the writers' lock; the tree is only touched on the
+// message thread. A store that closes drops the copy still waiting and stops a wait for
+// the writers' lock: its records keep what the copy held.
 
 #include "patches/library/LibraryFile.h"
 #include "patches/library/LibraryStore.h"
@@ -14,6 +17,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -21,10 +25,6 @@ namespace tessel::upb
 {
 namespace
 {
-    // How long a writer waits for another to finish with the library file (another
-    // instance writing a full library takes about a second) before it writes all the same.
-    constexpr int writerPatienceMs = 5000;
-
     // The file as it is now, when it is not what the base says: invalid otherwise, and
     // when it cannot be read (a damaged or missing file takes nothing away).
     juce::ValueTree fileIfChanged (const juce::File& file, const LibraryBase& base, const TreeLimits& limits,
@@ -68,12 +68,17 @@ juce::ValueTree LibraryStore::rootForWriting() const
 bool LibraryStore::saveNow()
 {
     const auto outcome = writeMerged (tree, rootForWriting(), libraryVersion.load());
+    if (outcome.written)
+        changedSinceRecord.clear();   // the file holds them
     applyForeignChanges (outcome, true);
     return outcome.written;
 }
 
 void LibraryStore::saveInBackground()
 {
+    // The changes are safe beside the library before any write is asked for.
+    recordPendingChanges();
+
     // What is not read yet would be written as missing: the save waits for the load.
     if (loadPending.load())
     {
@@ -119,19 +124,6 @@ bool LibraryStore::isWriting() const
     return pendingCopy.isValid() || pendingRead || writerBusy;
 }
 
-bool LibraryStore::finishPendingSaves (int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
-    for (const auto& store : liveStores())
-        while (store->isWriting())
-        {
-            if (juce::Time::getMillisecondCounter() >= deadline)
-                return false;
-            juce::Thread::sleep (5);
-        }
-    return true;
-}
-
 void LibraryStore::startWriter()
 {
     const std::lock_guard<std::mutex> lock (writerLock);
@@ -151,8 +143,8 @@ void LibraryStore::writerLoop (juce::Thread&)
             std::unique_lock<std::mutex> lock (writerLock);
             writerBusy = false;
             writerWake.wait (lock, [this] { return pendingCopy.isValid() || pendingRead || writerStopping; });
-            if (! pendingCopy.isValid() && ! pendingRead)
-                return;   // stopping, with nothing left to write
+            if (writerStopping)
+                return;   // what was waiting is in the records
             copy = std::move (pendingCopy);
             root = std::move (pendingRoot);
             pendingCopy = {};
@@ -168,6 +160,8 @@ void LibraryStore::writerLoop (juce::Thread&)
             continue;
         }
 
+        // The records first: a removal read from the file stands where a mark says so.
+        auto records = std::make_shared<std::vector<LibraryRecord>> (untakenRecords());
         FileIdentity readFrom, identity;
         juce::ValueTree theirs;
         {
@@ -175,26 +169,40 @@ void LibraryStore::writerLoop (juce::Thread&)
             readFrom = base.file;
             theirs = fileIfChanged (file, base, limits, identity);
         }
-        if (! theirs.isValid())
+        const bool recordsToTake = std::any_of (records->begin(), records->end(),
+                                                [] (const LibraryRecord& record) { return ! record.entries.empty(); });
+        if (! theirs.isValid() && ! recordsToTake)
             continue;
 
         juce::ValueTree rootToTake;
-        auto changes = std::make_shared<std::vector<ForeignChange>> (changesSinceBase (theirs, rootToTake));
-        juce::MessageManager::callAsync ([token = self, changes, rootToTake, readFrom, identity]
+        auto changes = std::make_shared<std::vector<ForeignChange>>();
+        if (theirs.isValid())
+            *changes = changesSinceBase (theirs, rootToTake, *records);
+        juce::MessageManager::callAsync ([token = self, changes, rootToTake, readFrom, identity, records, read = theirs.isValid()]
         {
             if (auto* store = *token)
-                store->applyChangesRead (*changes, rootToTake, readFrom, identity);
+            {
+                if (read)
+                    store->applyChangesRead (*changes, rootToTake, readFrom, identity);
+                store->takeInRecordsAndSave (*records);
+            }
         });
     }
 }
 
 void LibraryStore::stopWriter()
 {
+    // A copy still waiting is not written: the records hold its changes (the store records
+    // what is pending before it stops), and the next write or start folds them in. A write
+    // under way ends at its next step, or finishes when it is past the last.
+    closing = true;
     std::unique_ptr<juce::Thread> thread;
     {
         const std::lock_guard<std::mutex> lock (writerLock);
         writerStopping = true;
-        pendingRead = false;   // nobody is left to take it in; a save still waiting is written
+        pendingRead = false;
+        pendingCopy = {};
+        pendingRoot = {};
         thread = std::move (writerThread);
     }
     writerWake.notify_all();
@@ -207,6 +215,16 @@ LibraryStore::WriteOutcome LibraryStore::writeMerged (const juce::ValueTree& our
                                                       juce::int64 version, const std::function<bool()>& shouldStop)
 {
     WriteOutcome outcome;
+    const auto stopping = [this, &shouldStop] { return closing.load() || (shouldStop && shouldStop()); };
+
+    // Nobody writes without the writers' lock: the file this write merges with is the file
+    // as it is once the lock is taken, so no other writer's save can be replaced unseen.
+    // The wait lasts as long as another writer keeps the lock; only a stop ends it, and
+    // then the records keep what this write would have carried.
+    const LibraryFileLock writers (file, stopping);
+    if (! writers.held())
+        return outcome;
+
     const std::lock_guard<std::mutex> lock (fileWriteLock);
     if (version < writtenVersion)
     {
@@ -214,17 +232,38 @@ LibraryStore::WriteOutcome LibraryStore::writeMerged (const juce::ValueTree& our
         return outcome;
     }
 
-    // Another writer that never lets go does not keep this library out of its file.
-    const LibraryFileLock writers (file, writerPatienceMs, shouldStop);
-    if (writers.keptByAnother())
-        std::fprintf (stderr, "Zentrova3: the patch library is written without waiting longer for another instance.\n");
+    // The records beside the library: what they hold that this copy lacks goes in.
+    std::vector<juce::ValueTree> entries (ours.begin(), ours.end());
+    const auto records = foldRecordsInto (entries);
 
     FileIdentity identity;
     const auto theirs = fileIfChanged (file, base, limits, identity);
-    auto merged = mergeLibraries (ours, oursRoot, base, theirs);
+    auto merged = mergeLibraries (entries, oursRoot, base, theirs, records.removedOnPurpose);
+
+    // What this write drops on purpose while its patch file is there (a rescan that no
+    // longer lists it) is marked first, so that an instance which still lists it reads its
+    // absence from the new file as a removal, not as a loss.
+    {
+        std::unordered_set<juce::String> kept, removedThere;
+        kept.reserve (merged.entries.size());
+        for (const auto& entry : merged.entries)
+            kept.insert (entry[ids::path].toString());
+        for (const auto& change : merged.foreign)
+            if (change.kind == ForeignChange::Kind::removed)
+                removedThere.insert (change.path);
+        std::vector<juce::String> removedHere;
+        for (const auto& [path, fingerprint] : base.entries)
+            if (kept.count (path) == 0 && removedThere.count (path) == 0 && patchFileIsThere (path))
+                removedHere.push_back (path);
+        if (! removedHere.empty() && journal != nullptr && ! stopping())
+            journal->write ({}, removedHere);
+    }
+
+    if (stopping())
+        return outcome;
     const auto written = libraryFileTree (merged.root, merged.entries, merged.heldByFile, limits);
     const auto content = encodeGzippedValueTree (written);
-    if (! platform::replaceFileWithData (file, content.getData(), content.getSize()))
+    if (stopping() || ! platform::replaceFileWithData (file, content.getData(), content.getSize()))
         return outcome;
     writtenVersion = version;
     outcome.written = true;
@@ -250,12 +289,18 @@ LibraryStore::WriteOutcome LibraryStore::writeMerged (const juce::ValueTree& our
     next.file = FileIdentity::of (file);
     base = std::move (next);
 
-    // What this library lacks of the file: entries the file now holds, and removals.
+    // What this library lacks of the file: entries the file now holds (from the file or
+    // from the records), and removals.
     for (auto& change : merged.foreign)
         if (change.kind == ForeignChange::Kind::removed || inFile.count (change.path) != 0)
             outcome.foreign.push_back (std::move (change));
+    for (const auto& change : records.taken)
+        if (inFile.count (change.path) != 0)
+            outcome.foreign.push_back (change);
     if (merged.rootIsTheirs)
         outcome.foreignRoot = merged.root;
+
+    settleRecords (records, written);
     return outcome;
 }
 
@@ -345,11 +390,18 @@ void LibraryStore::applyForeignChanges (const WriteOutcome& outcome, bool notify
         notifyLibraryChanged ({});
 }
 
-std::vector<ForeignChange> LibraryStore::changesSinceBase (const juce::ValueTree& theirs, juce::ValueTree& rootToTake) const
+std::vector<ForeignChange> LibraryStore::changesSinceBase (const juce::ValueTree& theirs, juce::ValueTree& rootToTake,
+                                                          const std::vector<LibraryRecord>& records) const
 {
     // Worker thread, under fileWriteLock: the base alone says what changed there; the
     // message thread then applies each change only where the library still holds what it
-    // agreed on.
+    // agreed on. An entry gone from the file is a removal only where it was removed on
+    // purpose (its patch file gone, or marked), as a merge reads it.
+    std::unordered_set<juce::String> marked;
+    for (const auto& record : records)
+        for (const auto& path : record.removed)
+            marked.insert (path);
+
     std::vector<ForeignChange> changes;
     std::unordered_set<juce::String> seen;
     for (const auto& entry : theirs)
@@ -363,7 +415,7 @@ std::vector<ForeignChange> LibraryStore::changesSinceBase (const juce::ValueTree
             changes.push_back ({ ForeignChange::Kind::changed, path, entry, *agreed });
     }
     for (const auto& [path, agreed] : base.entries)
-        if (seen.count (path) == 0)
+        if (seen.count (path) == 0 && (marked.count (path) != 0 || ! patchFileIsThere (path)))
             changes.push_back ({ ForeignChange::Kind::removed, path, {}, agreed });
     if (rootFingerprint (theirs) != base.root)
     {
@@ -398,6 +450,7 @@ void LibraryStore::adoptChangesFromFileNow()
     if (file == juce::File() || loadPending.load())
         return;
 
+    const auto records = untakenRecords();
     FileIdentity readFrom, identity;
     juce::ValueTree theirs, rootToTake;
     std::vector<ForeignChange> changes;
@@ -405,10 +458,23 @@ void LibraryStore::adoptChangesFromFileNow()
         const std::lock_guard<std::mutex> lock (fileWriteLock);
         readFrom = base.file;
         theirs = fileIfChanged (file, base, limits, identity);
-        if (! theirs.isValid())
-            return;
-        changes = changesSinceBase (theirs, rootToTake);
+        if (theirs.isValid())
+            changes = changesSinceBase (theirs, rootToTake, records);
     }
-    applyChangesRead (changes, rootToTake, readFrom, identity);
+    if (theirs.isValid())
+        applyChangesRead (changes, rootToTake, readFrom, identity);
+    takeInRecordsAndSave (records);
+}
+
+void LibraryStore::takeInRecordsAndSave (const std::vector<LibraryRecord>& records)
+{
+    // Saves another instance recorded and has not written yet (it closed at once, or
+    // waits for the writers' lock) are listed now, and go into the file with this
+    // library's next write.
+    if (takeInRecords (records) > 0)
+    {
+        notifyLibraryChanged ({});
+        saveInBackground();
+    }
 }
 }

@@ -59,6 +59,10 @@ namespace tessel::upb
         inline const juce::Identifier library { "MD_LIB" };
         inline const juce::Identifier libraryEntry { "Patch" };
         inline const juce::Identifier selected { "selected" };
+        // The records of changes the library file does not hold yet (LibraryJournal.h):
+        // library entries, and marks of entries removed on purpose.
+        inline const juce::Identifier libraryChanges { "LIBRARY_CHANGES" };
+        inline const juce::Identifier removedEntry { "Removed" };
 
         // Collection files.
         inline const juce::Identifier collectionRoot { "TESSEL_COLLECTION" };

@@ -108,9 +108,11 @@ public:
         // slots and controller mappings, was written when the quit stored the processor's
         // state: a processor writes it with every state it gives.)
 
-        // A save of the patch library still being written in the background (a patch saved
-        // just before the quit) is in its file before the rest of the shutdown is bounded.
-        tessel::upb::LibraryStore::finishPendingSaves (libraryWritePatienceMs);
+        // Every change of the patch library is recorded beside it as it is made (a save
+        // before it returns); what is left is recorded now, before the rest of the shutdown
+        // is bounded. The library file itself is written by the next start (or by another
+        // instance), so the quit never waits for a write, nor for another writer.
+        tessel::upb::LibraryStore::recordPendingChangesOfAll();
 
         // Everything is written: the window goes from the screen at once, and closing the
         // rest (the editor's lists and the instrument's library, which take a while when the
@@ -174,9 +176,6 @@ public:
 
 private:
     static constexpr int jackClosePatienceMs = 2000;
-    // A save of a full library takes about a second; one waiting behind another
-    // instance's write takes that instance's turn too.
-    static constexpr int libraryWritePatienceMs = 5000;
 
     juce::String quitReason { "it was asked to" };
     std::unique_ptr<StandaloneSettingsFile> settings;

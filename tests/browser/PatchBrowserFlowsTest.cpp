@@ -401,21 +401,62 @@ TEST_F (BrowserFlowsFullLibrary, RoomMadeGoesToTheSaveAndRefreshNamesWhatItLeftO
                                    "Lost Lead");
 }
 
-// The library file is written in the background after a save; a program that quits
-// finishes that write before its teardown may be cut short, so the save stays listed.
-TEST_F (BrowserFlows, AQuitFinishesTheLibraryWriteOfASave)
+// The same after a restart: the save the library had no room for is still first in line
+// once room is made, ahead of the files left out before it.
+TEST (BrowserFlowsFullLibraryRestarted, ASaveWaitingForRoomIsFirstInLineAfterARestart)
+{
+    LibraryHome home { { { "Warm Pad", "User" }, { "Sub Bass", "User" }, { "Pluck", "Other" } },
+                       BrowserFlowsFullLibrary::threeEntries() };
+    tessel::test::browser::writeSpecPatch (home.folder, { "Left Behind", "User" });
+    tessel::test::browser::writeSpecPatch (home.folder, { "Lost Lead", "User" });
+    const auto saved = home.folder.getChildFile ("Night Pad.xml");
+    {
+        tessel::test::browser::FlowBrowser browser (home.manager());
+        browser.location = home.folder.getFullPathName();
+        browser.form.setProperty ("name", "Night Pad", nullptr).setProperty ("collection", "User", nullptr);
+        browser.saveAsChosenFile (saved);
+        ASSERT_TRUE (saved.existsAsFile());
+        ASSERT_FALSE (home.library().findEntryByPath (saved.getFullPathName()).isValid());
+        tessel::test::browser::dismissAll (browser.getAlertManager());
+    }
+
+    // The program ends and starts again.
+    home.host.reset();
+    home.host = std::make_unique<tessel::test::manager::ManagerHost> (BrowserFlowsFullLibrary::threeEntries());
+    auto& library = home.library();
+    ASSERT_EQ (library.getLibraryTree().getNumChildren(), 3);
+    ASSERT_TRUE (library.removePatches ({ home.pathOf ("Pluck") }, true, true));
+    tessel::test::browser::FlowBrowser restarted (home.manager());
+    restarted.view.refreshFromPatchFiles();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! restarted.view.isRescanning(); }, 20000));
+
+    juce::StringArray listed;
+    for (const auto& entry : library.getLibraryTree())
+        listed.add (entry["name"].toString());
+    EXPECT_EQ (listed.joinIntoString (","), "Night Pad,Sub Bass,Warm Pad");
+}
+
+// The library file is written in the background after a save; a program that quits does
+// not wait for that write (nor for another writer), yet the save stays listed: it was
+// recorded beside the library before it returned, and what is left is recorded at the quit.
+TEST_F (BrowserFlows, ASaveJustBeforeAQuitStaysListed)
 {
     setForm ("Night Pad", "User");
     const auto saved = home.folder.getChildFile ("Night Pad.xml");
     browser->saveAsChosenFile (saved);
     ASSERT_TRUE (home.library().findEntryByPath (saved.getFullPathName()).isValid());
+    {
+        const MDL_Manager::LocalEdit edit (home.library());
+        home.library().findEntryByPath (home.pathOf ("Sub Bass")).setProperty ("favourite", 1, nullptr);
+    }
 
-    ASSERT_TRUE (tessel::upb::LibraryStore::finishPendingSaves (10000));
-    EXPECT_FALSE (home.library().isWriting());
-    bool stored = false;
-    for (const auto& entry : tessel::loadGzippedValueTree (home.library().getLibraryFile(), tessel::treeLimits::library))
-        stored = stored || entry["path"].toString() == saved.getFullPathName();
-    EXPECT_TRUE (stored);
+    tessel::upb::LibraryStore::recordPendingChangesOfAll();   // what the program's quit does
+    browser.reset();
+    home.host.reset();   // the library file may not be written yet
+
+    home.host = std::make_unique<tessel::test::manager::ManagerHost>();
+    EXPECT_TRUE (home.library().findEntryByPath (saved.getFullPathName()).isValid());
+    EXPECT_EQ (home.library().findEntryByPath (home.pathOf ("Sub Bass"))["favourite"].toString(), "1");
 }
 
 // A save neither writes nor reloads the whole library on the message thread, nor asks

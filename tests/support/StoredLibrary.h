@@ -23,8 +23,11 @@ namespace tessel::test
         return platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
     }
 
-    // Installs the factory patches and writes the library; returns how many entries it holds.
-    inline int writeLibraryAtItsCap()
+    // Installs the factory patches and writes a library of them and `generated` made-up
+    // entries (as many as the file holds); returns how many entries it holds. With
+    // `touchTheirFiles` each made-up entry's file is there (empty), so a check of the
+    // entries' files keeps them.
+    inline int writeStoredLibrary (int generated, bool touchTheirFiles)
     {
         const auto factory = installFactoryPatches();
         juce::ValueTree library (upb::ids::library);
@@ -36,15 +39,25 @@ namespace tessel::test
                 if (auto entry = upb::MDL_Manager::readMetadataFromPatch (juce::ValueTree::fromXml (*xml), file.getFullPathName());
                     budget.admit (entry, problem) == upb::FileBudget::Verdict::fits)
                     library.appendChild (entry, nullptr);
-        const auto generated = testkit::generatePatchLibrary (treeLimits::library.maxNodes,
-                                                              platform::productDocumentsFolder().getChildFile ("User Patches"));
-        for (const auto& entry : generated)
+        const auto entries = testkit::generatePatchLibrary (generated, platform::productDocumentsFolder().getChildFile ("User Patches"));
+        for (const auto& entry : entries)
         {
             if (budget.admit (entry, problem) != upb::FileBudget::Verdict::fits)
                 break;
             library.appendChild (entry.createCopy(), nullptr);
+            if (touchTheirFiles)
+            {
+                const juce::File file (entry[upb::ids::path].toString());
+                file.getParentDirectory().createDirectory();
+                file.create();
+            }
         }
         library.setProperty (upb::scanning::watchedFolderProperty, upb::scanning::summaryOfFiles (factory), nullptr);
         return saveGzippedValueTree (library, storedLibraryFile(), treeLimits::library) ? library.getNumChildren() : 0;
+    }
+
+    inline int writeLibraryAtItsCap()
+    {
+        return writeStoredLibrary (treeLimits::library.maxNodes, false);
     }
 }

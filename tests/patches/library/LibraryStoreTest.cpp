@@ -86,24 +86,32 @@ TEST_F (SharedLibrary, ASecondInstanceListsTheLibraryAtOnceAndSelectsOnItsOwn)
     secondLibrary.removeListener (&heardBySecond);
 }
 
-// The library outlives any one instance: the first closing leaves the second its library,
-// and the last one writes what is still to be written before it goes.
-TEST_F (SharedLibrary, TheLastInstanceToCloseWritesTheLibrary)
+// The library outlives any one instance: the first closing leaves the second its library.
+// The last one's close writes no more than the record of what is pending (the whole
+// library file can take seconds, and a host waits for the close): the next start lists
+// the library as the musician left it.
+TEST_F (SharedLibrary, TheLastInstanceToCloseLeavesTheLibraryAsItWasLeft)
 {
     auto first = startInstance();
     auto second = startInstance();
     first.reset();
-    EXPECT_TRUE (second->patchManager.library->findEntryByPath (pathOf ("Mine A")).isValid());
+    auto& library = *second->patchManager.library;
+    EXPECT_TRUE (library.findEntryByPath (pathOf ("Mine A")).isValid());
 
-    ASSERT_TRUE (second->patchManager.library->removePatchEntry (pathOf ("Mine A"), true, true));
-    second.reset();   // a save in the background may still be waiting
+    ASSERT_TRUE (library.removePatchEntry (pathOf ("Mine A"), true, true));
+    {
+        const MDL_Manager::LocalEdit edit (library);
+        library.findEntryByPath (pathOf ("Mine B")).setProperty (ids::favourite, 1, nullptr);
+    }
+    library.saveLibraryInBackground();
+    second.reset();   // the write of the library file may still be waiting
 
-    juce::StringArray stored;
-    for (const auto& entry : tessel::loadGzippedValueTree (tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel"),
-                                                           tessel::treeLimits::library))
-        stored.add (entry[ids::path].toString());
-    EXPECT_FALSE (stored.contains (pathOf ("Mine A")));
-    EXPECT_TRUE (stored.contains (pathOf ("Mine B")));
+    const auto next = startInstance();
+    auto& restarted = *next->patchManager.library;
+    EXPECT_FALSE (restarted.findEntryByPath (pathOf ("Mine A")).isValid());
+    ASSERT_TRUE (restarted.findEntryByPath (pathOf ("Mine B")).isValid());
+    EXPECT_EQ (restarted.findEntryByPath (pathOf ("Mine B"))[ids::favourite].toString(), "1");
+    EXPECT_TRUE (restarted.findEntryByPath (pathOf ("Mine C")).isValid());
 }
 
 // Instances come and go while the library's own work is due (the read of its file, the

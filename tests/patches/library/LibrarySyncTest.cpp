@@ -193,6 +193,44 @@ TEST (LibraryMerge, KeepsEachSidesChanges)
     }
 }
 
+// An entry the file lacks although both sides agreed on it: dropped where it was removed
+// on purpose (its patch file gone, or a removal mark), kept where its file is there and
+// nothing says it was removed (a write that did not merge lost it).
+TEST (LibraryMerge, AnEntryGoneFromTheFileIsDroppedOnlyWhereItWasRemovedOnPurpose)
+{
+    struct Case
+    {
+        const char* what;
+        bool fileThere, marked, weEdited;
+        const char* written;
+        const char* foreign;
+    };
+    const Case cases[] = {
+        { "its file gone", false, false, false, "A", "-B" },
+        { "its file there, marked", true, true, false, "A", "-B" },
+        { "its file there, unmarked: lost, kept", true, false, false, "A B", "" },
+        { "its file there, marked, edited here", true, true, true, "A B*", "" },
+        { "its file gone, edited here", false, false, true, "A", "-B" },
+    };
+    const auto a = entryOf ("A"), b = entryOf ("B");
+    for (const auto& test : cases)
+    {
+        LibraryBase base;
+        base.takeAll (libraryOf ({ a, b }), {});
+        const auto ours = libraryOf ({ a, test.weEdited ? entryOf ("B", "1") : b });
+        std::unordered_set<juce::String> marks;
+        if (test.marked)
+            marks.insert (b[ids::path].toString());
+        const auto merged = mergeLibraries (ours, ours, base, libraryOf ({ a }), marks,
+                                            [&] (const juce::String& path) { return test.fileThere && path == b[ids::path].toString(); });
+        EXPECT_EQ (describe (merged.entries), juce::String (test.written)) << test.what;
+        juce::StringArray foreign;
+        for (const auto& change : merged.foreign)
+            foreign.add ((change.kind == ForeignChange::Kind::removed ? "-" : "+") + juce::File (change.path).getFileNameWithoutExtension());
+        EXPECT_EQ (foreign.joinIntoString (" "), juce::String (test.foreign)) << test.what;
+    }
+}
+
 // A full file keeps what it held before it takes what is new.
 TEST (LibraryMerge, AFullFileKeepsWhatItHeld)
 {

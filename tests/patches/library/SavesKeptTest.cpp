@@ -1,0 +1,382 @@
+// A save the program reported as made stays listed: whatever another instance or another
+// writer does, however soon the instance closes, and when the program is killed once the
+// save has returned. The library file is written later and in the background; until then
+// the save lives in its record beside the library, which every start and every write
+// folds in.
+
+#include "tests/patches/library/LibraryTestSupport.h"
+#include "tests/processor/plugin/ProcessorTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FactoryData.h"
+#include "tests/support/StoredLibrary.h"
+
+#include "model/CompressedTreeFile.h"
+#include "patches/library/LibrarySync.h"
+#include "platform/FileOperations.h"
+#include "platform/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using tessel::test::createProcessor;
+using namespace tessel::test::library;
+
+namespace savesKept
+{
+juce::File libraryFile() { return tessel::test::storedLibraryFile(); }
+juce::File userFolder() { return tessel::platform::productDocumentsFolder().getChildFile ("User Patches"); }
+juce::String pathOf (const juce::String& name) { return userFolder().getChildFile (name + ".xml").getFullPathName(); }
+
+bool fileLists (const juce::String& name)
+{
+    for (const auto& entry : tessel::loadGzippedValueTree (libraryFile(), tessel::treeLimits::library))
+        if (entry[ids::path].toString() == pathOf (name))
+            return true;
+    return false;
+}
+
+bool settled (Zentrova3AudioProcessor& processor)
+{
+    auto& library = *processor.patchManager.library;
+    return ! library.isLoading() && ! library.isRebuildingInBackground() && ! library.isCheckingFiles();
+}
+
+std::unique_ptr<Zentrova3AudioProcessor> startInstance()
+{
+    auto processor = createProcessor();
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return settled (*processor); }));
+    return processor;
+}
+
+// What the browser's save does: the patch file and its entry, then the library file in
+// the background. Returns when the save has returned to the musician.
+void save (Zentrova3AudioProcessor& processor, const juce::String& name)
+{
+    auto& manager = processor.patchManager;
+    const juce::ValueTree form (ids::metadata, { { ids::name, name }, { ids::collection, "User" } });
+    ASSERT_TRUE (manager.savePatch (form, manager.getUserPatchFolder().getFullPathName(), false)) << name;
+    manager.library->saveLibraryInBackground();
+}
+
+// Another writer of the library file (an instance of another program, a slow disk): it
+// takes the writers' lock on the library's folder, reads the file, and keeps the lock
+// until it is told to write back what it read.
+class SlowWriter
+{
+public:
+    SlowWriter()
+    {
+        descriptor = ::open (libraryFile().getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        EXPECT_EQ (::flock (descriptor, LOCK_EX), 0);
+        libraryFile().loadFileAsData (read);
+    }
+
+    // Writes back what it read and lets go.
+    void finish()
+    {
+        if (descriptor < 0)
+            return;
+        EXPECT_TRUE (tessel::platform::replaceFileWithData (libraryFile(), read.getData(), read.getSize()));
+        ::flock (descriptor, LOCK_UN);
+        ::close (descriptor);
+        descriptor = -1;
+    }
+
+    ~SlowWriter() { finish(); }
+
+private:
+    int descriptor = -1;
+    juce::MemoryBlock read;
+};
+
+// Spinning threads beside the test, so the programs it starts run on a busy machine.
+class BusyLoops
+{
+public:
+    BusyLoops (int perCore, bool lowPriority)
+    {
+        const auto count = perCore * static_cast<int> (std::thread::hardware_concurrency());
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this, lowPriority]
+            {
+                if (lowPriority)
+                    ::setpriority (PRIO_PROCESS, static_cast<id_t> (::syscall (SYS_gettid)), 19);
+                volatile juce::uint64 spin = 0;
+                while (! stop.load (std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+
+    ~BusyLoops()
+    {
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
+int environmentNumber (const char* name, int fallback)
+{
+    const char* value = std::getenv (name);
+    return value != nullptr ? std::atoi (value) : fallback;
+}
+
+// The variables that name the home, for a child process to share it.
+constexpr const char* homeVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" };
+juce::String sharedName (const char* variable) { return juce::String ("ZEN_TEST_SHARED_") + variable; }
+
+// A program of its own (this test binary running one disabled test) in this test's home.
+std::unique_ptr<tessel::test::ChildProcess> startProgram (const juce::String& test, const juce::File& log,
+                                                          std::vector<std::pair<std::string, std::string>> environment)
+{
+    tessel::test::ChildProcess::Options options;
+    options.environment = std::move (environment);
+    for (const auto* variable : savesKept::homeVariables)
+        if (const char* value = std::getenv (variable))
+            options.environment.emplace_back (sharedName (variable).toStdString(), value);
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    return std::make_unique<tessel::test::ChildProcess> (
+        std::vector<std::string> { self, "--gtest_also_run_disabled_tests", ("--gtest_filter=SavesKept." + test).toStdString() },
+        log, options);
+}
+
+bool waitForFile (const juce::File& file, int timeoutMs = tessel::test::patienceMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! file.exists())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+}
+
+//==============================================================================
+// A save made while the stored library is still being read (a large library, the first
+// seconds after a project opens), and the instance closed at once.
+TEST (SavesKept, ASaveDuringTheLibrarysReadAndACloseAtOnceIsListedAtTheNextStart)
+{
+    tessel::test::isolateHome();
+    ASSERT_GT (tessel::test::writeStoredLibrary (60000, false), 60000);   // large, with room
+    savesKept::userFolder().createDirectory();
+
+    {
+        auto instance = createProcessor();
+        ASSERT_TRUE (instance->patchManager.library->isLoading());
+        savesKept::save (*instance, "Early Bird");
+        EXPECT_TRUE (instance->patchManager.library->isLoading()) << "the read ended before the save: a smaller case";
+    }
+
+    const auto next = savesKept::startInstance();
+    EXPECT_TRUE (next->patchManager.library->findEntryByPath (savesKept::pathOf ("Early Bird")).isValid());
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! next->patchManager.library->isWriting() && savesKept::fileLists ("Early Bird"); }));
+}
+
+// Another writer keeps the library file 8 s, then writes back what it read: a save made
+// meanwhile, in an instance closed at once, is neither written over nor dropped.
+TEST (SavesKept, AnotherWriterKeepingTheFileWritesBackWhatItReadAndTheSaveStays)
+{
+    tessel::test::isolateHome();
+    tessel::test::installFactoryPatches();
+    savesKept::startInstance();   // the first start writes the library file
+
+    auto instance = savesKept::startInstance();
+    auto writer = std::make_unique<savesKept::SlowWriter>();
+    savesKept::save (*instance, "Patient");
+    ASSERT_TRUE (instance->patchManager.library->findEntryByPath (savesKept::pathOf ("Patient")).isValid());
+    tessel::test::pumpFor (8000);
+    writer->finish();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! instance->patchManager.library->isWriting(); }));
+    EXPECT_TRUE (savesKept::fileLists ("Patient")) << "the instance wrote its savesKept::save once the other writer let go";
+    EXPECT_TRUE (instance->patchManager.library->findEntryByPath (savesKept::pathOf ("Patient")).isValid());
+
+    // The same with the instance closed at once, while the other keeps the file.
+    writer = std::make_unique<savesKept::SlowWriter>();
+    savesKept::save (*instance, "Closed Early");
+    instance.reset();
+    writer->finish();
+    const auto next = savesKept::startInstance();
+    for (const auto* name : { "Patient", "Closed Early" })
+        EXPECT_TRUE (next->patchManager.library->findEntryByPath (savesKept::pathOf (name)).isValid()) << name;
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! next->patchManager.library->isWriting() && savesKept::fileLists ("Closed Early"); }));
+}
+
+// A program killed right after a save returned (a crash, a host killed), while another
+// writer had the library file: the next start lists the save.
+TEST (SavesKept, AProgramKilledRightAfterASaveLosesNothing)
+{
+    tessel::test::isolateHome();
+    tessel::test::installFactoryPatches();
+    savesKept::startInstance();
+
+    const auto log = tessel::test::isolatedRoot().getChildFile ("killed.log");
+    {
+        const savesKept::SlowWriter writer;
+        const auto program = savesKept::startProgram ("DISABLED_SavesAndIsKilled", log, {});
+        const auto status = program->waitForExit (tessel::test::patienceMs);
+        ASSERT_TRUE (status.has_value()) << log.loadFileAsString();
+        ASSERT_TRUE (juce::File (savesKept::pathOf ("Last Words")).existsAsFile()) << log.loadFileAsString();
+    }
+
+    const auto next = savesKept::startInstance();
+    EXPECT_TRUE (next->patchManager.library->findEntryByPath (savesKept::pathOf ("Last Words")).isValid()) << log.loadFileAsString();
+}
+
+TEST (SavesKept, DISABLED_SavesAndIsKilled)
+{
+    for (const auto* variable : savesKept::homeVariables)
+        if (const char* value = std::getenv (savesKept::sharedName (variable).toRawUTF8()))
+            ::setenv (variable, value, 1);
+    ASSERT_NE (std::getenv (savesKept::sharedName ("HOME").toRawUTF8()), nullptr) << "run by AProgramKilledRightAfterASaveLosesNothing";
+    auto instance = savesKept::startInstance();
+    savesKept::save (*instance, "Last Words");
+    std::raise (SIGKILL);
+}
+
+// Two programs on one home save at the same moment, and one of them closes at once (or is
+// killed) right after its save returned, on a busy machine. Every save stays listed, also
+// after both ended and a fresh start. ZEN_TEST_ROUNDS and ZEN_TEST_BUSY_LOOPS_PER_CORE
+// set the rounds and the load (ZEN_TEST_BUSY_AT_FULL_PRIORITY=1 lets the loops compete with
+// the programs as other work would; by default they yield to the rest of a test run).
+TEST (SavesKept, TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing)
+{
+    tessel::test::isolateHome();
+    tessel::test::installFactoryPatches();
+    ASSERT_GT (tessel::test::writeStoredLibrary (5000, true), 5000);
+    savesKept::startInstance();
+
+    const int rounds = savesKept::environmentNumber ("ZEN_TEST_ROUNDS", 3);
+    const savesKept::BusyLoops load (savesKept::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 2),
+                          savesKept::environmentNumber ("ZEN_TEST_BUSY_AT_FULL_PRIORITY", 0) == 0);
+    const auto folder = tessel::test::isolatedRoot().getChildFile ("rounds");
+    folder.createDirectory();
+
+    juce::StringArray lost;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto go = folder.getChildFile ("go-" + juce::String (round));
+        const auto stays = "Stays " + juce::String (round), closes = "Closes " + juce::String (round);
+        const auto closing = round % 2 == 0 ? "close" : "kill";
+        std::unique_ptr<tessel::test::ChildProcess> programs[2];
+        juce::File logs[2], ready[2];
+        const juce::String names[2] = { stays, closes };
+        for (int i = 0; i < 2; ++i)
+        {
+            logs[i] = folder.getChildFile (names[i] + ".log");
+            ready[i] = folder.getChildFile (names[i] + ".ready");
+            programs[i] = savesKept::startProgram ("DISABLED_SavesWhenToldTo", logs[i],
+                                        { { "ZEN_TEST_SAVE", names[i].toStdString() },
+                                          { "ZEN_TEST_READY", ready[i].getFullPathName().toStdString() },
+                                          { "ZEN_TEST_GO", go.getFullPathName().toStdString() },
+                                          { "ZEN_TEST_END", i == 0 ? "stay" : closing } });
+        }
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE (savesKept::waitForFile (ready[i])) << logs[i].loadFileAsString();
+        ASSERT_TRUE (go.create());
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto status = programs[i]->waitForExit (tessel::test::patienceMs);
+            ASSERT_TRUE (status.has_value()) << logs[i].loadFileAsString();
+            ASSERT_TRUE (juce::File (savesKept::pathOf (names[i])).existsAsFile()) << logs[i].loadFileAsString();
+        }
+
+        const auto next = savesKept::startInstance();
+        for (const auto& name : names)
+            if (! next->patchManager.library->findEntryByPath (savesKept::pathOf (name)).isValid())
+                lost.add (name);
+    }
+    EXPECT_TRUE (lost.isEmpty()) << lost.joinIntoString (", ") << " of " << rounds * 2 << " saves lost";
+}
+
+TEST (SavesKept, DISABLED_SavesWhenToldTo)
+{
+    for (const auto* variable : savesKept::homeVariables)
+        if (const char* value = std::getenv (savesKept::sharedName (variable).toRawUTF8()))
+            ::setenv (variable, value, 1);
+    const char* name = std::getenv ("ZEN_TEST_SAVE");
+    ASSERT_NE (name, nullptr) << "run by TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing";
+
+    auto instance = savesKept::startInstance();
+    ASSERT_TRUE (juce::File (std::getenv ("ZEN_TEST_READY")).create());
+    ASSERT_TRUE (savesKept::waitForFile (juce::File (std::getenv ("ZEN_TEST_GO"))));
+    savesKept::save (*instance, name);
+
+    const juce::String end (std::getenv ("ZEN_TEST_END"));
+    if (end == "kill")
+        std::raise (SIGKILL);
+    if (end == "close")
+    {
+        instance.reset();
+        return;
+    }
+    // The other program stays a while, and closes once its own writes are done.
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! instance->patchManager.library->isWriting(); }));
+}
+
+//==============================================================================
+// An entry the library file lacks while its patch file is there: removed on purpose by
+// another program (which marks it), it goes from every instance; lost by a write that
+// did not merge (a file put back from elsewhere), it is kept and written again.
+TEST (SavesKept, AnEntryGoneFromTheFileIsDroppedOnlyWhereItWasRemovedOnPurpose)
+{
+    tessel::test::isolateHome();
+    tessel::test::installFactoryPatches();
+    for (const auto* name : { "Removed There", "Lost There" })
+        writePatch (savesKept::userFolder(), makePatch (name, "User"), juce::String (name) + ".xml");
+    savesKept::startInstance();
+    auto instance = savesKept::startInstance();
+    auto& library = *instance->patchManager.library;
+    for (const auto* name : { "Removed There", "Lost There" })
+        ASSERT_TRUE (library.findEntryByPath (savesKept::pathOf (name)).isValid()) << name;
+
+    // Another program takes "Removed There" out of the library, its file left where it is.
+    const auto log = tessel::test::isolatedRoot().getChildFile ("remover.log");
+    {
+        const auto program = savesKept::startProgram ("DISABLED_RemovesAnEntryAndKeepsItsFile", log, {});
+        const auto status = program->waitForExit (tessel::test::patienceMs);
+        ASSERT_TRUE (status.has_value() && *status == 0) << log.loadFileAsString();
+    }
+    ASSERT_FALSE (savesKept::fileLists ("Removed There")) << log.loadFileAsString();
+
+    // A write that did not merge puts a file back without "Lost There".
+    {
+        auto stored = tessel::loadGzippedValueTree (savesKept::libraryFile(), tessel::treeLimits::library);
+        stored.removeChild (stored.getChildWithProperty (ids::path, savesKept::pathOf ("Lost There")), nullptr);
+        ASSERT_TRUE (tessel::saveGzippedValueTree (stored, savesKept::libraryFile(), tessel::treeLimits::library));
+    }
+
+    savesKept::save (*instance, "Trigger");
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isWriting() && savesKept::fileLists ("Trigger"); }));
+    EXPECT_FALSE (library.findEntryByPath (savesKept::pathOf ("Removed There")).isValid());
+    EXPECT_FALSE (savesKept::fileLists ("Removed There"));
+    EXPECT_TRUE (library.findEntryByPath (savesKept::pathOf ("Lost There")).isValid());
+    EXPECT_TRUE (savesKept::fileLists ("Lost There"));
+}
+
+TEST (SavesKept, DISABLED_RemovesAnEntryAndKeepsItsFile)
+{
+    for (const auto* variable : savesKept::homeVariables)
+        if (const char* value = std::getenv (savesKept::sharedName (variable).toRawUTF8()))
+            ::setenv (variable, value, 1);
+    ASSERT_NE (std::getenv (savesKept::sharedName ("HOME").toRawUTF8()), nullptr) << "run by AnEntryGoneFromTheFileIsDropped...";
+    auto instance = savesKept::startInstance();
+    auto& library = *instance->patchManager.library;
+    ASSERT_TRUE (library.removePatches ({ savesKept::pathOf ("Removed There") }, true, false));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isWriting() && ! savesKept::fileLists ("Removed There"); }));
+}
