@@ -250,14 +250,16 @@ TEST (SavesKept, DISABLED_SavesAndIsKilled)
 
 // Two programs on one home save at the same moment, and one of them closes at once (or is
 // killed) right after its save returned, on a busy machine. Every save stays listed, also
-// after both ended and a fresh start. ZEN_TEST_ROUNDS and ZEN_TEST_BUSY_LOOPS_PER_CORE
-// set the rounds and the load (ZEN_TEST_BUSY_AT_FULL_PRIORITY=1 lets the loops compete with
-// the programs as other work would; by default they yield to the rest of a test run).
+// after both ended and a fresh start. ZEN_TEST_ROUNDS, ZEN_TEST_LIBRARY_ENTRIES and
+// ZEN_TEST_BUSY_LOOPS_PER_CORE set the rounds, the library's size and the load
+// (ZEN_TEST_BUSY_AT_FULL_PRIORITY=1 lets the loops compete with the programs as other work
+// would; by default they yield to the rest of a test run).
 TEST (SavesKept, TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing)
 {
     tessel::test::isolateHome();
     tessel::test::installFactoryPatches();
-    ASSERT_GT (tessel::test::writeStoredLibrary (5000, true), 5000);
+    const int entries = savesKept::environmentNumber ("ZEN_TEST_LIBRARY_ENTRIES", 5000);
+    ASSERT_GT (tessel::test::writeStoredLibrary (entries, true), entries);
     savesKept::startInstance();
 
     const int rounds = savesKept::environmentNumber ("ZEN_TEST_ROUNDS", 3);
@@ -302,6 +304,8 @@ TEST (SavesKept, TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing)
                 lost.add (name);
     }
     EXPECT_TRUE (lost.isEmpty()) << lost.joinIntoString (", ") << " of " << rounds * 2 << " saves lost";
+    std::printf ("%d rounds, %d saves, %d lost; library of %d entries; load average %s\n", rounds, rounds * 2, lost.size(),
+                 entries, juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
 }
 
 TEST (SavesKept, DISABLED_SavesWhenToldTo)
