@@ -52,8 +52,17 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 
     programChange.loadCallback = [this] (const juce::String& path)
     {
-        if (path.isNotEmpty() && path != currentPatchPath)
-            selectInLibrary (path);
+        if (path.isEmpty() || path == currentPatchPath)
+            return;
+
+        // A slot's file that went before the library last looked (before this start, say)
+        // has no entry left to select: it is told as any patch whose file went.
+        if (const auto file = fileFromPath (path); file != juce::File() && ! file.existsAsFile())
+        {
+            loadFailed (file, {}, true);
+            return;
+        }
+        selectInLibrary (path);
     };
     programChange.loadTest = [this] (const juce::StringArray& paths) { return pathsThatLoad (paths); };
 

@@ -213,8 +213,9 @@ TEST_F (Vst3HostProgramChange, AProgramChangeNamingThePatchThatPlaysLeavesTheTai
 }
 
 // The program change comes while the chord is held, to a slot whose file was deleted; then
-// the musician clicks the editor's next-patch arrow, which loads through the library as a
-// click in the browser's list does.
+// the host's program list chooses another slot, whose patch loads through the library as
+// the editor's arrows and a click in the browser's list do, with no tick of a block of its
+// own. (The editor would open on the alert that names the deleted patch.)
 TEST_F (Vst3HostProgramChange, AProgramChangeToADeletedPatchLeavesTheTailAndTheNextLoadClearsIt)
 {
     constexpr long ringFrom = chordOff + 4800, loadAt = tailFrom - 4800;
@@ -237,13 +238,9 @@ TEST_F (Vst3HostProgramChange, AProgramChangeToADeletedPatchLeavesTheTailAndTheN
     EXPECT_NEAR (changed.energy (ringFrom, loadAt) / ringing, 1.0, 0.02);
 
     changed.playUntil (loadAt);
-    {
-        tessel::test::OpenEditor open (*changed.instance);
-        ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
-        open.clickNextPatch();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*changed.instance) != echoPatch; }))
-            << "the click changed no patch";
-    }
+    changed.instance->setCurrentProgram (2);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*changed.instance) == secondPatch; }))
+        << "program 2 loaded nothing";
 
     EXPECT_LT (changed.energy (tailFrom, tailTo), 1e-5 * kept.energy (tailFrom, tailTo));
 }
