@@ -10,9 +10,16 @@
 # So the wrapper is compiled from a copy that also hands the processor's setCurrentProgram
 # the program of the parameter's last point in the block, every time a host sends it (a
 # program change repeated after another patch was chosen loads again, as a MIDI one does).
-# The processor takes it on any thread without locking or allocating. Nothing else of the
-# wrapper changes. The copy is made at configure time from the installed module, and the
-# configure stops when the text it changes is not found (another framework version).
+# The processor takes it on any thread without locking or allocating.
+#
+# A host may send the parameter any number. One that is not a number in 0..1 (NaN, an
+# infinity, a negative value, a value above 1) names no program: neither the processor's
+# pass nor the edit controller's parameter changes anything for it (unchecked, NaN and
+# negative values came out as program 0, values above 1 as the last program).
+#
+# Nothing else of the wrapper changes. The copy is made at configure time from the
+# installed module, and the configure stops when a text it changes is not found (another
+# framework version).
 
 set(_zen_vst3_module "${ZEN_JUCE_MODULES_DIR}/juce_audio_plugin_client")
 set(_zen_vst3_original "${_zen_vst3_module}/VST3/juce_VST3_Wrapper.cpp")
@@ -33,16 +40,31 @@ string(CONCAT _zen_vst3_program_points
     "                if (auto* programParameter = comPluginInstance->getProgramParameter();\n"
     "                    programParameter != nullptr && vstParamID == comPluginInstance->getProgramParamID())\n"
     "                {\n"
-    "                    if (const auto change = getPointFromQueue (paramQueue, numPoints - 1))\n"
+    "                    if (const auto change = getPointFromQueue (paramQueue, numPoints - 1);\n"
+    "                        change && change->value >= 0.0 && change->value <= 1.0)\n"
     "                    {\n"
     "                        const auto numPrograms = pluginInstance->getNumPrograms();\n"
     "                        setValueAndNotifyIfChanged (*programParameter, (float) change->value);\n"
-    "                        pluginInstance->setCurrentProgram (jlimit (0, numPrograms - 1,\n"
-    "                                                                   (int) (jlimit (0.0, 1.0, change->value) * numPrograms)));\n"
+    "                        pluginInstance->setCurrentProgram (jmin (numPrograms - 1, (int) (change->value * numPrograms)));\n"
     "                    }\n"
     "                }\n"
     "                else\n")
 string(REPLACE "${_zen_vst3_anchor}" "${_zen_vst3_program_points}${_zen_vst3_anchor}" _zen_vst3_text "${_zen_vst3_text}")
+
+# The edit controller's program parameter, as a host sets it on its side.
+set(_zen_vst3_controller_anchor "            const auto programValue = getProgramValueFromNormalised (v);")
+string(FIND "${_zen_vst3_text}" "${_zen_vst3_controller_anchor}" _zen_vst3_at)
+if(_zen_vst3_at EQUAL -1)
+    message(FATAL_ERROR "The framework's VST3 wrapper (${_zen_vst3_original}) is not the one "
+                        "cmake/ZenVst3ProgramChanges.cmake was written for: its program parameter was not found.")
+endif()
+string(CONCAT _zen_vst3_controller_check
+    "            // Zentrova3: a value that is not a number in 0..1 names no program.\n"
+    "            if (! (v >= 0.0 && v <= 1.0))\n"
+    "                return false;\n"
+    "\n")
+string(REPLACE "${_zen_vst3_controller_anchor}" "${_zen_vst3_controller_check}${_zen_vst3_controller_anchor}"
+       _zen_vst3_text "${_zen_vst3_text}")
 
 # The copy lives elsewhere: its includes relative to the module's folder name the module.
 string(REPLACE "#include \"../utility/" "#include \"${_zen_vst3_module}/utility/" _zen_vst3_text "${_zen_vst3_text}")

@@ -5,7 +5,8 @@
 // first, a collection of 2,500 patches to export last (where a walk of the entries finds
 // it last), and between them as many small patches, in folders of 1,000, as the library
 // file then has room for. The library file is written as the last scan of these folders
-// left it, so a start finds it up to date and reads it whole.
+// left it, so a start finds it up to date and reads it whole. A smaller library of the
+// same kind (fillLibrary) holds at most the given number of small patches.
 
 #include "bench/micro/BenchPatch.h"
 #include "model/CompressedTreeFile.h"
@@ -16,6 +17,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
 
+#include <limits>
 #include <vector>
 
 namespace tessel::bench
@@ -23,9 +25,11 @@ namespace tessel::bench
 inline constexpr int exportedPatches = 2500;
 inline const char* const exportedCollection = "Export Set";
 
-// Fills the library of the home this process has entered (HOME and the XDG folders);
-// returns how many entries the library file holds, 0 when it could not be written.
-inline int fillLibraryToItsCap()
+// Fills the library of the home this process has entered (HOME and the XDG folders) with
+// the factory folder's patches, at most `smallPatches` small ones (fewer when the file has
+// no more room) and, when asked, the collection to export; returns how many entries the
+// library file holds, 0 when it could not be written.
+inline int fillLibrary (int smallPatches, bool withExportedCollection)
 {
     using namespace tessel::upb;
     const auto factory = platform::productCommonDataFolder().getChildFile ("Patches");
@@ -52,7 +56,7 @@ inline int fillLibraryToItsCap()
     const auto exportFolder = user.getChildFile (exportedCollection);
     exportFolder.createDirectory();
     PatchText exported (189);
-    for (int i = 0; i < exportedPatches; ++i)
+    for (int i = 0; withExportedCollection && i < exportedPatches; ++i)
     {
         const auto name = "Export " + juce::String (i);
         const auto file = exportFolder.getChildFile (name + ".xml");
@@ -61,7 +65,7 @@ inline int fillLibraryToItsCap()
     }
 
     PatchText small (60);
-    for (int i = 0;; ++i)
+    for (int i = 0; i < smallPatches; ++i)
     {
         const auto bank = "Bank " + juce::String (i / 1000);
         const auto name = "Patch " + juce::String (i);
@@ -80,5 +84,10 @@ inline int fillLibraryToItsCap()
     library.setProperty (scanning::watchedFolderProperty, scanning::summaryOfFiles (factory), nullptr);
     const auto file = platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
     return saveGzippedValueTree (library, file, treeLimits::library) ? library.getNumChildren() : 0;
+}
+
+inline int fillLibraryToItsCap()
+{
+    return fillLibrary (std::numeric_limits<int>::max(), true);
 }
 }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
 #include <utility>
 
 namespace tessel::upb
@@ -53,8 +52,17 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, const juce
 
     programChange.loadCallback = [this] (const juce::String& path)
     {
-        if (path.isNotEmpty() && path != currentPatchPath)
-            selectInLibrary (path);
+        if (path.isEmpty() || path == currentPatchPath)
+            return;
+
+        // A slot's file that went before the library last looked (before this start, say)
+        // has no entry left to select: it is told as any patch whose file went.
+        if (const auto file = fileFromPath (path); file != juce::File() && ! file.existsAsFile())
+        {
+            loadFailed (file, {}, true);
+            return;
+        }
+        selectInLibrary (path);
     };
     programChange.loadTest = [this] (const juce::StringArray& paths) { return pathsThatLoad (paths); };
 
@@ -197,39 +205,21 @@ PatchManager::LoadFailureBatch::~LoadFailureBatch()
 
 // What the program-change callback and the load it starts go by: a path that is not the
 // current patch's, a file that is there (and did not fail to load last time), and an
-// entry in the library to select. The library is walked once for all the paths, and not
-// at all when no path is left to look up.
+// entry in the library to select. Every load asks again, so each path is looked up in
+// the library's path index: the answer costs the same in a library of any size.
 std::vector<bool> PatchManager::pathsThatLoad (const juce::StringArray& paths) const
 {
-    const auto keyOf = [] (const juce::String& path)
-    {
-        return juce::File::areFileNamesCaseSensitive() ? path : path.toLowerCase();
-    };
+    // While the stored library is read, a file that is there counts as listed.
+    const bool listingKnown = ! library->isLoading();
 
     std::vector<bool> loads (static_cast<size_t> (paths.size()), false);
-    std::unordered_set<juce::String> wanted;
     for (int i = 0; i < paths.size(); ++i)
     {
         const auto& path = paths[i];
         loads[static_cast<size_t> (i)] = path.isNotEmpty() && path != currentPatchPath && failedLoads.count (path) == 0
-                                         && fileFromPath (path).existsAsFile();
-        if (loads[static_cast<size_t> (i)])
-            wanted.insert (keyOf (path));
+                                         && fileFromPath (path).existsAsFile()
+                                         && (! listingKnown || library->findEntryByPath (path).isValid());
     }
-    if (wanted.empty())
-        return loads;
-
-    // While the stored library is read, a file that is there counts as listed.
-    if (library->isLoading())
-        return loads;
-
-    std::unordered_set<juce::String> listed;
-    for (const auto& entry : library->getLibraryTree())
-        if (const auto key = keyOf (entry[ids::path].toString()); wanted.count (key) != 0)
-            listed.insert (key);
-
-    for (int i = 0; i < paths.size(); ++i)
-        loads[static_cast<size_t> (i)] = loads[static_cast<size_t> (i)] && listed.count (keyOf (paths[i])) != 0;
     return loads;
 }
 

@@ -248,7 +248,8 @@ protected:
     // line on the standard error stream, and the listeners hear patchLoadFailed (at the end
     // of a LoadFailureBatch).
     // fileGone: there is no file at the path any more (a listed patch deleted since the
-    // library last looked), told as a file that does not load is.
+    // library last looked, or a program-change slot's patch deleted before the library
+    // looked), told as a file that does not load is.
     void loadFailed (const juce::File& file, const juce::String& reason, bool fileGone = false);
     // Which of the paths a program change would load (see ProgramChangeProcessor::loadTest).
     std::vector<bool> pathsThatLoad (const juce::StringArray& paths) const;

@@ -116,8 +116,8 @@ public:
     // Given a slot's "path"; the patch manager replaces it.
     std::function<void (const juce::String&)> loadCallback = [] (const juce::String&) {};
     // Which of the assigned slots' paths (in order) would load a patch when handed to
-    // loadCallback (message thread). All of them come at once, so the answer can walk the
-    // library once. Without a test, every path that is not empty would.
+    // loadCallback (message thread). It is asked at every patch load, so its answer must
+    // not grow with the library. Without a test, every path that is not empty would.
     std::function<std::vector<bool> (const juce::StringArray& paths)> loadTest;
 
 private:

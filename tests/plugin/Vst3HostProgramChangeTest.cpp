@@ -15,6 +15,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@ namespace
 constexpr double rate = 48000.0;
 const juce::String echoPatch { "Echo Pluck" };
 const juce::String secondPatch { "Acid Coil" };
+const juce::String lastPatch { "Aurora" };
 
 // The timeline every instance plays, in samples: a chord held from chordOn to chordOff,
 // and the echo and reverb tail after it.
@@ -147,8 +149,8 @@ protected:
         const auto factory = tessel::test::installFactoryPatches();
 
         // What an earlier session left in the settings: in the browser, program 0 was given
-        // the echo patch, program 1 a patch of the user's, which was deleted since, and
-        // program 2 another factory patch.
+        // the echo patch, program 1 a patch of the user's, which was deleted since,
+        // program 2 another factory patch, and the last program a third one.
         {
             auto session = std::make_unique<Zentrova3AudioProcessor>();
             auto& manager = session->patchManager;
@@ -159,7 +161,8 @@ protected:
 
             const auto slots = manager.browserState->getChildWithName (ids::progChangeSlots);
             for (const auto& [program, patch] : { std::pair { 0, factory.getChildFile (echoPatch + ".xml") }, std::pair { 1, gone },
-                                                  std::pair { 2, factory.getChildFile (secondPatch + ".xml") } })
+                                                  std::pair { 2, factory.getChildFile (secondPatch + ".xml") },
+                                                  std::pair { 127, factory.getChildFile (lastPatch + ".xml") } })
             {
                 auto slot = slots.getChild (program);
                 slot.setProperty (ids::assignedPatch, patch.getFileNameWithoutExtension(), nullptr);
@@ -210,8 +213,9 @@ TEST_F (Vst3HostProgramChange, AProgramChangeNamingThePatchThatPlaysLeavesTheTai
 }
 
 // The program change comes while the chord is held, to a slot whose file was deleted; then
-// the musician clicks the editor's next-patch arrow, which loads through the library as a
-// click in the browser's list does.
+// the host's program list chooses another slot, whose patch loads through the library as
+// the editor's arrows and a click in the browser's list do, with no tick of a block of its
+// own. (The editor would open on the alert that names the deleted patch.)
 TEST_F (Vst3HostProgramChange, AProgramChangeToADeletedPatchLeavesTheTailAndTheNextLoadClearsIt)
 {
     constexpr long ringFrom = chordOff + 4800, loadAt = tailFrom - 4800;
@@ -234,13 +238,9 @@ TEST_F (Vst3HostProgramChange, AProgramChangeToADeletedPatchLeavesTheTailAndTheN
     EXPECT_NEAR (changed.energy (ringFrom, loadAt) / ringing, 1.0, 0.02);
 
     changed.playUntil (loadAt);
-    {
-        tessel::test::OpenEditor open (*changed.instance);
-        ASSERT_NE (open.window, 0u) << "the plug-in's window did not appear";
-        open.clickNextPatch();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*changed.instance) != echoPatch; }))
-            << "the click changed no patch";
-    }
+    changed.instance->setCurrentProgram (2);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*changed.instance) == secondPatch; }))
+        << "program 2 loaded nothing";
 
     EXPECT_LT (changed.energy (tailFrom, tailTo), 1e-5 * kept.energy (tailFrom, tailTo));
 }
@@ -255,7 +255,7 @@ TEST_F (Vst3HostProgramChange, TheHostsProgramListIsTheSlotsAndItsParameterLoads
     auto& plugin = *host.instance;
 
     ASSERT_EQ (plugin.getNumPrograms(), 128);
-    const std::pair<int, juce::String> names[] = { { 0, echoPatch }, { 1, "Gone" }, { 2, secondPatch }, { 3, "Empty" }, { 127, "Empty" } };
+    const std::pair<int, juce::String> names[] = { { 0, echoPatch }, { 1, "Gone" }, { 2, secondPatch }, { 3, "Empty" }, { 126, "Empty" }, { 127, lastPatch } };
     for (const auto& [program, name] : names)
         EXPECT_EQ (plugin.getProgramName (program), name) << program;
 
@@ -336,4 +336,42 @@ TEST_F (Vst3HostProgramChange, AProjectReopenedKeepsItsSoundWhenTheHostRestoresI
     plugin.setCurrentProgram (0);
     reopened.block();
     EXPECT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == echoPatch; })) << "program 0 chosen again loaded nothing";
+}
+
+// A host may set the program parameter to any number: one that is not a number in 0..1
+// names no program, so it loads no slot (not the first for NaN or a value under 0, not the
+// last for one above 1) and changes the current program on neither side of the plug-in.
+TEST_F (Vst3HostProgramChange, AProgramParameterThatIsNotAProgramChangesNothing)
+{
+    Played host (format, description, 256);
+    ASSERT_TRUE (host.instance != nullptr);
+    auto& plugin = *host.instance;
+    juce::AudioProcessorParameter* program = nullptr;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == "Program")
+            program = parameter;
+    ASSERT_NE (program, nullptr);
+
+    // As a host sets it: the controller hears it at once, the processor in its next block.
+    const auto set = [&] (float value)
+    {
+        program->setValueNotifyingHost (value);
+        host.block();
+    };
+
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    for (const float value : { std::numeric_limits<float>::quiet_NaN(), -inf, -1.0f, -0.25f, -1e-6f, 1.0001f, 1.5f, inf })
+    {
+        set (2.0f / 127.0f);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == secondPatch; })) << "program 2 loaded nothing";
+        set (value);
+        tessel::test::pumpFor (100);
+        EXPECT_EQ (currentPatchName (plugin), secondPatch) << value;
+    }
+
+    // The ends of the range are programs all the same.
+    set (1.0f);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == lastPatch; })) << "1 loaded nothing";
+    set (0.0f);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (plugin) == echoPatch; })) << "0 loaded nothing";
 }

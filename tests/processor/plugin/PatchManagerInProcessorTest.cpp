@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <utility>
 
 using tessel::test::createProcessor;
 using tessel::test::plainValue;
@@ -262,6 +264,56 @@ TEST_F (PatchManagerInProcessor, AProgramChangeToAFileThatDoesNotLoadKeepsTheCur
     EXPECT_EQ (manager.getCurrentPatchName(), "Victim");
     EXPECT_EQ (manager.getCurrentPatchPath(), victim.getFullPathName());
     EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 1000.0f, 0.5f);
+}
+
+// A slot's patch deleted while the instrument was not running: the library the next start
+// reads no longer lists it. A program change to it, from a keyboard or through the host's
+// program call, loads nothing and is told as any failed load is (the editor shows it, at
+// once or when it opens): which patch, its file, and that the file is gone.
+TEST_F (PatchManagerInProcessor, AProgramChangeToAPatchDeletedBeforeTheStartIsTold)
+{
+    const auto gone = userPatchFolder().getChildFile ("Gone.xml");
+    {
+        auto earlier = createProcessor();
+        savePatchAs (*earlier, "Gone");
+        assignSlot (*earlier, 4, gone);
+    }   // the slots stay in the settings the session writes as it closes
+    ASSERT_TRUE (gone.deleteFile());
+
+    auto processor = createProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    auto& manager = processor->patchManager;
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! manager.library->isCheckingFiles(); }));
+    ASSERT_FALSE (manager.library->findEntryByPath (gone.getFullPathName()).isValid());
+    ASSERT_TRUE (manager.programChange.isAssigned (4));
+    ASSERT_EQ (manager.getCurrentPatchName(), "First Light");
+
+    struct Heard : tessel::upb::PatchManagerListener
+    {
+        int failures = 0;
+        void patchLoadFailed (tessel::upb::PatchManager&) override { ++failures; }
+    } heard;
+    manager.listeners.add (&heard);
+
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        { "MIDI program change", [&] { changeProgram (*processor, 4); } },
+        { "host's program call", [&] { processor->setCurrentProgram (4); } },
+    };
+    for (const auto& [road, change] : roads)
+    {
+        SCOPED_TRACE (road);
+        heard.failures = 0;
+        change();
+        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return heard.failures == 1; })) << "not a word";
+
+        const auto failures = manager.takeLoadFailures();
+        ASSERT_EQ (failures.size(), 1u);
+        EXPECT_EQ (failures[0].name, "Gone");
+        EXPECT_EQ (failures[0].path, gone.getFullPathName());
+        EXPECT_TRUE (failures[0].fileGone);
+        EXPECT_EQ (manager.getCurrentPatchName(), "First Light");
+    }
+    manager.listeners.remove (&heard);
 }
 
 // A project reopened on a machine without its patch file: the restored patch is the
