@@ -99,6 +99,14 @@ void PatchBrowserBase::parentHierarchyChanged()
         });
 }
 
+void PatchBrowserBase::visibilityChanged()
+{
+    // Another instance may have saved (or changed entries) while this browser was closed:
+    // the shared library holds them, the lists built before do not.
+    if (isVisible())
+        libraryView().catchUpWithLibrary();
+}
+
 void PatchBrowserBase::patchLoadFailed (PatchManager&)
 {
     showPlayingPatch();
