@@ -6,7 +6,8 @@
 // Export writes every saved patch of the chosen collection into one compressed collection
 // file named after the file the user picked, always with the ".zen3Col" extension. A file
 // already there under that name is replaced only when the musician agrees ("File already
-// exists"), whatever name was typed. The patches are read and the file written on the
+// exists"), whatever name was typed; a folder there under that name is never replaced: the
+// musician is told so, and nothing is written. The patches are read and the file written on the
 // progress alert's worker ("EXPORTING...", its bar following the patches), so the window
 // answers throughout. The file is replaced whole or not at all: a write that fails (a
 // folder that cannot be written, a full disk) says so in an "ERROR" alert, and a
@@ -128,6 +129,8 @@ private:
         juce::String refusedFor;   // the instrument or collection a refusal names
     };
 
+    // True, after saying so, when a folder stands where the collection file would go.
+    bool refuseFolderInTheWay (const juce::File& target);
     void importFinished (const ImportResult&);
     void exportFinished (const MDL_Manager::CollectionExport& result, const juce::File& target,
                          const juce::String& collection, int gathered);
