@@ -243,6 +243,15 @@ protected:
             saveMenu.refreshLists();
             collectionMenu.refreshList();
         };
+        patchLibrary.onCaughtUp = [this] {
+            saveMenu.refreshLists();
+            if (! directoryMenu.isVisible())
+                return;   // the collection panel is filled when it opens
+            const auto chosen = collectionMenu.getSelectedCollection();
+            collectionMenu.refreshList();
+            if (chosen.isNotEmpty())
+                collectionMenu.selectCollection (chosen);
+        };
         patchLibrary.collectionMenuButton.onClick = [this] { openDirectoryMenu(); };
 
         saveMenu.refreshButton.onClick = [this] { patchLibrary.refreshFromPatchFiles(); };

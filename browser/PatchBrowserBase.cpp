@@ -99,6 +99,14 @@ void PatchBrowserBase::parentHierarchyChanged()
         });
 }
 
+void PatchBrowserBase::visibilityChanged()
+{
+    // Another instance may have saved (or changed entries) while this browser was closed:
+    // the shared library holds them, the lists built before do not.
+    if (isVisible())
+        libraryView().catchUpWithLibrary();
+}
+
 void PatchBrowserBase::patchLoadFailed (PatchManager&)
 {
     showPlayingPatch();
@@ -150,9 +158,14 @@ juce::String PatchBrowserBase::loadFailureMessage (const std::vector<PatchManage
     }
     else
     {
+        // The first few, and how many more: the alert has room for a few lines only, and
+        // the patch that plays is said last.
+        constexpr size_t listed = 3;
         text << "These patches could not be loaded:";
-        for (const auto& failure : failures)
-            text << "\n" << failure.name << ": " << why (failure);
+        for (size_t i = 0; i < failures.size() && i < listed; ++i)
+            text << "\n" << failures[i].name << ": " << why (failures[i]);
+        if (failures.size() > listed)
+            text << "\nand " << static_cast<int> (failures.size() - listed) << " more.";
     }
     if (playingPatch.isNotEmpty())
         text << "\nThe patch playing is '" << playingPatch << "'.";

@@ -66,6 +66,8 @@ public:
     void showWarning (juce::String message) override;
     void patchLoadFailed (PatchManager&) override;
     void parentHierarchyChanged() override;
+    // A browser opened again lists what changed in the library while it was closed.
+    void visibilityChanged() override;
 
     // What the alert says of patches that could not be loaded, and of the one that plays.
     static juce::String loadFailureMessage (const std::vector<PatchManager::LoadFailure>& failures,

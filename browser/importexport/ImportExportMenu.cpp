@@ -127,9 +127,25 @@ juce::File ImportExportMenu::exportTarget (const juce::File& chosen)
     return chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension() + collectionExtension());
 }
 
+bool ImportExportMenu::refuseFolderInTheWay (const juce::File& target)
+{
+    if (! target.isDirectory())
+        return false;
+    if (alerts)
+        alerts->showAlert ("WARNING",
+                           "There's already a folder called: " + target.getFullPathName()
+                               + "\nA collection cannot be saved under the name of a folder. Please export it under another name."
+                                 "\nNothing was exported.",
+                           {}, { "Close" });
+    return true;
+}
+
 void ImportExportMenu::exportAfterAsking (const juce::File& chosen)
 {
     const auto target = exportTarget (chosen);
+    // A folder under that name is never replaced: nothing to ask.
+    if (refuseFolderInTheWay (target))
+        return;
     if (! target.exists())
     {
         exportTo (chosen);
@@ -156,6 +172,8 @@ bool ImportExportMenu::exportTo (const juce::File& chosen)
 
     exportName = chosen.getFileNameWithoutExtension();
     const auto target = exportTarget (chosen);
+    if (refuseFolderInTheWay (target))
+        return false;
 
     // Every way this ends without a file says so, and none touches a file already there:
     // the collection file replaces it whole, or not at all.

@@ -6,18 +6,19 @@
 // Export writes every saved patch of the chosen collection into one compressed collection
 // file named after the file the user picked, always with the ".zen3Col" extension. A file
 // already there under that name is replaced only when the musician agrees ("File already
-// exists"), whatever name was typed. The patches are read and the file written on the
-// progress alert's worker ("EXPORTING...", its bar following the patches), so the window
-// answers throughout. The file is replaced whole or not at all: a write that fails (a
-// folder that cannot be written, a full disk) says so in an "ERROR" alert, and a
-// collection with no patch left to export (no file found, or none that could be read and
-// stored) writes nothing and says so in a "WARNING"; either way a file already there
-// stays as it was. An export that leaves some patches out (unreadable, too large, a full
-// collection file) writes the rest and names what is missing, and why, in a "WARNING".
-// Import reads such a file on the progress alert's worker
-// ("IMPORTING..."), writing its new, valid patches into the user patch folder; the counts
-// go to onImportFinished on the message thread, errors to an "ERROR" alert. Delete moves
-// a collection's files to the trash after asking.
+// exists"), whatever name was typed; a folder there under that name is never replaced:
+// the musician is told so, and nothing is written. The patches are read and the file
+// written on the progress alert's worker ("EXPORTING...", its bar following the patches),
+// so the window answers throughout. The file is replaced whole or not at all: a write
+// that fails (a folder that cannot be written, a full disk) says so in an "ERROR" alert,
+// and a collection with no patch left to export (no file found, or none that could be
+// read and stored) writes nothing and says so in a "WARNING"; either way a file already
+// there stays as it was. An export that leaves some patches out (unreadable, too large, a
+// full collection file) writes the rest and names what is missing, and why, in a
+// "WARNING". Import reads such a file on the progress alert's worker ("IMPORTING..."),
+// writing its new, valid patches into the user patch folder; the counts go to
+// onImportFinished on the message thread, errors to an "ERROR" alert. Delete moves a
+// collection's files to the trash after asking.
 //
 // The workers touch only the library's import (which never runs listeners off the
 // message thread), the export's own list of files, and their own results, which they
@@ -128,6 +129,8 @@ private:
         juce::String refusedFor;   // the instrument or collection a refusal names
     };
 
+    // True, after saying so, when a folder stands where the collection file would go.
+    bool refuseFolderInTheWay (const juce::File& target);
     void importFinished (const ImportResult&);
     void exportFinished (const MDL_Manager::CollectionExport& result, const juce::File& target,
                          const juce::String& collection, int gathered);

@@ -299,7 +299,35 @@ void PatchLibrary::libraryChanged (juce::ValueTree)
     // A rescan of our own rebuilds everything once it has ended.
     if (rescanning)
         return;
+    rebuildKeepingView();
+}
 
+void PatchLibrary::entryAdded (juce::ValueTree)
+{
+    // A save of this browser lists its patch at once; one made elsewhere (another
+    // instance) is listed from the message loop, once for a burst of them.
+    triggerAsyncUpdate();
+}
+
+void PatchLibrary::handleAsyncUpdate()
+{
+    // A closed browser catches up when it opens again (catchUpWithLibrary).
+    const auto* browser = getParentComponent();
+    if (isVisible() && (browser == nullptr || browser->isVisible()))
+        catchUpWithLibrary();
+}
+
+void PatchLibrary::catchUpWithLibrary()
+{
+    if (rescanning || library->getVersion() == listsVersion)
+        return;
+    rebuildKeepingView();
+    if (onCaughtUp)
+        onCaughtUp();
+}
+
+void PatchLibrary::rebuildKeepingView()
+{
     const auto saved = guiState != nullptr ? guiState->createCopy() : juce::ValueTree();
     auto& bar = patchList.getVerticalScrollBar();
     const double range = bar.getMaximumRangeLimit() - bar.getCurrentRangeSize();

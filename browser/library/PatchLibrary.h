@@ -18,6 +18,12 @@
 // Rescans run on the progress alert's worker; the library installs what the worker found
 // on the message thread, and this view rebuilds its lists when the job has ended. Nothing
 // here runs off the message thread.
+//
+// Other instances. The library is shared by every instance of the process, so entries
+// come in that this view did not add (another instance's save). The lists remember the
+// library version they were built from: an entry added elsewhere brings them up to date
+// soon after (once per burst, from the message loop) while the browser is open, and a
+// browser that opens again catches up first, keeping the selected tags and the scroll.
 
 #include "browser/lists/PatchLibrary_List.h"
 #include "browser/lists/PatchLibrary_PatchList.h"
@@ -44,7 +50,8 @@ class PatchLibrary : public GUI_Base,
                      public juce::ValueTree::Listener,
                      public juce::TextEditor::Listener,
                      public PatchManager::Listener,
-                     public MDL_Manager::Listener
+                     public MDL_Manager::Listener,
+                     private juce::AsyncUpdater
 {
 public:
     enum Column { collectionColumn, categoryColumn, typesColumn, timbresColumn, numTagColumns };
@@ -63,6 +70,9 @@ public:
     // After a rescan (or legacy conversion) has rebuilt the lists: the browser refreshes
     // the save form's and the collection panel's lists.
     std::function<void()> onLibraryRebuilt;
+    // After the lists caught up with entries changed elsewhere: the same for the browser's
+    // other lists, keeping what they have selected.
+    std::function<void()> onCaughtUp;
     SaveMenu* saveMenu = nullptr;
     DirectoryMenu* directoryMenu = nullptr;
     MetadataDisplay* metadataDisplay = nullptr;
@@ -90,6 +100,10 @@ public:
     void initSortTypesPopup();
     void reloadLibrary();
     void rebuildLists() { rebuildFromLibrary(); }
+    // Rebuilds the lists when the library's entries changed since they were built (another
+    // instance saved, say), keeping the selected tags and the scroll position; nothing
+    // when they are up to date or a rescan of this view runs.
+    void catchUpWithLibrary();
     void restoreListSelections();
     void updateListboxesAfterSave (juce::ValueTree state);
     juce::Identifier getSearchField() const;
@@ -137,6 +151,7 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void textEditorTextChanged (juce::TextEditor&) override;
     void libraryChanged (juce::ValueTree entry) override;
+    void entryAdded (juce::ValueTree entry) override;
 
     IconButton sortButton, refreshButton, collectionMenuButton, clearSlotsButton;
     juce::TextButton typesAndOrButton, timbresAndOrButton;
@@ -146,6 +161,9 @@ private:
     juce::StringArray selectedTags (Column column) const;
     void collectTags (const juce::Array<juce::ValueTree>& entries, Column from);
     void afterRescan();
+    // Rebuilds every list from the library, keeping the selected tags and the scroll.
+    void rebuildKeepingView();
+    void handleAsyncUpdate() override;
     void setUpAndOrButton (juce::TextButton& button, bool& flag, const juce::Identifier& key);
     void andOrClicked (juce::TextButton& button, bool& flag, const juce::Identifier& key, Column column);
 
@@ -179,6 +197,7 @@ private:
     juce::Label loadingNotice { "Library Loading", "Loading the patch library..." };
     void showWhetherLoading();
     bool rescanning = false;
+    juce::int64 listsVersion = -1;   // the library version the lists were built from
     int batchDepth = 0;
     bool patchListPending = false;
 

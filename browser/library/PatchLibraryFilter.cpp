@@ -181,6 +181,7 @@ void PatchLibrary::collectTags (const juce::Array<juce::ValueTree>& entries, Col
 
 void PatchLibrary::rebuildFromLibrary()
 {
+    listsVersion = library->getVersion();
     for (auto& list : tagLists)
     {
         list->getItems().removeAllChildren (nullptr);

@@ -8,6 +8,8 @@
 #include "gui/widgets/FocusCaret.h"
 #include "patches/resources/EmbeddedResources.h"
 
+#include <cmath>
+
 namespace tessel::gui
 {
 juce::CaretComponent* GlobalLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
@@ -175,12 +177,37 @@ void GlobalLookAndFeel::drawTextPair (juce::Graphics& g, juce::Rectangle<int> bo
     g.setFont (familyFont ("Oswald", layout.titleFontHeight));
     g.drawFittedText (title, layout.titleArea, juce::Justification::centred, 1);
 
-    const auto messageFont = familyFont ("Sintony", layout.messageFontHeight);
-    g.setFont (messageFont);
-    constexpr int maximumLines = 6;
-    const auto lines = breakLongWordsAtSeparators (message, messageFont, (float) layout.messageArea.getWidth(), maximumLines);
-    g.drawFittedText (lines.isEmpty() ? message : lines.joinIntoString ("\n"), layout.messageArea,
-                      juce::Justification::centred, maximumLines, 1.0f);
+    // One line at a time, each in its own band: a line still too wide is drawn narrower or
+    // cut short, never outside the box.
+    const auto lines = layoutMessage (bounds, message, titleArea, messageArea);
+    const auto messageFont = familyFont ("Sintony", lines.fontHeight);
+    for (int i = 0; i < lines.lines.size(); ++i)
+    {
+        const auto area = lines.getLineArea (i);
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (messageFont, lines.lines[i], area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                              juce::Justification::centred, 1);
+        glyphs.draw (g);
+    }
+}
+
+MessageLayout GlobalLookAndFeel::layoutMessage (juce::Rectangle<int> bounds, const juce::String& message,
+                                                juce::Rectangle<int> titleArea, juce::Rectangle<int> messageArea)
+{
+    const auto layout = layoutTextPair (bounds, titleArea, messageArea);
+    const auto font = familyFont ("Sintony", layout.messageFontHeight);
+    if (messageArea.getWidth() >= 1 && messageArea.getHeight() >= 1)
+        return tessel::gui::layoutMessage (message, font, layout.messageArea, layout.messageArea);
+
+    // Below the logo (15 pixels in, a fifth of the height) and the title band, above the
+    // buttons (from 80% of the height), with a small gap to each.
+    const int x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+    const int gap = roundHalfEven (0.02 * h);
+    const int top = y + 15 + static_cast<int> (std::ceil (0.2 * h)) + gap;
+    const int bottom = y + roundHalfEven (0.8 * h) - gap;
+    const juce::Rectangle<int> room (x + roundHalfEven (0.08 * w), top, w - 2 * roundHalfEven (0.08 * w),
+                                     juce::jmax (0, bottom - top));
+    return tessel::gui::layoutMessage (message, font, layout.messageArea, room.getUnion (layout.messageArea));
 }
 
 GlobalLookAndFeel::TextPairLayout GlobalLookAndFeel::layoutTextPair (juce::Rectangle<int> bounds,

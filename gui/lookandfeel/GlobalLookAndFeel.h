@@ -8,6 +8,8 @@
 // The header, footer, settings dialogue and browser look-and-feels derive from it. Message
 // thread; the owner keeps it alive longer than every component that uses it.
 
+#include "gui/lookandfeel/MessageLines.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tessel::gui
@@ -40,9 +42,10 @@ public:
                           const juce::String& textToShow) override;
 
     // A complete alert box in the bounds: panel face, logo, orange outline, the title
-    // fitted on one line into the title area and the message on at most six lines into
-    // the message area (a file path too long for a line breaks only at its separators). An area narrower or lower than one pixel takes its default band
-    // (title 5%..20% of the height, message 30%..65%).
+    // fitted on one line into the title area and the message laid out by layoutMessage
+    // (a file path too long for a line breaks only at its separators). An area narrower
+    // or lower than one pixel takes its default band (title 5%..20% of the height,
+    // message 30%..65%).
     virtual void drawTextPair (juce::Graphics&, juce::Rectangle<int> bounds, juce::String title,
                                juce::String message, juce::Rectangle<int> titleArea,
                                juce::Rectangle<int> messageArea);
@@ -63,6 +66,11 @@ public:
     };
     static TextPairLayout layoutTextPair (juce::Rectangle<int> bounds, juce::Rectangle<int> titleArea,
                                           juce::Rectangle<int> messageArea);
+    // The lines drawTextPair draws of the message, and where (MessageLines.h): a message
+    // area given holds the message; the default band may grow into the room the box has
+    // for text, below the logo and the title and above the buttons (8%..92% of the width).
+    static MessageLayout layoutMessage (juce::Rectangle<int> bounds, const juce::String& message,
+                                        juce::Rectangle<int> titleArea, juce::Rectangle<int> messageArea);
 
     juce::Colour backgroundColour;
 };

@@ -1,12 +1,14 @@
 // A listed patch whose file was cut short after the library read it, met as a musician
 // meets it: a click in the browser, the header's arrows, a program change with the editor
-// open or closed. Nothing loads, the musician is told which patch and why, and the
-// browser stays on the patch that plays.
+// open or closed. Nothing loads, the musician is told which patch and why (the alert
+// holding its texts however many failed, at any editor size), and the browser stays on
+// the patch that plays.
 
 #include "patches/patchfile/PatchIds.h"
 #include "tests/browser/support/LibraryHome.h"
 #include "tests/browser/support/ListClicks.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/DrawnGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +189,86 @@ TEST_F (PatchLoadFailure, AProgramChangeToItIsToldInTheEditor)
         expectBrowserOn ("Keys");
     }
 }
+}
+
+// Many patches with long names and paths that do not load: the alert says which (the
+// first few, and how many more) and which patch plays, every word of it inside its box
+// and clear of the title and the button, at the editor's start size and its smallest.
+TEST_F (PatchLoadFailure, TheAlertHoldsItsTextsHoweverManyFailed)
+{
+    juce::StringArray lost;
+    for (int i = 1; i <= 20; ++i)
+    {
+        lost.add ("Lost Texture Over The Harbour At Dawn " + juce::String (i).paddedLeft ('0', 2));
+        tessel::test::browser::writeSpecPatch (home.folder, { lost[i - 1].toRawUTF8(), "User" });
+    }
+    manager.refreshLibrary (nullptr);
+    manager.library->setSelected (home.pathOf ("Keys"), true);
+    for (const auto& name : lost)
+        cutShort (name);
+    cutShort ("Part 7");
+    ASSERT_TRUE (juce::File (home.pathOf ("Solo Lead")).deleteFile());
+
+    struct Case
+    {
+        const char* what;
+        bool manyInOnePress;   // else one click on a row
+        int width, height;
+    };
+    const Case cases[] = {
+        { "many, start size", true, Zentrova3AudioProcessorEditor::startWidth, Zentrova3AudioProcessorEditor::startHeight },
+        { "many, smallest size", true, Zentrova3AudioProcessorEditor::minimumWidth, Zentrova3AudioProcessorEditor::minimumHeight },
+        { "one, smallest size", false, Zentrova3AudioProcessorEditor::minimumWidth, Zentrova3AudioProcessorEditor::minimumHeight },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& editor = host.openEditor();
+        editor.setSize (c.width, c.height);
+        editor.setVisible (true);
+        ASSERT_EQ (editor.getWidth(), c.width);
+        auto& alerts = browser().getAlertManager();
+        if (c.manyInOnePress)
+            host.header().getNextButton().triggerClick();
+        else
+        {
+            host.header().getBrowseButton().triggerClick();
+            ASSERT_TRUE (tessel::test::pumpUntil ([this] { return browser().isVisible(); }));
+            tessel::test::browser::clickRow (patchList(), rowOf (lost[0]));
+        }
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! alerts.getAlerts().isEmpty(); }));
+        auto* alert = dynamic_cast<tessel::gui::AlertWithButtons*> (tessel::test::browser::newestAlert (alerts));
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (manager.getCurrentPatchName(), "Keys");
+
+        // What must be read: the title, the first failure, how many more, the patch that plays.
+        const auto firstName = alert->message.fromFirstOccurrenceOf (c.manyInOnePress ? "\n" : "'", false, false)
+                                   .upToFirstOccurrenceOf (c.manyInOnePress ? ":" : "'", false, false);
+        ASSERT_TRUE (lost.contains (firstName)) << alert->message;
+        juce::StringArray texts { firstName, "The patch playing is 'Keys'." };
+        if (c.manyInOnePress)
+            texts.add ("and 5 more.");   // the manager tells the newest 8
+        else
+            texts.add (juce::File (home.pathOf (firstName)).getFileName());
+
+        const auto drawn = tessel::test::drawnGlyphs (*alert);
+        const auto title = tessel::test::findText (drawn, "ERROR");
+        ASSERT_TRUE (title.has_value());
+        const auto button = alert->buttons[0]->getBounds().toFloat();
+        for (const auto& text : texts)
+        {
+            const auto found = tessel::test::findText (drawn, text, title->end);
+            EXPECT_TRUE (found.has_value()) << "not drawn whole: " << text;
+        }
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            const auto& box = drawn[i].box;
+            ASSERT_TRUE (alert->getLocalBounds().toFloat().contains (box)) << "outside the box: " << box.toString();
+            if (i >= title->end)
+            {
+                ASSERT_FALSE (box.intersects (title->box) || box.intersects (button)) << "over the title or the button: " << box.toString();
+            }
+        }
+        tessel::test::browser::dismissAll (alerts);
+    }
 }

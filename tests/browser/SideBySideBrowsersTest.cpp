@@ -1,10 +1,13 @@
 // Two instances of the instrument in one process, each with its browser, as a DAW holds
 // them: a delete and an edit in one browser survive a save in the other, and a browser
-// opened again lists what the other instance saved meanwhile.
+// lists what the other instance saved: opened again (in the same editor or a new one) or
+// open all along.
 
 #include "model/CompressedTreeFile.h"
 #include "platform/Folders.h"
 #include "tests/browser/support/FlowBrowser.h"
+#include "tests/browser/support/SaveFileDialog.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/patches/manager/ManagerTestSupport.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
@@ -15,6 +18,55 @@ namespace
 {
 using namespace tessel::upb;
 using tessel::test::browser::FlowBrowser;
+using tessel::test::browser::SaveFileDialog;
+
+// An instance's editor as the host opens it, with its browser opened and closed by the
+// header's Browse button, and saves made through the save form and the "Save Patch" dialog.
+struct InstanceEditor
+{
+    explicit InstanceEditor (Zentrova3AudioProcessor& p) : processor (p) { open(); }
+    ~InstanceEditor() { close(); }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<Zentrova3AudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        editor->setVisible (true);
+    }
+
+    void close()
+    {
+        if (editor == nullptr)
+            return;
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    Zen_PatchBrowser& browser() { return editor->getContainer().getBrowser(); }
+
+    void showBrowser (bool shouldShow)
+    {
+        if (browser().isVisible() == shouldShow)
+            return;
+        editor->getContainer().getHeader().getBrowseButton().triggerClick();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser().isVisible() == shouldShow; }));
+    }
+
+    void saveAs (SaveFileDialog& dialog, const juce::String& name)
+    {
+        showBrowser (true);
+        auto& form = browser().getSaveMenu();
+        browser().showSaveMenu();
+        form.nameBar.setText (name, true);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return form.formTree[ids::name].toString() == name; }));
+        browser().getBottomBar().saveButton.triggerClick();
+        ASSERT_TRUE (dialog.waitUntilOpen());
+        dialog.pressSave();
+        ASSERT_TRUE (processor.patchManager.library->findEntry (form.formTree).isValid()) << name << " was not saved";
+    }
+
+    Zentrova3AudioProcessor& processor;
+    std::unique_ptr<Zentrova3AudioProcessorEditor> editor;
+};
 
 struct SideBySideBrowsers : ::testing::Test
 {
@@ -69,6 +121,20 @@ struct SideBySideBrowsers : ::testing::Test
         return describe (browser.view.getPatchList().getItems());
     }
 
+    static juce::String listed (InstanceEditor& instance)
+    {
+        return describe (instance.browser().getPatchLibrary().getPatchList().getItems());
+    }
+
+    // Whether the browser comes to list exactly these patches, without a Refresh.
+    template <typename Browser>
+    static ::testing::AssertionResult lists (Browser& browser, const juce::String& expected)
+    {
+        if (tessel::test::pumpUntil ([&] { return listed (browser) == expected; }, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "lists " << listed (browser) << " instead of " << expected;
+    }
+
     static juce::String describe (const juce::ValueTree& entries)
     {
         juce::StringArray names;
@@ -104,4 +170,30 @@ TEST_F (SideBySideBrowsers, ABrowserOpenedAgainListsWhatTheOtherInstanceSaved)
 
     FlowBrowser browserA (first->patchManager);
     EXPECT_TRUE (tessel::test::pumpUntil ([&] { return listed (browserA) == "From B, Gone, Keep, Liked"; })) << listed (browserA);
+}
+
+// As a musician meets it in a DAW: B's editor stays open (or is opened again) while A
+// saves through its save dialog; B's browser lists the saves, whether it was closed
+// and opened again, open all along, or in an editor opened again.
+TEST_F (SideBySideBrowsers, EveryBrowserListsTheOtherInstancesSavesWithoutRefresh)
+{
+    SaveFileDialog dialog;
+    InstanceEditor a (*first), b (*second);
+    b.showBrowser (true);
+    ASSERT_TRUE (lists (b, "Gone, Keep, Liked"));
+    b.showBrowser (false);
+
+    a.saveAs (dialog, "From A");
+    b.showBrowser (true);
+    EXPECT_TRUE (lists (b, "From A, Gone, Keep, Liked")) << "opened again";
+
+    a.saveAs (dialog, "Later");
+    EXPECT_TRUE (lists (b, "From A, Gone, Keep, Later, Liked")) << "open";
+
+    b.close();
+    a.saveAs (dialog, "Last");
+    b.open();
+    b.showBrowser (true);
+    EXPECT_TRUE (lists (b, "From A, Gone, Keep, Last, Later, Liked")) << "in a new editor";
+    EXPECT_TRUE (lists (a, "From A, Gone, Keep, Last, Later, Liked"));
 }

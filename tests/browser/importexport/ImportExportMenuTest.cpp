@@ -1,6 +1,6 @@
 // The collection panel: the list of collections, an export-then-import round trip into
-// another home, an export that cannot write, the error statuses of an import with their
-// texts, and delete.
+// another home, an export that cannot write or would land on a folder, the error
+// statuses of an import with their texts, and delete.
 
 #include "browser/importexport/ImportExportMenu.h"
 #include "model/CompressedTreeFile.h"
@@ -356,6 +356,24 @@ TEST_F (CollectionPanelExport, AnExportAsksBeforeReplacingTheFileItWrites)
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true).size(), 1);
     }
     EXPECT_TRUE (target.existsAsFile());
+}
+
+// A folder named as the file the export would write is not a file to replace: the panel
+// says a folder has that name, whatever was typed, and writes nothing into or beside it.
+TEST_F (CollectionPanelExport, AnExportOntoAFolderSaysSoAndWritesNothing)
+{
+    const auto inTheWay = folder.getChildFile ("Deep.zen3Col");
+    ASSERT_TRUE (inTheWay.createDirectory());
+    for (const char* typed : { "Deep", "Deep.txt" })
+    {
+        SCOPED_TRACE (typed);
+        startExport ("Pads", typed);
+        EXPECT_EQ (exportAlert(), "WARNING|There's already a folder called: " + inTheWay.getFullPathName()
+                                      + "\nA collection cannot be saved under the name of a folder. Please export it "
+                                        "under another name.\nNothing was exported.");
+        EXPECT_TRUE (inTheWay.isDirectory());
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1) << "something was written";
+    }
 }
 
 TEST_F (CollectionPanel, ImportErrorsShowTheirTexts)

@@ -1,6 +1,7 @@
 // The toolkit's common look-and-feel: its colours, button rims, menu items, progress bar
-// and alert boxes, probed in painted pixels.
+// and alert boxes, probed in painted pixels, and where an alert's message lines go.
 
+#include "gui/fonts/FontLookup.h"
 #include "gui/lookandfeel/GlobalLookAndFeel.h"
 #include "tests/support/Pixels.h"
 
@@ -225,6 +226,61 @@ TEST (GlobalLookAndFeel, AlertTextBands)
     // Ties round to even: 0.05 * 250 = 12.5 gives 12, 0.15 * 250 = 37.5 gives 38.
     const auto odd = GlobalLookAndFeel::layoutTextPair ({ 0, 0, 250, 250 }, {}, {});
     EXPECT_EQ (odd.titleArea, juce::Rectangle<int> (62, 12, 125, 38));
+}
+
+// A message keeps to its band while it fits, then grows into the room between the logo
+// and title and the buttons with a smaller font, and is at last cut in the middle, its
+// last paragraph kept; a message area given (the text-box alert's) is never left.
+TEST (GlobalLookAndFeel, AlertMessagesStayInTheirBox)
+{
+    const juce::Rectangle<int> box (0, 0, 1300, 459);   // an editor's alert
+    const auto bands = GlobalLookAndFeel::layoutTextPair (box, {}, {});
+    const int buttonsTop = 367;                          // 80% of the height
+    const juce::Rectangle<int> textboxArea (260, 138, 780, 92);
+
+    juce::StringArray lines;
+    for (int i = 1; i <= 40; ++i)
+        lines.add ("Line " + juce::String (i) + " of a message that lists what went wrong");
+
+    struct Case
+    {
+        const char* what;
+        juce::String message;
+        juce::Rectangle<int> given;
+        bool inBand, cut;
+        juce::String last;
+    };
+    const Case cases[] = {
+        { "short", "One line.", {}, true, false, "One line." },
+        { "longer", lines.joinIntoString ("\n", 0, 6) + "\nThe end.", {}, false, false, "The end." },
+        { "too long", lines.joinIntoString ("\n") + "\nThe end.", {}, false, true, "The end." },
+        { "too long, one paragraph", lines.joinIntoString (" "), {}, false, true, {} },
+        { "too long for the given area", lines.joinIntoString ("\n") + "\nThe end.", textboxArea, false, true, "The end." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto layout = GlobalLookAndFeel::layoutMessage (box, c.message, {}, c.given);
+        EXPECT_EQ (layout.area == bands.messageArea, c.inBand) << layout.area.toString();
+        EXPECT_EQ (layout.cut, c.cut);
+        EXPECT_GE (layout.fontHeight, 0.75f * bands.messageFontHeight);
+        if (c.last.isNotEmpty())
+        {
+            EXPECT_EQ (layout.lines[layout.lines.size() - 1], c.last);
+        }
+        const bool saysCut = (layout.lines.joinIntoString ("\n") + "\n").contains ("...\n");
+        EXPECT_EQ (saysCut, c.cut) << "a cut message ends its first part with \"...\"";
+
+        const auto within = c.given.isEmpty() ? juce::Rectangle<int> (0, bands.titleArea.getBottom(), 1300, buttonsTop - bands.titleArea.getBottom())
+                                              : c.given;
+        const auto font = tessel::gui::familyFont ("Sintony", layout.fontHeight);
+        for (int i = 0; i < layout.lines.size(); ++i)
+        {
+            const auto area = layout.getLineArea (i);
+            EXPECT_TRUE (within.toFloat().expanded (0.5f).contains (area)) << i << ": " << area.toString();
+            EXPECT_LE (font.getStringWidthFloat (layout.lines[i]), area.getWidth()) << layout.lines[i];
+        }
+    }
 }
 
 TEST (GlobalLookAndFeel, AlertBoxFaceLogoAndOutline)
