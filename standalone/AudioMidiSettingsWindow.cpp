@@ -224,6 +224,11 @@ void AudioDeviceSelectorComponent::lookForDevicesWhileNoneIsOpen()
     type->scanForDevices();
     if (dynamic_cast<jack::JackDeviceType*> (type) == nullptr)
         devicesListed (before, namesOf (*type));
+
+    // The page names a JACK server that turned the program away while another type shows;
+    // asked again, so the line goes once the server lets the program in.
+    if (auto* jackType = getHiddenJackType(); jackType != nullptr && jackType->lastLookTurnedAway())
+        jackType->scanForDevices();
 }
 
 void AudioDeviceSelectorComponent::devicesListed (const juce::String& before, const juce::String& after)
@@ -252,6 +257,29 @@ juce::String AudioDeviceSelectorComponent::describeWait()
         return "Connecting to \"" + device->getName() + "\" on the JACK server...";
     if (! jackType->hasScanned())
         return "Looking for JACK devices...";
+    return {};
+}
+
+jack::JackDeviceType* AudioDeviceSelectorComponent::getHiddenJackType()
+{
+    auto* shown = getShownType();
+    for (auto* candidate : deviceManager.getAvailableDeviceTypes())
+        if (auto* jackType = dynamic_cast<jack::JackDeviceType*> (candidate); jackType != nullptr && candidate != shown)
+            return jackType;
+    return nullptr;
+}
+
+juce::String AudioDeviceSelectorComponent::jackNote()
+{
+    // Another type is shown, and found nothing: a musician who expects JACK learns why it
+    // offers nothing either.
+    auto* jackType = getHiddenJackType();
+    if (jackType == nullptr)
+        return {};
+    if (jackType->lastLookTurnedAway())
+        return "The JACK server turned the program away: choose JACK to ask it again.";
+    if (const auto waited = jack::thread::busyForMs(); waited >= 1000)
+        return "The JACK server has not answered for " + juce::String (waited / 1000) + " s.";
     return {};
 }
 
@@ -351,8 +379,11 @@ void AudioDeviceSelectorComponent::explainMissingDevice (const juce::String& kno
     if (outputs.isEmpty() && inputs.isEmpty())
     {
         // The JACK type's first look may still be on its way: the page says so meanwhile.
-        if (auto* jackType = dynamic_cast<jack::JackDeviceType*> (type); jackType != nullptr && ! jackType->hasScanned())
+        auto* jackType = dynamic_cast<jack::JackDeviceType*> (type);
+        if (jackType != nullptr && ! jackType->hasScanned())
             explain ({});
+        else if (jackType != nullptr && jackType->lastLookTurnedAway())
+            explain ("No JACK device was found: " + juce::String (jack::JackDevice::turnedAwayText) + ".");
         else
             explain (typeName == "JACK" ? "No JACK device was found: the JACK server is not running or cannot be started."
                                         : "No " + typeName + " device was found.");
@@ -405,6 +436,8 @@ void AudioDeviceSelectorComponent::updateDeviceProblem()
         setDeviceProblem (stopped);
     else if (const auto wait = describeWait(); wait.isNotEmpty())
         setDeviceProblem (wait);
+    else if (const auto note = jackNote(); note.isNotEmpty() && explanation.isNotEmpty())
+        setDeviceProblem (explanation + " " + note);
     else
         setDeviceProblem (explanation);
 

@@ -21,7 +21,9 @@
 // The JACK type looks at its server on a thread of its own (a server may not answer): its
 // devices come a moment after the page asks, and the page says what it waits for while
 // the server keeps it waiting (looking for devices, connecting the chosen one, or how long
-// the server has not answered). The page itself never waits.
+// the server has not answered). While another type is shown and offers no device, the
+// line also says when the JACK server turned the program away or keeps it waiting. The
+// page itself never waits.
 
 #include "editor/settings/StandaloneShell.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
@@ -35,6 +37,10 @@
 namespace tessel
 {
 class StandalonePluginHolder;
+namespace jack
+{
+    class JackDeviceType;
+}
 }
 
 namespace tessel::gui
@@ -116,6 +122,8 @@ private:
     void updateDeviceProblem();
     juce::String getShownTypeName();
     juce::AudioIODeviceType* getShownType();
+    jack::JackDeviceType* getHiddenJackType();
+    juce::String jackNote();
     juce::String stoppedDeviceText();
     void setDeviceProblem (const juce::String& text);
 

@@ -302,11 +302,19 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
     looks = 0;
     stopTimer();
 
-    // A JACK device gives up on a server that never ran its client (it did not answer, or
-    // had gone): that device could not be opened. Any other one played, and stopped.
+    // A JACK device gives up on a server that never ran its client (it did not answer, had
+    // gone, or turned the client away): that device could not be opened. A start turned
+    // away asks again for a while. Any other device played, and stopped.
     const auto why = device->getLastError().isNotEmpty() ? device->getLastError() : juce::String ("the device stopped working");
     auto* jackDevice = dynamic_cast<jack::JackDevice*> (device);
-    if (jackDevice != nullptr && ! jackDevice->hasConnected())
+    if (jackDevice != nullptr && jackDevice->wasTurnedAway())
+    {
+        const bool asksAgain = holder.deferredStart != nullptr && holder.deferredStart->askAgainWhenTurnedAway();
+        problem = { "Could not open \"" + device->getName() + "\": " + why + "."
+                        + (asksAgain ? " Asking the server again..." : " Choose the device again to ask the server again."),
+                    true, device->getTypeName() };
+    }
+    else if (jackDevice != nullptr && ! jackDevice->hasConnected())
         problem = { "Could not open \"" + device->getName() + "\": " + why + ". Choose the device again once the server answers.",
                     true, device->getTypeName() };
     else
@@ -330,6 +338,7 @@ StandalonePluginHolder::DeferredStart::DeferredStart (StandalonePluginHolder& ow
 {
     patience.callback = [this] { patienceSpent(); };
     askAgain.callback = [this] { jackType.scanForDevices(); };
+    openAgain.callback = [this] { lookAgainToOpen(); };
     jackType.getScanNews().addChangeListener (this);
     patience.startTimer (startPatienceMs);
 }
@@ -337,6 +346,7 @@ StandalonePluginHolder::DeferredStart::DeferredStart (StandalonePluginHolder& ow
 StandalonePluginHolder::DeferredStart::~DeferredStart()
 {
     stopListening();
+    openAgain.stopTimer();
 }
 
 void StandalonePluginHolder::DeferredStart::stopListening()
@@ -388,6 +398,30 @@ void StandalonePluginHolder::DeferredStart::lookFailed()
     }
     const auto delay = std::min (2000, 250 << std::min (failedLooks++, 3));
     askAgain.startTimer (delay);
+}
+
+bool StandalonePluginHolder::DeferredStart::askAgainWhenTurnedAway()
+{
+    // The device the start opened was turned away by a busy server, as a look can be: the
+    // start runs again, a little later each time, while the musician has chosen nothing
+    // since. The device watch lets the dead device go first.
+    const auto elapsed = juce::Time::getMillisecondCounter() - startedMs;
+    if (runs == 0 || elapsed >= (juce::uint32) startRetryMs || ! mayStartAgain())
+        return false;
+    const auto delay = std::min (2000, 250 << std::min (turnedAwayOpens++, 3));
+    openAgain.startTimer (delay);
+    return true;
+}
+
+void StandalonePluginHolder::DeferredStart::lookAgainToOpen()
+{
+    // From a fresh look, as a look that came back late runs the start again (and a look the
+    // server turns away is asked again): the device is made from what the look finds.
+    if (! mayStartAgain())
+        return;
+    if (! std::exchange (listening, true))
+        jackType.getScanNews().addChangeListener (this);
+    jackType.scanForDevices();
 }
 
 bool StandalonePluginHolder::DeferredStart::mayStartAgain()

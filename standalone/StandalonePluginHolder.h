@@ -28,7 +28,8 @@
 // client away now and then) decides nothing: it is asked again, sooner at first, for
 // `startRetryMs` from the start, while the musician has chosen none and no device the
 // start wants plays; so one failed look never leaves the program on another type, and a
-// machine without a JACK server stops asking soon.
+// machine without a JACK server stops asking soon. A JACK device of the start's whose
+// client the server turns away is opened again in the same way, within the same time.
 //
 // A device can stop by itself (a JACK server that shuts down takes the program's client
 // with it). The device manager does not notice: it keeps the dead device, and choosing the
@@ -224,6 +225,10 @@ private:
 
         bool hasRun() const noexcept { return runs > 0; }
 
+        // The device the start opened gave up because the server turned its client away:
+        // whether the start opens it again (it does for `startRetryMs` from the start).
+        bool askAgainWhenTurnedAway();
+
     private:
         struct Alarm : juce::Timer
         {
@@ -234,6 +239,7 @@ private:
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
         void patienceSpent();
         void lookFailed();
+        void lookAgainToOpen();
         bool mayStartAgain();
         void run();
         void stopListening();
@@ -247,8 +253,9 @@ private:
         juce::String choiceAfterStart;   // the device manager's stored choice when the start had run
         int runs = 0;
         int failedLooks = 0;
+        int turnedAwayOpens = 0;
         bool listening = true;
-        Alarm patience, askAgain;
+        Alarm patience, askAgain, openAgain;
     };
     std::unique_ptr<DeferredStart> deferredStart;
 

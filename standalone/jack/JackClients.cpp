@@ -74,7 +74,7 @@ namespace clients
         return instance;
     }
 
-    jack_client_t* open (const Library& jack, const juce::String& name, HeldClient* toHold)
+    jack_client_t* open (const Library& jack, const juce::String& name, HeldClient* toHold, bool* turnedAway)
     {
         listenToErrors (jack);
         const std::lock_guard guard (lock());
@@ -101,6 +101,10 @@ namespace clients
             toHold->cleanupsAtOpen = cleanups.load();
             clients.held.push_back (toHold);
         }
+        // libjack says JackServerFailed when it found no server to talk to; any other
+        // failure came from a server that answered.
+        if (turnedAway != nullptr)
+            *turnedAway = client == nullptr && (status & JackServerFailed) == 0;
         return client;
     }
 

@@ -47,10 +47,12 @@ struct HeldClient
 
 namespace clients
 {
-    // Opens a client that does not start a server (null: no server), after closing the held clients whose server shut down; a held
-    // client that libjack freed on the way is marked freed. The client becomes `toHold`'s
-    // and stays in the table until close().
-    jack_client_t* open (const Library&, const juce::String& name, HeldClient* toHold);
+    // Opens a client that does not start a server, after closing the held clients whose
+    // server shut down; a held client that libjack freed on the way is marked freed. The
+    // client becomes `toHold`'s and stays in the table until close(). Null when it could not
+    // open; `turnedAway` then says whether a server runs and turned it away (a busy server
+    // does now and then) rather than there being no server to reach.
+    jack_client_t* open (const Library&, const juce::String& name, HeldClient* toHold, bool* turnedAway = nullptr);
 
     // Closes a held client unless libjack freed it, and takes it from the table. Waits
     // for the lock as long as it takes: call it on a thread that may wait.

@@ -29,6 +29,7 @@ struct Opening
 {
     int number = 0;
     juce::String error;   // empty: the server runs the client
+    bool turnedAway = false;   // the server answered, but did not let the client in
     double sampleRate = 0.0;
     int bufferSize = 0;
     Names inputNames, outputNames;
@@ -251,10 +252,10 @@ namespace
         const auto& jack = c.jack;
         if (c.client == nullptr && ! c.freed.load())
         {
-            auto* client = clients::open (jack, clientName, &c);
+            auto* client = clients::open (jack, clientName, &c, &result.turnedAway);
             if (client == nullptr)
             {
-                result.error = JackDevice::noServerText;
+                result.error = result.turnedAway ? JackDevice::turnedAwayText : JackDevice::noServerText;
                 return result;
             }
             if (c.abandoned.load())
@@ -531,6 +532,7 @@ void JackDevice::takeOpening (Opening& opening)
     stopTimer();
     if (opening.error.isNotEmpty())
     {
+        turnedAway = opening.turnedAway;
         giveUp (opening.error);
         return;
     }

@@ -67,6 +67,7 @@ public:
     // What the device says once its server has gone, or never answered.
     static constexpr const char* serverGoneText = "the JACK server shut down or closed the program's connection";
     static constexpr const char* noServerText = "no JACK server is running";
+    static constexpr const char* turnedAwayText = "the JACK server turned the program away";
     static constexpr const char* noAnswerText = "the JACK server did not answer within 5 seconds";
 
     // A device on the chosen clients as the graph shows them; it opens nothing yet.
@@ -102,6 +103,9 @@ public:
     bool isConnecting() const noexcept { return connecting; }
     // Whether the server ever ran the device's client.
     bool hasConnected() const noexcept { return connected; }
+    // Whether the device gave up because a server that runs turned its client away (a busy
+    // server does now and then): asking again may well let it in.
+    bool wasTurnedAway() const noexcept { return turnedAway; }
 
     // The clients whose ports the device's ports are wired to.
     const juce::String inputClient, outputClient;
@@ -125,7 +129,7 @@ private:
     int bufferSize = 0;
     int inputLatency = 0, outputLatency = 0;
     bool deviceIsOpen = false;
-    bool connecting = false, connected = false, serverGone = false;
+    bool connecting = false, connected = false, serverGone = false, turnedAway = false;
     bool readingConnections = false;
     int openings = 0;              // the number of the last opening asked for
     juce::String lastError;

@@ -49,7 +49,8 @@ namespace
             return graph;
 
         HeldClient scan;
-        auto* client = clients::open (*library, juce::String (JackDeviceType::clientName) + "-scan", &scan);
+        auto* client = clients::open (*library, juce::String (JackDeviceType::clientName) + "-scan", &scan,
+                                      &graph.turnedAway);
         if (client == nullptr)
             return graph;
 

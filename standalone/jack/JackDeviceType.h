@@ -48,6 +48,8 @@ public:
     // not open): the type then lists nothing, whether a server runs or not. A busy server
     // turns a client away now and then, so whoever counts on the lists asks again.
     bool lastLookFailed() const noexcept { return scanned && ! graph.reached; }
+    // Whether that failed look found a server, which turned its client away.
+    bool lastLookTurnedAway() const noexcept { return lastLookFailed() && graph.turnedAway; }
 
     // Sends a change message (synchronously, on the message thread) each time a look at
     // the graph comes back.

@@ -71,6 +71,8 @@ struct Graph
     // Whether the look reached the server: false when its client could not open (no server
     // runs, or a busy one turned the client away), and the lists are empty for that reason.
     bool reached = false;
+    // Whether a server answered but turned the look's client away (unreached only).
+    bool turnedAway = false;
     double sampleRate = 0.0;
     int bufferSize = 0;
     // Client name -> its ports' full names: ports to record from (the client's outputs)

@@ -11,11 +11,13 @@
 #include "standalone/jack/JackDevice.h"
 #include "standalone/jack/JackThread.h"
 #include "tests/standalone/JackTestClient.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -428,5 +430,86 @@ TEST_F (JackServerRestart, APageOpenedAtOnceAfterEachRestartFindsTheNewServer)
         expectSound();
         ASSERT_FALSE (HasFailure());
     }
+}
+
+//==============================================================================
+// A busy server turns a client away now and then, while it runs. The JACK library stand-in
+// (tests/support/jack), preloaded into a process of its own that runs one of the tests
+// below, turns away the clients it names: the program's window and page there meet a
+// server that does so, and the test here reads how the process ended.
+
+tessel::test::ProgramRun runTurnedAway (const juce::String& testName, const juce::StringArray& environment)
+{
+    // A test binary built with the address sanitizer then loads its runtime after the stand-in.
+    const auto* asan = std::getenv ("ASAN_OPTIONS");
+    auto variables = environment;
+    variables.add ("LD_PRELOAD=" ZEN_LIBJACK_STANDIN);
+    variables.add ("ASAN_OPTIONS=" + juce::String (asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    return tessel::test::runOwnTest ("JackServerRestart." + testName, 4 * jackPatienceMs, variables);
+}
+
+// The look at the graph goes through, but the server turns the client of the program's
+// device ("Zentrova3") away once: the start asks again, as it asks for a look again, and
+// plays. The page, open from the start, never says there is no server.
+TEST_F (JackServerRestart, DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurnsItsClientAway)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    auto& selector = openPage();
+    juce::StringArray said;
+    const auto heard = [&]
+    {
+        said.addIfNotAlreadyThere (selector.getDeviceProblem());
+        return playsOnJack() || said.joinIntoString ("\n").contains (tessel::jack::JackDevice::noServerText);
+    };
+    ASSERT_TRUE (tessel::test::pumpUntil (heard, jackPatienceMs)) << deviceState();
+    EXPECT_FALSE (said.joinIntoString ("\n").contains (tessel::jack::JackDevice::noServerText)) << said.joinIntoString ("\n");
+    ASSERT_TRUE (playsOnJack()) << deviceState();
+    ASSERT_TRUE (graph->waitForPort ("Zentrova3:out_1"));
+    expectSound();
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return selector.getDeviceProblem().isEmpty(); }))
+        << selector.getDeviceProblem();
+}
+
+TEST_F (JackServerRestart, AStartWhoseClientTheServerTurnsAwayOnceAsksAgainAndPlays)
+{
+    const auto run = runTurnedAway ("DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurnsItsClientAway",
+                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1" });
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+    EXPECT_TRUE (run.output.contains ("libjack stand-in: turned away the client Zentrova3\n")) << run.output;
+}
+
+// No settings file, and a server that turns every client of the program away: the program
+// starts on the first type (ALSA, with no device on a machine without a sound card), and
+// the page says what keeps JACK from offering a device, not only that ALSA has none.
+TEST_F (JackServerRestart, DISABLED_WithoutSettingsThePageSaysTheServerTurnedTheProgramAway)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    settings.removeValue ("audioSetup");
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! window->getStandaloneHolder()->isStartingDevices(); }));
+    ASSERT_EQ (devices().getCurrentAudioDevice(), nullptr) << deviceState();
+
+    auto& selector = openPage();
+    const juce::String turnedAway (tessel::jack::JackDevice::turnedAwayText);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return selector.getDeviceProblem().containsIgnoreCase (turnedAway); }))
+        << selector.getDeviceProblem();
+    EXPECT_FALSE (selector.getDeviceProblem().contains ("not running")) << selector.getDeviceProblem();
+
+    // JACK chosen on the page: its server turns this look away too.
+    auto* types = selector.getDeviceTypeBox();
+    ASSERT_NE (types, nullptr);
+    for (int i = 0; i < types->getNumItems(); ++i)
+        if (types->getItemText (i) == "JACK")
+            types->setSelectedId (types->getItemId (i), juce::sendNotificationSync);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return selector.getDeviceProblem() == "No JACK device was found: " + turnedAway + "."; }))
+        << selector.getDeviceProblem();
+}
+
+TEST_F (JackServerRestart, WithoutSettingsAServerThatTurnsEveryClientAwayIsNamedOnThePage)
+{
+    const auto run = runTurnedAway ("DISABLED_WithoutSettingsThePageSaysTheServerTurnedTheProgramAway",
+                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 }

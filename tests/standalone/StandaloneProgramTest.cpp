@@ -287,6 +287,29 @@ TEST_F (StandaloneProgramTurnedAwayOnce, PlaysOnJackWithThePortsOfTheChosenDevic
     expectCleanQuitWithEverySetting();
 }
 
+// The look at the graph goes through, but the server turns the client of the program's
+// device ("Zentrova3") away once: the program was left without ports, silent for good.
+// The start opens the device again, as it asks for a look again.
+class StandaloneProgramWithItsDeviceTurnedAwayOnce : public StandaloneProgramTurnedAwayOnce
+{
+protected:
+    ChildProcess::Options programOptions() const override
+    {
+        auto options = StandaloneProgramTurnedAwayOnce::programOptions();
+        options.environment.emplace_back ("ZEN_TEST_JACK_TURN_AWAY", "Zentrova3");   // not "Zentrova3-scan"
+        return options;
+    }
+};
+
+TEST_F (StandaloneProgramWithItsDeviceTurnedAwayOnce, OpensItsDeviceAgainAndPlays)
+{
+    // SetUp waited for the program's outputs, wired to the server's playback ports.
+    EXPECT_TRUE (programLog().contains ("libjack stand-in: turned away the client Zentrova3\n")) << programLog();
+    expectMiddleCSounds();
+    app->signal (SIGINT);
+    expectCleanQuitWithEverySetting();
+}
+
 // The server stops while the program plays a held key: the JACK library goes on calling
 // the program's client from its own thread (the disconnection of every port, then the
 // shutdown) while the program lets the dead device go. Every program outlives it, and

@@ -37,10 +37,18 @@ ProgramRun runProgram (const juce::File& program, const juce::StringArray& argum
     return run;
 }
 
-ProgramRun runOwnTest (const juce::String& testName, int timeoutMs)
+ProgramRun runOwnTest (const juce::String& testName, int timeoutMs, const juce::StringArray& environment)
 {
-    return runProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
-                       { "--gtest_also_run_disabled_tests", "--gtest_filter=" + testName },
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    juce::StringArray arguments { "--gtest_also_run_disabled_tests", "--gtest_filter=" + testName };
+    if (environment.isEmpty())
+        return runProgram (self, arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, timeoutMs);
+
+    // env(1) sets the variables and runs the binary in its place, without a shell.
+    auto command = environment;
+    command.add (self.getFullPathName());
+    command.addArray (arguments);
+    return runProgram (juce::File ("/usr/bin/env"), command,
                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, timeoutMs);
 }
 }

@@ -22,8 +22,9 @@ namespace tessel::test
                            int timeoutMs = 120000);
 
     // Runs one (disabled) test of this test binary in a process of its own, as runProgram
-    // does: for what could hold or end the process running it.
-    ProgramRun runOwnTest (const juce::String& testName, int timeoutMs);
+    // does: for what could hold or end the process running it, or what needs an environment
+    // of its own from the start (given as "NAME=value", added to this process's).
+    ProgramRun runOwnTest (const juce::String& testName, int timeoutMs, const juce::StringArray& environment = {});
 
     // Whether that run ended by itself, cleanly, with its one test passed.
     inline bool passedAlone (const ProgramRun& run)

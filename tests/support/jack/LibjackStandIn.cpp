@@ -2,10 +2,12 @@
 // is preloaded into the program (LD_PRELOAD) under libjack's soname, so the program's own
 // dlopen ("libjack.so.0") finds it, and it passes every call the program makes to the real
 // library, which it loads beside itself; only the first client opens of the process fail,
-// as a busy server turns clients away now and then.
+// as a busy server turns clients away now and then (with the status such a server gives:
+// a failure, but not JackServerFailed, which means there was no server).
 //
-// ZEN_TEST_JACK_FAILED_OPENS says how many (default 1). The real library's path is built
-// in (ZEN_REAL_LIBJACK).
+// ZEN_TEST_JACK_FAILED_OPENS says how many (default 1). ZEN_TEST_JACK_TURN_AWAY, when set,
+// names the clients turned away (names separated by commas); only their opens count, and
+// every other client opens. The real library's path is built in (ZEN_REAL_LIBJACK).
 
 #include <jack/jack.h>
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <string_view>
 
 namespace
 {
@@ -54,6 +57,23 @@ int opensToFail()
     return count;
 }
 
+// Whether opens of the client count towards the failed ones.
+bool mayTurnAway (const char* name)
+{
+    const char* names = std::getenv ("ZEN_TEST_JACK_TURN_AWAY");
+    if (names == nullptr)
+        return true;
+    const std::string_view wanted (name != nullptr ? name : "");
+    for (std::string_view rest (names); ! rest.empty();)
+    {
+        const auto comma = rest.find (',');
+        if (rest.substr (0, comma) == wanted)
+            return true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr (comma + 1);
+    }
+    return false;
+}
+
 std::atomic<int> opens { 0 };
 }
 
@@ -87,12 +107,17 @@ ZEN_FORWARD (const char**, jack_get_ports, (jack_client_t* c, const char* n, con
 ZEN_FORWARD (int, jack_connect, (jack_client_t* c, const char* s, const char* d), (c, s, d))
 ZEN_FORWARD (void, jack_free, (void* p), (p))
 ZEN_FORWARD (void, jack_set_error_function, (void (*f) (const char*)), (f))
+// And those the tests' own client uses besides (tests/standalone/JackTestClient.h), for a
+// test process that runs with the stand-in.
+ZEN_FORWARD (int, jack_set_port_registration_callback, (jack_client_t* c, JackPortRegistrationCallback f, void* a), (c, f, a))
+ZEN_FORWARD (jack_port_t*, jack_port_by_name, (jack_client_t* c, const char* n), (c, n))
+ZEN_FORWARD (int, jack_port_connected_to, (const jack_port_t* p, const char* n), (p, n))
 
 extern "C" __attribute__ ((visibility ("default"))) jack_client_t* jack_client_open (const char* name, jack_options_t options,
                                                                                      jack_status_t* status, ...)
 {
     static const auto open = real<jack_client_t* (*) (const char*, jack_options_t, jack_status_t*, ...)> ("jack_client_open");
-    if (opens.fetch_add (1) < opensToFail())
+    if (mayTurnAway (name) && opens.fetch_add (1) < opensToFail())
     {
         std::fprintf (stderr, "libjack stand-in: turned away the client %s\n", name);
         if (status != nullptr)
