@@ -102,9 +102,14 @@ void PatchBrowserBase::parentHierarchyChanged()
 void PatchBrowserBase::visibilityChanged()
 {
     // Another instance may have saved (or changed entries) while this browser was closed:
-    // the shared library holds them, the lists built before do not.
+    // the shared library holds them, the lists built before do not. One in another
+    // program wrote them to the library file or beside it: they are read in the
+    // background, and the lists follow when they come.
     if (isVisible())
+    {
+        library->adoptChangesFromFile();
         libraryView().catchUpWithLibrary();
+    }
 }
 
 void PatchBrowserBase::patchLoadFailed (PatchManager&)
@@ -136,12 +141,13 @@ void PatchBrowserBase::showLoadFailures()
 {
     if (! patchManager.hasLoadFailures())
         return;
-    alerts->showAlert ("ERROR", loadFailureMessage (patchManager.takeLoadFailures(), patchManager.getCurrentPatchName()),
-                       {}, { "Close" });
+    int notKept = 0;
+    auto failures = patchManager.takeLoadFailures (&notKept);
+    alerts->showAlert ("ERROR", loadFailureMessage (failures, patchManager.getCurrentPatchName(), notKept), {}, { "Close" });
 }
 
 juce::String PatchBrowserBase::loadFailureMessage (const std::vector<PatchManager::LoadFailure>& failures,
-                                                   const juce::String& playingPatch)
+                                                   const juce::String& playingPatch, int notKept)
 {
     const auto why = [] (const PatchManager::LoadFailure& failure)
     {
@@ -151,7 +157,7 @@ juce::String PatchBrowserBase::loadFailureMessage (const std::vector<PatchManage
     };
 
     juce::String text;
-    if (failures.size() == 1)
+    if (failures.size() == 1 && notKept == 0)
     {
         const auto& failure = failures.front();
         text << "The patch '" << failure.name << "' could not be loaded: " << why (failure) << ".\n" << failure.path;
@@ -164,8 +170,8 @@ juce::String PatchBrowserBase::loadFailureMessage (const std::vector<PatchManage
         text << "These patches could not be loaded:";
         for (size_t i = 0; i < failures.size() && i < listed; ++i)
             text << "\n" << failures[i].name << ": " << why (failures[i]);
-        if (failures.size() > listed)
-            text << "\nand " << static_cast<int> (failures.size() - listed) << " more.";
+        if (const auto more = static_cast<int> (failures.size()) + notKept - static_cast<int> (std::min (failures.size(), listed)); more > 0)
+            text << "\nand " << more << " more.";
     }
     if (playingPatch.isNotEmpty())
         text << "\nThe patch playing is '" << playingPatch << "'.";

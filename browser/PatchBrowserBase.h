@@ -71,7 +71,7 @@ public:
 
     // What the alert says of patches that could not be loaded, and of the one that plays.
     static juce::String loadFailureMessage (const std::vector<PatchManager::LoadFailure>& failures,
-                                            const juce::String& playingPatch);
+                                            const juce::String& playingPatch, int notKept = 0);
 
     tessel::gui::AlertManager& getAlertManager() { return *alerts; }
     const juce::AffineTransform& getTransform() const { return transform; }

@@ -183,7 +183,10 @@ void PatchManager::loadFailed (const juce::File& file, const juce::String& reaso
                                unshownLoadFailures.end());
     unshownLoadFailures.push_back ({ name, path, reason, fileGone });
     if (unshownLoadFailures.size() > maxUnshownLoadFailures)
+    {
         unshownLoadFailures.erase (unshownLoadFailures.begin());
+        ++unshownLoadFailuresNotKept;
+    }
 
     if (loadFailureBatchDepth > 0)
         failedDuringBatch = true;
@@ -191,8 +194,11 @@ void PatchManager::loadFailed (const juce::File& file, const juce::String& reaso
         listeners.call ([this] (Listener& l) { l.patchLoadFailed (*this); });
 }
 
-std::vector<PatchManager::LoadFailure> PatchManager::takeLoadFailures()
+std::vector<PatchManager::LoadFailure> PatchManager::takeLoadFailures (int* notKept)
 {
+    if (notKept != nullptr)
+        *notKept = unshownLoadFailuresNotKept;
+    unshownLoadFailuresNotKept = 0;
     return std::exchange (unshownLoadFailures, {});
 }
 

@@ -169,8 +169,9 @@ public:
         bool fileGone = false;   // no file at the path any more (the reason then is empty)
     };
     // The failed loads no listener has shown yet, oldest first; taking them clears them.
-    // While no editor is open they wait for the next one (the newest few of them).
-    std::vector<LoadFailure> takeLoadFailures();
+    // While no editor is open they wait for the next one (the newest few of them);
+    // `notKept`, when given, receives how many older ones were not kept.
+    std::vector<LoadFailure> takeLoadFailures (int* notKept = nullptr);
     bool hasLoadFailures() const noexcept { return ! unshownLoadFailures.empty(); }
 
     // While one lives, failed loads are collected, and the listeners hear patchLoadFailed
@@ -277,6 +278,7 @@ private:
     // Failed loads not shown yet (see takeLoadFailures), at most this many.
     static constexpr size_t maxUnshownLoadFailures = 8;
     std::vector<LoadFailure> unshownLoadFailures;
+    int unshownLoadFailuresNotKept = 0;
     int loadFailureBatchDepth = 0;
     bool failedDuringBatch = false;
 
