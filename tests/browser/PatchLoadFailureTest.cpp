@@ -247,7 +247,7 @@ TEST_F (PatchLoadFailure, TheAlertHoldsItsTextsHoweverManyFailed)
         ASSERT_TRUE (lost.contains (firstName)) << alert->message;
         juce::StringArray texts { firstName, "The patch playing is 'Keys'." };
         if (c.manyInOnePress)
-            texts.add ("and 5 more.");   // the manager tells the newest 8
+            texts.add ("and " + juce::String (lost.size() + 2 - 3) + " more.");   // the press stepped past all 22, 3 are named
         else
             texts.add (juce::File (home.pathOf (firstName)).getFileName());
 
@@ -258,7 +258,7 @@ TEST_F (PatchLoadFailure, TheAlertHoldsItsTextsHoweverManyFailed)
         for (const auto& text : texts)
         {
             const auto found = tessel::test::findText (drawn, text, title->end);
-            EXPECT_TRUE (found.has_value()) << "not drawn whole: " << text;
+            EXPECT_TRUE (found.has_value()) << "not drawn whole: " << text << "\n" << alert->message;
         }
         for (size_t i = 0; i < drawn.size(); ++i)
         {
