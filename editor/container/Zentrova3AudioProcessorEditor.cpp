@@ -79,11 +79,15 @@ Zentrova3AudioProcessorEditor::Zentrova3AudioProcessorEditor (Zentrova3AudioProc
         && ! tessel::gui::currentPatchTree (context.patchManager).isValid())
         context.patchManager.loadFirstAlphaPatch();
 
+    if (context.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        embeddedFocus = std::make_unique<tessel::gui::EmbeddedWindowFocus> (*this);
+
     constructed = true;
 }
 
 Zentrova3AudioProcessorEditor::~Zentrova3AudioProcessorEditor()
 {
+    embeddedFocus.reset();
     userSettings->removeListener (this);
     userSettings.reset();
     container.reset();

@@ -12,9 +12,13 @@
 // asking the limits, and build their window around it (a title bar, often a bar of their
 // own above the view). So it fits the free area of the screen it opens on with room for
 // those bars, at the design's proportions; a stored size that fits is kept as it was.
+//
+// In a plug-in host the editor's window lives inside the host's; the keyboard focus a
+// click gives (a text field's) is kept there (gui/widgets/EmbeddedWindowFocus.h).
 // Message thread only.
 
 #include "editor/container/Zen_PluginGUIContainer.h"
+#include "gui/widgets/EmbeddedWindowFocus.h"
 
 class Zentrova3AudioProcessor;
 
@@ -50,6 +54,7 @@ private:
     tessel::InstrumentContext context;
     std::unique_ptr<Zen_PluginGUIContainer> container;
     std::shared_ptr<juce::ValueTree> userSettings;
+    std::unique_ptr<tessel::gui::EmbeddedWindowFocus> embeddedFocus;   // in a plug-in host only
     bool constructed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessorEditor)
