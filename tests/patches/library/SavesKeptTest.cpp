@@ -367,7 +367,8 @@ TEST (SavesKept, AnEntryGoneFromTheFileIsDroppedOnlyWhereItWasRemovedOnPurpose)
 
     savesKept::save (*instance, "Trigger");
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isWriting() && savesKept::fileLists ("Trigger"); }));
-    EXPECT_FALSE (library.findEntryByPath (savesKept::pathOf ("Removed There")).isValid());
+    // What the write read of the others reaches the instance's list from the message loop.
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! library.findEntryByPath (savesKept::pathOf ("Removed There")).isValid(); }));
     EXPECT_FALSE (savesKept::fileLists ("Removed There"));
     EXPECT_TRUE (library.findEntryByPath (savesKept::pathOf ("Lost There")).isValid());
     EXPECT_TRUE (savesKept::fileLists ("Lost There"));
