@@ -453,14 +453,55 @@ namespace
     }
 }
 
-juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree)
+namespace
+{
+    // Passes the tree's bytes on to the compressor until it is told to stop; after that it
+    // takes nothing, so the rest of the tree is walked without being compressed.
+    class StoppableOutput : public juce::OutputStream
+    {
+    public:
+        StoppableOutput (juce::OutputStream& destination, const std::function<bool()>& stopRequest)
+            : next (destination), shouldStop (stopRequest) {}
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (! stopped && (++writes & 1023) == 0 && shouldStop())
+                stopped = true;
+            return ! stopped && next.write (data, numBytes);
+        }
+        void flush() override { next.flush(); }
+        juce::int64 getPosition() override { return next.getPosition(); }
+        bool setPosition (juce::int64) override { return false; }
+
+        bool stopped = false;
+
+    private:
+        juce::OutputStream& next;
+        const std::function<bool()>& shouldStop;
+        juce::uint32 writes = 0;
+    };
+}
+
+juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree, const std::function<bool()>& shouldStop)
 {
     juce::MemoryBlock content;
+    if (! shouldStop)
     {
         juce::MemoryOutputStream out (content, false);
         writeGzippedValueTree (tree, out);
+        return content;
     }
-    return content;
+
+    bool stopped = false;
+    {
+        juce::MemoryOutputStream out (content, false);
+        juce::GZIPCompressorOutputStream compressor (out, -1);
+        StoppableOutput stoppable (compressor, shouldStop);
+        tree.writeToStream (stoppable);
+        stopped = stoppable.stopped;
+        compressor.flush();
+    }
+    return stopped ? juce::MemoryBlock() : content;
 }
 
 bool isReadableGzippedValueTree (const juce::MemoryBlock& fileContent, const TreeLimits& limits)

@@ -19,6 +19,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 #include <algorithm>
 
 namespace tessel
@@ -110,8 +112,10 @@ namespace tessel
     // does, reads as nothing.
     juce::ValueTree loadGzippedValueTree (juce::InputStream& fileContent, const TreeLimits& limits);
 
-    // The file's whole content for the tree, as saveGzippedValueTree writes it.
-    juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree);
+    // The file's whole content for the tree, as saveGzippedValueTree writes it. With
+    // `shouldStop`, asked now and then, an empty block when it said so (a large tree takes
+    // a while: a writer that is told to stop ends within moments).
+    juce::MemoryBlock encodeGzippedValueTree (const juce::ValueTree& tree, const std::function<bool()>& shouldStop = {});
 
     // Whether the reader of the kind reads the content back: the check of
     // loadGzippedValueTree, without building the tree.

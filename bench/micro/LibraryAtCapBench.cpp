@@ -8,7 +8,11 @@
 //   the library does not pass for a quick one), "check_s" how long the check of the
 //   entries' files then runs on in the background;
 // - an export of a collection of 2,500 of its patches, as the collection menu runs it
-//   (gather the saved entries, write the collection file). Target: seconds.
+//   (gather the saved entries, write the collection file). Target: seconds;
+// - the close of the last instance right after the musician changed an entry (a
+//   favourite), while the write of the library file for it is due: what a host waits for
+//   when the project is closed at once. Target: no write of the library file (the change
+//   is recorded beside it), so next to nothing.
 // The home is FullLibraryHome.h's.
 //
 //   build/release/bench/zen_micro_bench --benchmark_filter=FullLibrary
@@ -108,4 +112,30 @@ void BM_FullLibraryExport2500 (benchmark::State& state)
     target.deleteFile();
 }
 BENCHMARK (BM_FullLibraryExport2500)->Unit (benchmark::kMillisecond)->Iterations (2)->UseRealTime();
+
+void BM_FullLibraryCloseAfterAnEdit (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    fullLibraryHome();
+    int round = 0;
+    for (auto _ : state)
+    {
+        std::optional<Processor> instance;
+        instance.emplace();
+        auto& library = *instance->patchManager.library;
+        while (library.isLoading() || library.isCheckingFiles())
+            tessel::testkit::runMessagesFor (1);
+        {
+            const MDL_Manager::LocalEdit edit (library);
+            library.getLibraryTree().getChild (1000 + round).setProperty (ids::favourite, (round / 2) % 2, nullptr);
+        }
+        library.saveLibraryInBackground();
+        ++round;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        instance.reset();
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+}
+BENCHMARK (BM_FullLibraryCloseAfterAnEdit)->Unit (benchmark::kMillisecond)->Iterations (5)->UseManualTime();
 }

@@ -11,7 +11,8 @@ juce::String libraryEntryProblem (const juce::ValueTree& entry, const TreeLimits
 }
 
 juce::ValueTree libraryFileTree (const juce::ValueTree& root, const std::vector<juce::ValueTree>& entries,
-                                 const std::vector<bool>& claimFirst, const TreeLimits& limits)
+                                 const std::vector<bool>& claimFirst, const TreeLimits& limits,
+                                 const std::function<bool()>& shouldStop)
 {
     juce::ValueTree file (root.getType());
     file.copyPropertiesFrom (root, nullptr);
@@ -25,6 +26,8 @@ juce::ValueTree libraryFileTree (const juce::ValueTree& root, const std::vector<
     for (const bool firstClaims : { true, false })
         for (size_t i = 0; i < entries.size(); ++i)
         {
+            if (shouldStop && (i & 1023) == 0 && shouldStop())
+                return {};
             const auto& entry = entries[i];
             if ((i < claimFirst.size() && claimFirst[i]) != firstClaims)
                 continue;

@@ -8,6 +8,7 @@
 
 #include "patches/library/FileBudget.h"
 
+#include <functional>
 #include <vector>
 
 namespace tessel::upb
@@ -19,8 +20,10 @@ namespace tessel::upb
     // "selected", in the given order, those that do not fit left out (and named). When the
     // file cannot hold them all, the entries marked in `claimFirst` (those the file held
     // already) take their room first, so a write never drops what is there for what is new.
+    // With `shouldStop`, asked now and then, an invalid tree when it said so.
     juce::ValueTree libraryFileTree (const juce::ValueTree& root, const std::vector<juce::ValueTree>& entries,
-                                     const std::vector<bool>& claimFirst, const TreeLimits& limits);
+                                     const std::vector<bool>& claimFirst, const TreeLimits& limits,
+                                     const std::function<bool()>& shouldStop = {});
 
     // The same for a whole live library, in its order.
     juce::ValueTree libraryFileTree (const juce::ValueTree& library, const TreeLimits& limits);

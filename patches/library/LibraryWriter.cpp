@@ -238,6 +238,8 @@ LibraryStore::WriteOutcome LibraryStore::writeMerged (const juce::ValueTree& our
 
     FileIdentity identity;
     const auto theirs = fileIfChanged (file, base, limits, identity);
+    if (stopping())
+        return outcome;
     auto merged = mergeLibraries (entries, oursRoot, base, theirs, records.removedOnPurpose);
 
     // What this write drops on purpose while its patch file is there (a rescan that no
@@ -259,11 +261,15 @@ LibraryStore::WriteOutcome LibraryStore::writeMerged (const juce::ValueTree& our
             journal->write ({}, removedHere);
     }
 
+    // Each step of a large write takes a while: a library that closes meanwhile ends it at
+    // the next one, and writes nothing.
     if (stopping())
         return outcome;
-    const auto written = libraryFileTree (merged.root, merged.entries, merged.heldByFile, limits);
-    const auto content = encodeGzippedValueTree (written);
-    if (stopping() || ! platform::replaceFileWithData (file, content.getData(), content.getSize()))
+    const auto written = libraryFileTree (merged.root, merged.entries, merged.heldByFile, limits, stopping);
+    if (! written.isValid())
+        return outcome;
+    const auto content = encodeGzippedValueTree (written, stopping);
+    if (content.isEmpty() || stopping() || ! platform::replaceFileWithData (file, content.getData(), content.getSize()))
         return outcome;
     writtenVersion = version;
     outcome.written = true;
