@@ -19,9 +19,15 @@
 //
 // One poller serves the whole process (clients share it through
 // juce::SharedResourcePointer). Clients register at construction and leave at destruction,
-// both on the message thread or while holding it (a plug-in host builds and removes the
-// instrument on a thread of its own, holding the plug-in's message thread); the registry's
-// lock is taken only there and by the timer, never on the audio thread.
+// both on the message thread or on a thread that holds it; the registry's lock is taken
+// only there and by the timer, never on the audio thread. A plug-in host builds and
+// removes the instrument on a thread of its own while the plug-in's message thread runs
+// (on Linux the framework's wrapper runs it on a thread of the plug-in's own until a
+// host's loop comes with an editor), and holds nothing: the processor takes the message
+// thread itself while it is built, restored and taken apart. The rest of a host's
+// teardown (its edit controller leaving the processor) comes earlier and holds nothing,
+// so client work that tells the processor's listeners goes through the instance's
+// HostLink (model/parameters/HostLink.h).
 //
 // The poller may go while a wake-up is on its way: the message loop gathers the callbacks
 // of every ready descriptor, then calls them one by one, so a message that ends the last

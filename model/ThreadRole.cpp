@@ -56,4 +56,11 @@ bool isMessageThread() noexcept
 
     return askFramework();
 }
+
+bool isOwnMessageThread() noexcept
+{
+    // A host's threads and the standalone program's main thread are no threads of this
+    // module's framework.
+    return isMessageThread() && juce::Thread::getCurrentThread() != nullptr;
+}
 }

@@ -26,4 +26,9 @@ void noteAudioThread() noexcept;
 // Any thread: whether the calling thread is the framework's message thread. Lock-free on a
 // thread that has noted itself as an audio thread.
 bool isMessageThread() noexcept;
+
+// Any thread: whether the calling thread is the message thread and one that this module
+// started itself: a plug-in's own message loop, which the framework's wrapper runs while no
+// host's loop drives it (a host knows nothing of that thread). Lock-free on an audio thread.
+bool isOwnMessageThread() noexcept;
 }

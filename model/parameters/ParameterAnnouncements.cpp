@@ -1,5 +1,7 @@
 #include "model/parameters/ParameterAnnouncements.h"
 
+#include "model/parameters/HostLink.h"
+
 namespace tessel::ParameterAnnouncements
 {
 namespace
@@ -22,12 +24,19 @@ bool isHeld() noexcept
 
 void announce (juce::AudioProcessorParameter& parameter)
 {
-    if (! isHeld())
+    if (isHeld())
+        return;
+
+    if (const HostLink::Notification notification (parameter); notification)
         parameter.sendValueChangedMessageToListeners (parameter.getValue());
 }
 
 void announceOutcome (juce::AudioProcessorParameter& parameter)
 {
+    const HostLink::Notification notification (parameter);
+    if (! notification)
+        return;
+
     const int previous = announcing;
     announcing = parameter.getParameterIndex();
 

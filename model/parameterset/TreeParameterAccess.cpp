@@ -1,5 +1,6 @@
 #include "model/parameterset/TreeParameterAccess.h"
 
+#include "model/parameters/HostLink.h"
 #include "model/parameters/ZentrovaParameter.h"
 
 namespace tessel
@@ -19,6 +20,11 @@ void TreeParameterAccess::setValueNotifyingHost (const juce::String& identifier,
     if (parameter == nullptr)
         return;
     const auto& range = parameter->getNormalisableRange();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (range.snapToLegalValue (value)));
+    const float normalised = parameter->convertTo0to1 (range.snapToLegalValue (value));
+
+    // The framework's setValueNotifyingHost, with the telling passed through the link.
+    parameter->setValue (normalised);
+    if (const HostLink::Notification notification (*parameter); notification)
+        parameter->sendValueChangedMessageToListeners (normalised);
 }
 }

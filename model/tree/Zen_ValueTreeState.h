@@ -9,7 +9,8 @@
 //    event codes), null for the seven unused indices; the macros have no entry;
 //  - chordMemory: the held chord that chord memory plays, saved as the "chords" tree;
 //  - the lock groups: a listener on the per-instance settings turns each lock flag into
-//    the `locked` flag of every parameter of its group.
+//    the `locked` flag of every parameter of its group;
+//  - hostLink: whether the plug-in's own message thread may tell the host now.
 //
 // Threads: built, wired and edited on the message thread. The audio thread reads
 // parametersByIndex (fixed after construction), the parameters' atomics and the chord
@@ -18,6 +19,7 @@
 #include "model/ParameterIndex.h"
 #include "model/keys/ChordMemory.h"
 #include "model/listeners/ValueTreeListener.h"
+#include "model/parameters/HostLink.h"
 #include "model/parameters/ZentrovaParameter.h"
 #include "model/tree/LockGroups.h"
 
@@ -70,6 +72,9 @@ public:
     bool isChordLocked() const noexcept { return chordLocked.load(); }
 
     ZentrovaState stateRecord;
+    // What the plug-in's own message thread may tell the host (see HostLink.h); the
+    // processor opens it while the host has the instance active.
+    tessel::HostLink hostLink;
     juce::ValueTree initPatch;
     std::array<ZentrovaParameter*, tessel::ParamIndex::NumIndexed> parametersByIndex {};
     ChordMemory chordMemory;

@@ -55,6 +55,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
 Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
 {
     take();   // held until the last member is gone
+    parameters.hostLink.close();
     saveUserSettings();
     patchManager.synth = nullptr;
     patchManager.listeners.remove (&synth);
@@ -67,6 +68,14 @@ void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
     pieceMidi.ensureSize (pieceMidiBytes);
+    parameters.hostLink.open();
+}
+
+void Zentrova3AudioProcessor::releaseResources()
+{
+    // The first step of a host's teardown that the instrument sees: whatever the plug-in's
+    // own message thread would tell the host from now on is held back.
+    parameters.hostLink.close();
 }
 
 bool Zentrova3AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -60,8 +60,11 @@ public:
     Zentrova3AudioProcessor();
     ~Zentrova3AudioProcessor() override;
 
+    // The host activates the instance (prepareToPlay) and deactivates it (releaseResources):
+    // only in between does the plug-in's own message thread tell the host anything (see
+    // HostLink.h). releaseResources returns once nothing is being told there.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;

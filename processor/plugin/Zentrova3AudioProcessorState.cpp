@@ -49,6 +49,10 @@ void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const tessel::plugin::MessageThreadHold hold;
     saveUserSettings();
 
+    // What the plug-in's own message thread held back from the host has not reached the
+    // parameter tree either; the host hears it now, before the tree is read.
+    parameters.hostLink.tellHeldBack();
+
     juce::ValueTree state (ids::state);
     patchManager.getCurrentMetadata (state);
 

@@ -395,13 +395,26 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
     // The host's window converts between its pixels and the view's, so a size may move by
     // a pixel on the way (and the view keeps its proportions).
     const auto near = [] (int actual, int expected) { return std::abs (actual - expected) <= 2; };
-    // The editor never grows past 97 % of the screen's free area: a size that does not fit
-    // shrinks, keeping its proportions, until it does.
+    // What fits is the screen's this test runs on. The editor never grows past 97 % of its
+    // free area: a size that does not fit shrinks, keeping its proportions, until it does.
     const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     const auto onScreen = [userArea] (int w, int h)
     {
         const double scale = std::min ({ 1.0, 0.97 * userArea.getWidth() / w, 0.97 * userArea.getHeight() / h });
         return std::pair { (int) std::lround (w * scale), (int) std::lround (h * scale) };
+    };
+    // It opens at the size asked (the start size, then where the user left the last) when
+    // that also leaves room for a host's bars above it (100 pixels of the free area's
+    // height), else at the largest size of the design's proportions that does.
+    const auto opensAt = [userArea] (std::pair<int, int> asked)
+    {
+        const double proportions = 2600.0 / 1313.0;
+        const double roomW = 0.97 * userArea.getWidth();
+        const double roomH = std::min (0.97 * userArea.getHeight(), userArea.getHeight() - 100.0);
+        if (asked.first <= roomW && asked.second <= roomH)
+            return asked;
+        const double width = std::min ({ (double) asked.first, roomW, roomH * proportions });
+        return std::pair { (int) std::lround (width), (int) std::lround (width / proportions) };
     };
     // The editor at the size: the host's, the window the host embeds the plug-in's in, and
     // the plug-in's own.
@@ -428,7 +441,7 @@ TEST_F (Vst3Host, OpensResizesAndClosesItsEditorRepeatedly)
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
         // The first at the start size; each later one where the user left the last.
-        const auto [openW, openH] = round == 0 ? onScreen (1560, 787) : onScreen (1800, 909);
+        const auto [openW, openH] = opensAt (round == 0 ? std::pair { 1560, 787 } : onScreen (1800, 909));
         EXPECT_TRUE (tessel::test::pumpUntil ([&] { return showsAt (*editor, openW, openH); }))
             << "round " << round << ": " << editor->getWidth() << "x" << editor->getHeight() << " on " << userArea.toString();
 
