@@ -138,6 +138,15 @@ int environmentNumber (const char* name, int fallback)
 constexpr const char* homeVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" };
 juce::String sharedName (const char* variable) { return juce::String ("ZEN_TEST_SHARED_") + variable; }
 
+// In that program: the home of the test that started it. False when no test started it.
+bool takeTheSharedHome()
+{
+    for (const auto* variable : homeVariables)
+        if (const char* value = std::getenv (sharedName (variable).toRawUTF8()))
+            ::setenv (variable, value, 1);
+    return std::getenv (sharedName ("HOME").toRawUTF8()) != nullptr;
+}
+
 // A program of its own (this test binary running one disabled test) in this test's home.
 std::unique_ptr<tessel::test::ChildProcess> startProgram (const juce::String& test, const juce::File& log,
                                                           std::vector<std::pair<std::string, std::string>> environment)
@@ -239,10 +248,7 @@ TEST (SavesKept, AProgramKilledRightAfterASaveLosesNothing)
 
 TEST (SavesKept, DISABLED_SavesAndIsKilled)
 {
-    for (const auto* variable : savesKept::homeVariables)
-        if (const char* value = std::getenv (savesKept::sharedName (variable).toRawUTF8()))
-            ::setenv (variable, value, 1);
-    ASSERT_NE (std::getenv (savesKept::sharedName ("HOME").toRawUTF8()), nullptr) << "run by AProgramKilledRightAfterASaveLosesNothing";
+    ASSERT_TRUE (savesKept::takeTheSharedHome()) << "run by AProgramKilledRightAfterASaveLosesNothing";
     auto instance = savesKept::startInstance();
     savesKept::save (*instance, "Last Words");
     std::raise (SIGKILL);
@@ -310,11 +316,8 @@ TEST (SavesKept, TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing)
 
 TEST (SavesKept, DISABLED_SavesWhenToldTo)
 {
-    for (const auto* variable : savesKept::homeVariables)
-        if (const char* value = std::getenv (savesKept::sharedName (variable).toRawUTF8()))
-            ::setenv (variable, value, 1);
     const char* name = std::getenv ("ZEN_TEST_SAVE");
-    ASSERT_NE (name, nullptr) << "run by TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing";
+    ASSERT_TRUE (savesKept::takeTheSharedHome() && name != nullptr) << "run by TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing";
 
     auto instance = savesKept::startInstance();
     ASSERT_TRUE (juce::File (std::getenv ("ZEN_TEST_READY")).create());
@@ -376,10 +379,7 @@ TEST (SavesKept, AnEntryGoneFromTheFileIsDroppedOnlyWhereItWasRemovedOnPurpose)
 
 TEST (SavesKept, DISABLED_RemovesAnEntryAndKeepsItsFile)
 {
-    for (const auto* variable : savesKept::homeVariables)
-        if (const char* value = std::getenv (savesKept::sharedName (variable).toRawUTF8()))
-            ::setenv (variable, value, 1);
-    ASSERT_NE (std::getenv (savesKept::sharedName ("HOME").toRawUTF8()), nullptr) << "run by AnEntryGoneFromTheFileIsDropped...";
+    ASSERT_TRUE (savesKept::takeTheSharedHome()) << "run by AnEntryGoneFromTheFileIsDropped...";
     auto instance = savesKept::startInstance();
     auto& library = *instance->patchManager.library;
     ASSERT_TRUE (library.removePatches ({ savesKept::pathOf ("Removed There") }, true, false));
