@@ -243,6 +243,18 @@ void PatchManager::libraryChanged (juce::ValueTree)
     programChange.refreshLoadingSlots();
 }
 
+void PatchManager::changeNotRecorded (juce::String reason)
+{
+    notifyWarning (changeNotRecordedWarning (reason));
+}
+
+juce::String PatchManager::changeNotRecordedWarning (const juce::String& reason)
+{
+    return "The patch library could not record this change (" + reason + ").\nThe patch files are changed, but "
+           "after the instrument closes the library will not list them as they are now: press Refresh Patches "
+           "once the library can be written again.";
+}
+
 juce::String PatchManager::getCurrentPatchName() const
 {
     return currentPatch.getChildWithName (ids::metadata)[ids::name].toString();

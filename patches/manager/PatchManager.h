@@ -131,6 +131,9 @@ public:
     void patchSelectionChanged (juce::ValueTree entry) override;
     void entryAdded (juce::ValueTree entry) override;
     void libraryChanged (juce::ValueTree entry) override;
+    void changeNotRecorded (juce::String reason) override;
+    // What the browser tells of a change of the library that could not be recorded.
+    static juce::String changeNotRecordedWarning (const juce::String& reason);
     void selectInLibrary (const juce::String& path);
 
     // Applies the patch's parameters and macros, makes it current, and records the path.

@@ -283,7 +283,8 @@ TEST_F (PatchManagerInProcessor, AProgramChangeToAPatchDeletedBeforeTheStartIsTo
     auto processor = createProcessor();
     processor->prepareToPlay (48000.0, 256);
     auto& manager = processor->patchManager;
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! manager.library->isCheckingFiles(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! manager.library->isCheckingFiles()
+                                                       && ! manager.library->isRebuildingInBackground(); }));
     ASSERT_FALSE (manager.library->findEntryByPath (gone.getFullPathName()).isValid());
     ASSERT_TRUE (manager.programChange.isAssigned (4));
     ASSERT_EQ (manager.getCurrentPatchName(), "First Light");
