@@ -296,11 +296,11 @@ void LibraryStore::startLoad (bool replacing)
     const int generation = ++loadGeneration;
     loadPending = true;
     loadThread = std::make_unique<LibraryJobThread> ("Zentrova3 library load",
-        [this, token = self, generation, replacing, libraryFile = file, treeLimits = limits] (ScanProgress& progress)
+        [token = self, generation, replacing, libraryFile = file, treeLimits = limits] (ScanProgress& progress)
         {
             // Everything but the tree's taking in is done here: the reading of the file and
-            // of the acts after it (the store outlives this thread: it stops it and waits
-            // before it goes).
+            // of the acts after it, with what it needs copied; the result reaches the store
+            // by its token.
             auto loaded = std::make_shared<Loaded>();
             LibraryActs connection (libraryFile, treeLimits);
             if (! replacing)
