@@ -237,6 +237,12 @@ bool LibraryActs::open (juce::String& failure)
     return false;
 }
 
+bool LibraryActs::begin (const char* transaction, juce::String& failure)
+{
+    refusedRows.clear();
+    return open (failure) && exec (transaction, failure);
+}
+
 bool LibraryActs::readCounters (Counters& counters, juce::String& failure)
 {
     Statement read (db, "SELECT name, value FROM counters;");
@@ -340,11 +346,7 @@ void LibraryActs::setAside (const std::vector<std::pair<juce::int64, juce::Strin
 LibraryActs::Read LibraryActs::readAfter (juce::int64 sequence, bool waitingToo)
 {
     Read result;
-    if (! open (result.failure))
-        return result;
-
-    refusedRows.clear();
-    if (! exec ("BEGIN;", result.failure))
+    if (! begin ("BEGIN;", result.failure))
         return result;
     const bool read = readCounters (result.counters, result.failure)
                    && readRows (waitingToo ? "SELECT seq, path, entry, waiting, pending FROM acts WHERE seq > ?1"
@@ -400,11 +402,7 @@ namespace
 LibraryActs::Commit LibraryActs::commit (const std::vector<LibraryAct>& acts, juce::int64 seen, bool readForeign)
 {
     Commit result;
-    if (! open (result.failure))
-        return result;
-
-    refusedRows.clear();
-    if (! exec ("BEGIN IMMEDIATE;", result.failure))
+    if (! begin ("BEGIN IMMEDIATE;", result.failure))
         return result;
 
     const auto fail = [this, &result] (int code)

@@ -140,6 +140,8 @@ private:
     void close();
     juce::String describe (int code) const;
     bool exec (const char* sql, juce::String& failure);
+    // Opens the database when needed and begins the transaction.
+    bool begin (const char* transaction, juce::String& failure);
     bool readCounters (Counters& counters, juce::String& failure);
     bool readRows (const char* sql, juce::int64 sequence, std::vector<LibraryAct>& acts, juce::String& failure);
     void setAside (const std::vector<std::pair<juce::int64, juce::String>>& refused);

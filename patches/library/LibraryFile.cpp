@@ -158,70 +158,57 @@ FileIdentity FileIdentity::of (const juce::File& file)
     return identityOf (info);
 }
 
+namespace
+{
+    // Up to `maxBytes` of a regular file, from its start, as the file opened is (whatever
+    // replaces the path meanwhile); never waiting on a FIFO. With `wholeOrNothing` a larger
+    // file gives nothing.
+    juce::MemoryBlock readRegularFile (const juce::File& file, juce::int64 maxBytes, bool wholeOrNothing, FileIdentity& identity)
+    {
+        juce::MemoryBlock content;
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return content;
+
+        struct stat info {};
+        if (::fstat (fd, &info) == 0)
+        {
+            identity = identityOf (info);
+            if (S_ISREG (info.st_mode) && ! (wholeOrNothing && info.st_size > maxBytes))
+            {
+                content.setSize (static_cast<size_t> (juce::jmin (static_cast<juce::int64> (info.st_size), maxBytes)));
+                size_t done = 0;
+                while (done < content.getSize())
+                {
+                    const auto got = ::read (fd, static_cast<char*> (content.getData()) + done, content.getSize() - done);
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        break;
+                    done += static_cast<size_t> (got);
+                }
+                content.setSize (done);
+            }
+        }
+        ::close (fd);
+        return content;
+    }
+}
+
 juce::MemoryBlock readLibraryFileContent (const juce::File& file, const TreeLimits& limits, FileIdentity& identity)
 {
     identity = FileIdentity::of (file);
-    juce::MemoryBlock content;
     if (! identity.exists())
-        return content;
-
-    // Never blocks on a FIFO, and reads what the opened file is, whatever replaces the
-    // path meanwhile.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return content;
-
-    struct stat info {};
-    if (::fstat (fd, &info) == 0)
-    {
-        identity = identityOf (info);
-        if (S_ISREG (info.st_mode) && info.st_size <= maxCompressedFileBytes (limits))
-        {
-            content.setSize (static_cast<size_t> (info.st_size));
-            size_t done = 0;
-            while (done < content.getSize())
-            {
-                const auto got = ::read (fd, static_cast<char*> (content.getData()) + done, content.getSize() - done);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    break;
-                done += static_cast<size_t> (got);
-            }
-            content.setSize (done);
-        }
-    }
-    ::close (fd);
-    return content;
+        return {};
+    return readRegularFile (file, maxCompressedFileBytes (limits), true, identity);
 }
 
 juce::NamedValueSet readLibraryRootProperties (const juce::File& file, const TreeLimits& limits)
 {
-    // The head only: the first kilobytes of a file that may hold 100 MB, read as any
-    // library file is (a regular file, never waiting on a FIFO).
+    // The head only: the first kilobytes of a file that may hold 100 MB.
     juce::NamedValueSet properties;
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return properties;
-    juce::MemoryBlock head;
-    struct stat info {};
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
-    {
-        head.setSize (64 << 10);
-        size_t done = 0;
-        while (done < head.getSize())
-        {
-            const auto got = ::read (fd, static_cast<char*> (head.getData()) + done, head.getSize() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t> (got);
-        }
-        head.setSize (done);
-    }
-    ::close (fd);
-
+    FileIdentity identity;
+    const auto head = readRegularFile (file, 64 << 10, false, identity);
     juce::MemoryInputStream stream (head, false);
     juce::NamedValueSet read;
     if (! head.isEmpty() && StoredLibraryHead (stream, limits).readRoot (read))
