@@ -239,12 +239,15 @@ protected:
         patchLibrary.onCloseRequest = [this] { bottomBar.closeButton.triggerClick(); };
         patchLibrary.onOpenDirectoryMenu = [this] { openDirectoryMenu(); };
         patchLibrary.onExportCollection = [this] (juce::String name) { exportCollection (name); };
+        // A rescan or a removal of this instance's own empties the save form; what the
+        // library gained elsewhere only adds to its lists.
         patchLibrary.onLibraryRebuilt = [this] {
-            saveMenu.refreshLists();
+            saveMenu.libraryChangedHere();
             collectionMenu.refreshList();
         };
+        patchLibrary.onPatchesRemoved = [this] { saveMenu.libraryChangedHere(); };
         patchLibrary.onCaughtUp = [this] {
-            saveMenu.refreshLists();
+            saveMenu.takeInLibrary();
             if (! directoryMenu.isVisible())
                 return;   // the collection panel is filled when it opens
             const auto chosen = collectionMenu.getSelectedCollection();
@@ -259,6 +262,7 @@ protected:
         saveMenu.onDirectoryChosen = [this] (juce::String path) { directoryMenu.setSaveLocation (path); };
 
         directoryMenu.closeButton.onClick = [this] { closeDirectoryMenu(); };
+        collectionMenu.onCollectionRemoved = [this] { saveMenu.libraryChangedHere(); };
         collectionMenu.onImportFinished = [this] (int imported, int invalid, int duplicates) {
             showImportAlert (imported, invalid, duplicates);
         };

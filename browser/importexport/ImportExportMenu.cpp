@@ -396,6 +396,8 @@ void ImportExportMenu::deleteSelectedCollection()
                                return;
                            weakThis->library->removeCollection (collection);
                            weakThis->refreshList();
+                           if (weakThis != nullptr && weakThis->onCollectionRemoved)
+                               weakThis->onCollectionRemoved();
                        },
                        { "Delete", "Cancel" });
 }

@@ -73,6 +73,8 @@ public:
 
     // (imported, invalid, duplicates) after an import that got as far as the patches.
     std::function<void (int, int, int)> onImportFinished;
+    // After "Delete" removed the selected collection's patches from the library.
+    std::function<void()> onCollectionRemoved;
 
     // ".zen3Col": the plug-in code, lower-cased, and "Col".
     static juce::String collectionExtension();

@@ -131,6 +131,8 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>& folderList, PatchManager& m
         if (onPatchRename) onPatchRename (newPath, oldPath);
     };
     patchList.doubleClickAction = [this] { if (onCloseRequest) onCloseRequest(); };
+    tagLists[collectionColumn]->removedAction = [this] { if (onPatchesRemoved) onPatchesRemoved(); };
+    patchList.removedAction = [this] { if (onPatchesRemoved) onPatchesRemoved(); };
 
     patchManager->listeners.add (this);
     searchText = patchHeader.textBar.getText();

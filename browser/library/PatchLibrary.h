@@ -67,12 +67,14 @@ public:
     std::function<void()> onRefreshRequest, onCloseRequest, onOpenDirectoryMenu;
     std::function<void (juce::String, juce::String)> onCollectionRename, onPatchRename;
     std::function<void (juce::String)> onExportCollection;
-    // After a rescan (or legacy conversion) has rebuilt the lists: the browser refreshes
-    // the save form's and the collection panel's lists.
+    // After a rescan (or legacy conversion) has rebuilt the lists: the browser rebuilds the
+    // save form's lists (emptying the form) and the collection panel's list.
     std::function<void()> onLibraryRebuilt;
     // After the lists caught up with entries changed elsewhere: the same for the browser's
     // other lists, keeping what they have selected.
     std::function<void()> onCaughtUp;
+    // After a "Delete" in the collection or patch list removed patches from the library.
+    std::function<void()> onPatchesRemoved;
     SaveMenu* saveMenu = nullptr;
     DirectoryMenu* directoryMenu = nullptr;
     MetadataDisplay* metadataDisplay = nullptr;

@@ -162,7 +162,10 @@ void PatchLibrary_List::initListPopup()
         if (! popupItem.isValid() || library == nullptr)
             return;
         const auto name = getItemText (popupItem);
-        if (! library->removeCollection (name) && alerts)
+        const bool removed = library->removeCollection (name);
+        if (removedAction != nullptr)
+            removedAction();
+        if (! removed && alerts)
             alerts->showAlert ("WARNING", "Some patches of the collection '" + name + "' could not be moved to the trash.",
                                {}, { "Close" });
     });

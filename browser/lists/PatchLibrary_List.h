@@ -45,6 +45,9 @@ public:
     std::function<void (juce::String)> exportAction;
     std::function<void (juce::Identifier, juce::Identifier)> renameCollectionAction;
     std::function<void (juce::String, juce::String)> renamePatchAction;
+    // After this list's "Delete" (a collection, or a patch in the patch list) removed
+    // patches from the library.
+    std::function<void()> removedAction;
 
     void updateFonts() override;
     virtual void sortList (int sortType);

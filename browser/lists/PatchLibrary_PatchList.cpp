@@ -221,7 +221,10 @@ void PatchLibrary_PatchList::initListPopup()
         const auto path = getItemPath (popupItem);
         if (path.isEmpty() || library == nullptr)
             return;
-        if (! library->removePatchEntry (path, true, true) && alerts)
+        const bool removed = library->removePatchEntry (path, true, true);
+        if (removedAction != nullptr)
+            removedAction();
+        if (! removed && alerts)
             alerts->showAlert ("WARNING", "Could not move the patch '" + getItemText (popupItem) + "' to the trash.", {},
                                { "Close" });
     });

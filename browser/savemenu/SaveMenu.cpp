@@ -131,10 +131,17 @@ void SaveMenu::restoreFromState()
     for (auto* list : { &collectionList, &categoryList, &typesList, &timbresList })
         list->sortItems();
 
-    restoreListState (collectionList, listids::editCollectionState, true);
-    restoreListState (categoryList, listids::editCategoryState, true);
-    restoreListState (typesList, listids::editTypesState, false);
-    restoreListState (timbresList, listids::editTimbresState, false);
+    // The stored rows, then the form's tags: a row may hold another tag by now (another
+    // instance saved while the editor was closed), and a tag the musician added is in no
+    // entry. The form stays as it was left.
+    {
+        const juce::ScopedValueSetter<bool> quiet (followingForm, true);
+        restoreListState (collectionList, listids::editCollectionState, true);
+        restoreListState (categoryList, listids::editCategoryState, true);
+        restoreListState (typesList, listids::editTypesState, false);
+        restoreListState (timbresList, listids::editTimbresState, false);
+    }
+    showFormInLists();
 
     // The form already holds these texts; a stored text longer than a limit stays whole.
     nameBar.setTextKeepingLength (saved[ids::name].toString());
@@ -331,8 +338,72 @@ void SaveMenu::patchSelectionChanged (juce::ValueTree entry)
 
 void SaveMenu::libraryChanged (juce::ValueTree)
 {
+    // Not necessarily this instance's doing: another instance's acts and the end of the
+    // start's read come this way too. This instance's own rescan and removal reach
+    // libraryChangedHere through the browser.
+    takeInLibrary();
+}
+
+void SaveMenu::libraryChangedHere()
+{
     refreshLists();
     clearForm();
+}
+
+void SaveMenu::takeInLibrary()
+{
+    const auto entries = library != nullptr ? library->getLibraryTree() : juce::ValueTree();
+    collectionList.takeIn (entries, ids::collection.toString(), false);
+    categoryList.takeIn (entries, ids::category.toString(), false);
+    typesList.takeIn (entries, ids::types.toString(), true);
+    timbresList.takeIn (entries, ids::timbres.toString(), true);
+    showFormInLists();
+}
+
+void SaveMenu::showFormInLists()
+{
+    const juce::ScopedValueSetter<bool> quiet (followingForm, true);
+
+    // "NO TAG" stands for the collection "User" and for no category. A list brought to the
+    // form shows its rows from the top, as far down as its first chosen tag needs.
+    auto showSingle = [] (SaveMenu_List& list, const juce::String& value, const juce::String& noTagValue) {
+        const auto shown = list.getSelectedTexts();
+        if (shown.size() == 1 && (shown[0] == value || (shown[0] == noTag && value == noTagValue)))
+            return;
+        if (value.isEmpty() || value == noTagValue)
+            list.selectNoTag();
+        else
+            list.selectItem (list.itemTree.indexOf (list.findOrAddItem (value)), true);
+        list.showFromTheTop();
+    };
+    showSingle (collectionList, formTree[ids::collection].toString(), "User");
+    showSingle (categoryList, formTree[ids::category].toString(), {});
+
+    auto showNumbered = [this] (SaveMenu_List& list, const juce::String& prefix) {
+        juce::StringArray wanted;
+        for (int i = 0; i < 10; ++i)
+            if (const auto text = formTree[numberedId (prefix, i)].toString(); text.isNotEmpty() && text != noTag)
+                wanted.addIfNotAlreadyThere (text);
+        auto shown = list.getSelectedTexts();
+        shown.removeString (noTag);
+        auto sortedWanted = wanted;
+        sortedWanted.sort (false);
+        shown.sort (false);
+        if (shown == sortedWanted && list.getNumSelectedRows() > 0)
+            return;
+
+        std::vector<juce::ValueTree> items;
+        for (const auto& text : wanted)
+            items.push_back (list.findOrAddItem (text));
+        list.deselectAll();
+        for (const auto& item : items)
+            list.selectItem (list.itemTree.indexOf (item), false);
+        if (items.empty())
+            list.selectNoTag();
+        list.showFromTheTop();
+    };
+    showNumbered (typesList, ids::types.toString());
+    showNumbered (timbresList, ids::timbres.toString());
 }
 
 void SaveMenu::writeTagsToForm (SaveMenu_List& list, const juce::String& prefix, const juce::String& changedText)
@@ -349,7 +420,7 @@ void SaveMenu::writeTagsToForm (SaveMenu_List& list, const juce::String& prefix,
 
 void SaveMenu::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property)
 {
-    if (property != listids::selected)
+    if (property != listids::selected || followingForm)
         return;
 
     const bool isSelected = changed[listids::selected].toString().getIntValue() != 0;

@@ -11,9 +11,16 @@
 // the patch manager.
 //
 // The dialog follows the library: selecting a patch fills the form from its entry
-// (loadMetadata), and every change of the library rebuilds the lists and empties the
-// form. The form and the list selections are kept in the browser's GUI state, so they
-// come back when the editor is opened again.
+// (loadMetadata); this instance's own rescan or removal of patches rebuilds the lists and
+// empties the form (libraryChangedHere). Anything else the library hears of (another
+// instance's save or delete, the end of the stored library's read at the start, the check
+// of the entries' files) only adds the tags it brings to the lists (takeInLibrary): what
+// the musician typed, chose or added stays. The form is the truth the lists show: where a
+// list does not show the form's tag (it arrived after the patch was loaded, or rows moved
+// while the editor was closed), the list is brought to it without touching the form.
+//
+// The form and the list selections are kept in the browser's GUI state, so they come
+// back when the editor is opened again.
 //
 // Texts a user types are held to the bars' limits; texts that come from a patch's entry
 // are kept whole, so quick-saving a patch with a long name or long notes writes them
@@ -77,6 +84,10 @@ public:
     void clearForm();
     // Rebuilds the four lists from the library, keeping their selected texts.
     void refreshLists();
+    // After a rescan or a removal of this instance: refreshLists, then clearForm.
+    void libraryChangedHere();
+    // Adds the library's new tags to the four lists; the form and its choices stay.
+    void takeInLibrary();
     // Opens the folder chooser for the save folder.
     void chooseDirectory();
     // What the folder chooser's result does: an empty path changes nothing; otherwise it
@@ -150,10 +161,15 @@ private:
     void restoreFromState();
     void restoreListState (SaveMenu_List& list, const juce::Identifier& key, bool single);
     void writeTagsToForm (SaveMenu_List& list, const juce::String& prefix, const juce::String& changedText);
+    // Selects in each list the form's tags (adding any the list lacks), leaving the form as
+    // it is; a list that shows them already is left alone.
+    void showFormInLists();
     void setFormProperty (const juce::Identifier& property, const juce::var& value);
     void forEachTagEntry (const std::function<void (AddNewComp&, SaveMenu_List&)>& visit);
 
     std::shared_ptr<SaveMenu*> self { std::make_shared<SaveMenu*> (this) };
+    // While set, the lists' selections change without writing the form.
+    bool followingForm = false;
 
     JUCE_DECLARE_NON_COPYABLE (SaveMenu)
 };

@@ -4,7 +4,6 @@
 #include "browser/lookandfeel/BrowserLookAndFeel.h"
 #include "patches/manager/PatchManager.h"
 
-#include <unordered_set>
 #include <vector>
 
 namespace tessel::upb
@@ -45,9 +44,53 @@ void SaveMenu_List::populate (const juce::ValueTree& entries, const juce::String
     noTagItem.setProperty (listids::listData, noTag, nullptr);
     itemTree.addChild (noTagItem, 0, nullptr);
 
+    std::unordered_set<juce::String> taken { noTag };
+    appendTags (entries, property, numbered, taken);
+
+    sortItems();
+    if (browserLookAndFeel != nullptr)
+        setRowHeight (juce::jmax (1, browserLookAndFeel->getRowHeight()));
+    updateContent();
+    repaint();
+}
+
+void SaveMenu_List::takeIn (const juce::ValueTree& entries, const juce::String& property, bool numbered)
+{
+    if (itemTree.getNumChildren() == 0)
+    {
+        populate (entries, property, numbered);
+        return;
+    }
+
+    std::unordered_set<juce::String> taken;
+    for (const auto& item : itemTree)
+        taken.insert (item[listids::listData].toString());
+
+    const int before = itemTree.getNumChildren();
+    appendTags (entries, property, numbered, taken);
+    if (itemTree.getNumChildren() == before)
+        return;
+    sortItems();
+    storeSelectedRows();
+}
+
+juce::ValueTree SaveMenu_List::findOrAddItem (const juce::String& text)
+{
+    if (auto found = findItem (text); found.isValid())
+        return found;
+    juce::ValueTree tag (listids::saveItem);
+    tag.setProperty (listids::listData, text, nullptr);
+    itemTree.appendChild (tag, nullptr);
+    sortItems();
+    storeSelectedRows();
+    return tag;
+}
+
+void SaveMenu_List::appendTags (const juce::ValueTree& entries, const juce::String& property, bool numbered,
+                                std::unordered_set<juce::String>& taken)
+{
     // Each tag once; a set tells which are taken, and the property names are made once,
     // so a library of any size costs one look-up per tag.
-    std::unordered_set<juce::String> taken { noTag };
     std::vector<juce::ValueTree> tags;
     auto addTag = [&taken, &tags] (const juce::var* value) {
         if (value == nullptr)
@@ -71,12 +114,15 @@ void SaveMenu_List::populate (const juce::ValueTree& entries, const juce::String
             addTag (entry.getPropertyPointer (key));
     for (auto& tag : tags)
         itemTree.appendChild (tag, nullptr);
+}
 
-    sortItems();
-    if (browserLookAndFeel != nullptr)
-        setRowHeight (juce::jmax (1, browserLookAndFeel->getRowHeight()));
-    updateContent();
-    repaint();
+void SaveMenu_List::storeSelectedRows()
+{
+    if (getNumSelectedRows() == 0 || guiState == nullptr)
+        return;
+    const auto rows = selectedRowsAsVar();
+    if (guiState->getProperty (stateKey) != rows)
+        guiState->setProperty (stateKey, rows, nullptr);
 }
 
 void SaveMenu_List::sortItems()
@@ -206,12 +252,7 @@ juce::ValueTree SaveMenu_List::findItem (const juce::String& text) const
 
 void SaveMenu_List::selectedRowsChanged (int lastRow)
 {
-    if (getNumSelectedRows() > 0 && guiState != nullptr)
-    {
-        const auto rows = selectedRowsAsVar();
-        if (guiState->getProperty (stateKey) != rows)
-            guiState->setProperty (stateKey, rows, nullptr);
-    }
+    storeSelectedRows();
 
     if (isRowSelected (0) && lastRow > 0)
     {
@@ -310,11 +351,14 @@ void SaveMenu_List::resized()
     const bool gotHeight = unsizedBefore && getHeight() > 0;
     unsizedBefore = getHeight() <= 0;
     if (gotHeight)
-    {
-        getViewport()->setViewPosition (getViewport()->getViewPositionX(), 0);
-        if (getNumSelectedRows() > 0)
-            scrollToEnsureRowIsOnscreen (getSelectedRow (0));
-    }
+        showFromTheTop();
+}
+
+void SaveMenu_List::showFromTheTop()
+{
+    getViewport()->setViewPosition (getViewport()->getViewPositionX(), 0);
+    if (getNumSelectedRows() > 0)
+        scrollToEnsureRowIsOnscreen (getSelectedRow (0));
 }
 
 void SaveMenu_List::updateFonts()

@@ -10,7 +10,8 @@
 // tag chosen beside "NO TAG" deselects it.
 //
 // A rebuild (populate) keeps the selected texts in selectedNames, so that
-// reselectRemembered can select them again among the new items.
+// reselectRemembered can select them again among the new items. Taking in what the
+// library gained (takeIn) only adds rows: every item stays, and so does the selection.
 //
 // Message thread.
 
@@ -19,6 +20,7 @@
 #include "patches/library/MDL_Manager.h"
 
 #include <memory>
+#include <unordered_set>
 
 namespace tessel::upb
 {
@@ -52,6 +54,11 @@ public:
 
     // Rebuilds the items from the entries' property (with numbered, property + 0..9).
     void populate (const juce::ValueTree& entries, const juce::String& property, bool numbered);
+    // Adds the tags of the entries' property that no item holds yet, in their sorted
+    // places; the items there stay, and the same items stay selected.
+    void takeIn (const juce::ValueTree& entries, const juce::String& property, bool numbered);
+    // The item with the text, appended and sorted in when there is none.
+    juce::ValueTree findOrAddItem (const juce::String& text);
     // Sorts the items ("NO TAG" first); the selected items stay selected.
     void sortItems();
     void applyTagOrder();
@@ -68,6 +75,8 @@ public:
     juce::ValueTree findItem (const juce::String& text) const;
     // The texts of the selected rows, ascending.
     juce::StringArray getSelectedTexts() const;
+    // Scrolls to the top, then as far down as the first selected row needs.
+    void showFromTheTop();
 
     void updateFonts() override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -85,6 +94,11 @@ public:
 
 private:
     void sortByRule();
+    // Appends an item for each tag of the entries' property not in `taken` (which gains it).
+    void appendTags (const juce::ValueTree& entries, const juce::String& property, bool numbered,
+                     std::unordered_set<juce::String>& taken);
+    // After rows moved under the selection: the stored rows follow.
+    void storeSelectedRows();
 
     // Whether the last layout left the list without height.
     bool unsizedBefore = true;

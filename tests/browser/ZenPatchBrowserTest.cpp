@@ -14,6 +14,7 @@
 #include "tests/browser/support/SaveFileDialog.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/StoredLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -344,52 +345,84 @@ TEST (ZenPatchBrowser, SaveAsAsksBeforeReplacingAFileAndKeepsDottedNamesWhole)
     }
 }
 
+// The editor is opened at once, before the message loop has run: the library's work of
+// the start (the first start's rebuild, a later start's read of the stored library) ends
+// after the save form was filled, and the form still holds the patch when it has.
 TEST (ZenPatchBrowser, TheFirstEditorAfterAStartSavesTheLoadedPatchWithItsDetails)
 {
-    tessel::test::isolateHome();
-    const auto first = tessel::test::installFactoryPatches().getChildFile ("First Light.xml");
-    tessel::test::EditorHost host;
-    auto& manager = host.processor->patchManager;
-    ASSERT_EQ (manager.getCurrentPatchPath(), first.getFullPathName());
-    host.openEditor();
-    auto& header = host.header();
-    auto& browser = host.container().getBrowser();
-    auto& form = browser.getSaveMenu();
+    for (const bool stored : { false, true })
+    {
+        SCOPED_TRACE (stored ? "a start over a stored library" : "the first start");
+        tessel::test::isolateHome();
+        const auto first = tessel::test::installFactoryPatches().getChildFile ("First Light.xml");
+        if (stored)
+        {
+            ASSERT_GT (tessel::test::writeStoredLibrary (0, false), 100);
+        }
+        tessel::test::EditorHost host;
+        auto& manager = host.processor->patchManager;
+        auto& library = *manager.library;
+        ASSERT_EQ (manager.getCurrentPatchPath(), first.getFullPathName());
+        host.openEditor();
+        ASSERT_TRUE (stored ? library.isLoading() : library.isRebuildingInBackground());
+        auto& header = host.header();
+        auto& browser = host.container().getBrowser();
+        auto& form = browser.getSaveMenu();
 
-    header.getSaveButton().triggerClick();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.isShowing() || browser.isSaveMenuVisible(); }));
-    EXPECT_EQ (form.nameBar.getText(), "First Light");
-    EXPECT_EQ (form.authorBar.getText(), "Tessel");
-    EXPECT_TRUE (form.notesBar.getText().startsWith ("A wide, glowing"));
-    const char* macroNames[] = { "Brightness", "Harmonics", "Motion", "Space" };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (form.macroBars[(size_t) i].getText(), macroNames[i]);
-    EXPECT_EQ (form.collectionList.getSelectedTexts().joinIntoString (","), "Factory");
-    EXPECT_EQ (form.categoryList.getSelectedTexts().joinIntoString (","), "Pad");
-    EXPECT_EQ (form.typesList.getSelectedTexts().joinIntoString (","), "Poly,Unison,Wavetable");
+        header.getSaveButton().triggerClick();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser.isShowing() || browser.isSaveMenuVisible(); }));
+        const char* macroNames[] = { "Brightness", "Harmonics", "Motion", "Space" };
+        const auto expectTheLoadedPatch = [&] {
+            EXPECT_EQ (form.nameBar.getText(), "First Light");
+            EXPECT_EQ (form.formTree["name"].toString(), "First Light");
+            EXPECT_EQ (form.authorBar.getText(), "Tessel");
+            EXPECT_TRUE (form.notesBar.getText().startsWith ("A wide, glowing"));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ (form.macroBars[(size_t) i].getText(), macroNames[i]);
+            EXPECT_EQ (form.formTree["collection"].toString(), "Factory");
+            EXPECT_EQ (form.formTree["category"].toString(), "Pad");
+            juce::StringArray types;
+            for (int i = 0; i < 10; ++i)
+                types.add (form.formTree["types" + juce::String (i)].toString());
+            types.removeEmptyStrings();
+            types.sort (false);
+            EXPECT_EQ (types.joinIntoString (","), "Poly,Unison,Wavetable");
+        };
+        expectTheLoadedPatch();
 
-    // Ctrl on the header's save icon: the overwrite question, and the file keeps its details.
-    const auto modifiers = juce::ModifierKeys::currentModifiers;
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
-    header.saveClicked();
-    juce::ModifierKeys::currentModifiers = modifiers;
-    auto& alerts = browser.getAlertManager();
-    EXPECT_TRUE (tessel::test::browser::alertText (alerts).startsWith ("WARNING|This action will overwrite the currently selected patch."))
-        << tessel::test::browser::alertText (alerts);
-    tessel::test::browser::pressAlertButton (alerts, "OK");
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isLoading() && ! library.isRebuildingInBackground()
+                                                           && ! library.isCheckingFiles() && ! library.isWriting(); },
+                                              30000));
+        tessel::test::pumpFor (100);   // the bars tell the form their texts through the message loop
+        expectTheLoadedPatch();
+        EXPECT_EQ (form.collectionList.getSelectedTexts().joinIntoString (","), "Factory");
+        EXPECT_EQ (form.categoryList.getSelectedTexts().joinIntoString (","), "Pad");
+        EXPECT_EQ (form.typesList.getSelectedTexts().joinIntoString (","), "Poly,Unison,Wavetable");
 
-    const auto saved = tessel::test::manager::readPatch (first);
-    const auto metadata = saved.getChildWithName ("metadata");
-    EXPECT_EQ (metadata["author"].toString(), "Tessel");
-    EXPECT_EQ (metadata["category"].toString(), "Pad");
-    EXPECT_EQ (metadata["collection"].toString(), "Factory");
-    EXPECT_TRUE (metadata["notes"].toString().startsWith ("A wide, glowing"));
-    auto types = juce::StringArray::fromTokens (metadata["types"].toString(), ",", {});
-    types.removeEmptyStrings();
-    types.sort (false);
-    EXPECT_EQ (types, juce::StringArray ({ "Poly", "Unison", "Wavetable" }));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (saved.getChildWithName ("macro_data").getChild (i)["name"].toString(), macroNames[i]);
+        // Ctrl on the header's save icon: the overwrite question, and the file keeps its details.
+        const auto modifiers = juce::ModifierKeys::currentModifiers;
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+        header.saveClicked();
+        juce::ModifierKeys::currentModifiers = modifiers;
+        auto& alerts = browser.getAlertManager();
+        EXPECT_TRUE (tessel::test::browser::alertText (alerts).startsWith ("WARNING|This action will overwrite the currently selected patch."))
+            << tessel::test::browser::alertText (alerts);
+        tessel::test::browser::pressAlertButton (alerts, "OK");
+
+        const auto saved = tessel::test::manager::readPatch (first);
+        const auto metadata = saved.getChildWithName ("metadata");
+        EXPECT_EQ (metadata["name"].toString(), "First Light");
+        EXPECT_EQ (metadata["author"].toString(), "Tessel");
+        EXPECT_EQ (metadata["category"].toString(), "Pad");
+        EXPECT_EQ (metadata["collection"].toString(), "Factory");
+        EXPECT_TRUE (metadata["notes"].toString().startsWith ("A wide, glowing"));
+        auto types = juce::StringArray::fromTokens (metadata["types"].toString(), ",", {});
+        types.removeEmptyStrings();
+        types.sort (false);
+        EXPECT_EQ (types.joinIntoString (","), "Poly,Unison,Wavetable");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (saved.getChildWithName ("macro_data").getChild (i)["name"].toString(), macroNames[i]);
+    }
 }
 
 TEST (ZenPatchBrowser, QuickSaveWithTheBrowserClosedAsksOverTheEditor)

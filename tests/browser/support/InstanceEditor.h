@@ -31,6 +31,7 @@ struct InstanceEditor
     }
 
     Zen_PatchBrowser& browser() { return editor->getContainer().getBrowser(); }
+    tessel::upb::SaveMenu& form() { return browser().getSaveMenu(); }
 
     void showBrowser (bool shouldShow)
     {
@@ -58,6 +59,41 @@ struct InstanceEditor
         submitSaveAs (dialog, name);
         ASSERT_TRUE (processor.patchManager.library->findEntry (browser().getSaveMenu().formTree).isValid())
             << name << " was not saved";
+    }
+
+    // Types a tag into an entry under a list of the save form and clicks its "Add Tag".
+    void addTag (tessel::upb::SaveMenu::AddNewComp& entry, const juce::String& text)
+    {
+        entry.bar.insertTextAtCaret (text);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return entry.addButton.isEnabled(); }));
+        entry.addButton.triggerClick();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return entry.bar.isEmpty(); }));
+    }
+
+    // The form as the save would take it: name, collection, category | types | timbres;
+    // and the same read from the four lists' selections.
+    juce::String formText()
+    {
+        const auto& tree = form().formTree;
+        juce::StringArray types, timbres;
+        for (int i = 0; i < 10; ++i)
+        {
+            types.add (tree["types" + juce::String (i)].toString());
+            timbres.add (tree["timbres" + juce::String (i)].toString());
+        }
+        types.removeEmptyStrings();
+        timbres.removeEmptyStrings();
+        return tree[tessel::upb::ids::name].toString() + ", " + tree[tessel::upb::ids::collection].toString() + ", "
+               + tree[tessel::upb::ids::category].toString() + " | " + types.joinIntoString (",") + " | "
+               + timbres.joinIntoString (",");
+    }
+
+    juce::String listsText()
+    {
+        auto& f = form();
+        return f.nameBar.getText() + ", " + f.collectionList.getSelectedTexts().joinIntoString (",") + ", "
+               + f.categoryList.getSelectedTexts().joinIntoString (",") + " | " + f.typesList.getSelectedTexts().joinIntoString (",")
+               + " | " + f.timbresList.getSelectedTexts().joinIntoString (",");
     }
 
     Zentrova3AudioProcessor& processor;
