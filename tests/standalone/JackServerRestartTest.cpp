@@ -555,6 +555,72 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++looks; }
 };
 
+// The start asks again a server that turned the program away (below, one that turns the
+// looks and the device away five times, or the device every time). The page, open from
+// the start, shows the device the start tries to open; picking "<< none >>" there is the
+// musician's choice: the start asks no more, nothing opens once the server would let the
+// program in, and the settings keep the choice.
+TEST_F (JackServerRestart, DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
+{
+    ASSERT_GE (turnedAwayOpens(), 0) << "runs with the JACK library stand-in";
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    auto& selector = openPage();
+    auto& holder = *window->getStandaloneHolder();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return turnedAwayOpens() > 0 && devices().getCurrentAudioDevice() == nullptr; },
+                                          jackPatienceMs))
+        << deviceState();
+    ASSERT_TRUE (holder.getStartAttempt().has_value()) << "the start no longer asks: " << deviceState();
+
+    ASSERT_NE (selector.getDeviceTypeBox(), nullptr);
+    EXPECT_EQ (selector.getDeviceTypeBox()->getText(), "JACK");
+    auto* outputs = selector.getDevicePanel() != nullptr ? selector.getDevicePanel()->getOutputDeviceBox() : nullptr;
+    ASSERT_NE (outputs, nullptr);
+    EXPECT_EQ (outputs->getText(), "system") << "while the start tries to open it";
+
+    const auto deviceOpens = openRequests (tessel::jack::JackDeviceType::clientName);
+    outputs->setSelectedId (-1, juce::sendNotificationSync);
+    EXPECT_FALSE (holder.getStartAttempt().has_value());
+    EXPECT_EQ (outputs->getText(), "<< none >>");
+
+    // The page looks at the graph every second while no device plays; once it lists
+    // "system" the start, still asking, would have opened it in the same breath.
+    LookCounter counter (devices());
+    ASSERT_NE (counter.jackType, nullptr);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 3 && counter.jackType->getDeviceNames (false).contains ("system"); },
+                                          jackPatienceMs));
+    EXPECT_EQ (devices().getCurrentAudioDevice(), nullptr) << deviceState();
+    EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::clientName), deviceOpens) << "the device was asked for again";
+    EXPECT_EQ (outputs->getText(), "<< none >>");
+    EXPECT_EQ (selector.getDeviceProblem(), "");
+
+    holder.storeDeviceState();
+    const auto stored = juce::parseXML (settings.getValue ("audioSetup"));
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (stored->getStringAttribute ("audioOutputDeviceName"), "");
+    EXPECT_TRUE (stored->getBoolAttribute ("noOutputDeviceChosen")) << stored->toString();
+}
+
+TEST_F (JackServerRestart, ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
+{
+    const struct
+    {
+        const char* server;
+        juce::StringArray environment;
+    } cases[] = {
+        { "turns the looks and the device away five times",
+          { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=5" } },
+        { "turns the device away every time", { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" } },
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE (each.server);
+        const auto run = runTurnedAway ("DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt", each.environment);
+        EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+    }
+}
+
 // A server that turns the program's device away every time, the page open: the page looks
 // at the graph every second and the start every second or two, each look through the one
 // client kept open while they last, so the JACK library stays set up in between (it sets
