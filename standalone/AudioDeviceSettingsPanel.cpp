@@ -183,6 +183,8 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::flipEnablement (int row)
         flipBit (channels, row, minimum, maximum);
     }
 
+    if (auto* selector = findParentComponentOfClass<AudioDeviceSelectorComponent>())
+        selector->musicianChoosing (false);
     setup.manager->setAudioDeviceSetup (config, true);
 }
 
@@ -215,13 +217,55 @@ void AudioDeviceSettingsPanel::addNamesToDeviceBox (juce::ComboBox& box, bool is
     box.setSelectedId (-1, juce::dontSendNotification);
 }
 
+bool AudioDeviceSettingsPanel::showDeviceBeingOpened (juce::ComboBox& box, bool isInput)
+{
+    // While no device of this type is open, the devices the program's start tries to open
+    // on it show as chosen, listed by the type or not (a server that turned the program
+    // away lists nothing): picking anything else is then a choice.
+    auto* selector = findParentComponentOfClass<AudioDeviceSelectorComponent>();
+    if (selector == nullptr)
+        return false;
+    const auto opening = selector->getDevicesBeingOpened();
+    if (opening.typeName.isEmpty() || opening.typeName != type.getTypeName())
+        return false;
+    if (auto* device = setup.manager->getCurrentAudioDevice(); device != nullptr && device->getTypeName() == type.getTypeName())
+        return false;
+
+    const auto name = isInput ? opening.inputDeviceName : opening.outputDeviceName;
+    if (name.isEmpty())
+    {
+        // The type's default device, which it does not list yet.
+        if (isInput || opening.inputDeviceName.isNotEmpty())
+            return false;
+        box.setTextWhenNothingSelected ("(" + juce::String ("default device") + ")");
+        box.setSelectedId (0, juce::dontSendNotification);
+        return true;
+    }
+
+    int id = 0, highestId = 0;
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        highestId = juce::jmax (highestId, box.getItemId (i));
+        if (box.getItemText (i) == name)
+            id = box.getItemId (i);
+    }
+    if (id == 0)
+    {
+        id = highestId + 1;
+        box.addItem (name, id);
+    }
+    box.setSelectedId (id, juce::dontSendNotification);
+    return true;
+}
+
 void AudioDeviceSettingsPanel::showCorrectDeviceName (juce::ComboBox* box, bool isInput)
 {
     if (box == nullptr)
         return;
 
     const auto index = findSelectedDeviceIndex (isInput);
-    box->setSelectedId (index < 0 ? -1 : index + 1, juce::dontSendNotification);
+    if (index >= 0 || ! showDeviceBeingOpened (*box, isInput))
+        box->setSelectedId (index < 0 ? -1 : index + 1, juce::dontSendNotification);
 
     if (testButton != nullptr && ! isInput)
         testButton->setEnabled (index >= 0);
@@ -396,6 +440,7 @@ void AudioDeviceSettingsPanel::applyConfig (bool outputChanged, bool inputChange
 {
     auto config = setup.manager->getAudioDeviceSetup();
     juce::String error;
+    auto* selector = findParentComponentOfClass<AudioDeviceSelectorComponent>();
 
     if (outputChanged || inputChanged)
     {
@@ -413,6 +458,8 @@ void AudioDeviceSettingsPanel::applyConfig (bool outputChanged, bool inputChange
         else
             config.useDefaultOutputChannels = true;
 
+        if (selector != nullptr)
+            selector->musicianChoosing (config.outputDeviceName.isEmpty());
         error = setup.manager->setAudioDeviceSetup (config, true);
 
         showCorrectDeviceName (inputDeviceDropDown.get(), true);
@@ -423,11 +470,15 @@ void AudioDeviceSettingsPanel::applyConfig (bool outputChanged, bool inputChange
     else if (sampleRateChanged && sampleRateDropDown != nullptr && sampleRateDropDown->getSelectedId() > 0)
     {
         config.sampleRate = sampleRateDropDown->getSelectedId();
+        if (selector != nullptr)
+            selector->musicianChoosing (false);
         error = setup.manager->setAudioDeviceSetup (config, true);
     }
     else if (bufferSizeChanged && bufferSizeDropDown != nullptr && bufferSizeDropDown->getSelectedId() > 0)
     {
         config.bufferSize = bufferSizeDropDown->getSelectedId();
+        if (selector != nullptr)
+            selector->musicianChoosing (false);
         error = setup.manager->setAudioDeviceSetup (config, true);
     }
 
@@ -438,11 +489,10 @@ void AudioDeviceSettingsPanel::applyConfig (bool outputChanged, bool inputChange
                                             "Error when trying to open audio device!", error);
 
     // The page keeps saying why there is no device after the warning has gone.
-    if (setup.manager->getCurrentAudioDevice() == nullptr)
-        if (auto* selector = findParentComponentOfClass<AudioDeviceSelectorComponent>())
-            selector->showDeviceProblem (config.outputDeviceName.isNotEmpty() ? config.outputDeviceName
-                                                                              : config.inputDeviceName,
-                                         error);
+    if (setup.manager->getCurrentAudioDevice() == nullptr && selector != nullptr)
+        selector->showDeviceProblem (config.outputDeviceName.isNotEmpty() ? config.outputDeviceName
+                                                                          : config.inputDeviceName,
+                                     error);
 }
 
 void AudioDeviceSettingsPanel::refreshControls()
@@ -503,10 +553,8 @@ void AudioDeviceSettingsPanel::refreshControls()
         sampleRateDropDown = nullptr;
         bufferSizeDropDown = nullptr;
 
-        if (outputDeviceDropDown != nullptr)
-            outputDeviceDropDown->setSelectedId (-1, juce::dontSendNotification);
-        if (inputDeviceDropDown != nullptr)
-            inputDeviceDropDown->setSelectedId (-1, juce::dontSendNotification);
+        showCorrectDeviceName (outputDeviceDropDown.get(), false);
+        showCorrectDeviceName (inputDeviceDropDown.get(), true);
     }
 
     sendLookAndFeelChange();

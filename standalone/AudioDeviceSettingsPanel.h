@@ -20,6 +20,20 @@ struct AudioDeviceSetupDetails
     bool useStereoPairs = true;
 };
 
+// Devices that something other than the device manager's current device is opening (the
+// program's start, asking a server again), by type and name; an empty type: none.
+struct DevicesBeingOpened
+{
+    juce::String typeName, outputDeviceName, inputDeviceName;
+
+    bool operator== (const DevicesBeingOpened& other) const
+    {
+        return typeName == other.typeName && outputDeviceName == other.outputDeviceName
+            && inputDeviceName == other.inputDeviceName;
+    }
+    bool operator!= (const DevicesBeingOpened& other) const { return ! operator== (other); }
+};
+
 // Shows the device manager's input level, lifted towards its cube root so quiet input shows.
 class SimpleDeviceManagerInputLevelMeter : public juce::Component,
                                            private juce::Timer
@@ -110,6 +124,7 @@ private:
     void updateBufferSizeComboBox (juce::AudioIODevice*);
     void applyConfig (bool outputChanged, bool inputChanged, bool sampleRateChanged, bool bufferSizeChanged);
     void showCorrectDeviceName (juce::ComboBox*, bool isInput);
+    bool showDeviceBeingOpened (juce::ComboBox&, bool isInput);
     void addNamesToDeviceBox (juce::ComboBox&, bool isInputs);
     int findSelectedDeviceIndex (bool isInput) const;
     void showDeviceUIPanel();

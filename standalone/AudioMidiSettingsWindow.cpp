@@ -299,11 +299,36 @@ juce::String AudioDeviceSelectorComponent::stoppedDeviceText()
     return stoppedDevice (getShownTypeName());
 }
 
+DevicesBeingOpened AudioDeviceSelectorComponent::getDevicesBeingOpened() const
+{
+    return devicesBeingOpened != nullptr ? devicesBeingOpened() : DevicesBeingOpened();
+}
+
+void AudioDeviceSelectorComponent::musicianChoosing (bool noOutputDevice)
+{
+    // What the page said of the last attempt goes: the choice's own outcome follows.
+    explanation.clear();
+    if (choosing != nullptr)
+        choosing (noOutputDevice);
+}
+
+juce::String AudioDeviceSelectorComponent::beingOpenedNote()
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return {};
+    const auto opening = getDevicesBeingOpened();
+    if (opening.typeName.isEmpty() || opening.typeName != getShownTypeName())
+        return {};
+    const auto name = opening.outputDeviceName.isNotEmpty() ? opening.outputDeviceName : opening.inputDeviceName;
+    return "Trying again to open " + (name.isNotEmpty() ? "\"" + name + "\"" : juce::String ("the default device")) + "...";
+}
+
 void AudioDeviceSelectorComponent::deviceTypeChanged()
 {
     const auto& types = deviceManager.getAvailableDeviceTypes();
     if (auto* type = types[deviceTypeDropDown->getSelectedId() - 1])
     {
+        musicianChoosing (false);
         audioDeviceSettingsComp = nullptr;
         deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
         refreshControls();
@@ -438,6 +463,8 @@ void AudioDeviceSelectorComponent::updateDeviceProblem()
         setDeviceProblem (wait);
     else if (const auto note = jackNote(); note.isNotEmpty() && explanation.isNotEmpty())
         setDeviceProblem (explanation + " " + note);
+    else if (const auto trying = beingOpenedNote(); trying.isNotEmpty())
+        setDeviceProblem (explanation.isNotEmpty() ? explanation + " " + trying : trying);
     else
         setDeviceProblem (explanation);
 
@@ -453,6 +480,12 @@ void AudioDeviceSelectorComponent::refreshControls()
         deviceTypeDropDown->setText (shownType, juce::dontSendNotification);
 
     updateDeviceProblem();
+
+    // The start's attempt can end (or begin) without any news of the device manager's.
+    const auto beingOpened = getDevicesBeingOpened();
+    if (audioDeviceSettingsComp != nullptr && audioDeviceSettingsCompType == shownType && beingOpened != shownBeingOpened)
+        audioDeviceSettingsComp->refreshControls();
+    shownBeingOpened = beingOpened;
 
     if (audioDeviceSettingsComp == nullptr || audioDeviceSettingsCompType != shownType)
     {
@@ -556,6 +589,15 @@ AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder
         const auto& problem = holder.getDeviceProblem();
         return problem.stopped && problem.typeName == typeName ? problem.text : juce::String();
     };
+    deviceSelector.devicesBeingOpened = [&holder]
+    {
+        const auto attempt = holder.getStartAttempt();
+        return attempt.has_value() ? DevicesBeingOpened { attempt->typeName, attempt->outputDeviceName,
+                                                          attempt->inputDeviceName }
+                                   : DevicesBeingOpened();
+    };
+    deviceSelector.choosing = [&holder] (bool noOutputDevice) { holder.devicesChosenOnPage (noOutputDevice); };
+    deviceSelector.refreshControls();
     deviceSelector.explainMissingDevice (owner.getDeviceProblem().stopped ? juce::String() : owner.getDeviceProblem().text);
 
     if (owner.getProcessorHasPotentialFeedbackLoop())

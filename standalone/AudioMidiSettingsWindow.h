@@ -24,6 +24,11 @@
 // the server has not answered). While another type is shown and offers no device, the
 // line also says when the JACK server turned the program away or keeps it waiting. The
 // page itself never waits.
+//
+// While the program's start still tries to open its devices (it asks a JACK server that
+// turned it away again), the device boxes show those devices as chosen, listed or not,
+// and the line says it asks again; any choice the musician makes on the page ends that,
+// and is theirs.
 
 #include "editor/settings/StandaloneShell.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
@@ -75,6 +80,14 @@ public:
     // The sentence that names a device of the given type that stopped by itself, or empty.
     std::function<juce::String (const juce::String& typeName)> stoppedDevice;
 
+    // The devices the program's start still tries to open (empty type: none).
+    std::function<DevicesBeingOpened()> devicesBeingOpened;
+    DevicesBeingOpened getDevicesBeingOpened() const;
+    // Told before the page applies a choice of the musician's (a type, a device, channels,
+    // a rate or a size); `noOutputDevice` when they chose no output device.
+    std::function<void (bool noOutputDevice)> choosing;
+    void musicianChoosing (bool noOutputDevice);
+
     // What the page waits for on the shown type, as it says it (empty: nothing).
     juce::String describeWait();
 
@@ -124,6 +137,7 @@ private:
     juce::AudioIODeviceType* getShownType();
     jack::JackDeviceType* getHiddenJackType();
     juce::String jackNote();
+    juce::String beingOpenedNote();
     juce::String stoppedDeviceText();
     void setDeviceProblem (const juce::String& text);
 
@@ -147,6 +161,9 @@ private:
     // as the page last saw them.
     juce::ChangeBroadcaster* watchedScans = nullptr;
     juce::String watchedNames;
+
+    // The devices being opened as the device panel last showed them.
+    DevicesBeingOpened shownBeingOpened;
 
     static constexpr int refreshMs = 1000, waitRefreshMs = 250;
     juce::uint32 lastLookMs = 0;

@@ -99,8 +99,15 @@ void StandalonePluginHolder::startAudio (bool enableAudioInput, const juce::Stri
             jackType = candidate;
 
     if (jackType != nullptr)
+    {
+        // The saved JACK type is the current one from the start, so the settings page
+        // shows it (with the devices the start tries to open) and a choice made there
+        // applies to it. It lists nothing yet, so nothing opens here.
+        if (savedState != nullptr && savedState->getStringAttribute ("deviceType") == jackType->getTypeName())
+            deviceManager.setCurrentAudioDeviceType (jackType->getTypeName(), false);
         deferredStart = std::make_unique<DeferredStart> (*this, *jackType, enableAudioInput, preferredDefaultDeviceName,
                                                          std::move (savedState));
+    }
     else
         openStartDevices (enableAudioInput, preferredDefaultDeviceName, savedState.get());
 
@@ -226,8 +233,8 @@ std::unique_ptr<juce::XmlElement> StandalonePluginHolder::deviceStateToStore()
                     return candidate;
             return nullptr;
         }();
-        noOutputChosen = xml->getStringAttribute ("audioOutputDeviceName").isEmpty() && type != nullptr
-                      && ! type->getDeviceNames (false).isEmpty();
+        noOutputChosen = xml->getStringAttribute ("audioOutputDeviceName").isEmpty()
+                      && (noOutputChosenOnPage || (type != nullptr && ! type->getDeviceNames (false).isEmpty()));
     }
     if (noOutputChosen)
         xml->setAttribute (standalonekeys::noOutputDeviceChosen, true);
@@ -256,6 +263,22 @@ void StandalonePluginHolder::storeChosenDevices()
         if (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
             != settings->getValue (standalonekeys::audioSetup))
             settings->setValue (standalonekeys::audioSetup, xml.get());
+}
+
+std::optional<StandalonePluginHolder::StartAttempt> StandalonePluginHolder::getStartAttempt()
+{
+    return deferredStart != nullptr ? deferredStart->attempt() : std::nullopt;
+}
+
+void StandalonePluginHolder::devicesChosenOnPage (bool noOutputDevice)
+{
+    if (deferredStart != nullptr)
+        deferredStart->giveUp();
+    deviceWatch.problem = {};
+    noOutputChosenOnPage = noOutputDevice;
+    // A choice that leaves the device manager's setup as it was sends no change message:
+    // the settings keep it all the same.
+    deviceWatch.lookSoon();
 }
 
 //==============================================================================
@@ -361,7 +384,7 @@ void StandalonePluginHolder::DeferredStart::patienceSpent()
 {
     // The server keeps the look waiting, or turns every look away: start on what the other
     // types offer, and listen on.
-    if (runs == 0)
+    if (runs == 0 && ! givenUp)
         run();
 }
 
@@ -400,6 +423,53 @@ void StandalonePluginHolder::DeferredStart::lookFailed()
     askAgain.startTimer (delay);
 }
 
+void StandalonePluginHolder::DeferredStart::giveUp()
+{
+    givenUp = true;
+    stopListening();
+    openAgain.stopTimer();
+}
+
+bool StandalonePluginHolder::DeferredStart::isAsking()
+{
+    if (givenUp)
+        return false;
+    if (runs == 0)
+        return true;
+    const bool pending = listening || askAgain.isTimerRunning() || openAgain.isTimerRunning();
+    return pending && mayStartAgain();
+}
+
+std::optional<StandalonePluginHolder::StartAttempt> StandalonePluginHolder::DeferredStart::attempt()
+{
+    if (savedState == nullptr || savedState->getBoolAttribute (standalonekeys::noOutputDeviceChosen) || ! isAsking())
+        return std::nullopt;
+
+    StartAttempt devices;
+    devices.typeName = savedState->getStringAttribute ("deviceType");
+    const juce::AudioIODeviceType* type = nullptr;
+    for (auto* candidate : holder.deviceManager.getAvailableDeviceTypes())
+        if (candidate->getTypeName() == devices.typeName)
+            type = candidate;
+    if (type == nullptr)
+        return std::nullopt;
+
+    const auto both = savedState->getStringAttribute ("audioDeviceName");
+    devices.outputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioOutputDeviceName");
+    devices.inputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioInputDeviceName");
+
+    // A type saved without devices: its default ones, as soon as it lists some.
+    if (devices.outputDeviceName.isEmpty() && devices.inputDeviceName.isEmpty())
+    {
+        if (holder.getNumOutputChannels() > 0)
+            devices.outputDeviceName = defaultDeviceName (*type, false);
+        if (enableAudioInput && holder.getNumInputChannels() > 0)
+            devices.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultDeviceName (*type, true)
+                                                                          : devices.outputDeviceName;
+    }
+    return devices;
+}
+
 bool StandalonePluginHolder::DeferredStart::askAgainWhenTurnedAway()
 {
     // The device the start opened was turned away by a busy server, as a look can be: the
@@ -428,6 +498,8 @@ bool StandalonePluginHolder::DeferredStart::mayStartAgain()
 {
     // Only while the musician has chosen nothing since the start, and no device plays, or
     // the one that plays is not of the saved type (JACK, which the start could not see).
+    if (givenUp)
+        return false;
     auto& manager = holder.deviceManager;
     const auto choice = manager.createStateXml();
     if ((choice != nullptr ? choice->toString() : juce::String()) != choiceAfterStart)

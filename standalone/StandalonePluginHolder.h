@@ -30,6 +30,10 @@
 // start wants plays; so one failed look never leaves the program on another type, and a
 // machine without a JACK server stops asking soon. A JACK device of the start's whose
 // client the server turns away is opened again in the same way, within the same time.
+// While it waits and asks, the JACK type is the device manager's current one and the
+// settings page shows the devices the start tries to open (`getStartAttempt`); any choice
+// the musician makes on the page ends the start's asking (`devicesChosenOnPage`), and the
+// choice stands as theirs.
 //
 // A device can stop by itself (a JACK server that shuts down takes the program's client
 // with it). The device manager does not notice: it keeps the dead device, and choosing the
@@ -46,6 +50,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessel
@@ -114,8 +119,23 @@ public:
     };
     const DeviceProblem& getDeviceProblem() const noexcept { return deviceWatch.problem; }
     // Whether the devices to start on are still to be chosen (the JACK type's first look
-    // at the graph is not back yet).
-    bool isStartingDevices() const noexcept { return deferredStart != nullptr && ! deferredStart->hasRun(); }
+    // at the graph is not back yet, and the musician has chosen nothing meanwhile).
+    bool isStartingDevices() const noexcept { return deferredStart != nullptr && deferredStart->isWaiting(); }
+
+    // The devices the start is still trying to open: while it waits for the JACK type's
+    // first look, or asks again a server that turned it away. A name is empty when the
+    // start opens the type's default device there and the type lists none yet.
+    struct StartAttempt
+    {
+        juce::String typeName, outputDeviceName, inputDeviceName;
+    };
+    std::optional<StartAttempt> getStartAttempt();
+
+    // The musician makes a choice on the device page (a type, a device, channels, a rate, a
+    // size), before it is applied: the start asks no more and opens nothing of its own, and
+    // what the start could not open is no longer said. `noOutputDevice`: they chose no
+    // output device, which the settings keep as such.
+    void devicesChosenOnPage (bool noOutputDevice);
 
     // The device a type opens when none is named (empty when it lists none).
     static juce::String defaultDeviceName (const juce::AudioIODeviceType&, bool isInput);
@@ -186,6 +206,9 @@ private:
     // stored setup cannot tell from a type chosen while it listed no device.
     juce::String lastChoiceText;
     bool noOutputChosen = false;
+    // The musician's last choice on the page was no output device: kept as such even while
+    // the type listed none (a server that turned the program away).
+    bool noOutputChosenOnPage = false;
 
     // Follows the device manager on the message thread: keeps the device choices in the
     // settings, forgets the problem once a device plays, and finds a device that stopped
@@ -198,14 +221,20 @@ private:
         explicit DeviceWatch (StandalonePluginHolder&);
         ~DeviceWatch() override;
 
-        // Any thread (the device's own when it stops by itself): posts a look at the device.
+        // Any thread (the device's own when it stops by itself): posts a look at the device,
+        // and at the choice the settings keep.
         void deviceStopped() { triggerAsyncUpdate(); }
+        void lookSoon() { triggerAsyncUpdate(); }
 
         DeviceProblem problem;
 
     private:
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
-        void handleAsyncUpdate() override { lookAtDevice(); }
+        void handleAsyncUpdate() override
+        {
+            lookAtDevice();
+            holder.storeChosenDevices();
+        }
         void timerCallback() override { lookAtDevice(); }
         void lookAtDevice();
 
@@ -223,11 +252,18 @@ private:
                        const juce::String& preferredDefaultDeviceName, std::unique_ptr<juce::XmlElement> savedState);
         ~DeferredStart() override;
 
-        bool hasRun() const noexcept { return runs > 0; }
+        // Whether the start still waits for the first look (and has not been given up).
+        bool isWaiting() const noexcept { return runs == 0 && ! givenUp; }
+        // Whether the start still waits or asks again (see getStartAttempt).
+        bool isAsking();
+        std::optional<StartAttempt> attempt();
 
         // The device the start opened gave up because the server turned its client away:
         // whether the start opens it again (it does for `startRetryMs` from the start).
         bool askAgainWhenTurnedAway();
+
+        // The musician chose: nothing more is asked, run or opened.
+        void giveUp();
 
     private:
         struct Alarm : juce::Timer
@@ -255,6 +291,7 @@ private:
         int failedLooks = 0;
         int turnedAwayOpens = 0;
         bool listening = true;
+        bool givenUp = false;
         Alarm patience, askAgain, openAgain;
     };
     std::unique_ptr<DeferredStart> deferredStart;

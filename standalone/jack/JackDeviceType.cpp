@@ -5,17 +5,69 @@
 #include "standalone/jack/JackThread.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <thread>
 
 namespace tessel::jack
 {
-// What the JACK thread hands back: the graph of the last look, once it is there.
+namespace
+{
+    std::int64_t nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds> (
+                   std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+}
+
+// The client the looks read the graph through, kept open from one look to the next. It has
+// no ports and is never activated, so the server tells it nothing but its own end.
+struct LookClient : HeldClient
+{
+    std::atomic<bool> disconnected { false };   // the server has closed the connection
+    std::atomic<std::int64_t> shutDownMs { 0 };
+
+    // As a device's client: closed once the server has closed the connection, or has said
+    // nothing for a while after its shutdown news (a killed server never closes it).
+    bool mayCloseNow() const noexcept override
+    {
+        return disconnected.load() || freed.load() || nowMs() - shutDownMs.load() >= JackDevice::serverShutdownMs;
+    }
+};
+
+namespace
+{
+    // libjack's notification thread; see JackDevice.cpp for the cancellation.
+    void lookClientShutDown (jack_status_t, const char*, void* argument)
+    {
+        const auto previous = cancellationOff();
+        auto& look = *static_cast<LookClient*> (argument);
+        look.shutDownMs.store (nowMs());
+        look.serverShutDown.store (true);
+        ::pthread_setcancelstate (previous, nullptr);
+    }
+
+    void lookClientDisconnected (void* argument)
+    {
+        const auto previous = cancellationOff();
+        static_cast<LookClient*> (argument)->disconnected.store (true);
+        ::pthread_setcancelstate (previous, nullptr);
+    }
+}
+
+// What the JACK thread keeps for the looks, and hands back: the graph of the last look,
+// once it is there.
 struct JackDeviceType::Look
 {
     Doorbell doorbell;
     std::mutex lock;
     std::optional<Graph> result;   // under the lock
+
+    std::unique_ptr<LookClient> client;   // JACK thread only
 };
 
 namespace
@@ -40,29 +92,57 @@ namespace
         collect (JackPortIsInput, graph.destinations, graph.destinationClients);
     }
 
-    // JACK thread: a client of its own, only to read the graph.
-    Graph lookAtGraph()
+    // JACK thread: closes the looks' client (a client libjack freed is only forgotten).
+    void closeLookClient (const Library& library, std::unique_ptr<LookClient>& look)
+    {
+        if (look == nullptr)
+            return;
+        if (look->serverShutDown.load())
+            while (! look->mayCloseNow())
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        clients::close (library, *look);
+        look = nullptr;
+    }
+
+    // JACK thread: the graph, through the looks' client, opened when there is none (or its
+    // server has gone).
+    Graph lookAtGraph (std::unique_ptr<LookClient>& look)
     {
         Graph graph;
         const auto* library = Library::get();
         if (library == nullptr)
             return graph;
 
-        HeldClient scan;
-        auto* client = clients::open (*library, juce::String (JackDeviceType::clientName) + "-scan", &scan,
-                                      &graph.turnedAway);
-        if (client == nullptr)
-            return graph;
-
+        // A client kept from an earlier look may have lost its server since: then one more
+        // try, on a client of the server that runs now.
+        for (int attempt = 0; attempt < 2 && ! graph.reached; ++attempt)
         {
-            const auto held = clients::hold();
-            if (! scan.freed.load())
+            if (look != nullptr && (look->serverShutDown.load() || look->freed.load()))
+                closeLookClient (*library, look);
+
+            bool opened = false;
+            if (look == nullptr)
             {
-                readGraph (*library, client, graph);
-                graph.reached = true;
+                look = std::make_unique<LookClient>();
+                if (clients::open (*library, JackDeviceType::lookClientName, look.get(), &graph.turnedAway) == nullptr)
+                {
+                    look = nullptr;
+                    return graph;
+                }
+                opened = true;
             }
+
+            const auto held = clients::hold();
+            if (look->freed.load() || look->serverShutDown.load())
+                continue;
+            if (opened)
+            {
+                library->onInfoShutdown (look->client, lookClientShutDown, look.get());
+                library->onShutdown (look->client, lookClientDisconnected, look.get());
+            }
+            readGraph (*library, look->client, graph);
+            graph.reached = true;
         }
-        clients::close (*library, scan);
         return graph;
     }
 }
@@ -74,12 +154,32 @@ JackDeviceType::JackDeviceType() : juce::AudioIODeviceType ("JACK"), look (std::
 
 JackDeviceType::~JackDeviceType()
 {
+    stopTimer();
     look->doorbell.setListener (nullptr);
     cancelMessageThreadWork();
+    thread::post ([shared = look]
+    {
+        if (const auto* library = Library::get())
+            closeLookClient (*library, shared->client);
+    });
+}
+
+void JackDeviceType::timerCallback()
+{
+    // No look for a while: the looks' client goes.
+    stopTimer();
+    if (scanning)
+        return;
+    thread::post ([shared = look]
+    {
+        if (const auto* library = Library::get())
+            closeLookClient (*library, shared->client);
+    });
 }
 
 void JackDeviceType::scanForDevices()
 {
+    stopTimer();
     if (scanning)
     {
         scanAgain = true;   // the graph may have changed since that look began
@@ -88,7 +188,7 @@ void JackDeviceType::scanForDevices()
     scanning = true;
     thread::post ([shared = look]
     {
-        auto graph = lookAtGraph();
+        auto graph = lookAtGraph (shared->client);
         {
             const std::lock_guard guard (shared->lock);
             shared->result = std::move (graph);
@@ -112,6 +212,8 @@ void JackDeviceType::handlePendingWork()
     scanning = false;
     if (std::exchange (scanAgain, false))
         scanForDevices();
+    else
+        startTimer (lookClientLingerMs);
     scanNews.sendSynchronousChangeMessage();
 }
 

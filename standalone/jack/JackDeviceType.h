@@ -13,6 +13,14 @@
 // type lists nothing, and `hasScanned` is false; the JACK thread's `busyForMs` says how
 // long the server has kept a look waiting.
 //
+// The looks read the graph through one client of their own, opened by the first look and
+// kept open while looks keep coming (the page looks every second while no device plays;
+// the start asks a busy server again every second or two): it closes once no look has
+// been asked for `lookClientLingerMs`, when its server goes, and with the type. libjack
+// sets itself up (its threads included) when a process's first client opens and tears
+// itself down when the last one closes; a client opened and closed for every look made it
+// do so once a second, and on a busy machine that meets libjack's own start-up race.
+//
 // Message thread, but for the look itself.
 
 #include "model/MessageThreadPoller.h"
@@ -25,11 +33,16 @@
 namespace tessel::jack
 {
 class JackDeviceType : public juce::AudioIODeviceType,
-                       private tessel::MessageThreadPoller::Client
+                       private tessel::MessageThreadPoller::Client,
+                       private juce::Timer
 {
 public:
     // The name the program's client has in the JACK graph ("Zentrova3:out_1").
     static constexpr const char* clientName = "Zentrova3";
+    // The name of the client the looks read the graph through.
+    static constexpr const char* lookClientName = "Zentrova3-scan";
+    // How long the looks' client stays open after the last look came back.
+    static constexpr int lookClientLingerMs = 5000;
 
     JackDeviceType();
     ~JackDeviceType() override;
@@ -58,6 +71,7 @@ public:
 private:
     struct Look;
     void handlePendingWork() override;
+    void timerCallback() override;
 
     std::shared_ptr<Look> look;   // shared with the JACK thread
     Graph graph;                  // the last look's

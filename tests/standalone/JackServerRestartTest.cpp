@@ -9,6 +9,7 @@
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/jack/JackClients.h"
 #include "standalone/jack/JackDevice.h"
+#include "standalone/jack/JackDeviceType.h"
 #include "standalone/jack/JackThread.h"
 #include "tests/standalone/JackTestClient.h"
 #include "tests/support/Programs.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <condition_variable>
+#include <dlfcn.h>
 #include <mutex>
 #include <thread>
 
@@ -510,6 +512,150 @@ TEST_F (JackServerRestart, WithoutSettingsAServerThatTurnsEveryClientAwayIsNamed
 {
     const auto run = runTurnedAway ("DISABLED_WithoutSettingsThePageSaysTheServerTurnedTheProgramAway",
                                     { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+}
+
+// What the JACK library stand-in counted in this process: the opens asked for a client name
+// (turned away or not), and every open it turned away; -1 without the stand-in.
+int openRequests (const char* clientName)
+{
+    static const auto count = reinterpret_cast<int (*) (const char*)> (::dlsym (RTLD_DEFAULT, "zen_test_jack_open_requests"));
+    return count != nullptr ? count (clientName) : -1;
+}
+
+int turnedAwayOpens()
+{
+    static const auto count = reinterpret_cast<int (*)()> (::dlsym (RTLD_DEFAULT, "zen_test_jack_turned_away"));
+    return count != nullptr ? count() : -1;
+}
+
+// Counts the looks at the graph that come back to the program's JACK type.
+class LookCounter : private juce::ChangeListener
+{
+public:
+    explicit LookCounter (juce::AudioDeviceManager& devices)
+    {
+        for (auto* type : devices.getAvailableDeviceTypes())
+            if (auto* jack = dynamic_cast<tessel::jack::JackDeviceType*> (type))
+                jackType = jack;
+        if (jackType != nullptr)
+            jackType->getScanNews().addChangeListener (this);
+    }
+
+    ~LookCounter() override
+    {
+        if (jackType != nullptr)
+            jackType->getScanNews().removeChangeListener (this);
+    }
+
+    tessel::jack::JackDeviceType* jackType = nullptr;
+    int looks = 0;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++looks; }
+};
+
+// The start asks again a server that turned the program away (below, one that turns the
+// looks and the device away five times, or the device every time). The page, open from
+// the start, shows the device the start tries to open; picking "<< none >>" there is the
+// musician's choice: the start asks no more, nothing opens once the server would let the
+// program in, and the settings keep the choice.
+TEST_F (JackServerRestart, DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
+{
+    ASSERT_GE (turnedAwayOpens(), 0) << "runs with the JACK library stand-in";
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    openWindow();
+    auto& selector = openPage();
+    auto& holder = *window->getStandaloneHolder();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return turnedAwayOpens() > 0 && devices().getCurrentAudioDevice() == nullptr; },
+                                          jackPatienceMs))
+        << deviceState();
+    ASSERT_TRUE (holder.getStartAttempt().has_value()) << "the start no longer asks: " << deviceState();
+
+    ASSERT_NE (selector.getDeviceTypeBox(), nullptr);
+    EXPECT_EQ (selector.getDeviceTypeBox()->getText(), "JACK");
+    auto* outputs = selector.getDevicePanel() != nullptr ? selector.getDevicePanel()->getOutputDeviceBox() : nullptr;
+    ASSERT_NE (outputs, nullptr);
+    EXPECT_EQ (outputs->getText(), "system") << "while the start tries to open it";
+
+    const auto deviceOpens = openRequests (tessel::jack::JackDeviceType::clientName);
+    outputs->setSelectedId (-1, juce::sendNotificationSync);
+    EXPECT_FALSE (holder.getStartAttempt().has_value());
+    EXPECT_EQ (outputs->getText(), "<< none >>");
+
+    // The page looks at the graph every second while no device plays; once it lists
+    // "system" the start, still asking, would have opened it in the same breath.
+    LookCounter counter (devices());
+    ASSERT_NE (counter.jackType, nullptr);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 3 && counter.jackType->getDeviceNames (false).contains ("system"); },
+                                          jackPatienceMs));
+    EXPECT_EQ (devices().getCurrentAudioDevice(), nullptr) << deviceState();
+    EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::clientName), deviceOpens) << "the device was asked for again";
+    EXPECT_EQ (outputs->getText(), "<< none >>");
+    EXPECT_EQ (selector.getDeviceProblem(), "");
+
+    holder.storeDeviceState();
+    const auto stored = juce::parseXML (settings.getValue ("audioSetup"));
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (stored->getStringAttribute ("audioOutputDeviceName"), "");
+    EXPECT_TRUE (stored->getBoolAttribute ("noOutputDeviceChosen")) << stored->toString();
+}
+
+TEST_F (JackServerRestart, ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
+{
+    const struct
+    {
+        const char* server;
+        juce::StringArray environment;
+    } cases[] = {
+        { "turns the looks and the device away five times",
+          { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=5" } },
+        { "turns the device away every time", { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" } },
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE (each.server);
+        const auto run = runTurnedAway ("DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt", each.environment);
+        EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+    }
+}
+
+// A server that turns the program's device away every time, the page open: the page looks
+// at the graph every second and the start every second or two, each look through the one
+// client kept open while they last, so the JACK library stays set up in between (it sets
+// itself up with the process's first client and down with its last; doing so at every look
+// met its own start-up race on a busy machine). No other client of the process is open:
+// the test's own meter stays out. Once the musician chooses another type, the looks stop
+// and their client goes.
+TEST_F (JackServerRestart, DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient)
+{
+    ASSERT_GE (turnedAwayOpens(), 0) << "runs with the JACK library stand-in";
+    ASSERT_TRUE (server->start (48000)) << server->error();
+    const auto deviceOpens = openRequests (tessel::jack::JackDeviceType::clientName);
+    const auto lookOpens = openRequests (tessel::jack::JackDeviceType::lookClientName);
+    openWindow();
+    auto& selector = openPage();
+    LookCounter counter (devices());
+    ASSERT_NE (counter.jackType, nullptr);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 10; }, jackPatienceMs));
+    EXPECT_GE (openRequests (tessel::jack::JackDeviceType::clientName) - deviceOpens, 2) << "the start did not ask again";
+    EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::lookClientName) - lookOpens, 1) << counter.looks << " looks";
+    EXPECT_EQ (tessel::jack::clients::numHeld(), 1);
+
+    auto* types = selector.getDeviceTypeBox();
+    ASSERT_NE (types, nullptr);
+    for (int i = 0; i < types->getNumItems(); ++i)
+        if (types->getItemText (i) == "ALSA")
+            types->setSelectedId (types->getItemId (i), juce::sendNotificationSync);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return tessel::jack::clients::numHeld() == 0; }, jackPatienceMs))
+        << "the looks' client stays open";
+}
+
+TEST_F (JackServerRestart, TheLooksWhileTheStartAsksAgainShareOneClient)
+{
+    const auto run = runTurnedAway ("DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient",
+                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 }

@@ -348,7 +348,7 @@ public:
                                                                             "-t", "20000", "-d",
                                                                             "dummy", "-r", std::to_string (sampleRate),
                                                                             "-p", "256" },
-                                                 log);
+                                                 log, serverOptions());
         // Nothing tells a waiting client when the server starts accepting: ask until it does.
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
         while (juce::Time::getMillisecondCounter() < deadline && server->isRunning())
@@ -410,6 +410,16 @@ public:
     juce::String log() const { return logs.getChildFile ("jackd-" + juce::String (starts) + ".log").loadFileAsString(); }
 
 private:
+    // The server runs on its own library: a JACK library stand-in preloaded into the test
+    // stands in for the program's (and one built with a sanitizer cannot run in a server
+    // that is not).
+    static ChildProcess::Options serverOptions()
+    {
+        ChildProcess::Options options;
+        options.environment = { { "LD_PRELOAD", "" } };
+        return options;
+    }
+
     // Whether JACK's registry of servers still holds this server's entry.
     bool isRegistered() const
     {

@@ -8,6 +8,10 @@
 // ZEN_TEST_JACK_FAILED_OPENS says how many (default 1). ZEN_TEST_JACK_TURN_AWAY, when set,
 // names the clients turned away (names separated by commas); only their opens count, and
 // every other client opens. The real library's path is built in (ZEN_REAL_LIBJACK).
+//
+// A test process that runs with the stand-in reads what it counted through the functions
+// zen_test_jack_open_requests (opens asked for a client name, turned away or not) and
+// zen_test_jack_turned_away (opens turned away), found with dlsym (RTLD_DEFAULT, ...).
 
 #include <jack/jack.h>
 
@@ -16,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 namespace
@@ -75,7 +82,31 @@ bool mayTurnAway (const char* name)
 }
 
 std::atomic<int> opens { 0 };
+std::atomic<int> turnedAway { 0 };
+
+// The opens asked for, by client name.
+struct Requests
+{
+    std::mutex lock;
+    std::map<std::string, int> byName;   // under the lock
+};
+
+Requests& requests()
+{
+    static Requests instance;
+    return instance;
 }
+}
+
+extern "C" __attribute__ ((visibility ("default"))) int zen_test_jack_open_requests (const char* name)
+{
+    auto& all = requests();
+    const std::lock_guard guard (all.lock);
+    const auto found = all.byName.find (name != nullptr ? name : "");
+    return found != all.byName.end() ? found->second : 0;
+}
+
+extern "C" __attribute__ ((visibility ("default"))) int zen_test_jack_turned_away() { return turnedAway.load(); }
 
 // Every function the program looks up, passed on as it is, but the open.
 #define ZEN_FORWARD(result, name, parameters, arguments)                                       \
@@ -117,8 +148,14 @@ extern "C" __attribute__ ((visibility ("default"))) jack_client_t* jack_client_o
                                                                                      jack_status_t* status, ...)
 {
     static const auto open = real<jack_client_t* (*) (const char*, jack_options_t, jack_status_t*, ...)> ("jack_client_open");
+    {
+        auto& all = requests();
+        const std::lock_guard guard (all.lock);
+        ++all.byName[name != nullptr ? name : ""];
+    }
     if (mayTurnAway (name) && opens.fetch_add (1) < opensToFail())
     {
+        turnedAway.fetch_add (1);
         std::fprintf (stderr, "libjack stand-in: turned away the client %s\n", name);
         if (status != nullptr)
             *status = static_cast<jack_status_t> (JackFailure | JackServerError);
