@@ -14,8 +14,6 @@
 // listeners, so the engine side re-applies the macro with the new amounts. A patch load
 // holds these back: it announces every parameter once when it is done.
 
-#include "model/parameters/HostLink.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -23,8 +21,7 @@
 namespace tessel
 {
 class MacroProcessorParameter : public juce::AudioParameterFloat,
-                                public juce::ValueTree::Listener,
-                                public HostLinked
+                                public juce::ValueTree::Listener
 {
 public:
     MacroProcessorParameter (const juce::String& identifier, const juce::String& name,

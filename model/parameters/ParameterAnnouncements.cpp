@@ -1,7 +1,5 @@
 #include "model/parameters/ParameterAnnouncements.h"
 
-#include "model/parameters/HostLink.h"
-
 namespace tessel::ParameterAnnouncements
 {
 namespace
@@ -24,19 +22,12 @@ bool isHeld() noexcept
 
 void announce (juce::AudioProcessorParameter& parameter)
 {
-    if (isHeld())
-        return;
-
-    if (const HostLink::Notification notification (parameter); notification)
+    if (! isHeld())
         parameter.sendValueChangedMessageToListeners (parameter.getValue());
 }
 
 void announceOutcome (juce::AudioProcessorParameter& parameter)
 {
-    const HostLink::Notification notification (parameter);
-    if (! notification)
-        return;
-
     const int previous = announcing;
     announcing = parameter.getParameterIndex();
 

@@ -18,9 +18,9 @@
 //
 // Threads: the thread that loads (the message thread, or a host's thread while it holds
 // the message thread). Holds and the announcement in progress belong to the calling
-// thread, so a load never silences another thread, and an audio thread sees neither. On
-// the plug-in's own message thread both go through the instance's HostLink: while the
-// host has the instance inactive they are held back and told later.
+// thread, so a load never silences another thread, and an audio thread sees neither. The
+// host hears them through the instance's HostLink (on the plug-in's own message thread,
+// later and on the host's terms).
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,5 @@
 #include "model/parameters/ParameterDelivery.h"
 
-#include "model/parameters/HostLink.h"
-
 namespace tessel
 {
 ParameterDelivery::ParameterDelivery (const juce::Array<juce::AudioProcessorParameter*>& list)
@@ -37,10 +35,6 @@ void ParameterDelivery::deliverPending()
             continue;
 
         auto* p = parameters[i];
-        const HostLink::Notification notification (*p);
-        if (! notification)
-            continue;   // held back: told with its present value later
-
         delivering = static_cast<int> (i);
         p->sendValueChangedMessageToListeners (p->getValue());
         delivering = -1;

@@ -11,8 +11,8 @@
 // change on the audio thread (the synth) skips the delivery through isDelivering.
 //
 // Threads: setValue on the audio thread, allocation- and lock-free; construction,
-// destruction and the deliveries on the message thread (on the plug-in's own message
-// thread, through the instance's HostLink).
+// destruction and the deliveries on the message thread (the host hears them through the
+// instance's HostLink).
 
 #include "model/MessageThreadPoller.h"
 

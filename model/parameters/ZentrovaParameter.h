@@ -18,7 +18,7 @@
 // requested on another thread is recorded atomically and applied on the message thread
 // (refreshDisplay): the parameter raises an atomic flag that the process's message-thread
 // poller picks up, so the audio thread never posts a message, allocates or locks for it.
-// What the change announces to the listeners goes through the instance's HostLink.
+// What the change announces reaches the host through the instance's HostLink.
 // What a host reads from its own threads (texts, unit, range) stays whole meanwhile: a
 // class whose display switches between a few fixed forms builds them all at construction
 // and switches an atomic choice (fixedRange), a range that moves freely is double-buffered
@@ -27,7 +27,6 @@
 #include "model/ParameterValue.h"
 #include "model/RealtimeHandoff.h"
 #include "model/MessageThreadPoller.h"
-#include "model/parameters/HostLink.h"
 #include "model/parameters/ParameterText.h"
 #include "model/parameters/ProcessorParameterBase.h"
 
@@ -39,7 +38,6 @@
 class ZentrovaParameter : public juce::RangedAudioParameter,
                           public juce::ChangeBroadcaster,
                           public tessel::ProcessorParameterBase,
-                          public tessel::HostLinked,
                           private tessel::MessageThreadPoller::Client
 {
 public:

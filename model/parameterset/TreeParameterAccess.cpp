@@ -1,6 +1,5 @@
 #include "model/parameterset/TreeParameterAccess.h"
 
-#include "model/parameters/HostLink.h"
 #include "model/parameters/ZentrovaParameter.h"
 
 namespace tessel
@@ -22,9 +21,6 @@ void TreeParameterAccess::setValueNotifyingHost (const juce::String& identifier,
     const auto& range = parameter->getNormalisableRange();
     const float normalised = parameter->convertTo0to1 (range.snapToLegalValue (value));
 
-    // The framework's setValueNotifyingHost, with the telling passed through the link.
-    parameter->setValue (normalised);
-    if (const HostLink::Notification notification (*parameter); notification)
-        parameter->sendValueChangedMessageToListeners (normalised);
+    parameter->setValueNotifyingHost (normalised);
 }
 }

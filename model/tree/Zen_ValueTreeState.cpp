@@ -25,7 +25,7 @@ Zen_ValueTreeState::Zen_ValueTreeState (juce::AudioProcessor& processor, juce::U
                 parametersByIndex[static_cast<size_t> (parameter->getIndex())] = parameter;
 
     chordMemory.clear();
-    hostLink.attach (processor.getParameters());
+    hostLink.attach (processor);
 }
 
 Zen_ValueTreeState::~Zen_ValueTreeState() = default;

@@ -10,7 +10,8 @@
 //  - chordMemory: the held chord that chord memory plays, saved as the "chords" tree;
 //  - the lock groups: a listener on the per-instance settings turns each lock flag into
 //    the `locked` flag of every parameter of its group;
-//  - hostLink: whether the plug-in's own message thread may tell the host now.
+//  - hostLink: the road from the parameters to the host (the processor's hosts listen
+//    through it).
 //
 // Threads: built, wired and edited on the message thread. The audio thread reads
 // parametersByIndex (fixed after construction), the parameters' atomics and the chord
@@ -72,8 +73,7 @@ public:
     bool isChordLocked() const noexcept { return chordLocked.load(); }
 
     ZentrovaState stateRecord;
-    // What the plug-in's own message thread may tell the host (see HostLink.h); the
-    // processor opens it while the host has the instance active.
+    // What the host hears of the parameters, and on which thread (see HostLink.h).
     tessel::HostLink hostLink;
     juce::ValueTree initPatch;
     std::array<ZentrovaParameter*, tessel::ParamIndex::NumIndexed> parametersByIndex {};

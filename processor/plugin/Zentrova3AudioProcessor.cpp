@@ -55,7 +55,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
 Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
 {
     take();   // held until the last member is gone
-    parameters.hostLink.close();
+    parameters.hostLink.detach();
     saveUserSettings();
     patchManager.synth = nullptr;
     patchManager.listeners.remove (&synth);
@@ -68,14 +68,19 @@ void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
     pieceMidi.ensureSize (pieceMidiBytes);
-    parameters.hostLink.open();
+    parameters.hostLink.activated();
 }
 
-void Zentrova3AudioProcessor::releaseResources()
+void Zentrova3AudioProcessor::releaseResources() {}
+
+void Zentrova3AudioProcessor::addListener (juce::AudioProcessorListener* listener)
 {
-    // The first step of a host's teardown that the instrument sees: whatever the plug-in's
-    // own message thread would tell the host from now on is held back.
-    parameters.hostLink.close();
+    parameters.hostLink.addHostListener (listener);
+}
+
+void Zentrova3AudioProcessor::removeListener (juce::AudioProcessorListener* listener)
+{
+    parameters.hostLink.removeHostListener (listener);
 }
 
 bool Zentrova3AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -87,6 +92,7 @@ bool Zentrova3AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;   // flush-to-zero and denormals-are-zero, restored on return
+    parameters.hostLink.blockStarting();
 
     const int numSamples = buffer.getNumSamples();
     const int lastChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());

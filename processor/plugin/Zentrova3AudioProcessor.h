@@ -60,9 +60,8 @@ public:
     Zentrova3AudioProcessor();
     ~Zentrova3AudioProcessor() override;
 
-    // The host activates the instance (prepareToPlay) and deactivates it (releaseResources):
-    // only in between does the plug-in's own message thread tell the host anything (see
-    // HostLink.h). releaseResources returns once nothing is being told there.
+    // At activation the host also hears, on its own thread, what the plug-in's own message
+    // thread held from it (see HostLink.h).
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -72,6 +71,12 @@ public:
     // Defined by the interface layer, so the instrument core never names the editor.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
+
+    // A host's listeners (the wrappers' edit controllers) hear the parameters through the
+    // parameter tree's HostLink. Removal returns once nothing is being told to the listener
+    // from a thread of the plug-in's own.
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
 
     const juce::String getName() const override { return "Zentrova3"; }
     bool acceptsMidi() const override { return true; }
@@ -89,6 +94,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     // The host state block "VC2!" with root "STATE"; also rewrites the user settings file.
+    // The host first hears what the plug-in's own message thread held from it, once that
+    // thread has done what was asked of it before (a program change's load).
     void getStateInformation (juce::MemoryBlock& destData) override;
     // Ignored in the standalone program, and for blocks that fail the checks.
     void setStateInformation (const void* data, int sizeInBytes) override;

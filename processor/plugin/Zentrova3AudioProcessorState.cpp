@@ -44,14 +44,13 @@ bool Zentrova3AudioProcessor::saveUserSettings()
 // on), "macro_data", "PerInstanceSettings", "wavetable_data".
 void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The host's view and the state it saves are those of the patch that plays.
+    parameters.hostLink.aboutToSave();
+
     // A host asks from a thread of its own; the browser state the settings file takes is
     // brought up to date in place, while the message thread may read it.
     const tessel::plugin::MessageThreadHold hold;
     saveUserSettings();
-
-    // What the plug-in's own message thread held back from the host has not reached the
-    // parameter tree either; the host hears it now, before the tree is read.
-    parameters.hostLink.tellHeldBack();
 
     juce::ValueTree state (ids::state);
     patchManager.getCurrentMetadata (state);

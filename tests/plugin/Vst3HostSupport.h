@@ -50,22 +50,26 @@ inline juce::String programName (Steinberg::Vst::IUnitInfo& units, Steinberg::Vs
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
 }
 
-// The name of the patch the plug-in plays, as the project a host saves holds it: the
-// "metadata" of the instrument's own state block, inside the framework host's wrapping
-// (an XML block whose "IComponent" holds the component's state in base 64). Empty when the
-// state names no patch.
-inline juce::String currentPatchName (juce::AudioPluginInstance& instance)
+// The instrument's own state block in a state the framework's host saved: its wrapping is
+// an XML block whose "IComponent" holds the component's state in base 64. Null when there
+// is none.
+inline std::unique_ptr<juce::XmlElement> instrumentStateInHostState (const juce::MemoryBlock& saved)
 {
-    juce::MemoryBlock saved;
-    instance.getStateInformation (saved);
     const auto wrapper = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
     const auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
     juce::MemoryBlock bytes;
     if (component == nullptr || ! bytes.fromBase64Encoding (component->getAllSubText()))
         return {};
+    return instrumentStateIn (bytes);
+}
 
-    const auto state = instrumentStateIn (bytes);
-    return patchNameIn (state.get());
+// The name of the patch the plug-in plays, as the project a host saves holds it: the
+// "metadata" of the instrument's own state block. Empty when the state names no patch.
+inline juce::String currentPatchName (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    return patchNameIn (instrumentStateInHostState (saved).get());
 }
 
 // The editor a host opens for the plug-in, in a window of the virtual display, and the

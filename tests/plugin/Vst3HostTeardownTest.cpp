@@ -1,10 +1,9 @@
 // The instrument in a host that never opened its editor, through the framework's VST3 host
 // code. The plug-in's message loop then runs on a thread of the plug-in's own, which the
 // host knows nothing of: a modulation amount whose destination the host switches moves its
-// display there, and tells the host. The host tears an instance down on its own thread
-// without waiting for that thread, so from the moment the host deactivates the instance
-// nothing may reach it from there; what was held back is told when the host activates the
-// instance again.
+// display there. Nothing reaches the host's side from that thread while the host may be
+// busy with the instance on its own thread (playing, tearing it down): what it has for the
+// host is told while the host waits in its next activation or save of the instance.
 
 #include "tests/support/TestEnvironment.h"
 
@@ -20,27 +19,27 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
 // What reaches the host's side of an instance from a thread other than the host's message
-// thread (where the test runs): in this test, only the plug-in's own message thread.
+// thread (where the test runs): in this test, only the plug-in's own message thread. The
+// test says when it is inside a call to the instance (an activation, a save).
 struct FromThePluginsThread : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
     {
         if (juce::MessageManager::existsAndIsCurrentThread())
             return;
-        values.fetch_add (1);
+        (insideHostCall.load() ? duringCalls : outsideCalls).fetch_add (1);
         if (index == watched)
             watchedHeard.store (true);
     }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override
     {
         if (! juce::MessageManager::existsAndIsCurrentThread())
-            gestures.fetch_add (1);
+            (insideHostCall.load() ? duringCalls : outsideCalls).fetch_add (1);
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    int heard() const { return values.load() + gestures.load(); }
-
-    std::atomic<int> values { 0 }, gestures { 0 };
+    std::atomic<bool> insideHostCall { false };
+    std::atomic<int> duringCalls { 0 }, outsideCalls { 0 };
     int watched = -1;   // set before the listener is added
     std::atomic<bool> watchedHeard { false };
 };
@@ -81,10 +80,26 @@ struct Instance
 
     void activate()
     {
+        const InsideCall call (heard);
         plugin->enableAllBuses();
         plugin->setPlayConfigDetails (0, 2, rate, blockSize);
         plugin->prepareToPlay (rate, blockSize);
     }
+
+    juce::MemoryBlock save()
+    {
+        const InsideCall call (heard);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state;
+    }
+
+    struct InsideCall
+    {
+        explicit InsideCall (FromThePluginsThread& l) : listener (l) { listener.insideHostCall.store (true); }
+        ~InsideCall() { listener.insideHostCall.store (false); }
+        FromThePluginsThread& listener;
+    };
 
     // The host moves the destination (its n-th choice of nine), which switches the
     // amount's mode: the plug-in's message thread follows.
@@ -121,58 +136,51 @@ protected:
 
 using withoutEditor::Vst3HostWithoutEditor;
 
-// An active instance (the witness) tells the host from the plug-in's thread, and by the
-// third round of it that thread has served whatever another instance asked of it before the
-// first (each round is asked for after the last one was heard). The quiet instance is one
-// the host never activated, or deactivated: it tells nothing meanwhile. What it held back
-// (the amount, in its new unit) is not lost: the state the host then saves holds it, and
-// the host hears it once it activates the instance.
-TEST_F (Vst3HostWithoutEditor, AnInactiveInstanceTellsTheHostNothingFromThePluginsThread)
+// The host switches the amount's destination a few times, and the plug-in's thread follows
+// (the amount's display moves to the last one's unit). Meanwhile the host hears nothing
+// from that thread, whether the instance was never activated, is active, or was
+// deactivated; nor is anything lost: in the host's next call the host hears the amount, and
+// a state it saves holds it. (Another instance's save is the sign that the plug-in's
+// thread has done what it had to: the host's thread waits there until it has.)
+TEST_F (Vst3HostWithoutEditor, ThePluginsThreadTellsTheHostOnlyWhileTheHostWaitsInACall)
 {
     auto witness = load();
     ASSERT_TRUE (witness->valid());
-    witness->activate();
 
-    struct Case { const char* name; bool wasActive; bool thenSaved; };
-    for (const auto& c : { Case { "never activated, then saved", false, true }, Case { "deactivated, then activated", true, false } })
+    struct Case { const char* name; bool activated, deactivated, thenSaved; };
+    for (const auto& c : { Case { "never activated, then saved", false, false, true },
+                           Case { "active, then saved", true, false, true },
+                           Case { "deactivated, then activated", true, true, false } })
     {
-        auto quiet = load();
-        ASSERT_TRUE (quiet->valid());
-        if (c.wasActive)
-        {
-            quiet->activate();
-            quiet->plugin->releaseResources();
-        }
+        SCOPED_TRACE (c.name);
+        auto instance = load();
+        ASSERT_TRUE (instance->valid());
+        if (c.activated)
+            instance->activate();
+        if (c.deactivated)
+            instance->plugin->releaseResources();
 
-        quiet->amount->setValueNotifyingHost (0.75f);   // off the centre, where the units differ
-        for (int n = 1; n <= 4; ++n)
-            quiet->switchDestination (n);
+        instance->amount->setValueNotifyingHost (0.75f);   // off the centre, where the units differ
+        for (int n = 1; n <= 6; ++n)
+            instance->switchDestination (n);
+        witness->save();
+        EXPECT_EQ (instance->heard.outsideCalls.load(), 0);
 
-        for (int round = 1; round <= 3; ++round)
-        {
-            const int before = witness->heard.values.load();
-            witness->switchDestination (round);
-            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return witness->heard.values.load() > before; }))
-                << "the active instance's amount never reached the host";
-        }
-        EXPECT_EQ (quiet->heard.heard(), 0) << c.name;
-
+        instance->heard.watchedHeard.store (false);
         if (c.thenSaved)
         {
-            juce::MemoryBlock saved;
-            quiet->plugin->getStateInformation (saved);
+            const auto saved = instance->save();
             auto restored = load();
             ASSERT_TRUE (restored->valid());
             restored->plugin->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-            EXPECT_NEAR (restored->amount->getValue(), 0.75f, 1e-4f) << c.name;
+            EXPECT_NEAR (restored->amount->getValue(), 0.75f, 1e-4f);
         }
         else
         {
-            quiet->heard.watchedHeard.store (false);
-            quiet->activate();
-            EXPECT_TRUE (tessel::test::pumpUntil ([&] { return quiet->heard.watchedHeard.load(); }))
-                << c.name << ": the held-back amount never reached the host";
+            instance->activate();
         }
+        EXPECT_TRUE (instance->heard.watchedHeard.load()) << "the amount never reached the host";
+        EXPECT_EQ (instance->heard.outsideCalls.load(), 0);
     }
 }
 
