@@ -10,6 +10,7 @@
 // window manager does (the focus to the host's window that holds the editor): the keys typed
 // next must reach the clicked field.
 
+#include "tests/support/BusyLoops.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -46,6 +47,20 @@ Window openEditor (EmbeddingHost& host, int instance, juce::Point<int> at)
         tessel::test::pumpUntil ([&] { return (view = host.viewWindow (instance)) != 0; });
     return view;
 }
+
+// Lets the mouse button go when the test ends, after the host has gone, on a connection of
+// its own: a test that leaves it down would spoil the clicks of the next on the same screen.
+struct ButtonLetGoAtTheEnd
+{
+    ~ButtonLetGoAtTheEnd()
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XCloseDisplay (display);
+        }
+    }
+};
 
 // Waits until a window manager manages the display's screen (it owns the screen's
 // selection and says so to the root window).
@@ -108,6 +123,10 @@ std::optional<juce::String> runOnOwnScreen (const std::string& test, bool withWi
         return "it did not end:\n" + output;
     if (*status != 0 || ! output.contains ("[  PASSED  ] 1 test"))
         return output;
+    // A debug build's framework says so when something of it is used wrongly (a timer
+    // destroyed while it runs, off the message thread), also while the host tears down.
+    if (output.contains ("JUCE Assertion failure"))
+        return "the framework asserted:\n" + output;
     return std::nullopt;
 }
 
@@ -209,6 +228,66 @@ TEST (EmbeddedEditorFocus, DISABLED_AClickOnTheHostsWindowGivesTheHostItsKeys)
     EXPECT_EQ (person.copiedText (host.getTopLevel()), "acid") << "the space reached the plug-in";
 }
 
+// Editors closed while their window's watch has work due, round after round on a busy
+// machine: the watch's timer tick waits in the plug-in's message queue, and a press in the
+// field, a press on the host's window and the focus moved to it wait on the watch's
+// connection. The two instances' editors take turns closing and opening again, the other
+// staying open (its watch goes on, and a new watch's connection may get the number of one
+// just closed). Nothing of a closed editor's watch may run after it (a sanitizer build tells
+// a use after its end), and the editor open at the end still keeps the keys. The runner
+// also checks that the framework never asserted, up to the instances' release right after
+// their editors closed.
+TEST (EmbeddedEditorFocus, DISABLED_EditorsCloseWhileTheirWatchHasWorkDue)
+{
+    tessel::test::installFactoryPatches();
+    const ButtonLetGoAtTheEnd letGo;
+    EmbeddingHost host (juce::File (ZEN_VST3_BUNDLE));
+    ASSERT_TRUE (host.valid()) << "the module did not load";
+    const int instances[] = { 0, host.addInstance() };
+    ASSERT_GE (instances[1], 0) << "no second instance";
+    const juce::Point<int> places[] = { { 0, 0 }, { 1700, 0 } };
+    Window views[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        views[i] = openEditor (host, instances[i], places[i]);
+        ASSERT_NE (views[i], 0u) << "editor " << i << " did not open";
+    }
+    const EmbeddedEditorPerson person (host.getDisplay());
+    for (const auto view : views)
+        ASSERT_TRUE (person.clickInEditor (view, design::browseButton));
+
+    const tessel::test::BusyLoops load (tessel::test::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 1), false);
+    const int rounds = tessel::test::environmentNumber ("ZEN_TEST_EDITOR_ROUNDS", 24);
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        const int closing = round % 2;
+        ASSERT_TRUE (person.clickInEditor (views[closing], design::searchField));
+        person.clickAt (host.getTopLevel (instances[closing]), { 20, EmbeddingHost::barHeight / 2 });
+        windowManagerFocusesLate (host.getDisplay(), host.getTopLevel (instances[closing]));
+        // Without a message handled meanwhile: from a tick before the timer is due to
+        // several after.
+        juce::Thread::sleep ((round / 2) % 4 * 15);
+        host.close (instances[closing]);
+        tessel::test::pumpFor (30);
+
+        // An editor opens with its browser closed.
+        views[closing] = openEditor (host, instances[closing], places[closing]);
+        ASSERT_NE (views[closing], 0u) << "editor " << closing << " did not open again";
+        ASSERT_TRUE (person.clickInEditor (views[closing], design::browseButton));
+    }
+
+    ASSERT_TRUE (person.clickInEditor (views[1], design::searchField));
+    person.typeOver ("after");
+    EXPECT_EQ (person.copiedText (host.getTopLevel (instances[1])), "after") << "the search after the rounds";
+
+    // The host closes both editors and releases the instances with the button still down
+    // in the field of the editor it closes last: the framework's drag auto-repeat runs.
+    ASSERT_TRUE (person.holdInEditor (views[1], design::searchField));
+    host.close (instances[0]);
+    host.close (instances[1]);
+}
+
 TEST (Vst3HostProcesses, KeysReachAFieldAcrossEditorsOpenedAndClosed)
 {
     runWithAndWithoutWindowManager ("KeysReachAFieldAcrossEditorsOpenedAndClosed");
@@ -217,4 +296,9 @@ TEST (Vst3HostProcesses, KeysReachAFieldAcrossEditorsOpenedAndClosed)
 TEST (Vst3HostProcesses, AClickOnTheHostsWindowGivesTheHostItsKeys)
 {
     runWithAndWithoutWindowManager ("AClickOnTheHostsWindowGivesTheHostItsKeys");
+}
+
+TEST (Vst3HostProcesses, EditorsCloseWhileTheirWatchHasWorkDue)
+{
+    runWithAndWithoutWindowManager ("EditorsCloseWhileTheirWatchHasWorkDue");
 }

@@ -36,15 +36,17 @@ public:
         XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
     }
 
-    // Moves the pointer to a point of the window and clicks there.
-    void clickAt (Window window, juce::Point<int> at) const
+    // Moves the pointer to a point of the window and clicks there (or only presses, and
+    // holds the button down).
+    void clickAt (Window window, juce::Point<int> at, bool pressOnly = false) const
     {
         int x = 0, y = 0;
         Window child = 0;
         XTranslateCoordinates (display, window, DefaultRootWindow (display), at.x, at.y, &x, &y, &child);
         XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        if (! pressOnly)
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
         XFlush (display);
     }
 
@@ -56,25 +58,13 @@ public:
     // host's window the focus at every click does.
     bool clickInEditor (Window view, juce::Point<double> design, Window focusFirst = 0) const
     {
-        XWindowAttributes attributes {};
-        XGetWindowAttributes (display, view, &attributes);
-        const auto scale = attributes.width / 2600.0;
-        if (focusFirst != 0)
-            XSetInputFocus (display, focusFirst, RevertToParent, CurrentTime);
-        XSync (display, False);
-        XEvent event {};
-        while (XCheckTypedEvent (display, ClientMessage, &event) == True)
-        {
-        }
-        clickAt (view, { juce::roundToInt (design.x * scale), juce::roundToInt (design.y * scale) });
-        const auto handled = pumpUntil ([&]
-        {
-            while (XCheckTypedEvent (display, ClientMessage, &event) == True)
-                if (event.xclient.message_type == activeWindow && event.xclient.window == view)
-                    return true;
-            return false;
-        });
-        return handled && focusIsIn (view);
+        return pressInEditor (view, design, focusFirst, false);
+    }
+
+    // The same, with the button held down after the press.
+    bool holdInEditor (Window view, juce::Point<double> design) const
+    {
+        return pressInEditor (view, design, 0, true);
     }
 
     // Waits until the input focus is in the window (the window itself or one inside it).
@@ -152,6 +142,29 @@ public:
     }
 
 private:
+    bool pressInEditor (Window view, juce::Point<double> design, Window focusFirst, bool pressOnly) const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, view, &attributes);
+        const auto scale = attributes.width / 2600.0;
+        if (focusFirst != 0)
+            XSetInputFocus (display, focusFirst, RevertToParent, CurrentTime);
+        XSync (display, False);
+        XEvent event {};
+        while (XCheckTypedEvent (display, ClientMessage, &event) == True)
+        {
+        }
+        clickAt (view, { juce::roundToInt (design.x * scale), juce::roundToInt (design.y * scale) }, pressOnly);
+        const auto handled = pumpUntil ([&]
+        {
+            while (XCheckTypedEvent (display, ClientMessage, &event) == True)
+                if (event.xclient.message_type == activeWindow && event.xclient.window == view)
+                    return true;
+            return false;
+        });
+        return handled && focusIsIn (view);
+    }
+
     Window parentOf (Window window) const
     {
         Window root = 0, parent = 0, *children = nullptr;

@@ -67,4 +67,5 @@ TEST (Vst3HostProcesses, KeysReachTheClickedTextFieldInAHostsWindow)
     ASSERT_TRUE (status.has_value()) << "the typing test did not end:\n" << output;
     EXPECT_EQ (*status, 0) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << "the framework asserted (a debug build):\n" << output;
 }

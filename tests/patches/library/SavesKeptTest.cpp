@@ -6,6 +6,7 @@
 
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
+#include "tests/support/BusyLoops.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/StoredLibrary.h"
@@ -97,42 +98,6 @@ private:
     int descriptor = -1;
     juce::MemoryBlock read;
 };
-
-// Spinning threads beside the test, so the programs it starts run on a busy machine.
-class BusyLoops
-{
-public:
-    BusyLoops (int perCore, bool lowPriority)
-    {
-        const auto count = perCore * static_cast<int> (std::thread::hardware_concurrency());
-        for (int i = 0; i < count; ++i)
-            threads.emplace_back ([this, lowPriority]
-            {
-                if (lowPriority)
-                    ::setpriority (PRIO_PROCESS, static_cast<id_t> (::syscall (SYS_gettid)), 19);
-                volatile juce::uint64 spin = 0;
-                while (! stop.load (std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
-    }
-
-    ~BusyLoops()
-    {
-        stop = true;
-        for (auto& thread : threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> stop { false };
-    std::vector<std::thread> threads;
-};
-
-int environmentNumber (const char* name, int fallback)
-{
-    const char* value = std::getenv (name);
-    return value != nullptr ? std::atoi (value) : fallback;
-}
 
 // The variables that name the home, for a child process to share it.
 constexpr const char* homeVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" };
@@ -264,13 +229,13 @@ TEST (SavesKept, TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing)
 {
     tessel::test::isolateHome();
     tessel::test::installFactoryPatches();
-    const int entries = savesKept::environmentNumber ("ZEN_TEST_LIBRARY_ENTRIES", 5000);
+    const int entries = tessel::test::environmentNumber ("ZEN_TEST_LIBRARY_ENTRIES", 5000);
     ASSERT_GT (tessel::test::writeStoredLibrary (entries, true), entries);
     savesKept::startInstance();
 
-    const int rounds = savesKept::environmentNumber ("ZEN_TEST_ROUNDS", 3);
-    const savesKept::BusyLoops load (savesKept::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 2),
-                          savesKept::environmentNumber ("ZEN_TEST_BUSY_AT_FULL_PRIORITY", 0) == 0);
+    const int rounds = tessel::test::environmentNumber ("ZEN_TEST_ROUNDS", 3);
+    const tessel::test::BusyLoops load (tessel::test::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 2),
+                                        tessel::test::environmentNumber ("ZEN_TEST_BUSY_AT_FULL_PRIORITY", 0) == 0);
     const auto folder = tessel::test::isolatedRoot().getChildFile ("rounds");
     folder.createDirectory();
 
