@@ -19,7 +19,7 @@ PatchBrowserBase::PatchBrowserBase (PatchManager& manager)
 
     // Another instance may have saved, edited or deleted patches since this one last read
     // the library: the lists are built from the library as it is now.
-    library->adoptChangesFromFile();
+    library->takeInOthersActs();
     setOpaque (true);
     patchManager.listeners.add (this);
 }
@@ -89,13 +89,17 @@ void PatchBrowserBase::parentHierarchyChanged()
     auto* parent = getParentComponent();
     alerts->setParentComponent (parent != nullptr ? *parent : static_cast<juce::Component&> (*this));
 
-    // A load that failed while no editor was open (a program change) is told once the
-    // editor that is being put together has its size.
-    if (parent != nullptr && patchManager.hasLoadFailures())
+    // A load that failed while no editor was open (a program change), and what the library
+    // set aside (changes it could not read), are told once the editor that is being put
+    // together has its size.
+    if (parent != nullptr)
         juce::MessageManager::callAsync ([self = juce::WeakReference<PatchBrowserBase> (this)]
         {
-            if (self != nullptr && self->getParentComponent() != nullptr)
-                self->showLoadFailures();
+            if (self == nullptr || self->getParentComponent() == nullptr)
+                return;
+            self->showLoadFailures();
+            if (const auto notices = MDL_Manager::takeNotices(); ! notices.isEmpty())
+                self->alerts->showAlert ("WARNING", notices.joinIntoString ("\n"), {}, { "Close" });
         });
 }
 
@@ -107,7 +111,7 @@ void PatchBrowserBase::visibilityChanged()
     // background, and the lists follow when they come.
     if (isVisible())
     {
-        library->adoptChangesFromFile();
+        library->takeInOthersActs();
         libraryView().catchUpWithLibrary();
     }
 }

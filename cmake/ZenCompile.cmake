@@ -80,7 +80,7 @@ function(zen_apply_flags target)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             # A batch includes its sources, so GCC takes a test fixture in an anonymous
             # namespace for one declared in a header.
-            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+            target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
         endif()
         _zen_unity_groups(${target})
     endif()

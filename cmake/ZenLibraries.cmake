@@ -62,7 +62,8 @@ endif()
 add_library(zen_core STATIC ${ZEN_CORE_SOURCES})
 target_include_directories(zen_core PUBLIC ${PROJECT_SOURCE_DIR})
 find_library(ZEN_TINYXML_LIBRARY tinyxml REQUIRED)   # legacy patch files
-target_link_libraries(zen_core PUBLIC zen_engine zen_model zen_platform zen_juce ${ZEN_TINYXML_LIBRARY})
+find_package(SQLite3 REQUIRED)                        # the patch library's acts
+target_link_libraries(zen_core PUBLIC zen_engine zen_model zen_platform zen_juce ${ZEN_TINYXML_LIBRARY} SQLite::SQLite3)
 if(TARGET zen_resources)
     target_link_libraries(zen_core PUBLIC zen_resources)
 endif()

@@ -187,15 +187,23 @@ bool replaceFileAtomically (const juce::File& target,
 
     // A sibling in the same folder, so the final rename never crosses devices.
     const auto temporary = temporarySiblingOf (target);
-    if (writeNewFile (temporary, content.getData(), content.getDataSize())
-        && (! beforeReplacing || beforeReplacing())
-        && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+    bool written = writeNewFile (temporary, content.getData(), content.getDataSize());
+    auto error = errno;
+
+    // The caller's own decision not to replace the file is no failure to report.
+    if (written && beforeReplacing && ! beforeReplacing())
+    {
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return false;
+    }
+    if (written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
     {
         syncFolder (folder);
         return true;
     }
+    if (written)
+        error = errno;
 
-    const auto error = errno;
     ::unlink (temporary.getFullPathName().toRawUTF8());
     std::fprintf (stderr, "Zentrova3: could not write %s: %s\n", target.getFullPathName().toRawUTF8(),
                   std::strerror (error));

@@ -17,7 +17,8 @@ namespace tessel::platform
     // sibling is removed, one line with the reason goes to the standard error stream and
     // false is returned.
     // The writer returns false to abandon the write. `beforeReplacing`, when given, runs
-    // once the new content is safely on disk, just before the rename; false abandons.
+    // once the new content is safely on disk, just before the rename; false abandons (the
+    // caller's decision: nothing is written to the error stream then).
     bool replaceFileAtomically (const juce::File& target,
                                 const std::function<bool (juce::OutputStream&)>& writer,
                                 const std::function<bool()>& beforeReplacing = {});

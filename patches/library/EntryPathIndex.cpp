@@ -77,6 +77,15 @@ std::vector<juce::ValueTree> EntryPathIndex::findAll (const juce::String& path) 
     return found;
 }
 
+std::vector<juce::String> EntryPathIndex::keysFiledFor (const juce::ValueTree& entry) const
+{
+    std::vector<juce::String> keys;
+    for (const auto& [key, filed] : entries)
+        if (filed == entry)
+            keys.push_back (key);
+    return keys;
+}
+
 std::vector<juce::String> EntryPathIndex::pathsHeldTwice() const
 {
     // Entries filed under one key lie next to each other, in one bucket.

@@ -43,6 +43,10 @@ public:
     juce::ValueTree find (const juce::String& path) const;
     // Every entry whose "path" is the path, in no particular order.
     std::vector<juce::ValueTree> findAll (const juce::String& path) const;
+    // The keys the entry is filed under now, the one of a path it no longer holds among
+    // them (a rename, until the next look-up drops it). One walk of the index: for the
+    // rare change of an entry's path.
+    std::vector<juce::String> keysFiledFor (const juce::ValueTree& entry) const;
     // The paths that more than one entry holds, each once. One walk of the index, no
     // look-up: what a load asks once it has filed every stored entry.
     std::vector<juce::String> pathsHeldTwice() const;

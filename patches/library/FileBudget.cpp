@@ -36,9 +36,9 @@ namespace
     }
 
     // Room on the root for properties set after it was counted (a library's folder
-    // summary: three numbers, or the mark of an incomplete library): one property of up
-    // to this many bytes in all.
-    constexpr int rootPropertiesKept = 1;
+    // summary: three numbers, or the mark of an incomplete library; and the number of the
+    // last act it holds): two properties of up to this many bytes in all.
+    constexpr int rootPropertiesKept = 2;
     constexpr juce::int64 rootPropertyRoom = 256;
     // The root's count of children takes up to five bytes where an empty root has one.
     constexpr juce::int64 childCountRoom = 4;

@@ -13,6 +13,37 @@
 
 namespace tessel::upb
 {
+    // The root property that holds the number of the last act the file includes (see
+    // LibraryActs.h); a file without it includes none.
+    inline const juce::Identifier actsSequenceProperty { "actsSequence" };
+
+    // Which file a path names now: equal identities are the same content.
+    struct FileIdentity
+    {
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = -1, modifiedNs = 0;
+
+        bool exists() const noexcept { return size >= 0; }
+        bool operator== (const FileIdentity& other) const noexcept
+        {
+            return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
+        }
+        bool operator!= (const FileIdentity& other) const noexcept { return ! operator== (other); }
+
+        // Of the path (no such file: exists() is false).
+        static FileIdentity of (const juce::File& file);
+    };
+
+    // The file's content and the identity of what was read, within the kind's size; an
+    // empty block when there is no regular file to read. Never blocks on a FIFO.
+    juce::MemoryBlock readLibraryFileContent (const juce::File& file, const TreeLimits& limits, FileIdentity& identity);
+
+    // From the head of a stored library, without decoding the rest: its root's properties
+    // (numbers and texts), and the path of the first entry whose "alpha" is 1 (read as far
+    // as that entry). Anything this reader does not expect ends it with nothing.
+    juce::NamedValueSet readLibraryRootProperties (const juce::File& file, const TreeLimits& limits);
+    juce::String readFirstPatchPath (const juce::MemoryBlock& content, const TreeLimits& limits);
+
     // Why an entry can never be stored in a library file, or an empty text when it can.
     juce::String libraryEntryProblem (const juce::ValueTree& entry, const TreeLimits& limits);
 

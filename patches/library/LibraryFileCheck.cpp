@@ -4,8 +4,9 @@
 // read per entry on a cold cache, and far more on a network home, so a start does not
 // wait for it: the entries are listed at once, and a thread of its own looks the copied
 // paths up, one look-up each. It posts those that named no file; the message thread asks
-// again about those few (a save may have written one meanwhile), drops their entries,
-// saves the library once and tells the listeners. A newer load or any rebuild supersedes
+// again about those few (a save may have written one meanwhile), drops their entries (each
+// an act of this library, which gives way to any act on the path it has not taken in yet:
+// another instance's save of that file), saves the library once and tells the listeners. A newer load or any rebuild supersedes
 // the check: it stops the thread, and a result already on its way is dropped.
 
 #include "patches/library/LibraryStore.h"
@@ -15,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -66,14 +68,23 @@ int LibraryStore::dropEntriesOfMissingFiles (const std::vector<juce::String>& ca
         return 0;
 
     // One walk, however many went (a whole bank deleted outside the program).
-    int removed = 0;
-    for (int i = tree.getNumChildren(); --i >= 0;)
-        if (gone.count (tree.getChild (i)[ids::path].toString()) != 0)
-        {
-            tree.removeChild (i, nullptr);
-            ++removed;
-        }
-    return removed;
+    std::vector<LibraryAct> removals;
+    {
+        const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
+        for (int i = tree.getNumChildren(); --i >= 0;)
+            if (const auto path = tree.getChild (i)[ids::path].toString(); gone.count (path) != 0)
+            {
+                tree.removeChild (i, nullptr);
+                LibraryAct act;
+                act.path = path;
+                act.onlyIfSeen = true;
+                removals.push_back (std::move (act));
+            }
+    }
+    if (const auto failure = commitActs (removals); failure.isNotEmpty())
+        std::fprintf (stderr, "Zentrova3: the patch library could not record that %d patch files are gone (%s).\n",
+                      static_cast<int> (removals.size()), failure.toRawUTF8());
+    return static_cast<int> (removals.size());
 }
 
 int LibraryStore::dropEntriesOfMissingFilesNow()

@@ -1,44 +1,110 @@
-// The rebuild at start, on a thread of its own (see LibraryStore.h).
+// Rescans and the rebuild at start (see LibraryStore.h).
+//
+// A rescan reads the patch folders into a fresh tree of its own, on a worker. The acts the
+// instances made since it began go over its result (a save made while the files were
+// read, a delete): each is newer than what the scan saw. The result is then put in place
+// as the library file, a snapshot under a number of its own, in the database's turn
+// (LibraryActs::placeSnapshot), before the message thread takes it in: so a rescan's work
+// is kept once it has ended, whether or not its instance is still there, and the other
+// instances read the library again before they write it. A rescan that is stopped keeps
+// what it found as well: the musician's Refresh as the Part of the library it reached
+// (every act is laid over it again at the next start), the start's rebuild only where
+// there is no library file yet, marked incomplete, so the next start lists it at once and
+// rebuilds it.
 //
 // The scan's thread never touches the live tree and never waits for a message thread that
-// may be waiting for it. It scans, copies the fresh tree while it is still its own, and
-// posts the result. The message thread takes it only when no other rebuild has superseded
-// it and the library did not change meanwhile (a change starts the scan again); it then
-// tells the thread which version of the library the result became, and only then does the
-// thread write the file, merged with what other instances wrote to it meanwhile (which
-// the message thread then takes in too). So a library file never claims to be whole
-// while a save made during the scan is missing from it: either the scan's file is never
-// written, or the save finds the scan's entries in place and its own write comes later.
+// may be waiting for it.
 
 #include "patches/library/LibraryFile.h"
 #include "patches/library/LibraryThread.h"
 #include "patches/library/MDL_Manager.h"
+#include "patches/library/OldChangeRecords.h"
 #include "patches/library/ScanResult.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 namespace tessel::upb
 {
-namespace
+juce::int64 LibraryStore::placeRescan (LibraryActs& connection, ScanResult& result, juce::int64 since,
+                                       LibraryActs::SnapshotKind kind, const std::function<bool()>& shouldStop)
 {
-// The message thread's answer to a posted scan result: the library version it became,
-// or -1 when it was not taken.
-struct Verdict
-{
-    juce::WaitableEvent given { true };
-    std::atomic<juce::int64> version { -1 };
-};
+    if (file == juce::File())
+        return -1;
+
+    auto& fresh = result.tree;
+    std::unordered_map<juce::String, juce::ValueTree> byPath;
+    for (const auto& entry : fresh)
+        byPath.emplace (entry[ids::path].toString(), entry);
+
+    // The acts made since the scan began, laid over it in order (the tree is this thread's
+    // alone until it is handed over), then the file's content at the number given.
+    const auto build = [&] (const std::vector<LibraryAct>& newer, juce::int64 fileSequence)
+    {
+        std::unique_ptr<FileBudget> budget;
+        for (const auto& laid : newer)
+        {
+            const auto act = resolved (laid);
+            if (! act.isRemoval() && ! act.entry.isValid())
+                continue;   // a save that went no further than its act
+            const auto found = byPath.find (act.path);
+            if (act.isRemoval())
+            {
+                if (found != byPath.end())
+                {
+                    fresh.removeChild (found->second, nullptr);
+                    byPath.erase (found);
+                }
+                continue;
+            }
+            if (found != byPath.end())
+            {
+                found->second.copyPropertiesFrom (act.entry, nullptr);
+                continue;
+            }
+            juce::String problem;
+            if (budget == nullptr)
+            {
+                juce::ValueTree header (fresh.getType());
+                header.copyPropertiesFrom (fresh, nullptr);
+                budget = std::make_unique<FileBudget> (header, limits);
+                for (const auto& existing : fresh)
+                    budget->admit (existing, problem);
+            }
+            if (budget->admit (act.entry, problem) == FileBudget::Verdict::fits)
+            {
+                auto copy = act.entry.createCopy();
+                fresh.appendChild (copy, nullptr);
+                byPath.emplace (act.path, copy);
+            }
+        }
+
+        juce::ValueTree root (fresh.getType());
+        root.copyPropertiesFrom (fresh, nullptr);
+        return encodeForFile (fresh, root, fileSequence, shouldStop);
+    };
+
+    // The saves that waited for room and are listed now wait no more.
+    std::vector<juce::String> listed;
+    for (const auto& path : connection.waitingSaves())
+        if (byPath.count (path) != 0)
+            listed.push_back (path);
+
+    juce::String failure;
+    const auto number = connection.placeSnapshot (file, since, kind, build, listed, failure);
+    if (number >= 0)
+        notePathsInFile (fresh);
+    else if (failure.isNotEmpty())
+        std::fprintf (stderr, "Zentrova3: the patch library file could not be written (%s).\n", failure.toRawUTF8());
+    return number;
 }
 
-void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
-                                             const juce::Array<juce::File>& folders)
+void LibraryStore::takeFirstPatchFolderAtOnce (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
+                                               const juce::Array<juce::File>& folders)
 {
-    // The scan makes the library whole: a load still reading the file is moot.
-    stopLoad();
-
     // The first patch is the entry with "alpha" 1, which lies in the factory bank: when the
     // library at hand has none, that folder's entries come in now, so the instrument
     // starts on it as before. Its files only: the other folders wait for the scan.
@@ -49,22 +115,31 @@ void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const j
                 return true;
         return false;
     };
-    if (! hasFirstPatch() && existingFolders (folders).contains (firstPatchFolder))
-    {
-        juce::Array<juce::File> files;
-        auto found = scan (nullptr, { firstPatchFolder }, filePattern, files, isLegacy);
+    if (hasFirstPatch() || ! existingFolders (folders).contains (firstPatchFolder))
+        return;
 
-        std::set<juce::String> present;
-        for (const auto& entry : tree)
-            present.insert (entry[ids::path].toString());
+    juce::Array<juce::File> files;
+    auto found = scan (nullptr, { firstPatchFolder }, filePattern, files, isLegacy);
 
-        std::vector<juce::ValueTree> entries (found.tree.begin(), found.tree.end());
-        found.tree.removeAllChildren (nullptr);
-        const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
-        for (auto& entry : entries)
-            if (present.count (entry[ids::path].toString()) == 0)
-                tree.appendChild (entry, nullptr);
-    }
+    std::set<juce::String> present;
+    for (const auto& entry : tree)
+        present.insert (entry[ids::path].toString());
+
+    std::vector<juce::ValueTree> entries (found.tree.begin(), found.tree.end());
+    found.tree.removeAllChildren (nullptr);
+    const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
+    for (auto& entry : entries)
+        if (present.count (entry[ids::path].toString()) == 0)
+            tree.appendChild (entry, nullptr);
+}
+
+void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
+                                             const juce::Array<juce::File>& folders)
+{
+    // The scan makes the library whole: a load still reading the file is moot.
+    stopLoad();
+
+    takeFirstPatchFolderAtOnce (isLegacy, firstPatchFolder, folders);
 
     // The scan makes the library whole: a check of the stored entries' files is moot.
     stopFileCheck();
@@ -75,53 +150,44 @@ void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const j
 
     const int generation = ++rebuildGeneration;
     rebuildPending = true;
-    rebuildStale = false;
     backgroundLegacyTest = isLegacy;
     backgroundFolders = folders;
 
     // The worker works on copies (the browser may edit the folder list meanwhile) and
     // reaches the library's tree only through the message thread, by its token. The
-    // store itself outlives the thread (its destructor stops it), so the file write
-    // may use it.
+    // store itself outlives the thread (its destructor stops it and waits), so the file
+    // work may use it.
     rebuildThread = std::make_unique<LibraryJobThread> ("Zentrova3 library scan",
         [this, generation, token = self, scanned = existingFolders (folders), pattern = filePattern, isLegacy,
          watched = watchedFolder] (ScanProgress& progress)
         {
+            // Records an earlier release kept beside the library are acts too: taken in
+            // first, they go over the scan.
+            LibraryActs connection (file, limits);
+            if (file != juce::File())
+                takeInOldChangeRecords (file, connection, limits);
+            const auto since = connection.counters().last;
             const auto summary = scanning::summaryOfFiles (watched);
             juce::Array<juce::File> files;
-            auto result = std::make_shared<ScanResult> (scan (&progress, scanned, pattern, files, isLegacy, true));
+            auto result = std::make_shared<ScanResult> (scan (&progress, scanned, pattern, files, isLegacy, true, nullptr,
+                                                              connection.waitingSaves()));
+
+            // Stopped (the instance closed, or another rescan took over): what was found is
+            // kept where there is no library yet, marked incomplete.
             if (progress.shouldStop())
-                return;   // a stopped scan is incomplete: nothing is written or applied
+            {
+                markIncomplete (result->tree);
+                placeRescan (connection, *result, since, LibraryActs::SnapshotKind::stoppedKeepingFile);
+                return;
+            }
 
             result->tree.setProperty (scanning::watchedFolderProperty, summary, nullptr);
-            // The message thread takes the result's entries; the file is written from a
-            // copy, merged with the file as it is by then.
-            const auto ours = result->tree.createCopy();
-
-            auto verdict = std::make_shared<Verdict>();
-            juce::MessageManager::callAsync ([token, generation, result, verdict]
+            const auto number = placeRescan (connection, *result, since, LibraryActs::SnapshotKind::complete);
+            juce::MessageManager::callAsync ([token, generation, result, number]
             {
                 if (auto* store = *token)
-                    verdict->version = store->applyBackgroundRebuild (generation, *result);
-                verdict->given.signal();
+                    store->applyBackgroundRebuild (generation, *result, number);
             });
-
-            // Stopped before the answer came: the result was not taken, and is not written.
-            while (! verdict->given.wait (10))
-                if (progress.shouldStop())
-                    return;
-
-            // Taken: the file is written, since it spares the next start a scan; unless
-            // the library closes or another scan supersedes this one while another writer
-            // keeps the file (the live library holds the result, and its next write or
-            // the next start's scan takes care of the file).
-            if (const auto version = verdict->version.load(); version >= 0)
-            {
-                auto outcome = std::make_shared<WriteOutcome> (writeMerged (ours, ours, version,
-                                                                            [&progress] { return progress.shouldStop(); }));
-                rebuildWriting = false;
-                postForeignChanges (outcome);
-            }
         });
     rebuildThread->startThread();
 }
@@ -133,19 +199,12 @@ void LibraryStore::stopBackgroundWork()
 
     const std::lock_guard<std::mutex> lock (rebuildLock);
     ++rebuildGeneration;   // a result already on its way is dropped
-    rebuildPending = false;
     if (rebuildThread != nullptr)
     {
         rebuildThread->stopThread (-1);
         rebuildThread.reset();
     }
-    rebuildWriting = false;
-}
-
-void LibraryStore::noteChangeDuringRebuild()
-{
-    if (rebuildPending.load())
-        rebuildStale = true;
+    rebuildPending = false;
 }
 
 namespace
@@ -162,23 +221,12 @@ namespace
     }
 }
 
-juce::int64 LibraryStore::applyBackgroundRebuild (int generation, ScanResult& result)
+void LibraryStore::applyBackgroundRebuild (int generation, ScanResult& result, juce::int64 number)
 {
     if (generation != rebuildGeneration.load() || ! rebuildPending.load())
-        return -1;
-
-    // The library changed while the files were read (a save, a rename, a delete): the
-    // scan may have missed that, so it starts again from the files as they are now.
-    if (rebuildStale)
+        return;
     {
-        startRebuildInBackground (backgroundLegacyTest, {}, backgroundFolders);
-        return -1;
-    }
-
-    {
-        // Its thread ends by itself once it has written the file.
         const std::lock_guard<std::mutex> lock (rebuildLock);
-        rebuildWriting = true;
         rebuildPending = false;
     }
 
@@ -192,11 +240,13 @@ juce::int64 LibraryStore::applyBackgroundRebuild (int generation, ScanResult& re
     {
         tree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
         takeScanLists (result);
-        return libraryVersion.load();
+        if (number >= 0)
+            seen = builtFrom = number;
+        takeInOthersActsNow();
+        return;
     }
 
     // Each instance's selection is a path, which the new entries keep.
-    install (result);
-    return libraryVersion.load();
+    install (result, number);
 }
 }

@@ -173,7 +173,8 @@ PatchListing listPatchFiles (const juce::File& folder, const juce::String& patte
 LibraryStore::ScanResult LibraryStore::scan (ScanProgress* progress, const juce::Array<juce::File>& folders,
                                              const juce::String& pattern, juce::Array<juce::File>& files,
                                              const LegacyTest& isLegacy, bool stopWithinListings,
-                                             const std::unordered_set<juce::String>* listedBefore) const
+                                             const std::unordered_set<juce::String>* listedBefore,
+                                             const std::vector<juce::String>& firstInLine) const
 {
     ScanResult result;
 
@@ -275,7 +276,7 @@ LibraryStore::ScanResult LibraryStore::scan (ScanProgress* progress, const juce:
 
     // The saves first; each takes its place in scan order when the listing comes to it.
     std::unordered_map<juce::String, size_t> takenFirst;
-    for (const auto& path : savesNotListed())
+    for (const auto& path : firstInLine)
     {
         const juce::File file (path);
         const bool listed = std::any_of (listings.begin(), listings.end(),
@@ -360,31 +361,30 @@ void LibraryStore::takeScanLists (ScanResult& result)
     duplicateFiles = std::move (result.duplicates);
     unreadableFiles = std::move (result.unreadable);
     leftOutFiles = std::move (result.leftOut);
-
-    // A save the scan listed, or whose file has gone, is no longer waiting for room.
-    const std::lock_guard<std::mutex> lock (unlistedLock);
-    unlistedSaves.erase (std::remove_if (unlistedSaves.begin(), unlistedSaves.end(),
-                                         [this] (const juce::String& path)
-                                         { return pathIndex.find (path).isValid() || ! juce::File (path).existsAsFile(); }),
-                         unlistedSaves.end());
 }
 
-void LibraryStore::install (ScanResult& result)
+void LibraryStore::install (ScanResult& result, juce::int64 number)
 {
-    maintaining = true;
-    tree.removeAllChildren (nullptr);
-    tree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
+    {
+        const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
+        tree.removeAllChildren (nullptr);
+        tree.setProperty (scanning::watchedFolderProperty, result.tree[scanning::watchedFolderProperty], nullptr);
 
-    std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
-    result.tree.removeAllChildren (nullptr);
-    pathIndex.reserve (entries.size());
-    for (auto& entry : entries)
-        tree.appendChild (entry, nullptr);
+        std::vector<juce::ValueTree> entries (result.tree.begin(), result.tree.end());
+        result.tree.removeAllChildren (nullptr);
+        pathIndex.reserve (entries.size());
+        for (auto& entry : entries)
+            tree.appendChild (entry, nullptr);
+        takeScanLists (result);
+    }
 
-    takeScanLists (result);
-    maintaining = false;
-
+    // The library at the rescan's number; what came after it is taken in at once. A rescan
+    // whose file could not be put in place keeps the number the tree had: the acts after
+    // it go over the result again, which changes nothing they did not change.
+    if (number >= 0)
+        seen = builtFrom = number;
     notifyLibraryChanged ({});
+    takeInOthersActsNow();
 }
 
 bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File>& folders, juce::Array<juce::File>& files,
@@ -395,74 +395,114 @@ bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File
 
     const auto watched = scanning::summaryOfFiles (watchedFolder);
 
-    // What the library file lists keeps its place in a library that cannot hold every
-    // file (read from what the library and its file last agreed on, so the worker never
-    // waits for the message thread).
+    // The acts since the scan began go over it; the saves waiting for room come first; what
+    // the library file lists keeps its place in a library that cannot hold every file
+    // (read from what the library last knew of its file, so the worker never waits for the
+    // message thread).
+    std::unique_ptr<LibraryActs> connection;
+    juce::int64 since = 0;
+    std::vector<juce::String> waiting;
+    if (file != juce::File())
+    {
+        connection = std::make_unique<LibraryActs> (file, limits);
+        since = connection->counters().last;
+        waiting = connection->waitingSaves();
+    }
     auto listed = std::make_shared<std::unordered_set<juce::String>>();
     {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        listed->reserve (base.entries.size());
-        for (const auto& [path, fingerprint] : base.entries)
-            listed->insert (path);
+        const std::lock_guard<std::mutex> lock (pathsInFileLock);
+        *listed = pathsInFile;
     }
     auto result = std::make_shared<ScanResult> (scan (progress, existingFolders (folders), filePattern, files, isLegacy,
-                                                      false, listed.get()));
+                                                      false, listed.get(), waiting));
     result->tree.setProperty (scanning::watchedFolderProperty, watched, nullptr);
 
-    // Written from the fresh tree, which is not shared yet, merged with what other
-    // instances wrote meanwhile, so the file work stays on the worker. Also after a stop
-    // request that came during the scan: what was found is kept. A stop while another
-    // writer keeps the file ends the wait; the library then holds what was found, and its
-    // next write takes it to the file.
-    std::function<bool()> stopWaiting;
-    if (progress != nullptr && ! progress->shouldStop())
-        stopWaiting = [progress] { return progress->shouldStop(); };
-    auto outcome = std::make_shared<WriteOutcome> (writeMerged (result->tree, result->tree, libraryVersion.load(), stopWaiting));
+    // Written from the fresh tree, which is not shared yet, so the file work stays on the
+    // worker. Also after a stop request that came during the scan: what was found is kept
+    // (every act is laid over it again at the next start).
+    juce::int64 number = -1;
+    if (connection != nullptr)
+        number = placeRescan (*connection, *result, since,
+                              progress != nullptr && progress->shouldStop() ? LibraryActs::SnapshotKind::stopped
+                                                                            : LibraryActs::SnapshotKind::complete);
 
-    runOnMessageThread ([result, outcome] (LibraryStore& store)
-                        {
-                            store.install (*result);
-                            store.applyForeignChanges (*outcome, false);
-                        }, progress);
-    return outcome->written;
+    runOnMessageThread ([result, number] (LibraryStore& store) { store.install (*result, number); }, progress);
+    return number >= 0;
 }
 
-bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull)
+MDL_Manager::RecordedSave MDL_Manager::recordPatchFile (const juce::String& path)
 {
-    if (libraryIsFull != nullptr)
-        *libraryIsFull = false;
-
+    RecordedSave recorded;
     const auto patch = readPatchTree (fileFromPath (path));
     if (! patch.getChildWithName (ids::metadata).isValid())
-        return false;
+        return recorded;
 
-    auto entry = readMetadataFromPatch (patch, path);
+    recorded.entry = readMetadataFromPatch (patch, path);
+    if (! store->entryFitsLibrary (recorded.entry))
+    {
+        recorded.entry = {};
+        return recorded;
+    }
 
-    // An entry the library file could not hold would be gone at the next load: it stays
-    // out now, and is named as the scan names what a full library leaves out.
-    if (! store->fileHasRoomFor (entry))
+    // An entry the library file could not hold would be gone at the next load: it is not
+    // listed now, but its act waits for room (a rescan takes it first), and it is named as
+    // the scan names what a full library leaves out.
+    recorded.fits = store->fileHasRoomFor (recorded.entry);
+    if (! recorded.fits)
     {
         LeftOutReport leftOut ("patch library");
         leftOut.note (FileBudget::Verdict::full, path, {});
         leftOut.finish();
-        if (libraryIsFull != nullptr)
-            *libraryIsFull = true;
-        store->noteSaveNotListed (entry);
-        return false;
     }
+
+    LibraryAct act;
+    act.path = path;
+    act.entry = recorded.entry;
+    act.waiting = ! recorded.fits;
+    recorded.failure = store->commitActs ({ act });
+    return recorded;
+}
+
+juce::String MDL_Manager::beginSave (const juce::String& path, const juce::ValueTree& patch)
+{
+    LibraryAct act;
+    act.path = path;
+    act.entry = readMetadataFromPatch (patch, path);
+    act.pending = true;
+    if (libraryEntryProblem (act.entry, store->getLimits()).isNotEmpty())
+        return {};   // no entry the library can hold: nothing to record
+    return store->commitActs ({ act });
+}
+
+bool MDL_Manager::listRecordedSave (const RecordedSave& recorded)
+{
+    if (! recorded.entry.isValid() || ! recorded.fits || recorded.failure.isNotEmpty())
+        return false;
 
     if (undoManager != nullptr)
         undoManager->clearUndoHistory();
 
     // One entry for one file: an entry already at the path described what was there before.
+    const auto path = recorded.entry[ids::path].toString();
     store->removeEntriesByPath (path);
-    if (! addEntry (entry))
+    auto entry = recorded.entry.createCopy();
+    const bool added = addEntry (entry);
+    store->forgetChange (path);   // its act is committed
+    if (! added)
         return false;
-    // Recorded beside the library before the save returns: a close, a kill or another
-    // writer's lock cannot take it out of the library (the file is written later).
-    store->recordPendingChanges();
-    setSelected (entry[ids::path].toString(), true);
+    setSelected (path, true);
     return true;
+}
+
+bool MDL_Manager::addPatchFile (const juce::String& path, bool* libraryIsFull, juce::String* notRecordedBecause)
+{
+    // The act is committed before the entry is listed: a save is safe before it shows.
+    const auto recorded = recordPatchFile (path);
+    if (libraryIsFull != nullptr)
+        *libraryIsFull = recorded.entry.isValid() && ! recorded.fits;
+    if (notRecordedBecause != nullptr)
+        *notRecordedBecause = recorded.failure;
+    return listRecordedSave (recorded);
 }
 
 juce::ValueTree MDL_Manager::readMetadataFromPatch (const juce::ValueTree& patch, const juce::String& path)

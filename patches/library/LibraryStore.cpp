@@ -1,4 +1,5 @@
-// The store's life, its views, its tree's bookkeeping and the start: the load of the
+// The store's life, its views, its tree's bookkeeping (every change this process makes
+// to the entries is noted, to be committed as an act) and the start: the load of the
 // stored library on a thread of its own, and the first patch read from the file while
 // that runs.
 
@@ -6,13 +7,14 @@
 #include "patches/library/LibraryFile.h"
 #include "patches/library/LibraryThread.h"
 #include "patches/library/MDL_Manager.h"
+#include "patches/library/OldChangeRecords.h"
 #include "patches/library/ScanResult.h"
 #include "patches/patchfile/PatchIds.h"
 #include "patches/patchfile/PatchTree.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cstring>
+#include <cstdio>
 #include <map>
 #include <unordered_set>
 
@@ -51,6 +53,12 @@ namespace
     private:
         const juce::Thread& thread;
     };
+
+    juce::int64 sequenceOf (const juce::ValueTree& stored)
+    {
+        const auto& value = stored[actsSequenceProperty];
+        return value.isVoid() ? 0 : juce::jmax (juce::int64 (0), static_cast<juce::int64> (value));
+    }
 }
 
 std::vector<std::shared_ptr<LibraryStore>> LibraryStore::liveStores()
@@ -83,7 +91,6 @@ LibraryStore::LibraryStore (const juce::File& libraryFile, const TreeLimits& tre
     : filePattern (defaultPatchFilePattern),
       file (libraryFile),
       limits (treeLimits),
-      journal (libraryFile != juce::File() ? std::make_unique<LibraryJournal> (libraryFile, limits) : nullptr),
       tree (ids::library),
       self (std::make_shared<LibraryStore*> (this))
 {
@@ -92,15 +99,18 @@ LibraryStore::LibraryStore (const juce::File& libraryFile, const TreeLimits& tre
 
 LibraryStore::~LibraryStore()
 {
-    // What the entries' last changes were goes into a record, small: the library file is
-    // not written now (a full one takes seconds, and a host waits for this close), but by
-    // the next write of any instance, or at the next start.
-    recordPendingChanges();
+    // What is not committed yet (nothing, as a rule: every operation commits its acts) is
+    // committed now; the library file is not written (a full one takes seconds, and a host
+    // waits for this close), but by the next write of any instance, or at the next start.
+    if (const auto failure = commitActs(); failure.isNotEmpty())
+        std::fprintf (stderr, "Zentrova3: a change of the patch library could not be recorded as it closed (%s).\n",
+                      failure.toRawUTF8());
     closing = true;
     *self = nullptr;
     stopBackgroundWork();
     stopWriter();
     tree.removeListener (this);
+    acts.reset();
 
     if (file != juce::File())
     {
@@ -133,6 +143,28 @@ void LibraryStore::notifyLibraryChanged (const juce::ValueTree& entry)
 }
 
 //==============================================================================
+void LibraryStore::noteChange (const juce::String& path)
+{
+    if (maintaining || path.isEmpty() || file == juce::File())
+        return;
+    changedPaths.insert (path);
+
+    // Every operation commits its own acts before it returns (and tells its instance when
+    // that failed); what one left is committed from the message loop, so no change waits
+    // for a later one.
+    if (! std::exchange (changeNoticePosted, true))
+        juce::MessageManager::callAsync ([token = self]
+        {
+            if (auto* store = *token)
+            {
+                store->changeNoticePosted = false;
+                if (const auto failure = store->commitActs(); failure.isNotEmpty())
+                    std::fprintf (stderr, "Zentrova3: a change of the patch library could not be recorded (%s).\n",
+                                  failure.toRawUTF8());
+            }
+        });
+}
+
 void LibraryStore::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property)
 {
     if (changed == tree)
@@ -143,11 +175,16 @@ void LibraryStore::valueTreePropertyChanged (juce::ValueTree& changed, const juc
     if (changed.getParent() != tree)
         return;
     if (property == ids::path)
+    {
+        // A rename: the path the entry leaves is removed, the new one saved.
+        if (! maintaining)
+            for (const auto& key : pathIndex.keysFiledFor (changed))
+                noteChange (key);
         pathIndex.add (changed);
-    if (! maintaining && property != ids::selected)
-        changedSinceRecord.insert (changed[ids::path].toString());
+    }
+    if (property != ids::selected)
+        noteChange (changed[ids::path].toString());
     ++libraryVersion;
-    noteChangeDuringRebuild();
 }
 
 void LibraryStore::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -155,10 +192,8 @@ void LibraryStore::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree
     if (parent == tree)
     {
         pathIndex.add (child);
-        if (! maintaining)
-            changedSinceRecord.insert (child[ids::path].toString());
+        noteChange (child[ids::path].toString());
         ++libraryVersion;
-        noteChangeDuringRebuild();
     }
 }
 
@@ -167,8 +202,8 @@ void LibraryStore::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTr
     if (parent == tree)
     {
         pathIndex.remove (child);
+        noteChange (child[ids::path].toString());
         ++libraryVersion;
-        noteChangeDuringRebuild();
     }
 }
 
@@ -179,7 +214,6 @@ void LibraryStore::valueTreeRedirected (juce::ValueTree& redirected)
     {
         pathIndex.rebuild();
         ++libraryVersion;
-        noteChangeDuringRebuild();
     }
 }
 
@@ -208,6 +242,22 @@ bool LibraryStore::runOnMessageThread (std::function<void (LibraryStore&)> job, 
     return runOnMessageThreadFor (*this, self, std::move (job), progress);
 }
 
+bool LibraryStore::fileHolds (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (pathsInFileLock);
+    return pathsInFile.count (path) != 0;
+}
+
+void LibraryStore::notePathsInFile (const juce::ValueTree& written)
+{
+    std::unordered_set<juce::String> paths;
+    paths.reserve (static_cast<size_t> (written.getNumChildren()));
+    for (const auto& entry : written)
+        paths.insert (entry[ids::path].toString());
+    const std::lock_guard<std::mutex> lock (pathsInFileLock);
+    pathsInFile = std::move (paths);
+}
+
 //==============================================================================
 void LibraryStore::startOnce (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
                               const juce::Array<juce::File>& folders)
@@ -215,44 +265,59 @@ void LibraryStore::startOnce (const LegacyTest& isLegacy, const juce::File& firs
     if (started)
         return;
     started = true;
+    backgroundLegacyTest = isLegacy;
+    backgroundFolders = folders;
 
     // A stored library is used unless the factory patches changed since it was built (a
     // library written before they were installed would otherwise stay empty): that is
     // known once it is read, and then it is rebuilt in the background.
     if (file.existsAsFile())
     {
+        // A library a close left incomplete may lack the first patch: its folder comes in
+        // at once, as at a start without a library, and the rest with the load.
+        if (readLibraryRootProperties (file, limits)[scanning::watchedFolderProperty].toString() == "incomplete")
+            takeFirstPatchFolderAtOnce (isLegacy, firstPatchFolder, folders);
         rebuildAfterLoad = true;
         rebuildWhenLoaded = isLegacy;
         rebuildFirstPatchFolder = firstPatchFolder;
         rebuildFolders = folders;
-        startLoad();
+        startLoad (false);
         return;
     }
+
     startRebuildInBackground (isLegacy, firstPatchFolder, folders);
 }
 
-void LibraryStore::startLoad()
+void LibraryStore::startLoad (bool replacing)
 {
     const std::lock_guard<std::mutex> lock (loadLock);
+    if (loadThread != nullptr)
+        loadThread->stopThread (-1);
     const int generation = ++loadGeneration;
     loadPending = true;
     loadThread = std::make_unique<LibraryJobThread> ("Zentrova3 library load",
-        [this, token = self, generation, libraryFile = file, treeLimits = limits] (ScanProgress& progress)
+        [token = self, generation, replacing, libraryFile = file, treeLimits = limits] (ScanProgress& progress)
         {
-            // Everything but the tree's taking in is done here: the reading, and what the
-            // library and its file agree on.
+            // Everything but the tree's taking in is done here: the reading of the file and
+            // of the acts after it, with what it needs copied; the result reaches the store
+            // by its token.
             auto loaded = std::make_shared<Loaded>();
-            // Changes recorded beside the library that its file does not hold yet, read
-            // before the file: a record a writer removes meanwhile is in the file then (the
-            // store outlives this thread: it stops it and waits before it goes).
-            loaded->records = untakenRecords();
-            const auto content = readLibraryFileContent (libraryFile, treeLimits, loaded->identity);
+            LibraryActs connection (libraryFile, treeLimits);
+            if (! replacing)
+                takeInOldChangeRecords (libraryFile, connection, treeLimits);
+
+            FileIdentity identity;
+            const auto content = readLibraryFileContent (libraryFile, treeLimits, identity);
             auto* thread = juce::Thread::getCurrentThread();
             StoppableContent stream (content, *thread);
             loaded->stored = loadGzippedValueTree (stream, treeLimits);
             if (progress.shouldStop())
                 return;
-            loaded->base.takeAll (loaded->stored, loaded->identity);
+            loaded->storedSequence = sequenceOf (loaded->stored);
+            // After the file: whatever was committed before it was written is in it, or after.
+            loaded->acts = connection.readAfter (loaded->storedSequence, true);
+            loaded->rebuild = LibraryActs::takeSetAside (libraryFile);
+
             std::unordered_set<juce::String> seen;
             seen.reserve (static_cast<size_t> (loaded->stored.getNumChildren()));
             for (const auto& entry : loaded->stored)
@@ -260,10 +325,10 @@ void LibraryStore::startLoad()
                     loaded->pathsHeldTwice.push_back (path);
             if (progress.shouldStop())
                 return;
-            juce::MessageManager::callAsync ([token, generation, loaded]
+            juce::MessageManager::callAsync ([token, generation, loaded, replacing]
             {
                 if (auto* store = *token; store != nullptr && generation == store->loadGeneration.load())
-                    store->installLoaded (*loaded);
+                    store->installLoaded (*loaded, replacing);
             });
         });
     loadThread->startThread();
@@ -285,257 +350,136 @@ void LibraryStore::stopLoad()
 int LibraryStore::loadStoredEntries()
 {
     stopLoad();
-    const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
-    tree.removeAllChildren (nullptr);
-
-    const auto records = untakenRecords();   // before the file (see startLoad)
+    Loaded loaded;
     FileIdentity identity;
-    const auto content = readLibraryFileContent (file, limits, identity);
-    const auto stored = loadGzippedValueTree (content, limits);
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        base.takeAll (stored, identity);
-    }
-    if (! stored.isValid())
-        return takeInRecords (records);
+    loaded.stored = loadGzippedValueTree (readLibraryFileContent (file, limits, identity), limits);
+    loaded.storedSequence = sequenceOf (loaded.stored);
+    if (file != juce::File())
+        loaded.acts = messageActs().readAfter (loaded.storedSequence, true);
+    std::unordered_set<juce::String> paths;
+    for (const auto& entry : loaded.stored)
+        if (! paths.insert (entry[ids::path].toString()).second)
+            loaded.pathsHeldTwice.push_back (entry[ids::path].toString());
 
-    // The stored tree is ours alone, so its entries move over instead of being copied.
-    // Those without an absolute path name no file and stay behind. Paths are compared as
-    // written: the library writes full paths as the file system gives them.
-    tree.copyPropertiesFrom (stored, nullptr);
-    std::vector<juce::ValueTree> entries (stored.begin(), stored.end());
-    auto source = stored;
-    source.removeAllChildren (nullptr);
-
-    int removedCount = 0;
-    pathIndex.reserve (entries.size());
-    for (auto& entry : entries)
-    {
-        if (! juce::File::isAbsolutePath (entry[ids::path].toString()))
-        {
-            ++removedCount;
-            continue;
-        }
-        tree.appendChild (entry, nullptr);
-    }
-
-    // A library that lists one file twice (written by an older rename that replaced
-    // another patch's file) keeps one entry, read again from the file itself: the other
-    // would load a patch it does not describe.
-    for (const auto& path : pathIndex.pathsHeldTwice())
-    {
-        removeEntriesByPath (path);
-        ++removedCount;
-        if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
-            tree.appendChild (entry, nullptr);
-    }
-
-    // What was recorded beside the library and is not in its file yet.
-    if (takeInRecords (records) > 0)
-        ++removedCount;   // counts as a change: the caller saves
-    return removedCount;
+    // What the load dropped, or laid over the file, is a change to save.
+    const auto installed = installEntries (loaded, true);
+    commitActs (installed.repairs);
+    notifyLibraryChanged ({});
+    return installed.removed + (installed.laid > 0 ? 1 : 0);
 }
 
-void LibraryStore::installLoaded (Loaded& loaded)
+LibraryStore::Installed LibraryStore::installEntries (Loaded& loaded, bool replacing)
 {
     loadPending = false;
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        base = std::move (loaded.base);
-    }
+    notePathsInFile (loaded.stored);
 
-    int removed = 0;
-    if (auto& stored = loaded.stored; stored.isValid())
+    Installed installed;
     {
         const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
+        if (replacing)
+            tree.removeAllChildren (nullptr);
 
-        // Entries the instances added while the file was read (a patch saved at once)
-        // stay, and are not listed twice. Entries without an absolute path name no file.
-        tree.copyPropertiesFrom (stored, nullptr);
-        std::vector<juce::ValueTree> entries (stored.begin(), stored.end());
-        stored.removeAllChildren (nullptr);
-        const bool alone = tree.getNumChildren() == 0;
-        pathIndex.reserve (entries.size() + static_cast<size_t> (tree.getNumChildren()));
-        for (auto& entry : entries)
+        if (auto& stored = loaded.stored; stored.isValid())
         {
-            const auto path = entry[ids::path].toString();
-            if (! juce::File::isAbsolutePath (path))
-                ++removed;
-            else if (alone || ! pathIndex.find (path).isValid())
-                tree.appendChild (entry, nullptr);
-        }
+            // Entries the instances added while the file was read (a patch saved at once)
+            // stay, and are not listed twice. Entries without an absolute path name no file.
+            tree.copyPropertiesFrom (stored, nullptr);
+            tree.removeProperty (actsSequenceProperty, nullptr);
+            std::vector<juce::ValueTree> entries (stored.begin(), stored.end());
+            stored.removeAllChildren (nullptr);
+            const bool alone = tree.getNumChildren() == 0;
+            pathIndex.reserve (entries.size() + static_cast<size_t> (tree.getNumChildren()));
+            for (auto& entry : entries)
+            {
+                const auto path = entry[ids::path].toString();
+                if (! juce::File::isAbsolutePath (path))
+                    ++installed.removed;
+                else if (alone || ! pathIndex.find (path).isValid())
+                    tree.appendChild (entry, nullptr);
+            }
 
-        // A library that lists one file twice (written by an older rename that replaced
-        // another patch's file) keeps one entry, read again from the file itself.
-        for (const auto& path : loaded.pathsHeldTwice)
-        {
-            removeEntriesByPath (path);
-            ++removed;
-            if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
-                tree.appendChild (entry, nullptr);
+            // A library that lists one file twice (written by an older rename that replaced
+            // another patch's file) keeps one entry, read again from the file itself.
+            // The entry read again is an act (the file as it is), so every instance takes it.
+            for (const auto& path : loaded.pathsHeldTwice)
+            {
+                removeEntriesByPath (path);
+                ++installed.removed;
+                LibraryAct repair;
+                repair.path = path;
+                if (const auto entry = readEntryFromFile (juce::File (path)); entry.isValid())
+                {
+                    tree.appendChild (entry, nullptr);
+                    repair.entry = entry;
+                }
+                installed.repairs.push_back (std::move (repair));
+            }
         }
     }
 
-    // What was recorded beside the library and is not in its file yet (a save whose
-    // instance closed, or was killed, before the library file was written) is listed
-    // now, and written with the first save after the load.
-    if (takeInRecords (loaded.records) > 0)
-        saveWhenLoaded = true;
+    // The acts after the file's number go over it, in order; a save older than it that the
+    // file had no room for comes in where there is room now.
+    if (loaded.acts.ok())
+    {
+        std::vector<LibraryAct> after, waiting;
+        for (auto& act : loaded.acts.acts)
+            (act.sequence > loaded.storedSequence ? after : waiting).push_back (act);
+        std::unordered_set<juce::String> present;
+        for (const auto& act : waiting)
+            if (findEntryByPath (act.path).isValid())
+                present.insert (act.path);
+        installed.laid = applyActs (waiting, 0, present) + applyActs (after, loaded.storedSequence);
+        seen = juce::jmax (loaded.storedSequence, loaded.acts.counters.last);
+        builtFrom = loaded.acts.counters.snapshot;
+    }
+    else
+    {
+        seen = loaded.storedSequence;
+        LibraryActs::addNotice ("The patch library's record of changes could not be read (" + loaded.acts.failure
+                                + "): patches saved or changed since the library file was last written may not be "
+                                  "listed as they are.");
+    }
+    return installed;
+}
 
+void LibraryStore::installLoaded (Loaded& loaded, bool replacing)
+{
+    const auto installed = installEntries (loaded, replacing);
+    commitActs (installed.repairs);
     notifyLibraryChanged ({});
 
-    if (rebuildAfterLoad)
+    // What was committed after the read reached the database.
+    takeInOthersActsNow();
+
+    if (loaded.rebuild)
     {
-        rebuildAfterLoad = false;
-        if (watchedFolderChanged())
-        {
-            startRebuildInBackground (rebuildWhenLoaded, rebuildFirstPatchFolder, rebuildFolders);
-            return;
-        }
+        startRebuildInBackground (backgroundLegacyTest, {}, backgroundFolders);
+        return;
+    }
+    if (std::exchange (rebuildAfterLoad, false) && watchedFolderChanged())
+    {
+        startRebuildInBackground (rebuildWhenLoaded, rebuildFirstPatchFolder, rebuildFolders);
+        return;
     }
 
     // Whether the entries' files are still there is asked in the background.
-    checkFilesInBackground (removed);
+    checkFilesInBackground (installed.removed);
 
-    if (std::exchange (saveWhenLoaded, false))
+    // A file that lags behind the acts is brought up to date.
+    if (std::exchange (saveWhenLoaded, false) || installed.laid > 0 || installed.removed > 0)
         saveInBackground();
-}
-
-//==============================================================================
-namespace
-{
-    // The first entry of a stored library whose "alpha" is 1, read from the file's
-    // stream as far as that entry and no further. Entries are flat; anything else this
-    // reader does not expect ends it with nothing (the load finds the patch later).
-    class FirstPatchReader
-    {
-    public:
-        FirstPatchReader (juce::InputStream& compressed, const TreeLimits& treeLimits)
-            : stream (&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat), limits (treeLimits) {}
-
-        juce::String find()
-        {
-            juce::String text;
-            int count = 0;
-            if (! string (text) || ! number (count) || count > limits.maxPropertiesPerNode)
-                return {};
-            for (int i = 0; i < count; ++i)
-                if (! string (text) || ! skipValue())
-                    return {};
-            int entries = 0;
-            if (! number (entries) || entries > limits.maxNodes)
-                return {};
-
-            for (int e = 0; e < entries; ++e)
-            {
-                juce::String path;
-                bool first = false;
-                if (! string (text) || ! number (count) || count > limits.maxPropertiesPerNode)
-                    return {};
-                for (int i = 0; i < count; ++i)
-                {
-                    juce::String name;
-                    juce::var value;
-                    if (! string (name) || ! readValue (value))
-                        return {};
-                    if (name == ids::alpha.toString())
-                        first = ! value.isVoid() && static_cast<double> (value) == 1.0;
-                    else if (name == ids::path.toString())
-                        path = value.toString();
-                }
-                int children = 0;
-                if (! number (children) || children != 0)
-                    return {};
-                if (first)
-                    return path;
-            }
-            return {};
-        }
-
-    private:
-        juce::GZIPDecompressorInputStream stream;
-        const TreeLimits& limits;
-        juce::int64 consumed = 0;
-
-        bool bytes (void* destination, int size)
-        {
-            consumed += size;
-            return consumed <= limits.maxBytes && stream.read (destination, size) == size;
-        }
-
-        bool string (juce::String& result)
-        {
-            juce::MemoryOutputStream text;
-            for (int i = 0; i <= limits.maxStringBytes; ++i)
-            {
-                char c = 0;
-                if (! bytes (&c, 1))
-                    return false;
-                if (c == 0)
-                {
-                    result = text.toUTF8();
-                    return true;
-                }
-                text.writeByte (c);
-            }
-            return false;
-        }
-
-        bool number (int& result)
-        {
-            juce::uint8 size = 0;
-            if (! bytes (&size, 1) || (size & 0x80) != 0 || size > 4)
-                return false;
-            juce::uint8 data[4] {};
-            if (! bytes (data, size))
-                return false;
-            juce::uint32 value = 0;
-            for (int i = 0; i < size; ++i)
-                value |= static_cast<juce::uint32> (data[i]) << (8 * i);
-            result = static_cast<int> (value & 0x7fffffff);
-            return true;
-        }
-
-        bool skipValue()
-        {
-            juce::var ignored;
-            return readValue (ignored);
-        }
-
-        // The value's own bytes; what it is matters only for a number or a text.
-        bool readValue (juce::var& result)
-        {
-            int size = 0;
-            if (! number (size) || size > limits.maxStringBytes + 16)
-                return false;
-            if (size == 0)
-                return true;
-            juce::HeapBlock<char> data (static_cast<size_t> (size) + 1, true);
-            if (! bytes (data.get(), size))
-                return false;
-            switch (data[0])
-            {
-                case 1: if (size == 5) { juce::int32 v; std::memcpy (&v, data.get() + 1, 4); result = v; } break;
-                case 4: if (size == 9) { double v; std::memcpy (&v, data.get() + 1, 8); result = v; } break;
-                case 5: result = juce::String::fromUTF8 (data.get() + 1); break;
-                case 6: if (size == 9) { juce::int64 v; std::memcpy (&v, data.get() + 1, 8); result = v; } break;
-                default: break;
-            }
-            return true;
-        }
-    };
-
-    juce::String alphaOneIn (const juce::ValueTree& library)
-    {
-        for (const auto& entry : library)
-            if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
-                return entry[ids::path].toString();
-        return {};
-    }
 }
 
 juce::String LibraryStore::firstPatchPath()
 {
+    const auto alphaOneIn = [] (const juce::ValueTree& library)
+    {
+        for (const auto& entry : library)
+            if (entry.hasProperty (ids::alpha) && static_cast<double> (entry[ids::alpha]) == 1.0)
+                return entry[ids::path].toString();
+        return juce::String();
+    };
+
     if (! loadPending.load())
         return alphaOneIn (tree);
 
@@ -546,9 +490,7 @@ juce::String LibraryStore::firstPatchPath()
     {
         storedFirstPatchRead = true;
         FileIdentity identity;
-        const auto content = readLibraryFileContent (file, limits, identity);
-        juce::MemoryInputStream stream (content, false);
-        storedFirstPatchPath = FirstPatchReader (stream, limits).find();
+        storedFirstPatchPath = readFirstPatchPath (readLibraryFileContent (file, limits, identity), limits);
     }
     return storedFirstPatchPath;
 }

@@ -7,30 +7,41 @@
 // folders and its export. What changes the entries, every instance hears (entryAdded,
 // libraryChanged).
 //
+// Between processes only acts travel (LibraryActs.h). Every change this process makes to
+// the entries (a save, an edit, a delete, a rename, a check that found a file gone) is an
+// act, committed to the database as it is made; the others' acts are taken in, in the
+// order they were made, after the last one this library has seen. Nothing here guesses
+// what another instance did from two copies of the entries: an entry this library has not
+// taken in is never removed by it, and one it holds leaves only by an act.
+//
+// The library at `seen`: the tree holds the library file's entries at its number with
+// every act up to `seen` laid over them (a commit takes in the acts made since the last
+// one under the same lock, so `seen` moves on without a gap). That is what a write of the
+// library file stores, under the number `seen`, so a start that reads it takes in the acts
+// after it and nothing twice. A rescan replaces the whole library at once (a snapshot);
+// another process's rescan is read again from the file before this library writes.
+//
 // Threads. The tree belongs to the message thread (a host may build an instance on a
-// thread of its own under the message manager's lock). What reads or writes the library
-// file, or asks the file system about many files, runs on threads of the store's own,
-// and hands its result to the message thread:
+// thread of its own under the message manager's lock), and so do its commits: a save's
+// act is committed before the save returns. What reads or writes the library file, or asks
+// the file system about many files, runs on threads of the store's own, each with its own
+// connection to the database, and hands its result to the message thread:
 //   - the load of a stored library (the thread that builds the instrument never waits
-//     for it; the first patch is found in the file without decoding the rest);
+//     for it; the first patch is found in the file without decoding the rest), which also
+//     takes in the records an earlier release kept beside the library;
 //   - the check of the entries' files after a load, which drops those whose file is gone;
 //   - the rebuild when the library file is missing or out of date (LibraryRebuildAtStart);
-//   - every save made in the background, and every reading of what other instances
-//     wrote (LibraryWriter.cpp): the message thread hands the writer a copy.
-// Each is asked to stop and is waited for before the store goes (the load and the scan
-// stop within moments, and a write waiting for another writer gives up). Work posted to
-// the message thread finds the store through a token that the destructor clears.
+//   - every write of the library file, and every reading of the others' acts
+//     (LibraryWriter.cpp): the message thread hands the writer a copy.
+// Each is asked to stop and is waited for before the store goes. Work posted to the
+// message thread finds the store through a token that the destructor clears.
 //
-// Files: see MDL_Manager.h and LibrarySync.h. Every write is merged with the file as it
-// is then. Every change of the entries that an instance makes is first written beside
-// the library, small and at once, as a record (LibraryJournal.h): a save has its record
-// when it returns. So a close writes no more than the record of what is pending: the
-// library file is written by the next write of any instance, or at the next start, which
-// fold the records in.
+// A close writes nothing but what is not committed yet (nothing, as a rule): the library
+// file is written by the next write of any instance, or at the next start, and a rebuild
+// the close stops keeps what it found.
 
 #include "patches/library/EntryPathIndex.h"
-#include "patches/library/LibraryJournal.h"
-#include "patches/library/LibrarySync.h"
+#include "patches/library/LibraryActs.h"
 #include "patches/library/ScanProgress.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -80,17 +91,12 @@ public:
     juce::String filePattern;
     juce::File watchedFolder, defaultUserFolder;
 
-    // True while the store itself changes entries (a load, a rebuild taken in, what
-    // another instance wrote taken in): nobody's edit, and so nobody's selection.
+    // True while the store itself changes entries (a load, a rebuild taken in, the others'
+    // acts taken in): nobody's edit here, so neither an act nor a selection.
     bool isMaintaining() const noexcept { return maintaining; }
 
     // The results of the last rebuild (see MDL_Manager).
     std::vector<juce::String> invalidFiles, legacyFiles, duplicateFiles, unreadableFiles, leftOutFiles;
-
-    // A save the library file had no room for: the next scan takes it before any other
-    // file, so room made later goes to the musician's own saves first. Its record keeps
-    // it so after a restart too; it is forgotten once listed. Message thread.
-    void noteSaveNotListed (const juce::ValueTree& entry);
 
     juce::ValueTree findEntryByPath (const juce::String& path) const { return pathIndex.find (path); }
     std::vector<juce::ValueTree> findAllByPath (const juce::String& path) const { return pathIndex.findAll (path); }
@@ -108,27 +114,34 @@ public:
     juce::String firstPatchPath();
 
     //==============================================================================
-    // Saves: now, on the calling thread (false when the write failed), or in the
-    // background (the newest copy winning), after the record of the changes made since
-    // the last one. Message thread.
-    bool saveNow();
-    void saveInBackground();
-    // Writes the record of the changes of the entries not recorded yet (LibraryJournal.h);
-    // false when it could not be written. Message thread.
-    bool recordPendingChanges();
-    // The same for every library of this process: a program that quits calls it before
-    // its teardown may be cut short.
-    static void recordPendingChangesOfAll();
+    // Acts. Commits what this process changed in the entries and has not committed yet,
+    // with `extra` acts of the caller's, in one transaction, and takes in the others' acts
+    // made since the last. Returns the reason when it failed (empty when all is kept); the
+    // changes then stay to commit with the next. Message thread.
+    juce::String commitActs (const std::vector<LibraryAct>& extra = {});
+    // The same for every library of this process: a program that quits calls it before its
+    // teardown may be cut short.
+    static void commitActsOfAll();
+    // Forgets what the tree noted of a path whose act the caller committed itself.
+    void forgetChange (const juce::String& path) { changedPaths.erase (path); }
+    // Takes in the others' acts made since the last: read on the writer's thread and taken
+    // in on the message thread, or at once.
+    void takeInOthersActs();
+    void takeInOthersActsNow();
+    // The number of the last act this library has taken in. Message thread.
+    juce::int64 lastActSeen() const noexcept { return seen; }
+
+    // Saves: the acts first, then the library file now, on the calling thread (false when
+    // the write failed), or in the background (the newest copy winning). Message thread.
+    // The reason the acts could not be committed, when they could not, comes back through
+    // `actFailure`.
+    bool saveNow (juce::String* actFailure = nullptr);
+    void saveInBackground (juce::String* actFailure = nullptr);
     // Counts up with every change of the entries (or the folder summary). Message thread.
     juce::int64 getVersion() const noexcept { return libraryVersion.load(); }
-    // True while a background save waits or is being written. Any thread.
+    // True while a background save waits or is being written, or a read of the others'
+    // acts is on its way. Any thread.
     bool isWriting() const;
-    // The records beside the library that it has not taken in or written yet. Any thread.
-    std::vector<juce::String> pendingRecordNames() const;
-    // Takes in what other instances wrote since this library last read or wrote the file:
-    // read on the writer's thread and taken in on the message thread, or at once.
-    void adoptChangesFromFile();
-    void adoptChangesFromFileNow();
 
     //==============================================================================
     // Rebuilds and loads.
@@ -136,15 +149,16 @@ public:
                   const LegacyTest& isLegacy);
     void startRebuildInBackground (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
                                    const juce::Array<juce::File>& folders);
-    bool isRebuildingInBackground() const { return rebuildPending.load() || rebuildWriting.load(); }
+    bool isRebuildingInBackground() const { return rebuildPending.load(); }
     // Stops the load, the check and the rebuild, and waits for them. Any thread.
     void stopBackgroundWork();
 
-    // Replaces the entries with the file's, at once; drops those without a file path and
-    // keeps one per file. Returns how many were dropped.
+    // Replaces the entries with the file's and the acts after it, at once; drops those
+    // without a file path and keeps one per file. Returns how many were dropped.
     int loadStoredEntries();
-    // Drops the entries whose file is gone: asked now, or on a thread of its own (the
-    // library is then saved once, and the views hear libraryChanged when any went).
+    // Drops the entries whose file is gone (acts of this library): asked now, or on a
+    // thread of its own (then committed, the library saved once, and the views hear
+    // libraryChanged when any went).
     int dropEntriesOfMissingFilesNow();
     void checkFilesInBackground (int removedBefore = 0);
     bool isCheckingFiles() const { return fileCheckPending.load() || loadPending.load(); }
@@ -166,7 +180,8 @@ public:
 
     ScanResult scan (ScanProgress* progress, const juce::Array<juce::File>& folders, const juce::String& pattern,
                      juce::Array<juce::File>& files, const LegacyTest& isLegacy, bool stopWithinListings = false,
-                     const std::unordered_set<juce::String>* listedBefore = nullptr) const;
+                     const std::unordered_set<juce::String>* listedBefore = nullptr,
+                     const std::vector<juce::String>& firstInLine = {}) const;
     // The entry a scan makes for a patch file of this instrument that passes its checks;
     // invalid for any other file, and for one the library file cannot hold (named).
     juce::ValueTree readEntryFromFile (const juce::File& file) const;
@@ -181,64 +196,67 @@ private:
     // The stores of a library file that live in this process now.
     static std::vector<std::shared_ptr<LibraryStore>> liveStores();
 
-    struct WriteOutcome
-    {
-        bool written = false;
-        std::vector<ForeignChange> foreign;
-        juce::ValueTree foreignRoot;
-    };
-    // The records read for a write: what they add to this library's copy, and the paths
-    // their removal marks name.
-    struct RecordsForWrite
-    {
-        std::vector<LibraryRecord> records;
-        std::unordered_set<juce::String> removedOnPurpose;
-        std::vector<ForeignChange> taken;   // entries of records this copy did not hold
-    };
-    RecordsForWrite foldRecordsInto (std::vector<juce::ValueTree>& ours) const;
-    void settleRecords (const RecordsForWrite& read, const juce::ValueTree& written);
-    // Takes the records this library has not taken in yet into the live tree (message
-    // thread); returns how many entries changed.
-    int takeInRecords (const std::vector<LibraryRecord>& records);
-    std::vector<LibraryRecord> untakenRecords() const;
-    WriteOutcome writeMerged (const juce::ValueTree& ours, const juce::ValueTree& oursRoot, juce::int64 version,
-                              const std::function<bool()>& shouldStop = {});
-    void applyForeignChanges (const WriteOutcome& outcome, bool notify);
-    void postForeignChanges (std::shared_ptr<WriteOutcome> outcome);
-    // What was read of the file on the writer's thread, compared with the base then.
-    void applyChangesRead (const std::vector<ForeignChange>& changes, const juce::ValueTree& root,
-                           const FileIdentity& readFrom, const FileIdentity& identity);
-    std::vector<ForeignChange> changesSinceBase (const juce::ValueTree& theirs, juce::ValueTree& rootToTake,
-                                                 const std::vector<LibraryRecord>& records) const;
-    void takeInRecordsAndSave (const std::vector<LibraryRecord>& records);
-    juce::ValueTree rootForWriting() const;
+    // The database connection of the message thread, opened when first used.
+    LibraryActs& messageActs();
+    // Lays acts over the live tree (message thread), as the store's own work; returns how
+    // many entries changed. Acts at or below `after` are passed over, as are `skipPaths`.
+    int applyActs (const std::vector<LibraryAct>& acts, juce::int64 after,
+                   const std::unordered_set<juce::String>& skipPaths = {});
+    void applyActsRead (const LibraryActs::Read& read);
+    // The act as it is laid over a library: a pending save takes its entry from its file
+    // (none when the file gives none). Any thread.
+    LibraryAct resolved (const LibraryAct& act) const;
+    // After the others' acts were taken in: the views hear it from the message loop.
+    void noteTakenIn (int changed, const LibraryActs::Counters& counters);
+    void postChangedNotice();
 
-    // What the load's thread hands over: the stored tree, what the library and the file
-    // agree on, and the paths the file lists twice.
+    // What the load's thread hands over: the stored tree, its number, the acts after it
+    // (and the older saves still waiting), and the paths the file lists twice.
     struct Loaded
     {
         juce::ValueTree stored;
-        FileIdentity identity;
-        LibraryBase base;
+        juce::int64 storedSequence = 0;
+        LibraryActs::Read acts;
         std::vector<juce::String> pathsHeldTwice;
-        std::vector<LibraryRecord> records;
+        bool rebuild = false;   // the database was set aside: make the library again
     };
-    void startLoad();
-    void installLoaded (Loaded& loaded);
-    void install (ScanResult& result);
-    juce::int64 applyBackgroundRebuild (int generation, ScanResult& result);
+    struct Installed
+    {
+        int removed = 0;   // entries of the file dropped (no file path, listed twice)
+        int laid = 0;      // entries the acts after the file's number changed
+        std::vector<LibraryAct> repairs;   // paths the file listed twice, read again
+    };
+    // The first patch folder's entries, at once, when the library at hand lacks the first
+    // patch (a start that must rebuild, or one over a library a close left incomplete).
+    void takeFirstPatchFolderAtOnce (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
+                                     const juce::Array<juce::File>& folders);
+    void startLoad (bool replacing);
+    Installed installEntries (Loaded& loaded, bool replacing);
+    void installLoaded (Loaded& loaded, bool replacing);
+    void install (ScanResult& result, juce::int64 number);
+    void applyBackgroundRebuild (int generation, ScanResult& result, juce::int64 number);
     void finishFileCheck (int generation, int removedBefore, const std::vector<juce::String>& missing);
     std::vector<juce::String> pathsOfEntries() const;
     static std::vector<juce::String> missingFiles (const std::vector<juce::String>& paths, ScanProgress* progress);
     int dropEntriesOfMissingFiles (const std::vector<juce::String>& candidates);
     void stopLoad();
     void stopFileCheck();
-    void noteChangeDuringRebuild();
     static void markIncomplete (juce::ValueTree& root);
     bool runOnMessageThread (std::function<void (LibraryStore&)> job, ScanProgress* progress);
 
-    std::vector<juce::String> savesNotListed() const;
+    // A rescan's result, with the acts made since `since` laid over it, put in place as
+    // the library file (LibraryActs::placeSnapshot); the number it became, or -1.
+    juce::int64 placeRescan (LibraryActs& acts, ScanResult& result, juce::int64 since, LibraryActs::SnapshotKind kind,
+                             const std::function<bool()>& shouldStop = {});
     void takeScanLists (ScanResult& result);
+    void notePathsInFile (const juce::ValueTree& written);
+
+    // The library file's content for a copy of the entries at `sequence`.
+    juce::MemoryBlock encodeForFile (const juce::ValueTree& entries, const juce::ValueTree& root, juce::int64 sequence,
+                                     const std::function<bool()>& shouldStop, juce::ValueTree* written = nullptr) const;
+    bool writeFile (LibraryActs& acts, const juce::ValueTree& entries, const juce::ValueTree& root, juce::int64 sequence,
+                    juce::int64 builtFrom, const std::function<bool()>& shouldStop);
+    juce::ValueTree rootForWriting() const;
 
     void startWriter();
     void writerLoop (juce::Thread& thread);
@@ -248,14 +266,22 @@ private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
+    void noteChange (const juce::String& path);
 
     const juce::File file;
     const TreeLimits limits;
-    const std::unique_ptr<LibraryJournal> journal;   // none without a file
     juce::ValueTree tree;
     EntryPathIndex pathIndex { tree };
     std::vector<MDL_Manager*> views;
     bool started = false, maintaining = false;
+
+    // The acts: the message thread's connection, the last act laid over the tree, the
+    // snapshot the tree was built from, and the paths this process changed and has not
+    // committed yet (message thread).
+    std::unique_ptr<LibraryActs> acts;
+    juce::int64 seen = 0, builtFrom = 0;
+    std::unordered_set<juce::String> changedPaths;
+    bool changeNoticePosted = false;
 
     // The load of the stored library (its thread guarded by loadLock).
     std::mutex loadLock;
@@ -274,8 +300,7 @@ private:
     std::mutex rebuildLock;
     std::unique_ptr<juce::Thread> rebuildThread;
     std::atomic<int> rebuildGeneration { 0 };
-    std::atomic<bool> rebuildPending { false }, rebuildWriting { false };
-    bool rebuildStale = false;
+    std::atomic<bool> rebuildPending { false };
     LegacyTest backgroundLegacyTest;
     juce::Array<juce::File> backgroundFolders;
 
@@ -285,33 +310,23 @@ private:
     std::atomic<int> fileCheckGeneration { 0 };
     std::atomic<bool> fileCheckPending { false };
 
-    // The writer's thread and its one waiting job: the newest copy to write, and whether
-    // the file is to be read for what others wrote.
+    // The writer's thread and its one waiting job: the newest copy to write (with its
+    // number and snapshot), and whether the others' acts are to be read.
     std::unique_ptr<juce::Thread> writerThread;
     mutable std::mutex writerLock;
     std::condition_variable writerWake;
     juce::ValueTree pendingCopy, pendingRoot;
-    juce::int64 pendingVersion = -1;
-    bool pendingRead = false, writerBusy = false, writerStopping = false;
+    juce::int64 pendingSequence = -1, pendingBuiltFrom = 0, pendingReadAfter = -1;
+    bool writerBusy = false, writerStopping = false;
 
     // Every change of the entries counts up the library's version (message thread).
-    // Writes take the lock in turn; one standing for an older version than the last
-    // written is dropped.
     std::atomic<juce::int64> libraryVersion { 0 };
-    std::mutex fileWriteLock;
-    juce::int64 writtenVersion = -1;
-    LibraryBase base;   // what the library and its file last agreed on (fileWriteLock)
 
-    // Saves not listed for want of room, oldest first (any thread reads them for a scan).
-    mutable std::mutex unlistedLock;
-    std::vector<juce::String> unlistedSaves;
+    // The paths the library file held when this library last read or wrote it.
+    mutable std::mutex pathsInFileLock;
+    std::unordered_set<juce::String> pathsInFile;
 
-    // The entries changed since the last record (message thread), and the records this
-    // library has taken in or written itself (any thread, under recordsLock).
-    std::unordered_set<juce::String> changedSinceRecord;
-    mutable std::mutex recordsLock;
-    std::unordered_set<juce::String> takenRecords;
-    // Set when the store goes: a write waiting for another writer gives up.
+    // Set when the store goes: work under way ends at its next step.
     std::atomic<bool> closing { false };
 
     std::shared_ptr<LibraryStore*> self;

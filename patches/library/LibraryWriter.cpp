@@ -1,42 +1,30 @@
-// The library file's writes and reads of what other instances wrote (see LibrarySync.h).
+// The library's acts and its file (see LibraryStore.h and LibraryActs.h).
 //
-// A save on the message thread costs the record of its changes (LibraryRecords.cpp) and a
-// copy of the library; the writer's thread waits for the writers' lock, merges the copy
-// (and the records it lacks) with the file as it is then, writes it, and hands back what
-// the file held that the library lacks. One copy waits at most: a newer one replaces it.
-// A read for adoptChangesFromFile waits the same way. Every write and every read of the
-// base takes fileWriteLock, after the writers' lock; the tree is only touched on the
-// message thread. A store that closes drops the copy still waiting and stops a wait for
-// the writers' lock: its records keep what the copy held.
+// A change on the message thread is committed as an act when the operation that made it
+// ends (a save before it returns); the same transaction reads the others' acts made since
+// the last, which are laid over the tree at once, so the tree stays the library at one
+// number. Writing the library file costs the message thread a copy of the tree; the
+// writer's thread encodes it and puts it in place in its turn (a newer file is never
+// replaced). Reading the others' acts when nothing of this process's is to commit (a
+// browser that opens) is done on the writer's thread too, and laid over on the message
+// thread. A store that closes drops the copy still waiting: the acts are committed, and
+// the next write or start makes the file.
 
 #include "patches/library/LibraryFile.h"
 #include "patches/library/LibraryStore.h"
+#include "patches/library/MDL_Manager.h"
 #include "patches/library/ScanResult.h"
 #include "patches/patchfile/PatchIds.h"
-#include "platform/FileOperations.h"
+#include "patches/patchfile/PatchTree.h"
 
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 namespace tessel::upb
 {
 namespace
 {
-    // The file as it is now, when it is not what the base says: invalid otherwise, and
-    // when it cannot be read (a damaged or missing file takes nothing away).
-    juce::ValueTree fileIfChanged (const juce::File& file, const LibraryBase& base, const TreeLimits& limits,
-                                   FileIdentity& identity)
-    {
-        identity = FileIdentity::of (file);
-        if (! identity.exists() || identity == base.file)
-            return {};
-        const auto content = readLibraryFileContent (file, limits, identity);
-        return loadGzippedValueTree (content, limits);
-    }
-
     class WriterThread : public juce::Thread
     {
     public:
@@ -46,6 +34,30 @@ namespace
     private:
         std::function<void (juce::Thread&)> body;
     };
+
+    // Whether two entries hold the same, whatever the order of their properties ("selected"
+    // is this process's alone).
+    bool sameEntry (const juce::ValueTree& live, const juce::ValueTree& stored)
+    {
+        int counted = 0;
+        for (int i = 0; i < live.getNumProperties(); ++i)
+        {
+            const auto name = live.getPropertyName (i);
+            if (name == ids::selected)
+                continue;
+            if (! stored.hasProperty (name) || stored[name].toString() != live[name].toString())
+                return false;
+            ++counted;
+        }
+        return counted == stored.getNumProperties() - (stored.hasProperty (ids::selected) ? 1 : 0);
+    }
+}
+
+LibraryActs& LibraryStore::messageActs()
+{
+    if (acts == nullptr)
+        acts = std::make_unique<LibraryActs> (file, limits);
+    return *acts;
 }
 
 void LibraryStore::markIncomplete (juce::ValueTree& root)
@@ -65,19 +77,244 @@ juce::ValueTree LibraryStore::rootForWriting() const
     return root;
 }
 
-bool LibraryStore::saveNow()
+//==============================================================================
+juce::String LibraryStore::commitActs (const std::vector<LibraryAct>& extra)
 {
-    const auto outcome = writeMerged (tree, rootForWriting(), libraryVersion.load());
-    if (outcome.written)
-        changedSinceRecord.clear();   // the file holds them
-    applyForeignChanges (outcome, true);
-    return outcome.written;
+    if (file == juce::File())
+    {
+        changedPaths.clear();
+        return {};
+    }
+
+    // Each path as the tree holds it now: an entry is a save, no entry a removal.
+    std::vector<LibraryAct> list (extra.begin(), extra.end());
+    std::unordered_set<juce::String> own;
+    for (const auto& act : extra)
+        own.insert (act.path);
+    for (const auto& path : changedPaths)
+    {
+        if (! own.insert (path).second)
+            continue;
+        LibraryAct act;
+        act.path = path;
+        if (const auto entry = pathIndex.find (path); entry.isValid())
+            act.entry = entry;
+        list.push_back (std::move (act));
+    }
+    if (list.empty())
+        return {};
+
+    // While the stored library is read, its load lays over what comes after it.
+    const bool loading = loadPending.load();
+    const auto committed = messageActs().commit (list, seen, ! loading);
+    if (! committed.ok())
+        return committed.failure;
+    for (const auto& path : own)
+        changedPaths.erase (path);
+    if (loading)
+        return {};
+
+    // Another instance's rescan replaced the library: it is read again.
+    if (committed.counters.snapshot > builtFrom)
+    {
+        startLoad (true);
+        return {};
+    }
+    const int changed = applyActs (committed.foreign, seen, own);
+    seen = committed.counters.last;
+    if (changed > 0)
+        postChangedNotice();
+    return {};
 }
 
-void LibraryStore::saveInBackground()
+void LibraryStore::commitActsOfAll()
 {
-    // The changes are safe beside the library before any write is asked for.
-    recordPendingChanges();
+    for (const auto& store : liveStores())
+        if (const auto failure = store->commitActs(); failure.isNotEmpty())
+            std::fprintf (stderr, "Zentrova3: a change of the patch library could not be recorded (%s).\n",
+                          failure.toRawUTF8());
+}
+
+int LibraryStore::applyActs (const std::vector<LibraryAct>& toLay, juce::int64 after,
+                             const std::unordered_set<juce::String>& skipPaths)
+{
+    const juce::ScopedValueSetter<bool> storeAtWork (maintaining, true);
+
+    // What the library file can hold of new entries, counted once for all of them.
+    std::unique_ptr<FileBudget> budget;
+    const auto fits = [this, &budget] (const juce::ValueTree& entry)
+    {
+        juce::String problem;
+        if (budget == nullptr)
+        {
+            juce::ValueTree header (tree.getType());
+            header.copyPropertiesFrom (tree, nullptr);
+            budget = std::make_unique<FileBudget> (header, limits);
+            for (const auto& existing : tree)
+                if (existing.getNumChildren() == 0)
+                    budget->admit (existing, problem);
+        }
+        return budget->admit (entry, problem) == FileBudget::Verdict::fits;
+    };
+
+    int changed = 0;
+    for (const auto& laid : toLay)
+    {
+        if (laid.sequence <= after || skipPaths.count (laid.path) != 0)
+            continue;
+        const auto act = resolved (laid);
+        auto live = pathIndex.find (act.path);
+        if (act.isRemoval())
+        {
+            if (live.isValid())
+            {
+                removeEntriesByPath (act.path);
+                ++changed;
+            }
+        }
+        else if (! act.entry.isValid() || ! fileFromPath (act.path).existsAsFile())
+        {
+            continue;   // a save whose file has gone since (or never came): the check drops its entry
+        }
+        else if (live.isValid())
+        {
+            if (sameEntry (live, act.entry))
+                continue;
+            // In place, so every list that shows the entry follows.
+            for (int i = live.getNumProperties(); --i >= 0;)
+                if (const auto name = live.getPropertyName (i); ! act.entry.hasProperty (name) && name != ids::selected)
+                    live.removeProperty (name, nullptr);
+            for (int i = 0; i < act.entry.getNumProperties(); ++i)
+                live.setProperty (act.entry.getPropertyName (i), act.entry[act.entry.getPropertyName (i)], nullptr);
+            ++changed;
+        }
+        else if (fits (act.entry))
+        {
+            tree.appendChild (act.entry.createCopy(), nullptr);
+            ++changed;
+        }
+        // A save the library file has no room for waits: a rescan takes it first.
+    }
+    return changed;
+}
+
+LibraryAct LibraryStore::resolved (const LibraryAct& act) const
+{
+    if (! act.pending || act.isRemoval())
+        return act;
+    // A save whose file was about to be written: the file says what it holds now.
+    auto fromFile = act;
+    fromFile.entry = readEntryFromFile (fileFromPath (act.path));
+    fromFile.pending = false;
+    return fromFile;
+}
+
+void LibraryStore::applyActsRead (const LibraryActs::Read& read)
+{
+    if (! read.ok() || loadPending.load())
+        return;
+    if (read.counters.snapshot > builtFrom)
+    {
+        startLoad (true);   // another instance's rescan replaced the library
+        return;
+    }
+    const int changed = applyActs (read.acts, seen);
+    seen = juce::jmax (seen, read.counters.last);
+    if (changed > 0)
+        notifyLibraryChanged ({});
+}
+
+void LibraryStore::postChangedNotice()
+{
+    juce::MessageManager::callAsync ([token = self]
+    {
+        if (auto* store = *token)
+            store->notifyLibraryChanged ({});
+    });
+}
+
+void LibraryStore::takeInOthersActsNow()
+{
+    if (file == juce::File() || loadPending.load())
+        return;   // a load takes in every act anyway
+    commitActs();   // ours first: an act of ours not committed yet is newer than any read
+    applyActsRead (messageActs().readAfter (seen));
+}
+
+void LibraryStore::takeInOthersActs()
+{
+    if (file == juce::File() || loadPending.load())
+        return;
+    commitActs();
+    {
+        const std::lock_guard<std::mutex> lock (writerLock);
+        pendingReadAfter = seen;
+    }
+    startWriter();
+    writerWake.notify_all();
+}
+
+//==============================================================================
+juce::MemoryBlock LibraryStore::encodeForFile (const juce::ValueTree& entries, const juce::ValueTree& root,
+                                               juce::int64 sequence, const std::function<bool()>& shouldStop,
+                                               juce::ValueTree* written) const
+{
+    auto header = root.createCopy();
+    header.setProperty (actsSequenceProperty, sequence, nullptr);
+    const auto stored = libraryFileTree (header, std::vector<juce::ValueTree> (entries.begin(), entries.end()), {}, limits,
+                                         shouldStop);
+    if (! stored.isValid())
+        return {};
+    if (written != nullptr)
+        *written = stored;
+    return encodeGzippedValueTree (stored, shouldStop);
+}
+
+bool LibraryStore::writeFile (LibraryActs& connection, const juce::ValueTree& entries, const juce::ValueTree& root,
+                              juce::int64 sequence, juce::int64 fromSnapshot, const std::function<bool()>& shouldStop)
+{
+    // A library at this number or later is there already, or a rescan this copy was not
+    // built from (its library is read again): nothing to add.
+    if (const auto now = connection.counters();
+        fromSnapshot < now.snapshot || (file.existsAsFile() && storedActsSequence (file, limits) >= sequence))
+        return true;
+
+    juce::ValueTree written;
+    const auto content = encodeForFile (entries, root, sequence, shouldStop, &written);
+    if (content.isEmpty() || (shouldStop && shouldStop()))
+        return false;
+    juce::String failure;
+    if (connection.placeLibraryFile (file, content, sequence, fromSnapshot, failure))
+    {
+        notePathsInFile (written);
+        return true;
+    }
+    if (failure.isNotEmpty())
+        std::fprintf (stderr, "Zentrova3: the patch library file could not be written (%s).\n", failure.toRawUTF8());
+    return failure.isEmpty();   // a newer library is there
+}
+
+bool LibraryStore::saveNow (juce::String* actFailure)
+{
+    const auto failure = commitActs();
+    if (actFailure != nullptr)
+        *actFailure = failure;
+    if (file == juce::File())
+        return true;
+    if (loadPending.load())
+    {
+        saveWhenLoaded = true;   // what is not read yet would be written as missing
+        return true;
+    }
+    return writeFile (messageActs(), tree, rootForWriting(), seen, builtFrom, {});
+}
+
+void LibraryStore::saveInBackground (juce::String* actFailure)
+{
+    // The acts are safe in the database before any write is asked for.
+    const auto failure = commitActs();
+    if (actFailure != nullptr)
+        *actFailure = failure;
 
     // What is not read yet would be written as missing: the save waits for the load.
     if (loadPending.load())
@@ -94,34 +331,17 @@ void LibraryStore::saveInBackground()
         const std::lock_guard<std::mutex> lock (writerLock);
         pendingCopy = std::move (copy);
         pendingRoot = std::move (root);
-        pendingVersion = libraryVersion.load();
+        pendingSequence = seen;
+        pendingBuiltFrom = builtFrom;
     }
     startWriter();
     writerWake.notify_all();
-}
-
-void LibraryStore::adoptChangesFromFile()
-{
-    if (file == juce::File() || loadPending.load())
-        return;   // a load reads the file as it is anyway
-    {
-        const std::lock_guard<std::mutex> lock (writerLock);
-        pendingRead = true;
-    }
-    startWriter();
-    writerWake.notify_all();
-}
-
-bool LibraryStore::fileHolds (const juce::String& path)
-{
-    const std::lock_guard<std::mutex> lock (fileWriteLock);
-    return base.find (path) != nullptr;
 }
 
 bool LibraryStore::isWriting() const
 {
     const std::lock_guard<std::mutex> lock (writerLock);
-    return pendingCopy.isValid() || pendingRead || writerBusy;
+    return pendingCopy.isValid() || pendingReadAfter >= 0 || writerBusy;
 }
 
 void LibraryStore::startWriter()
@@ -135,72 +355,50 @@ void LibraryStore::startWriter()
 
 void LibraryStore::writerLoop (juce::Thread&)
 {
+    LibraryActs connection (file, limits);
+    const auto stopping = [this] { return closing.load(); };
     for (;;)
     {
         juce::ValueTree copy, root;
-        juce::int64 version = -1;
+        juce::int64 sequence = -1, fromSnapshot = 0, readAfter = -1;
         {
             std::unique_lock<std::mutex> lock (writerLock);
             writerBusy = false;
-            writerWake.wait (lock, [this] { return pendingCopy.isValid() || pendingRead || writerStopping; });
+            writerWake.wait (lock, [this] { return pendingCopy.isValid() || pendingReadAfter >= 0 || writerStopping; });
             if (writerStopping)
-                return;   // what was waiting is in the records
-            copy = std::move (pendingCopy);
-            root = std::move (pendingRoot);
-            pendingCopy = {};
-            pendingRoot = {};
-            version = pendingVersion;
-            pendingRead = false;   // a write reads the file too
+                return;   // the acts are committed: the next write or start makes the file
+            copy = std::exchange (pendingCopy, {});
+            root = std::exchange (pendingRoot, {});
+            sequence = pendingSequence;
+            fromSnapshot = pendingBuiltFrom;
+            readAfter = std::exchange (pendingReadAfter, -1);
             writerBusy = true;
         }
 
-        if (copy.isValid())
+        if (readAfter >= 0)
         {
-            postForeignChanges (std::make_shared<WriteOutcome> (writeMerged (copy, root, version)));
-            continue;
-        }
-
-        // The records first: a removal read from the file stands where a mark says so.
-        auto records = std::make_shared<std::vector<LibraryRecord>> (untakenRecords());
-        FileIdentity readFrom, identity;
-        juce::ValueTree theirs;
-        {
-            const std::lock_guard<std::mutex> lock (fileWriteLock);
-            readFrom = base.file;
-            theirs = fileIfChanged (file, base, limits, identity);
-        }
-        const bool recordsToTake = std::any_of (records->begin(), records->end(),
-                                                [] (const LibraryRecord& record) { return ! record.entries.empty(); });
-        if (! theirs.isValid() && ! recordsToTake)
-            continue;
-
-        juce::ValueTree rootToTake;
-        auto changes = std::make_shared<std::vector<ForeignChange>>();
-        if (theirs.isValid())
-            *changes = changesSinceBase (theirs, rootToTake, *records);
-        juce::MessageManager::callAsync ([token = self, changes, rootToTake, readFrom, identity, records, read = theirs.isValid()]
-        {
-            if (auto* store = *token)
+            auto read = std::make_shared<LibraryActs::Read> (connection.readAfter (readAfter));
+            juce::MessageManager::callAsync ([token = self, read]
             {
-                if (read)
-                    store->applyChangesRead (*changes, rootToTake, readFrom, identity);
-                store->takeInRecordsAndSave (*records);
-            }
-        });
+                if (auto* store = *token)
+                    store->applyActsRead (*read);
+            });
+        }
+        if (copy.isValid())
+            writeFile (connection, copy, root, sequence, fromSnapshot, stopping);
     }
 }
 
 void LibraryStore::stopWriter()
 {
-    // A copy still waiting is not written: the records hold its changes (the store records
-    // what is pending before it stops), and the next write or start folds them in. A write
-    // under way ends at its next step, or finishes when it is past the last.
+    // A copy still waiting is not written: its acts are committed, and the next write or
+    // start makes the file. A write under way ends at its next step.
     closing = true;
     std::unique_ptr<juce::Thread> thread;
     {
         const std::lock_guard<std::mutex> lock (writerLock);
         writerStopping = true;
-        pendingRead = false;
+        pendingReadAfter = -1;
         pendingCopy = {};
         pendingRoot = {};
         thread = std::move (writerThread);
@@ -208,279 +406,5 @@ void LibraryStore::stopWriter()
     writerWake.notify_all();
     if (thread != nullptr)
         thread->stopThread (-1);
-}
-
-//==============================================================================
-LibraryStore::WriteOutcome LibraryStore::writeMerged (const juce::ValueTree& ours, const juce::ValueTree& oursRoot,
-                                                      juce::int64 version, const std::function<bool()>& shouldStop)
-{
-    WriteOutcome outcome;
-    const auto stopping = [this, &shouldStop] { return closing.load() || (shouldStop && shouldStop()); };
-
-    // Nobody writes without the writers' lock: the file this write merges with is the file
-    // as it is once the lock is taken, so no other writer's save can be replaced unseen.
-    // The wait lasts as long as another writer keeps the lock; only a stop ends it, and
-    // then the records keep what this write would have carried.
-    const LibraryFileLock writers (file, stopping);
-    if (! writers.held())
-        return outcome;
-
-    const std::lock_guard<std::mutex> lock (fileWriteLock);
-    if (version < writtenVersion)
-    {
-        outcome.written = true;   // a newer library is in the file already
-        return outcome;
-    }
-
-    // The records beside the library: what they hold that this copy lacks goes in.
-    std::vector<juce::ValueTree> entries (ours.begin(), ours.end());
-    const auto records = foldRecordsInto (entries);
-
-    FileIdentity identity;
-    const auto theirs = fileIfChanged (file, base, limits, identity);
-    if (stopping())
-        return outcome;
-    auto merged = mergeLibraries (entries, oursRoot, base, theirs, records.removedOnPurpose);
-
-    // What this write drops on purpose while its patch file is there (a rescan that no
-    // longer lists it) is marked first, so that an instance which still lists it reads its
-    // absence from the new file as a removal, not as a loss.
-    {
-        std::unordered_set<juce::String> kept, removedThere;
-        kept.reserve (merged.entries.size());
-        for (const auto& entry : merged.entries)
-            kept.insert (entry[ids::path].toString());
-        for (const auto& change : merged.foreign)
-            if (change.kind == ForeignChange::Kind::removed)
-                removedThere.insert (change.path);
-        std::vector<juce::String> removedHere;
-        for (const auto& [path, fingerprint] : base.entries)
-            if (kept.count (path) == 0 && removedThere.count (path) == 0 && patchFileIsThere (path))
-                removedHere.push_back (path);
-        if (! removedHere.empty() && journal != nullptr && ! stopping())
-            journal->write ({}, removedHere);
-    }
-
-    // Each step of a large write takes a while: a library that closes meanwhile ends it at
-    // the next one, and writes nothing.
-    if (stopping())
-        return outcome;
-    const auto written = libraryFileTree (merged.root, merged.entries, merged.heldByFile, limits, stopping);
-    if (! written.isValid())
-        return outcome;
-    const auto content = encodeGzippedValueTree (written, stopping);
-    if (content.isEmpty() || stopping() || ! platform::replaceFileWithData (file, content.getData(), content.getSize()))
-        return outcome;
-    writtenVersion = version;
-    outcome.written = true;
-
-    // The base is now, per path, what this library held for the entries the file took
-    // (or left out because another instance removed them, or holds in its own version):
-    // so what this library has not taken in yet still reads as the other's change.
-    std::unordered_set<juce::String> inFile;
-    inFile.reserve (static_cast<size_t> (written.getNumChildren()));
-    for (const auto& entry : written)
-        inFile.insert (entry[ids::path].toString());
-    std::unordered_set<juce::String> removedThere;
-    for (const auto& change : merged.foreign)
-        if (change.kind == ForeignChange::Kind::removed)
-            removedThere.insert (change.path);
-
-    LibraryBase next;
-    next.entries.reserve (static_cast<size_t> (ours.getNumChildren()));
-    for (const auto& entry : ours)
-        if (const auto path = entry[ids::path].toString(); inFile.count (path) != 0 || removedThere.count (path) != 0)
-            next.entries.emplace (path, entryFingerprint (entry));
-    next.root = rootFingerprint (oursRoot);
-    next.file = FileIdentity::of (file);
-    base = std::move (next);
-
-    // What this library lacks of the file: entries the file now holds (from the file or
-    // from the records), and removals.
-    for (auto& change : merged.foreign)
-        if (change.kind == ForeignChange::Kind::removed || inFile.count (change.path) != 0)
-            outcome.foreign.push_back (std::move (change));
-    for (const auto& change : records.taken)
-        if (inFile.count (change.path) != 0)
-            outcome.foreign.push_back (change);
-    if (merged.rootIsTheirs)
-        outcome.foreignRoot = merged.root;
-
-    settleRecords (records, written);
-    return outcome;
-}
-
-void LibraryStore::postForeignChanges (std::shared_ptr<WriteOutcome> outcome)
-{
-    if (outcome->foreign.empty() && ! outcome->foreignRoot.isValid())
-        return;
-    juce::MessageManager::callAsync ([token = self, outcome]
-    {
-        if (auto* store = *token)
-            store->applyForeignChanges (*outcome, true);
-    });
-}
-
-void LibraryStore::applyForeignChanges (const WriteOutcome& outcome, bool notify)
-{
-    if (outcome.foreign.empty() && ! outcome.foreignRoot.isValid())
-        return;
-
-    // The tree's listeners run without the lock (they may save); the base follows after.
-    std::vector<std::pair<juce::String, juce::uint64>> agreed;
-    std::vector<juce::String> forgotten;
-    bool entriesChanged = false;
-    maintaining = true;
-    for (const auto& change : outcome.foreign)
-    {
-        auto live = findEntryByPath (change.path);
-        switch (change.kind)
-        {
-            case ForeignChange::Kind::added:
-                if (live.isValid())
-                    break;
-                tree.appendChild (change.entry.createCopy(), nullptr);
-                agreed.emplace_back (change.path, entryFingerprint (change.entry));
-                entriesChanged = true;
-                break;
-
-            case ForeignChange::Kind::changed:
-                if (! live.isValid())
-                {
-                    // Removed here, changed there: the other's edit is kept.
-                    tree.appendChild (change.entry.createCopy(), nullptr);
-                }
-                else
-                {
-                    if (entryFingerprint (live) != change.agreed)
-                        break;
-                    // In place, so every list that shows the entry follows.
-                    for (int i = live.getNumProperties(); --i >= 0;)
-                        if (const auto name = live.getPropertyName (i); ! change.entry.hasProperty (name))
-                            live.removeProperty (name, nullptr);
-                    for (int i = 0; i < change.entry.getNumProperties(); ++i)
-                    {
-                        const auto name = change.entry.getPropertyName (i);
-                        live.setProperty (name, change.entry[name], nullptr);
-                    }
-                }
-                agreed.emplace_back (change.path, entryFingerprint (change.entry));
-                entriesChanged = true;
-                break;
-
-            case ForeignChange::Kind::removed:
-                if (! live.isValid() || entryFingerprint (live) != change.agreed)
-                    break;
-                tree.removeChild (live, nullptr);
-                forgotten.push_back (change.path);
-                entriesChanged = true;
-                break;
-        }
-    }
-
-    if (outcome.foreignRoot.isValid())
-        tree.copyPropertiesFrom (outcome.foreignRoot, nullptr);
-    maintaining = false;
-
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        for (auto& [path, fingerprint] : agreed)
-            base.entries[path] = fingerprint;
-        for (const auto& path : forgotten)
-            base.entries.erase (path);
-        if (outcome.foreignRoot.isValid())
-            base.root = rootFingerprint (outcome.foreignRoot);
-    }
-
-    if (entriesChanged && notify)
-        notifyLibraryChanged ({});
-}
-
-std::vector<ForeignChange> LibraryStore::changesSinceBase (const juce::ValueTree& theirs, juce::ValueTree& rootToTake,
-                                                          const std::vector<LibraryRecord>& records) const
-{
-    // Worker thread, under fileWriteLock: the base alone says what changed there; the
-    // message thread then applies each change only where the library still holds what it
-    // agreed on. An entry gone from the file is a removal only where it was removed on
-    // purpose (its patch file gone, or marked), as a merge reads it.
-    std::unordered_set<juce::String> marked;
-    for (const auto& record : records)
-        for (const auto& path : record.removed)
-            marked.insert (path);
-
-    std::vector<ForeignChange> changes;
-    std::unordered_set<juce::String> seen;
-    for (const auto& entry : theirs)
-    {
-        const auto path = entry[ids::path].toString();
-        if (! juce::File::isAbsolutePath (path) || ! seen.insert (path).second)
-            continue;
-        if (const auto* agreed = base.find (path); agreed == nullptr)
-            changes.push_back ({ ForeignChange::Kind::added, path, entry, 0 });
-        else if (entryFingerprint (entry) != *agreed)
-            changes.push_back ({ ForeignChange::Kind::changed, path, entry, *agreed });
-    }
-    for (const auto& [path, agreed] : base.entries)
-        if (seen.count (path) == 0 && (marked.count (path) != 0 || ! patchFileIsThere (path)))
-            changes.push_back ({ ForeignChange::Kind::removed, path, {}, agreed });
-    if (rootFingerprint (theirs) != base.root)
-    {
-        rootToTake = juce::ValueTree (theirs.getType());
-        rootToTake.copyPropertiesFrom (theirs, nullptr);
-    }
-    return changes;
-}
-
-void LibraryStore::applyChangesRead (const std::vector<ForeignChange>& changes, const juce::ValueTree& root,
-                                     const FileIdentity& readFrom, const FileIdentity& identity)
-{
-    // A write since the read took in the file again: this older read is passed over.
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        if (base.file != readFrom)
-            return;
-    }
-
-    WriteOutcome outcome;
-    outcome.foreign = changes;
-    outcome.foreignRoot = root;
-    applyForeignChanges (outcome, true);
-
-    const std::lock_guard<std::mutex> lock (fileWriteLock);
-    if (base.file == readFrom)
-        base.file = identity;
-}
-
-void LibraryStore::adoptChangesFromFileNow()
-{
-    if (file == juce::File() || loadPending.load())
-        return;
-
-    const auto records = untakenRecords();
-    FileIdentity readFrom, identity;
-    juce::ValueTree theirs, rootToTake;
-    std::vector<ForeignChange> changes;
-    {
-        const std::lock_guard<std::mutex> lock (fileWriteLock);
-        readFrom = base.file;
-        theirs = fileIfChanged (file, base, limits, identity);
-        if (theirs.isValid())
-            changes = changesSinceBase (theirs, rootToTake, records);
-    }
-    if (theirs.isValid())
-        applyChangesRead (changes, rootToTake, readFrom, identity);
-    takeInRecordsAndSave (records);
-}
-
-void LibraryStore::takeInRecordsAndSave (const std::vector<LibraryRecord>& records)
-{
-    // Saves another instance recorded and has not written yet (it closed at once, or
-    // waits for the writers' lock) are listed now, and go into the file with this
-    // library's next write.
-    if (takeInRecords (records) > 0)
-    {
-        notifyLibraryChanged ({});
-        saveInBackground();
-    }
 }
 }

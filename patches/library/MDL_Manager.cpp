@@ -76,6 +76,11 @@ void MDL_Manager::tellLibraryChanged (const juce::ValueTree& entry)
     listeners.call ([&copy] (Listener& l) { l.libraryChanged (copy); });
 }
 
+void MDL_Manager::tellChangeNotRecorded (const juce::String& reason)
+{
+    listeners.call ([&reason] (Listener& l) { l.changeNotRecorded (reason); });
+}
+
 void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // Any property of an entry turning true counts as a selection, not only a selection:
@@ -106,7 +111,19 @@ void MDL_Manager::stopRebuildInBackground()
 
 bool MDL_Manager::saveLibrary()
 {
-    return store->saveNow();
+    juce::String failure;
+    const bool written = store->saveNow (&failure);
+    if (failure.isNotEmpty())
+        tellChangeNotRecorded (failure);
+    return written;
+}
+
+void MDL_Manager::saveLibraryInBackground()
+{
+    juce::String failure;
+    store->saveInBackground (&failure);
+    if (failure.isNotEmpty())
+        tellChangeNotRecorded (failure);
 }
 
 void MDL_Manager::loadLibrary()
@@ -210,7 +227,7 @@ bool MDL_Manager::removePatches (const juce::StringArray& paths, bool notify, bo
 
     if (notify)
     {
-        store->saveInBackground();
+        saveLibraryInBackground();
         store->notifyLibraryChanged (findEntryByPath (paths.isEmpty() ? juce::String() : paths[paths.size() - 1]));
     }
     return allRemoved;
@@ -232,7 +249,7 @@ bool MDL_Manager::removePatchEntry (const juce::String& path, bool notify, bool 
     store->getTree().removeChild (entry, nullptr);
     if (notify)
     {
-        store->saveInBackground();
+        saveLibraryInBackground();
         store->notifyLibraryChanged (entry);
     }
     return true;

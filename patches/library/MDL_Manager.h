@@ -31,21 +31,23 @@
 // out of date it is made whole on a thread of its own (startRebuildInBackground), so a
 // folder of many files never holds up the instrument: the library serves as it was
 // meanwhile, and the fresh one replaces it on the message thread when the scan has ended,
-// unless the library changed in the meantime (a save, a delete, an edit), which starts
-// the scan again. Only a result the message thread took is written to the library file,
-// so a file that claims to be whole always is; a file written while the scan runs is
-// marked incomplete, and the next start scans again.
+// with every act made meanwhile (a save, a delete, an edit) laid over it. The scan's
+// result is written to the library file as soon as it has ended, whether or not its
+// instance is still there; a scan that a close stops keeps what it found in a file marked
+// incomplete (as is a file written while the scan runs), which the next start lists at
+// once and scans again.
 //
 // Files: the library file is a compressed tree file, read with the library kind's
 // limits; no writer puts in it what that reader refuses (see LibraryFile.h): an entry
 // holds only the metadata the browser uses, and one that still cannot go in is left out
 // and named on the standard error stream. Other instances (in this process or another)
-// write the same file, so every write is merged with what the file holds then
-// (LibrarySync.h): what another instance saved, edited or deleted meanwhile is kept as it
-// left it, and this library takes those changes in too. A browser that opens takes in
-// what others wrote since (adoptChangesFromFile). Writes of the library file are made
-// one at a time, the newest library winning; the browser's saves are written in the
-// background. Patch files are XML text. Every write is atomic and reports failure.
+// share it through their acts (LibraryActs.h): every save, edit, delete and rename is
+// committed as an act before the operation returns, and each instance takes in the
+// others' acts, so what another instance did is kept as it left it and never guessed. A
+// browser that opens takes in the acts made since (takeInOthersActs). The library file is
+// written in the background, by whichever instance writes, never older over newer. Patch
+// files are XML text. Every write is atomic and reports failure; an act that cannot be
+// committed is told to the listeners (changeNotRecorded).
 // Deleting moves files to the trash; an entry whose file could not be trashed stays, and
 // the operation returns false. A collection file holds what could be read and stored of
 // the collection; what it leaves out is told to the caller, and a collection file with
@@ -81,6 +83,10 @@ namespace tessel::upb
             virtual void entryAdded (juce::ValueTree entry) {}
             // Entries were removed, or a rebuild replaced them (then the entry is invalid).
             virtual void libraryChanged (juce::ValueTree entry) {}
+            // A change this instance made could not be recorded for the other instances and
+            // the next start (the reason says why: a full disk, a folder that cannot be
+            // written). The change shows here until the instrument closes, and no longer.
+            virtual void changeNotRecorded (juce::String reason) {}
         };
 
         // Tells the scan which files are legacy patches (full path in, true for legacy).
@@ -167,24 +173,28 @@ namespace tessel::upb
         // still shows the library. Any thread.
         void stopRebuildInBackground();
 
-        // Writes the library file, merged with what other instances wrote to it
-        // meanwhile; false when it failed.
+        // Commits this instance's changes as acts, then writes the library file; false
+        // when the file could not be written. A change that could not be recorded is told
+        // to the listeners (changeNotRecorded).
         virtual bool saveLibrary();
-        // The same on the library's writer thread, from a copy taken now: the message
-        // thread does not wait for the file. Message thread.
-        void saveLibraryInBackground() { store->saveInBackground(); }
+        // The same with the file written on the library's writer thread, from a copy taken
+        // now: the message thread does not wait for the file. Message thread.
+        void saveLibraryInBackground();
         // True while a save in the background waits or is written. Any thread.
         bool isWriting() const { return store->isWriting(); }
         // Counts up with every change of the library's entries, in any instance.
         juce::int64 getVersion() const noexcept { return store->getVersion(); }
 
-        // Takes in what other instances wrote to the library file since this library last
-        // read or wrote it (their new, changed and removed entries): the file is read on
-        // the writer's thread, and the listeners hear libraryChanged when anything changed.
-        // Nothing is read when the file is as this library left it. Message thread.
-        void adoptChangesFromFile() { store->adoptChangesFromFile(); }
+        // Takes in the acts other instances made since this library last took any in
+        // (their saves, edits, deletes and renames): read on the writer's thread, and the
+        // listeners hear libraryChanged when anything changed. Message thread.
+        void takeInOthersActs() { store->takeInOthersActs(); }
         // The same at once, on the calling thread.
-        void adoptChangesFromFileNow() { store->adoptChangesFromFileNow(); }
+        void takeInOthersActsNow() { store->takeInOthersActsNow(); }
+
+        // What the library set aside since this was last asked (changes it could not read),
+        // as sentences for the musician; each is said once, in one instance. Any thread.
+        static juce::StringArray takeNotices() { return LibraryActs::takeNotices(); }
 
         // Replaces the entries with the library file's, drops entries whose file is gone,
         // keeps one entry per file (read again from the file when the stored library
@@ -204,12 +214,33 @@ namespace tessel::upb
         // what was found is kept and saved. Returns whether the library file was written.
         virtual bool rebuildLibrary (ScanProgress* progress, juce::Array<juce::File>& files, const LegacyTest& isLegacy);
 
-        // Adds the entry of one patch file and selects it (so the owner loads it).
-        // Returns false when the file is not a readable patch with metadata, or when its
-        // entry cannot go in the library file (it is named on the standard error stream):
+        // Adds the entry of one patch file and selects it (so the owner loads it): its act
+        // is committed first, then the entry listed. Returns false when the file is not a
+        // readable patch with metadata, when its entry cannot go in the library file (it
+        // is named on the standard error stream), or when its act could not be committed:
         // then the library is as it was. `libraryIsFull`, when given, tells whether the
-        // entry was refused only because the library file holds no more entries.
-        virtual bool addPatchFile (const juce::String& path, bool* libraryIsFull = nullptr);
+        // entry was left out only because the library file holds no more entries (its act
+        // then waits for room); `notRecordedBecause` the reason the act failed.
+        virtual bool addPatchFile (const juce::String& path, bool* libraryIsFull = nullptr,
+                                   juce::String* notRecordedBecause = nullptr);
+
+        // The two steps of addPatchFile, for a save that must be safe before anything else
+        // it does: the act (read from the file, committed before this returns), then the
+        // listing and the selection.
+        struct RecordedSave
+        {
+            juce::ValueTree entry;    // invalid when the file gave no entry the library can hold
+            bool fits = false;        // false: the library file holds no more; the act waits
+            juce::String failure;     // why the act could not be committed; empty when it was
+            bool recorded() const { return entry.isValid() && failure.isEmpty(); }
+        };
+        RecordedSave recordPatchFile (const juce::String& path);
+        // Before a save writes its file: commits a pending act of the path, so that a
+        // program that ends between the file and its act still lists the file at the next
+        // start (the pending act takes its entry from the file). Returns why it could not
+        // be committed, or an empty text.
+        juce::String beginSave (const juce::String& path, const juce::ValueTree& patch);
+        bool listRecordedSave (const RecordedSave& recorded);
 
         // Selects the entry with the path for this instance (a new undo transaction, whose
         // undo selects the previous entry again and tells so, as its redo tells the
@@ -344,6 +375,7 @@ namespace tessel::upb
         // What the library tells every instance (LibraryStore).
         void tellEntryAdded (const juce::ValueTree& entry);
         void tellLibraryChanged (const juce::ValueTree& entry);
+        void tellChangeNotRecorded (const juce::String& reason);
 
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 

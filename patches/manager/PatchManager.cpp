@@ -160,10 +160,23 @@ void PatchManager::setCurrentPatchPath (const juce::String& path)
     programChange.refreshLoadingSlots();
 }
 
+PatchManager::FileStamp PatchManager::stampOf (const juce::String& path)
+{
+    const auto file = fileFromPath (path);
+    if (! file.existsAsFile())
+        return {};
+    return { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+}
+
 void PatchManager::noteLoadFailed (const juce::String& path)
 {
-    if (failedLoads.insert (path).second)
+    const auto stamp = stampOf (path);
+    const auto [at, added] = failedLoads.try_emplace (path, stamp);
+    if (added || ! (at->second == stamp))
+    {
+        at->second = stamp;
         programChange.refreshLoadingSlots();
+    }
 }
 
 void PatchManager::loadFailed (const juce::File& file, const juce::String& reason, bool fileGone)
@@ -222,25 +235,37 @@ std::vector<bool> PatchManager::pathsThatLoad (const juce::StringArray& paths) c
     for (int i = 0; i < paths.size(); ++i)
     {
         const auto& path = paths[i];
-        loads[static_cast<size_t> (i)] = path.isNotEmpty() && path != currentPatchPath && failedLoads.count (path) == 0
+        const auto failed = failedLoads.find (path);
+        loads[static_cast<size_t> (i)] = path.isNotEmpty() && path != currentPatchPath
                                          && fileFromPath (path).existsAsFile()
+                                         && (failed == failedLoads.end() || ! (failed->second == stampOf (path)))
                                          && (! listingKnown || library->findEntryByPath (path).isValid());
     }
     return loads;
 }
 
 // A program change to a slot whose patch left the library, or came into it, loads
-// differently now. A file the library reads again is given another chance to load.
-void PatchManager::entryAdded (juce::ValueTree entry)
+// differently now.
+void PatchManager::entryAdded (juce::ValueTree)
 {
-    failedLoads.erase (entry[ids::path].toString());
     programChange.refreshLoadingSlots();
 }
 
 void PatchManager::libraryChanged (juce::ValueTree)
 {
-    failedLoads.clear();
     programChange.refreshLoadingSlots();
+}
+
+void PatchManager::changeNotRecorded (juce::String reason)
+{
+    notifyWarning (changeNotRecordedWarning (reason));
+}
+
+juce::String PatchManager::changeNotRecordedWarning (const juce::String& reason)
+{
+    return "The patch library could not record this change (" + reason + ").\nThe patch files are changed, but "
+           "after the instrument closes the library will not list them as they are now: press Refresh Patches "
+           "once the library can be written again.";
 }
 
 juce::String PatchManager::getCurrentPatchName() const

@@ -34,6 +34,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -131,6 +132,9 @@ public:
     void patchSelectionChanged (juce::ValueTree entry) override;
     void entryAdded (juce::ValueTree entry) override;
     void libraryChanged (juce::ValueTree entry) override;
+    void changeNotRecorded (juce::String reason) override;
+    // What the browser tells of a change of the library that could not be recorded.
+    static juce::String changeNotRecordedWarning (const juce::String& reason);
     void selectInLibrary (const juce::String& path);
 
     // Applies the patch's parameters and macros, makes it current, and records the path.
@@ -242,8 +246,8 @@ protected:
     void setCurrentPatchPath (const juce::String& path);
     // A load of the file failed (it does not parse): the current patch stays, and a program
     // change to the file no longer counts as one that loads (so it clears no effects),
-    // until a load of that file succeeds or the library reads the file again. A program
-    // change still tries it.
+    // until a load of that file succeeds or the file changes (another size or time of its
+    // last change). A program change still tries it.
     void noteLoadFailed (const juce::String& path);
     // The file is there but did not load (why, when the reader said): noteLoadFailed, one
     // line on the standard error stream, and the listeners hear patchLoadFailed (at the end
@@ -272,8 +276,16 @@ private:
     // clears it.
     std::shared_ptr<PatchManager*> self { std::make_shared<PatchManager*> (this) };
 
-    // Files whose last load failed (see noteLoadFailed).
-    std::set<juce::String> failedLoads;
+    // Files whose last load failed, each with what the file was then (see noteLoadFailed).
+    // A read of the library, at the start or from another instance, says nothing about
+    // whether a file loads now; a changed file does.
+    struct FileStamp
+    {
+        juce::int64 size = -1, modified = 0;
+        bool operator== (const FileStamp& other) const noexcept { return size == other.size && modified == other.modified; }
+    };
+    static FileStamp stampOf (const juce::String& path);
+    std::map<juce::String, FileStamp> failedLoads;
 
     // Failed loads not shown yet (see takeLoadFailures), at most this many.
     static constexpr size_t maxUnshownLoadFailures = 8;

@@ -56,9 +56,13 @@ namespace
     }
 
     // A saved patch the library did not take: it is on disk, but the browser cannot list it.
-    juce::String notListedWarning (const juce::String& name, const juce::File& target, bool libraryIsFull)
+    juce::String notListedWarning (const juce::String& name, const juce::File& target, bool libraryIsFull,
+                                   const juce::String& notRecordedBecause)
     {
         const auto saved = "The patch '" + name + "' is saved as " + target.getFullPathName() + ",\nbut ";
+        if (notRecordedBecause.isNotEmpty())
+            return saved + "the patch library could not record it (" + notRecordedBecause + "), so the browser does "
+                           "not list it.\nPress Refresh Patches once the library can be written again.";
         if (libraryIsFull)
             return saved + "the patch library is full, so the browser cannot list it.\nTo make room, delete patches or "
                            "collections you no longer use, then press Refresh Patches.";
@@ -105,6 +109,9 @@ bool PatchManager::savePatch (juce::ValueTree metadata, const juce::String& fold
     patch.getChildWithName (ids::parameterData).copyPropertiesAndChildrenFrom (copyParameterState(), nullptr);
     addStateToPatch (patch, metadata);
 
+    // The act first, pending, then the file: whatever ends the program from here on, the
+    // next start lists what the file holds. (One that cannot be committed is said below.)
+    library->beginSave (target.getFullPathName(), patch);
     if (! writeSavedPatch (patch, target, overCurrent && ! overwrite))
     {
         if (labelsBefore.isValid())
@@ -113,13 +120,17 @@ bool PatchManager::savePatch (juce::ValueTree metadata, const juce::String& fold
         return false;
     }
 
+    // The act of what the file holds, before anything else the save does.
+    const auto recorded = library->recordPatchFile (target.getFullPathName());
+
     // The file at the target is the new one now; its old entry goes without a word to the
-    // library's listeners, and the read-back below adds and selects the new one.
-    library->removePatchEntry (target.getFullPathName(), false, false);
+    // library's listeners, and the recorded entry is listed and selected (which loads it).
+    // A save the library could not record leaves the library as it was.
+    if (recorded.recorded() && recorded.fits)
+        library->removePatchEntry (target.getFullPathName(), false, false);
 
     setCurrentPatch (patch);
-    bool libraryIsFull = false;
-    const bool listed = library->addPatchFile (target.getFullPathName(), &libraryIsFull);
+    const bool listed = library->listRecordedSave (recorded);
 
     if (! overCurrent)
         setCurrentPatchPath (target.getFullPathName());
@@ -130,7 +141,8 @@ bool PatchManager::savePatch (juce::ValueTree metadata, const juce::String& fold
     if (! listed)
     {
         programChange.refreshLoadingSlots();
-        notifyWarning (notListedWarning (metadata[ids::name].toString(), target, libraryIsFull));
+        notifyWarning (notListedWarning (metadata[ids::name].toString(), target,
+                                         recorded.entry.isValid() && ! recorded.fits, recorded.failure));
     }
     return true;
 }

@@ -59,8 +59,8 @@ namespace tessel::upb
         inline const juce::Identifier library { "MD_LIB" };
         inline const juce::Identifier libraryEntry { "Patch" };
         inline const juce::Identifier selected { "selected" };
-        // The records of changes the library file does not hold yet (LibraryJournal.h):
-        // library entries, and marks of entries removed on purpose.
+        // The records of changes an earlier release kept beside the library file
+        // (OldChangeRecords.h): library entries, and marks of entries removed.
         inline const juce::Identifier libraryChanges { "LIBRARY_CHANGES" };
         inline const juce::Identifier removedEntry { "Removed" };
 

@@ -108,11 +108,11 @@ public:
         // slots and controller mappings, was written when the quit stored the processor's
         // state: a processor writes it with every state it gives.)
 
-        // Every change of the patch library is recorded beside it as it is made (a save
-        // before it returns); what is left is recorded now, before the rest of the shutdown
+        // Every change of the patch library is committed as an act as it is made (a save
+        // before it returns); what is left is committed now, before the rest of the shutdown
         // is bounded. The library file itself is written by the next start (or by another
-        // instance), so the quit never waits for a write, nor for another writer.
-        tessel::upb::LibraryStore::recordPendingChangesOfAll();
+        // instance), so the quit never waits for a write.
+        tessel::upb::LibraryStore::commitActsOfAll();
 
         // Everything is written: the window goes from the screen at once, and closing the
         // rest (the editor's lists and the instrument's library, which take a while when the

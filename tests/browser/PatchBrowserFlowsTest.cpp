@@ -437,8 +437,8 @@ TEST (BrowserFlowsFullLibraryRestarted, ASaveWaitingForRoomIsFirstInLineAfterARe
 }
 
 // The library file is written in the background after a save; a program that quits does
-// not wait for that write (nor for another writer), yet the save stays listed: it was
-// recorded beside the library before it returned, and what is left is recorded at the quit.
+// not wait for that write, yet the save stays listed: its act was committed before it
+// returned, and what is left is committed at the quit.
 TEST_F (BrowserFlows, ASaveJustBeforeAQuitStaysListed)
 {
     setForm ("Night Pad", "User");
@@ -450,7 +450,7 @@ TEST_F (BrowserFlows, ASaveJustBeforeAQuitStaysListed)
         home.library().findEntryByPath (home.pathOf ("Sub Bass")).setProperty ("favourite", 1, nullptr);
     }
 
-    tessel::upb::LibraryStore::recordPendingChangesOfAll();   // what the program's quit does
+    tessel::upb::LibraryStore::commitActsOfAll();   // what the program's quit does
     browser.reset();
     home.host.reset();   // the library file may not be written yet
 

@@ -6,6 +6,7 @@
 #include "model/CompressedTreeFile.h"
 #include "platform/Folders.h"
 #include "tests/browser/support/FlowBrowser.h"
+#include "tests/browser/support/InstanceEditor.h"
 #include "tests/browser/support/SaveFileDialog.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/patches/library/LibraryTestSupport.h"
@@ -18,55 +19,8 @@ namespace
 {
 using namespace tessel::upb;
 using tessel::test::browser::FlowBrowser;
+using tessel::test::browser::InstanceEditor;
 using tessel::test::browser::SaveFileDialog;
-
-// An instance's editor as the host opens it, with its browser opened and closed by the
-// header's Browse button, and saves made through the save form and the "Save Patch" dialog.
-struct InstanceEditor
-{
-    explicit InstanceEditor (Zentrova3AudioProcessor& p) : processor (p) { open(); }
-    ~InstanceEditor() { close(); }
-
-    void open()
-    {
-        editor.reset (dynamic_cast<Zentrova3AudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        editor->setVisible (true);
-    }
-
-    void close()
-    {
-        if (editor == nullptr)
-            return;
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    Zen_PatchBrowser& browser() { return editor->getContainer().getBrowser(); }
-
-    void showBrowser (bool shouldShow)
-    {
-        if (browser().isVisible() == shouldShow)
-            return;
-        editor->getContainer().getHeader().getBrowseButton().triggerClick();
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return browser().isVisible() == shouldShow; }));
-    }
-
-    void saveAs (SaveFileDialog& dialog, const juce::String& name)
-    {
-        showBrowser (true);
-        auto& form = browser().getSaveMenu();
-        browser().showSaveMenu();
-        form.nameBar.setText (name, true);
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return form.formTree[ids::name].toString() == name; }));
-        browser().getBottomBar().saveButton.triggerClick();
-        ASSERT_TRUE (dialog.waitUntilOpen());
-        dialog.pressSave();
-        ASSERT_TRUE (processor.patchManager.library->findEntry (form.formTree).isValid()) << name << " was not saved";
-    }
-
-    Zentrova3AudioProcessor& processor;
-    std::unique_ptr<Zentrova3AudioProcessorEditor> editor;
-};
 
 struct SideBySideBrowsers : ::testing::Test
 {

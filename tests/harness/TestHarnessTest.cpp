@@ -11,6 +11,9 @@
 #include <new>
 #include <memory>
 #include <thread>
+#include <utility>
+
+#include <pthread.h>
 
 namespace
 {
@@ -139,4 +142,42 @@ TEST (TestHarness, PumpUntilRunsTheMessageLoopAndReportsTimeouts)
     EXPECT_TRUE (tessel::test::pumpUntil ([&] { return delivered; }));
 
     EXPECT_FALSE (tessel::test::pumpUntil ([] { return false; }, 20));
+}
+
+// Every lock of a test binary passes through its lock counting. A thread cancelled at any
+// instruction (the JACK library cancels its own threads so), also inside that counting,
+// ends as it would without it: the process goes on.
+TEST (TestHarness, AThreadCancelledAnywhereInALockEndsAndTheProcessGoesOn)
+{
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    for (int round = 0; round < 50; ++round)
+    {
+        std::atomic<bool> running { false };
+        std::pair<pthread_mutex_t*, std::atomic<bool>*> shared { &mutex, &running };
+        pthread_t thread {};
+        ASSERT_EQ (pthread_create (&thread, nullptr, [] (void* argument) -> void*
+        {
+            auto& [lock, flag] = *static_cast<std::pair<pthread_mutex_t*, std::atomic<bool>*>*> (argument);
+            pthread_setcanceltype (PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
+            flag->store (true);
+            for (;;)
+            {
+                pthread_mutex_lock (lock);
+                pthread_mutex_unlock (lock);
+            }
+            return nullptr;
+        }, &shared), 0);
+
+        while (! running.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        ASSERT_EQ (pthread_cancel (thread), 0);
+        void* result = nullptr;
+        ASSERT_EQ (pthread_join (thread, &result), 0);
+        EXPECT_EQ (result, PTHREAD_CANCELED);
+
+        // A thread cancelled while it held the lock leaves it held.
+        pthread_mutex_destroy (&mutex);
+        mutex = PTHREAD_MUTEX_INITIALIZER;
+    }
 }

@@ -10,8 +10,8 @@
 // window manager does (the focus to the host's window that holds the editor): the keys typed
 // next must reach the clicked field.
 
-#include "tests/support/BusyLoops.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/SharedHomePrograms.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -256,8 +256,8 @@ TEST (EmbeddedEditorFocus, DISABLED_EditorsCloseWhileTheirWatchHasWorkDue)
     for (const auto view : views)
         ASSERT_TRUE (person.clickInEditor (view, design::browseButton));
 
-    const tessel::test::BusyLoops load (tessel::test::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 1), false);
-    const int rounds = tessel::test::environmentNumber ("ZEN_TEST_EDITOR_ROUNDS", 24);
+    const tessel::test::programs::BusyLoops load (tessel::test::programs::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 1), false);
+    const int rounds = tessel::test::programs::environmentNumber ("ZEN_TEST_EDITOR_ROUNDS", 24);
     for (int round = 0; round < rounds; ++round)
     {
         SCOPED_TRACE (round);

@@ -165,8 +165,8 @@ void detail::noteAllocation() noexcept
 }
 
 // ---------------------------------------------------------------------------
-// Lock counting: pthread_mutex_lock is replaced for the test binaries and forwards to the
-// C library's own entry point.
+// Lock counting: pthread_mutex_lock is replaced for the test binaries (LockCounting.c) and
+// forwards to the C library's own entry point.
 
 namespace
 {
@@ -176,7 +176,7 @@ namespace
 LockCounter::LockCounter() : outer (activeLockCounter) { activeLockCounter = this; }
 LockCounter::~LockCounter() { activeLockCounter = outer; }
 
-void LockCounter::note (const void* mutex) noexcept
+void LockCounter::note (const void* mutex)
 {
     ++total;
     for (int i = 0; i < numSeen; ++i)
@@ -189,40 +189,11 @@ void LockCounter::note (const void* mutex) noexcept
 }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A sanitizer's runtime intercepts the lock itself, and the second name below leads to an
-// interceptor it never set up: the next definition after ours is its own (or the C
-// library's), found once.
-namespace
-{
-using MutexLock = int (*) (pthread_mutex_t*);
-std::atomic<MutexLock> nextPthreadMutexLock { nullptr };
-}
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+// What LockCounting.c asks of every lock taken in a test binary. Not noexcept: a thread
+// cancelled at any instruction (the JACK library cancels its own threads so) unwinds
+// through here, where noexcept would end the process.
+extern "C" void zenNoteLock (const void* mutex)
 {
     if (auto* counter = tessel::test::activeLockCounter)
         counter->note (mutex);
-    auto lock = nextPthreadMutexLock.load (std::memory_order_acquire);
-    if (lock == nullptr)
-    {
-        lock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-        nextPthreadMutexLock.store (lock, std::memory_order_release);
-    }
-    return lock (mutex);
 }
-#else
-extern "C"
-{
-// The C library exports its implementation under a second, versioned name as well.
-int zenRealPthreadMutexLock (pthread_mutex_t*) noexcept;
-__asm__ (".symver zenRealPthreadMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-
-int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
-{
-    if (auto* counter = tessel::test::activeLockCounter)
-        counter->note (mutex);
-    return zenRealPthreadMutexLock (mutex);
-}
-}
-#endif

@@ -89,7 +89,7 @@ namespace tessel::test
         }
 
         // Called by the replaced pthread_mutex_lock.
-        void note (const void* mutex) noexcept;
+        void note (const void* mutex);
 
     private:
         LockCounter* outer;

@@ -154,6 +154,9 @@ TEST (EditorImages, StayWhileAnEditorIsOpenAndGoWithTheLast)
 
 TEST (EditorFirstPatch, OnlyTheFormatWhoseProcessorSkipsItLoadsTheFirstPatchInTheEditor)
 {
+    // A home of its own: a library stored by an earlier test before the factory patches
+    // were installed would serve until its rebuild in the background has ended.
+    tessel::test::isolateHome();
     tessel::test::installFactoryPatches();
 
     EditorHost aax (juce::AudioProcessor::wrapperType_AAX);

@@ -1,17 +1,17 @@
 // The library at start, through the processor as a host creates it: instantiation no
 // longer reads the patch folders. The first factory patch is there at once, the library
 // completes on the message thread when its scan has ended (a patch saved meanwhile is not
-// lost, even when the instance closes during the scan that the save started again),
-// unreadable files are counted on the error stream, and a processor destroyed mid-scan
-// stops it and leaves no half-made library behind. A start from a stored library lists it
-// at once, without asking about each of its files; entries whose file has gone are
-// dropped afterwards.
+// lost, even when the instance closes before the scan ends), unreadable files are counted
+// on the error stream, and a processor destroyed mid-scan stops it and keeps what it
+// found. A start from a stored library lists it at once, without asking about each of its
+// files; entries whose file has gone are dropped afterwards.
 
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
 #include "tests/support/FactoryData.h"
 
 #include "model/CompressedTreeFile.h"
+#include "patches/library/ScanResult.h"
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
@@ -110,64 +110,89 @@ TEST_F (LibraryAtStart, InstantiationPlaysTheFirstPatchAtOnceAndTheLibraryComple
     EXPECT_EQ (entriesIn (user, *next->patchManager.library), userPatches + 1);
 }
 
-TEST_F (LibraryAtStart, AProcessorDestroyedMidScanStopsTheScanAndKeepsNoPartialLibrary)
+// A start without a library file rebuilds it in the background; an instance closed during
+// that rebuild (a host that opens and closes instances as it scans its plug-ins) keeps what
+// the scan found: whole, or marked incomplete, so that the next start lists it at once and
+// completes it. Before, every such close left no library file, and every start scanned
+// again from nothing.
+TEST_F (LibraryAtStart, AnInstanceClosedDuringTheRebuildKeepsWhatTheScanFound)
 {
     const auto libraryFile = tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
+    const int everyPatch = userPatches + factory.findChildFiles (juce::File::findFiles, false, "*.xml").size();
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
+        libraryFile.deleteFile();
         auto processor = createProcessor();
         ASSERT_TRUE (processor->patchManager.library->isRebuildingInBackground());
         processor.reset();   // waits for the scan's thread
         deliverPostedMessages();   // whatever it posted finds no library
 
-        // Either the scan ended before the processor did, and its library is whole, or
-        // nothing was written and the next start scans again.
         const auto stored = tessel::loadGzippedValueTree (libraryFile, tessel::treeLimits::library);
-        if (stored.isValid())
-        {
-            EXPECT_EQ (stored.getNumChildren(), userPatches + factory.findChildFiles (juce::File::findFiles, false, "*.xml").size());
-            libraryFile.deleteFile();
-        }
+        ASSERT_TRUE (stored.isValid()) << "the close threw the rebuild's work away";
+        if (stored[tessel::upb::scanning::watchedFolderProperty].toString() == "incomplete")
+            EXPECT_LE (stored.getNumChildren(), everyPatch);
+        else
+            EXPECT_EQ (stored.getNumChildren(), everyPatch);
     }
+
+    // Closed mid-scan for sure: the scan is held at its first user patch.
+    libraryFile.deleteFile();
+    std::atomic<bool> held { false };
+    {
+        juce::Array<juce::File> folders { factory, user };
+        MDL_Manager library (libraryFile, nullptr);
+        library.setScanFolders (&folders);
+        library.setWatchedFolder (factory);
+        library.startRebuildInBackground ([&held] (const juce::String& path)
+        {
+            if (path.contains ("Mine "))
+            {
+                held = true;
+                while (! juce::Thread::currentThreadShouldExit())
+                    juce::Thread::sleep (1);
+            }
+            return false;
+        });
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return held.load(); }));
+    }
+    deliverPostedMessages();
+    const auto partial = tessel::loadGzippedValueTree (libraryFile, tessel::treeLimits::library);
+    ASSERT_TRUE (partial.isValid());
+    EXPECT_EQ (partial[tessel::upb::scanning::watchedFolderProperty].toString(), "incomplete");
+    EXPECT_GT (partial.getNumChildren(), 0);
 
     auto processor = createProcessor();
     auto& library = *processor->patchManager.library;
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isLoading(); }));
+    EXPECT_GE (library.getLibraryTree().getNumChildren(), partial.getNumChildren()) << "listed at once";
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground(); }, 120000));
     EXPECT_EQ (entriesIn (user, library), userPatches);
 }
 
-// The scan at start found the library changed by a save when its result came in, and
-// started again; the instance closed during that second scan. The first scan's result,
-// made without the saved patch, must not be what the next start trusts.
-TEST_F (LibraryAtStart, APatchSavedDuringTheScanIsListedAfterAnInstanceClosedDuringTheRescan)
+// A patch saved while the scan at start reads the files, and the instance closed before
+// the scan's result was taken: the save is laid over the scan (it is newer than what the
+// scan saw), and the next start lists it with every other patch.
+TEST_F (LibraryAtStart, APatchSavedDuringTheScanIsListedAfterTheInstanceClosedBeforeTheScanEnded)
 {
     const auto libraryFile = tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
     const int filesPerScan = factory.findChildFiles (juce::File::findFiles, true, "*.xml").size()
                            + user.findChildFiles (juce::File::findFiles, true, "*.xml").size();
 
-    // The scan asks the legacy test about every file, in order, on its own thread: the
-    // first scan waits at its last file until the save is made, the second at its first
-    // until it is stopped.
+    // The scan asks the legacy test about every file, in order, on its own thread: it waits
+    // at its last file until the save is made.
     struct Gate
     {
         std::atomic<int> calls { 0 };
-        std::atomic<bool> firstAtLastFile { false }, release { false }, secondStarted { false };
+        std::atomic<bool> atLastFile { false }, release { false };
     };
     auto gate = std::make_shared<Gate>();
     const MDL_Manager::LegacyTest gatedTest = [gate, filesPerScan] (const juce::String&)
     {
-        const int call = gate->calls++;
-        if (call == filesPerScan - 1)
+        if (gate->calls++ == filesPerScan - 1)
         {
-            gate->firstAtLastFile = true;
+            gate->atLastFile = true;
             while (! gate->release && ! juce::Thread::currentThreadShouldExit())
-                juce::Thread::sleep (1);
-        }
-        else if (call >= filesPerScan)
-        {
-            gate->secondStarted = true;
-            while (! juce::Thread::currentThreadShouldExit())
                 juce::Thread::sleep (1);
         }
         return false;
@@ -181,20 +206,18 @@ TEST_F (LibraryAtStart, APatchSavedDuringTheScanIsListedAfterAnInstanceClosedDur
         library.setScanFolders (&folders);
         library.setWatchedFolder (factory);
         library.startRebuildInBackground (gatedTest);
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return gate->firstAtLastFile.load(); }));
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return gate->atLastFile.load(); }));
 
         // A save, as the patch manager makes it: the file, then its entry.
         writePatch (user, makePatch ("Saved Meanwhile", "Mine"), saved.getFileName());
         ASSERT_TRUE (library.addPatchFile (saved.getFullPathName()));
         gate->release = true;
-
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return gate->secondStarted.load(); }));
-    }   // closed during the second scan
+    }   // closed before the scan's result was taken
     deliverPostedMessages();
 
     auto processor = createProcessor();
     auto& library = *processor->patchManager.library;
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isLoading() && ! library.isRebuildingInBackground(); }, 120000));
     EXPECT_TRUE (library.findEntryByPath (saved.getFullPathName()).isValid());
     EXPECT_EQ (entriesIn (user, library), userPatches + 1);
 }

@@ -261,9 +261,10 @@ TEST_F (LibraryWriters, AScanListsNoMoreThanAWriteKeepsAtTheExactLimit)
         writePatch (user, makePatch ("P" + juce::String (i), "User"), "p" + juce::String (i) + ".xml");
     const auto pathOf = [this] (int i) { return user.getChildFile ("p" + juce::String (i) + ".xml").getFullPathName(); };
 
-    // Room for the folder summary and exactly three entries' properties.
+    // Room for the folder summary, the number of the last act, and exactly three entries'
+    // properties.
     auto limits = tessel::treeLimits::library;
-    limits.maxProperties = 1 + 3 * MDL_Manager::readMetadataFromPatch (makePatch ("P0", "User"), pathOf (0)).getNumProperties();
+    limits.maxProperties = 2 + 3 * MDL_Manager::readMetadataFromPatch (makePatch ("P0", "User"), pathOf (0)).getNumProperties();
 
     const ErrorStreamCapture errors;
     {

@@ -1,31 +1,22 @@
 // A save the program reported as made stays listed: whatever another instance or another
 // writer does, however soon the instance closes, and when the program is killed once the
-// save has returned. The library file is written later and in the background; until then
-// the save lives in its record beside the library, which every start and every write
-// folds in.
+// save has returned. The library file is written later and in the background; the save
+// is an act committed before it returns, which every start and every instance takes in.
 
 #include "tests/patches/library/LibraryTestSupport.h"
 #include "tests/processor/plugin/ProcessorTestSupport.h"
-#include "tests/support/BusyLoops.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/SharedHomePrograms.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/StoredLibrary.h"
 
 #include "model/CompressedTreeFile.h"
-#include "patches/library/LibrarySync.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
-#include <cstdlib>
-#include <thread>
 
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using tessel::test::createProcessor;
@@ -68,75 +59,39 @@ void save (Zentrova3AudioProcessor& processor, const juce::String& name)
     manager.library->saveLibraryInBackground();
 }
 
-// Another writer of the library file (an instance of another program, a slow disk): it
-// takes the writers' lock on the library's folder, reads the file, and keeps the lock
-// until it is told to write back what it read.
+// Another writer of the library file that knows nothing of the instances' acts (another
+// program, a backup put back): it reads the file, and writes back what it read when it is
+// told to, over whatever the instances wrote meanwhile.
 class SlowWriter
 {
 public:
-    SlowWriter()
-    {
-        descriptor = ::open (libraryFile().getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
-        EXPECT_EQ (::flock (descriptor, LOCK_EX), 0);
-        libraryFile().loadFileAsData (read);
-    }
+    SlowWriter() { libraryFile().loadFileAsData (read); }
 
-    // Writes back what it read and lets go.
+    // Writes back what it read.
     void finish()
     {
-        if (descriptor < 0)
+        if (std::exchange (finished, true))
             return;
         EXPECT_TRUE (tessel::platform::replaceFileWithData (libraryFile(), read.getData(), read.getSize()));
-        ::flock (descriptor, LOCK_UN);
-        ::close (descriptor);
-        descriptor = -1;
     }
 
     ~SlowWriter() { finish(); }
 
 private:
-    int descriptor = -1;
+    bool finished = false;
     juce::MemoryBlock read;
 };
 
-// The variables that name the home, for a child process to share it.
-constexpr const char* homeVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" };
-juce::String sharedName (const char* variable) { return juce::String ("ZEN_TEST_SHARED_") + variable; }
+using tessel::test::programs::BusyLoops;
+using tessel::test::programs::environmentNumber;
+using tessel::test::programs::takeTheSharedHome;
+using tessel::test::programs::waitForFile;
 
-// In that program: the home of the test that started it. False when no test started it.
-bool takeTheSharedHome()
-{
-    for (const auto* variable : homeVariables)
-        if (const char* value = std::getenv (sharedName (variable).toRawUTF8()))
-            ::setenv (variable, value, 1);
-    return std::getenv (sharedName ("HOME").toRawUTF8()) != nullptr;
-}
-
-// A program of its own (this test binary running one disabled test) in this test's home.
+// A program of its own running one of this file's disabled tests.
 std::unique_ptr<tessel::test::ChildProcess> startProgram (const juce::String& test, const juce::File& log,
                                                           std::vector<std::pair<std::string, std::string>> environment)
 {
-    tessel::test::ChildProcess::Options options;
-    options.environment = std::move (environment);
-    for (const auto* variable : savesKept::homeVariables)
-        if (const char* value = std::getenv (variable))
-            options.environment.emplace_back (sharedName (variable).toStdString(), value);
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-    return std::make_unique<tessel::test::ChildProcess> (
-        std::vector<std::string> { self, "--gtest_also_run_disabled_tests", ("--gtest_filter=SavesKept." + test).toStdString() },
-        log, options);
-}
-
-bool waitForFile (const juce::File& file, int timeoutMs = tessel::test::patienceMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! file.exists())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (1);
-    }
-    return true;
+    return tessel::test::programs::startProgram ("SavesKept." + test, log, std::move (environment));
 }
 }
 
@@ -161,8 +116,9 @@ TEST (SavesKept, ASaveDuringTheLibrarysReadAndACloseAtOnceIsListedAtTheNextStart
     EXPECT_TRUE (tessel::test::pumpUntil ([&] { return ! next->patchManager.library->isWriting() && savesKept::fileLists ("Early Bird"); }));
 }
 
-// Another writer keeps the library file 8 s, then writes back what it read: a save made
-// meanwhile, in an instance closed at once, is neither written over nor dropped.
+// Another writer writes back the library file as it read it before a save, over the file
+// the instance wrote with the save: the save is neither written over nor dropped, also
+// when the instance closed at once.
 TEST (SavesKept, AnotherWriterKeepingTheFileWritesBackWhatItReadAndTheSaveStays)
 {
     tessel::test::isolateHome();
@@ -173,10 +129,8 @@ TEST (SavesKept, AnotherWriterKeepingTheFileWritesBackWhatItReadAndTheSaveStays)
     auto writer = std::make_unique<savesKept::SlowWriter>();
     savesKept::save (*instance, "Patient");
     ASSERT_TRUE (instance->patchManager.library->findEntryByPath (savesKept::pathOf ("Patient")).isValid());
-    tessel::test::pumpFor (8000);
-    writer->finish();
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! instance->patchManager.library->isWriting(); }));
-    EXPECT_TRUE (savesKept::fileLists ("Patient")) << "the instance wrote its savesKept::save once the other writer let go";
+    writer->finish();
     EXPECT_TRUE (instance->patchManager.library->findEntryByPath (savesKept::pathOf ("Patient")).isValid());
 
     // The same with the instance closed at once, while the other keeps the file.
@@ -219,6 +173,93 @@ TEST (SavesKept, DISABLED_SavesAndIsKilled)
     std::raise (SIGKILL);
 }
 
+// A program killed at the moment its save's patch file is there, before anything else the
+// save does (the patch loaded into the instrument and listed takes a while on a busy
+// machine): the next start lists the save, as the file holds it.
+TEST (SavesKept, AProgramKilledAsSoonAsItsPatchFileIsThereLosesNothing)
+{
+    tessel::test::isolateHome();
+    tessel::test::installFactoryPatches();
+    savesKept::startInstance();
+
+    const auto folder = tessel::test::isolatedRoot().getChildFile ("cut-short");
+    folder.createDirectory();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto name = "Cut Short " + juce::String (round);
+        const auto log = folder.getChildFile (name + ".log"), ready = folder.getChildFile (name + ".ready");
+        const auto program = savesKept::startProgram ("DISABLED_SavesAndWaits", log,
+                                                      { { "ZEN_TEST_SAVE", name.toStdString() },
+                                                        { "ZEN_TEST_READY", ready.getFullPathName().toStdString() } });
+        ASSERT_TRUE (savesKept::waitForFile (ready)) << log.loadFileAsString();
+
+        const juce::File patch (savesKept::pathOf (name));
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (tessel::test::patienceMs);
+        while (! patch.exists() && juce::Time::getMillisecondCounter() < deadline)
+            ::usleep (100);
+        program->signal (SIGKILL);
+        ASSERT_TRUE (program->waitForExit (tessel::test::patienceMs).has_value());
+        ASSERT_TRUE (patch.existsAsFile()) << log.loadFileAsString();
+
+        const auto next = savesKept::startInstance();
+        EXPECT_TRUE (next->patchManager.library->findEntryByPath (patch.getFullPathName()).isValid()) << name << " lost";
+    }
+}
+
+TEST (SavesKept, DISABLED_SavesAndWaits)
+{
+    const char* name = std::getenv ("ZEN_TEST_SAVE");
+    ASSERT_TRUE (savesKept::takeTheSharedHome() && name != nullptr) << "run by AProgramKilledAsSoonAsItsPatchFileIsThere...";
+    auto instance = savesKept::startInstance();
+    ASSERT_TRUE (juce::File (std::getenv ("ZEN_TEST_READY")).create());
+    savesKept::save (*instance, name);
+    for (;;)
+        tessel::test::pumpFor (1000);   // until the test kills it
+}
+
+// Records of changes an earlier release kept beside the library file, however many: the
+// next start takes in every one; one that cannot be read is set aside and said once.
+TEST (SavesKept, EveryRecordAnEarlierReleaseKeptIsTakenIn)
+{
+    tessel::test::isolateHome();
+    tessel::test::installFactoryPatches();
+    savesKept::startInstance();   // the library file
+
+    // 2,100 damaged records that sort first, then 5,000 that each list a save.
+    const auto records = savesKept::libraryFile().getSiblingFile ("UPB_md_lib.pending");
+    ASSERT_TRUE (records.createDirectory().wasOk());
+    constexpr int damaged = 2100, saves = 5000;
+    for (int i = 0; i < damaged; ++i)
+        ASSERT_TRUE (records.getChildFile (juce::String::formatted ("00000000000000000001-1-%d.record", i)).replaceWithText ("not a tree"));
+    savesKept::userFolder().createDirectory();
+    for (int i = 0; i < saves; ++i)
+    {
+        const juce::File patch (savesKept::pathOf ("Kept " + juce::String (i)));
+        ASSERT_TRUE (patch.create().wasOk());
+        juce::ValueTree record (ids::libraryChanges);
+        record.appendChild (MDL_Manager::readMetadataFromPatch (makePatch ("Kept " + juce::String (i), "User"),
+                                                                patch.getFullPathName()), nullptr);
+        const auto content = tessel::encodeGzippedValueTree (record);
+        ASSERT_TRUE (records.getChildFile (juce::String::formatted ("00000000000000000002-1-%d.record", i))
+                         .replaceWithData (content.getData(), content.getSize()));
+    }
+    MDL_Manager::takeNotices();
+
+    const auto next = savesKept::startInstance();
+    int listed = 0;
+    for (const auto& entry : next->patchManager.library->getLibraryTree())
+        listed += entry[ids::name].toString().startsWith ("Kept ") ? 1 : 0;
+    EXPECT_EQ (listed, saves);
+
+    const auto notices = MDL_Manager::takeNotices();
+    ASSERT_EQ (notices.size(), 1) << notices.joinIntoString ("\n");
+    EXPECT_TRUE (notices[0].startsWith ("2100 records of patch-library changes could not be read and were set aside")) << notices[0];
+    EXPECT_EQ (records.getSiblingFile ("UPB_md_lib.pending (refused)").getNumberOfChildFiles (juce::File::findFiles), damaged);
+    EXPECT_FALSE (records.exists());
+    EXPECT_TRUE (MDL_Manager::takeNotices().isEmpty()) << "said once";
+}
+
 // Two programs on one home save at the same moment, and one of them closes at once (or is
 // killed) right after its save returned, on a busy machine. Every save stays listed, also
 // after both ended and a fresh start. ZEN_TEST_ROUNDS, ZEN_TEST_LIBRARY_ENTRIES and
@@ -229,13 +270,13 @@ TEST (SavesKept, TwoProgramsSavingAtOnceOneClosingAtOnceLoseNothing)
 {
     tessel::test::isolateHome();
     tessel::test::installFactoryPatches();
-    const int entries = tessel::test::environmentNumber ("ZEN_TEST_LIBRARY_ENTRIES", 5000);
+    const int entries = savesKept::environmentNumber ("ZEN_TEST_LIBRARY_ENTRIES", 5000);
     ASSERT_GT (tessel::test::writeStoredLibrary (entries, true), entries);
     savesKept::startInstance();
 
-    const int rounds = tessel::test::environmentNumber ("ZEN_TEST_ROUNDS", 3);
-    const tessel::test::BusyLoops load (tessel::test::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 2),
-                                        tessel::test::environmentNumber ("ZEN_TEST_BUSY_AT_FULL_PRIORITY", 0) == 0);
+    const int rounds = savesKept::environmentNumber ("ZEN_TEST_ROUNDS", 3);
+    const savesKept::BusyLoops load (savesKept::environmentNumber ("ZEN_TEST_BUSY_LOOPS_PER_CORE", 2),
+                          savesKept::environmentNumber ("ZEN_TEST_BUSY_AT_FULL_PRIORITY", 0) == 0);
     const auto folder = tessel::test::isolatedRoot().getChildFile ("rounds");
     folder.createDirectory();
 

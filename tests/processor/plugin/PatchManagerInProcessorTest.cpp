@@ -225,7 +225,9 @@ void savePatchAs (Zentrova3AudioProcessor& processor, const juce::String& name, 
 // Another program spoils the file of an assigned slot (cut short, as a crash or a sync tool
 // leaves it). A program change to it loads nothing, and the patch that plays stays the
 // current one with its own file: a quick save writes that file, never the spoilt one. Known
-// not to load, the slot's change clears no effects; once the file is whole it loads again.
+// not to load, the slot's change clears no effects, whatever the library does meanwhile
+// (the start's read of it ending, another patch taken out of it); once the file is whole
+// it loads again.
 TEST_F (PatchManagerInProcessor, AProgramChangeToAFileThatDoesNotLoadKeepsTheCurrentPatch)
 {
     auto processor = createProcessor();
@@ -233,7 +235,9 @@ TEST_F (PatchManagerInProcessor, AProgramChangeToAFileThatDoesNotLoadKeepsTheCur
     auto& manager = processor->patchManager;
     const auto victim = userPatchFolder().getChildFile ("Victim.xml");
     const auto mine = userPatchFolder().getChildFile ("Mine.xml");
+    const auto other = userPatchFolder().getChildFile ("Other.xml");
 
+    savePatchAs (*processor, "Other");
     setPlainValue (*processor, "FilterFreq", 1000.0f);
     savePatchAs (*processor, "Victim");
     setPlainValue (*processor, "FilterFreq", 3333.0f);
@@ -251,6 +255,11 @@ TEST_F (PatchManagerInProcessor, AProgramChangeToAFileThatDoesNotLoadKeepsTheCur
     EXPECT_EQ (manager.getCurrentPatchPath(), mine.getFullPathName());
     EXPECT_NEAR (plainValue (*processor, "FilterFreq"), 3333.0f, 0.5f);
     EXPECT_TRUE (manager.programChange.isAssigned (3));
+    EXPECT_FALSE (manager.programChange.loads (3));
+
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! manager.library->isLoading() && ! manager.library->isCheckingFiles()
+                                                       && ! manager.library->isRebuildingInBackground(); }));
+    ASSERT_TRUE (manager.library->removePatches ({ other.getFullPathName() }, true, false));
     EXPECT_FALSE (manager.programChange.loads (3));
 
     // The quick save, as the browser hands it over: the current patch's folder and name.
@@ -283,7 +292,8 @@ TEST_F (PatchManagerInProcessor, AProgramChangeToAPatchDeletedBeforeTheStartIsTo
     auto processor = createProcessor();
     processor->prepareToPlay (48000.0, 256);
     auto& manager = processor->patchManager;
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! manager.library->isCheckingFiles(); }));
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! manager.library->isCheckingFiles()
+                                                       && ! manager.library->isRebuildingInBackground(); }));
     ASSERT_FALSE (manager.library->findEntryByPath (gone.getFullPathName()).isValid());
     ASSERT_TRUE (manager.programChange.isAssigned (4));
     ASSERT_EQ (manager.getCurrentPatchName(), "First Light");
