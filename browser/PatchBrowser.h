@@ -12,6 +12,7 @@
 #include "browser/importexport/ImportExportMenu.h"
 #include "browser/panels/MacroSection.h"
 #include "browser/programchange/ProgramChange_List.h"
+#include "gui/skin/DecodedImageCache.h"
 #include "patches/resources/EmbeddedResources.h"
 #include "browser/BrowserStateIds.h"
 #include "patches/patchfile/PatchIds.h"
@@ -75,8 +76,8 @@ public:
         // The captions read "MACRO 1" to "MACRO 4" until the library reports a selection.
         macroSection.attachParameters (manager.getParameterTree());
 
-        logo.setImage (juce::ImageCache::getFromMemory (tessel::resources::TSlogowhiteorangedot_png,
-                                                        tessel::resources::TSlogowhiteorangedot_pngSize),
+        logo.setImage (tessel::DecodedImageCache::fromMemory (tessel::resources::TSlogowhiteorangedot_png,
+                                                             tessel::resources::TSlogowhiteorangedot_pngSize),
                        juce::RectanglePlacement::centred);
 
         // From here on, a patch loaded into the save form first puts its lists on "NO TAG".

@@ -88,9 +88,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 target_link_libraries(zen_ui PRIVATE PNG::PNG JPEG::JPEG PkgConfig::LIBDEFLATE)
 zen_apply_flags(zen_ui)
-# Sees the framework's X window system through the X headers, whose macros no other
-# source may meet: compiled on its own.
-set_source_files_properties("${PROJECT_SOURCE_DIR}/gui/widgets/EmbeddedWindowFocus.cpp" TARGET_DIRECTORY zen_ui
+# See the framework's X window system through the X headers, whose macros no other source
+# may meet: compiled on their own.
+set_source_files_properties("${PROJECT_SOURCE_DIR}/gui/widgets/EmbeddedWindowFocus.cpp"
+    "${PROJECT_SOURCE_DIR}/gui/widgets/EmbeddedFocusWatch.cpp" TARGET_DIRECTORY zen_ui
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The standalone program's shell (standalone/ without the application object, which only

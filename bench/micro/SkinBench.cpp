@@ -6,6 +6,7 @@
 #include "gui/macros/MacroGuiStateIds.h"
 #include "gui/product/Zen_Knob.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/DecodedImageCache.h"
 #include "gui/skin/DeferredImage.h"
 #include "gui/skin/SkinImageDecoder.h"
 #include "platform/Folders.h"
@@ -67,7 +68,7 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
     {
         state.PauseTiming();
         extractionFolder().deleteRecursively();
-        juce::ImageCache::releaseUnusedImages();
+        tessel::DecodedImageCache::releaseUnused();
         const auto cpuBefore = processCpuMilliseconds();
         state.ResumeTiming();
 
@@ -104,7 +105,7 @@ void SkinFirstLoadOfAllEntries (benchmark::State& state)
                 ++decoded;
         }
         images.clear();
-        juce::ImageCache::releaseUnusedImages();
+        tessel::DecodedImageCache::releaseUnused();
         state.ResumeTiming();
     }
     state.counters["entries"] = (double) names.size();

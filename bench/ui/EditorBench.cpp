@@ -1,11 +1,13 @@
 // The editor's cost as a host sees it: construction with the skin not yet extracted (the
-// first editor after installing) and with it extracted and cached (every later editor),
+// first editor after installing) and with it extracted (every later editor; one opened
+// after the last closed decodes the images again, one opened beside another finds them),
 // and opening and closing it 100 times: the heap in use, the desktop's windows and the
 // number of components of one editor before and after, so a leak shows as growth.
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/zen_ui_bench --benchmark_filter=editor
 
 #include "editor/container/Zentrova3AudioProcessorEditor.h"
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/DecodedImageCache.h"
 #include "platform/Folders.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "testkit/MessagePump.h"
@@ -39,7 +41,7 @@ void forgetSkin()
 {
     const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
     tessel::platform::privateTempFolder().getChildFile (module).deleteRecursively();
-    juce::ImageCache::releaseUnusedImages();
+    tessel::DecodedImageCache::releaseUnused();
     tessel::ArchiveImageSource::useArchive (builtSkin);
 }
 

@@ -18,6 +18,7 @@
 // Message thread only.
 
 #include "editor/container/Zen_PluginGUIContainer.h"
+#include "gui/widgets/EditorsOpen.h"
 #include "gui/widgets/EmbeddedWindowFocus.h"
 
 class Zentrova3AudioProcessor;
@@ -49,6 +50,8 @@ public:
     tessel::InstrumentContext& getContext() noexcept { return context; }
 
 private:
+    // First, so that it goes after everything that shows an image.
+    tessel::gui::EditorsOpen countedAsOpen;
     const float designWidth = 2600.0f;
     const float designHeight = 1313.0f;
     tessel::InstrumentContext context;

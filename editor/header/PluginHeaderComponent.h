@@ -10,6 +10,7 @@
 // setUserSettings, setPatchBrowser, setPatchManager. Message thread only.
 
 #include "editor/header/HeaderComponent_LookAndFeel.h"
+#include "gui/skin/DecodedImageCache.h"
 #include "gui/widgets/DrawableButton.h"
 #include "gui/widgets/PeerlessWhileHidden.h"
 #include "editor/header/CurrentPatch.h"
@@ -52,7 +53,7 @@ public:
           nextButton (header::makeIconButton (resources::downfilled_svg, resources::downfilled_svgSize))
     {
         setLookAndFeel (&lookAndFeel);
-        logo.setImage (juce::ImageCache::getFromMemory (resources::TSgrey_png, resources::TSgrey_pngSize),
+        logo.setImage (DecodedImageCache::fromMemory (resources::TSgrey_png, resources::TSgrey_pngSize),
                        juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
         addAndMakeVisible (logo);
         settingsButton->setTooltip ("Settings");

@@ -5,6 +5,7 @@
 #include "gui/lookandfeel/MessageLines.h"
 #include "gui/lookandfeel/Palette.h"
 #include "gui/lookandfeel/PopupMenuItemPainter.h"
+#include "gui/skin/DecodedImageCache.h"
 #include "gui/widgets/FocusCaret.h"
 #include "patches/resources/EmbeddedResources.h"
 
@@ -159,7 +160,7 @@ void GlobalLookAndFeel::drawTextPair (juce::Graphics& g, juce::Rectangle<int> bo
     int size = 0;
     if (const char* data = tessel::resources::findNamedResource ("TSlogowhiteorangedot_png", size); data != nullptr)
     {
-        const auto logo = juce::ImageCache::getFromMemory (data, size);
+        const auto logo = tessel::DecodedImageCache::fromMemory (data, size);
         if (logo.isValid() && logo.getHeight() > 0)
         {
             const float logoHeight = 0.2f * float (h);

@@ -1,5 +1,6 @@
 #include "gui/skin/ArchiveImageSource.h"
 
+#include "gui/skin/DecodedImageCache.h"
 #include "gui/skin/DeferredImage.h"
 #include "gui/skin/SkinImageDecoder.h"
 #include "platform/Folders.h"
@@ -82,9 +83,8 @@ juce::Image ArchiveImageSource::getImage (const juce::String& entryName) const
         if (file == juce::File())
             return {};
 
-        // Cached under the key the framework's image cache gives a file.
         const auto key = file.hashCode64();
-        if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+        if (auto cached = DecodedImageCache::find (key); cached.isValid())
             return cached;
 
         // A copy damaged on disk (a power cut while it was written) is extracted once more;
@@ -112,7 +112,7 @@ juce::Image ArchiveImageSource::getImage (const juce::String& entryName) const
                          ? skin::decodeImage (bytes.getData(), bytes.getSize())
                          : DeferredImage::decodeInBackground (std::move (bytes));
         if (image.isValid())
-            juce::ImageCache::addImageToCache (image, key);
+            DecodedImageCache::add (image, key);
         return image;
     }
     catch (const tsl::Exception& e)

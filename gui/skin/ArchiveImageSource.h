@@ -3,9 +3,10 @@
 // Skin images by their archive entry names, such as "3D/knobs/knob_pointer.png".
 //
 // Each requested entry is extracted once to the private temporary folder, checked whole
-// and decoded (SkinImageDecoder), and kept in the framework's image cache, so a second
-// request returns the cached image. Large images are handed out at once with their size
-// and decoded on worker threads meanwhile (DeferredImage); their first use waits for them.
+// and decoded (SkinImageDecoder), and kept in the interface's image cache
+// (DecodedImageCache), so a second request returns the cached image. Large images are
+// handed out at once with their size and decoded on worker threads meanwhile
+// (DeferredImage); their first use waits for them.
 // Without a readable archive every image is the null image and the controls draw their
 // stand-ins; a damaged archive is reported once on the standard error stream and treated
 // the same way, and so is a damaged image, so the program goes on.

@@ -23,6 +23,7 @@ EmbeddedWindowFocus::EmbeddedWindowFocus (juce::Component& c) : content (c)
 
 EmbeddedWindowFocus::~EmbeddedWindowFocus()
 {
+    watch.reset();
     if (topLevel != nullptr && topLevel.getComponent() != &content)
         topLevel->removeComponentListener (this);
     content.removeComponentListener (this);
@@ -39,25 +40,40 @@ void EmbeddedWindowFocus::componentBeingDeleted (juce::Component& component)
     {
         component.removeComponentListener (this);
         topLevel = nullptr;
+        watch.reset();
     }
 }
 
 void EmbeddedWindowFocus::followTopLevel()
 {
     auto* top = content.getTopLevelComponent();
-    if (top == topLevel.getComponent())
+    if (top != topLevel.getComponent())
+    {
+        if (topLevel != nullptr && topLevel.getComponent() != &content)
+            topLevel->removeComponentListener (this);
+        topLevel = top;
+        if (top != &content)
+            top->addComponentListener (this);
+    }
+    followWindow();
+}
+
+void EmbeddedWindowFocus::followWindow()
+{
+    auto* peer = topLevel != nullptr ? topLevel->getPeer() : nullptr;
+    auto* window = peer != nullptr ? peer->getNativeHandle() : nullptr;
+    if (watch != nullptr && watch->getWindow() == window)
         return;
-    if (topLevel != nullptr && topLevel.getComponent() != &content)
-        topLevel->removeComponentListener (this);
-    topLevel = top;
-    if (top != &content)
-        top->addComponentListener (this);
+    watch.reset();
+    if (peer != nullptr)
+        watch = EmbeddedFocusWatch::create (*peer);
 }
 
 void EmbeddedWindowFocus::componentBroughtToFront (juce::Component& component)
 {
     if (&component != topLevel.getComponent())
         return;
+    followWindow();
     if (auto* peer = component.getPeer())
         windowHasTheInputFocus (*peer);
 }

@@ -20,7 +20,14 @@
 // focused and changes nothing. The framework's own check stands: while the window lacks the
 // input focus nothing changes. Without an X display nothing happens at all.
 //
+// What moves the focus after that click, a window manager late on a window mapped or closed
+// before it, or the musician's click on the host's own window where no window manager gives
+// the host its keys back, is the watch's (EmbeddedFocusWatch.h), made for the window the
+// content is shown in.
+//
 // Message thread only.
+
+#include "gui/widgets/EmbeddedFocusWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,11 +46,14 @@ private:
     void componentBeingDeleted (juce::Component&) override;
 
     void followTopLevel();
+    // Watches the window of the top-level component (a new one when it changed).
+    void followWindow();
     // Tells the framework that the window has the input focus, when the X server says so.
     static void windowHasTheInputFocus (juce::ComponentPeer&);
 
     juce::Component& content;
     juce::Component::SafePointer<juce::Component> topLevel;
+    std::unique_ptr<EmbeddedFocusWatch> watch;
 
     JUCE_DECLARE_NON_COPYABLE (EmbeddedWindowFocus)
 };

@@ -1,4 +1,5 @@
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/DecodedImageCache.h"
 #include "platform/Folders.h"
 #include "tests/patches/archive/ArchiveTestSupport.h"
 
@@ -51,7 +52,7 @@ struct ArchiveImageSourceTest : testing::Test
     void TearDown() override
     {
         extractionFolder().deleteRecursively();
-        juce::ImageCache::releaseUnusedImages();
+        tessel::DecodedImageCache::releaseUnused();
     }
 };
 
@@ -102,7 +103,7 @@ TEST_F (ArchiveImageSourceTest, ADamagedCopyIsExtractedAgain)
     ASSERT_TRUE (extracted.replaceWithData (bytes.getData(), bytes.getSize() / 2));
     extracted.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2.0));
 
-    juce::ImageCache::releaseUnusedImages();
+    tessel::DecodedImageCache::releaseUnused();
     const auto image = ArchiveImageSource (archive).getImage ("3D/misc/led.png");
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getPixelAt (2, 1), corner);
@@ -119,7 +120,7 @@ TEST_F (ArchiveImageSourceTest, AReplacedArchiveIsExtractedAgain)
     const auto extracted = extractionFolder().getChildFile ("3D/misc/led.tessel");
     const auto inode = inodeOf (extracted);
 
-    juce::ImageCache::releaseUnusedImages();
+    tessel::DecodedImageCache::releaseUnused();
     EXPECT_EQ (ArchiveImageSource (archive).getImage ("3D/misc/led.png").getWidth(), 3);
     EXPECT_EQ (inodeOf (extracted), inode) << "an unchanged archive is not extracted again";
 
@@ -131,7 +132,7 @@ TEST_F (ArchiveImageSourceTest, AReplacedArchiveIsExtractedAgain)
     ASSERT_TRUE (writer.writeTo (archive).wasOk());
     archive.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2.0));
 
-    juce::ImageCache::releaseUnusedImages();
+    tessel::DecodedImageCache::releaseUnused();
     EXPECT_EQ (ArchiveImageSource (archive).getImage ("3D/misc/led.png").getWidth(), 5);
 }
 

@@ -18,135 +18,34 @@
 
 // Last: the X11 headers define macros that other headers must not see.
 #include "tests/plugin/EmbeddingHost.h"
+#include "tests/plugin/EmbeddedEditorPerson.h"
 #include "tests/support/VirtualDisplays.h"
 
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-namespace
-{
-using tessel::test::EmbeddingHost;
-
-// Where the editor lays out what the test clicks, in its design of 2600 x 1313 units,
-// scaled to the view's width: the header's Browse and Save buttons, the browser's search
-// field, and the save form's name field.
-const juce::Point<double> browseButton { 878, 37 }, saveButton { 1745, 37 }, searchField { 2160, 397 }, nameField { 2052, 537 };
-
-class Person
-{
-public:
-    Person (Display* d, Window host, Window v) : display (d), hostWindow (host), view (v) {}
-
-    // A click at a point of the editor's design. The window manager first gives the input
-    // focus to the host's window; the click then waits until the plug-in has taken the
-    // focus for its window, as it does for every click it handles.
-    bool click (juce::Point<double> design) const
-    {
-        XWindowAttributes attributes {};
-        XGetWindowAttributes (display, view, &attributes);
-        const auto scale = attributes.width / 2600.0;
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates (display, view, DefaultRootWindow (display), juce::roundToInt (design.x * scale),
-                               juce::roundToInt (design.y * scale), &x, &y, &child);
-
-        XSetInputFocus (display, hostWindow, RevertToParent, CurrentTime);
-        XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XFlush (display);
-        return tessel::test::pumpUntil ([this] { return focusIsInTheView(); });
-    }
-
-    // Types the text over whatever the field holds (Ctrl+A first).
-    void typeOver (const std::string& text) const
-    {
-        key (XK_a, true);
-        for (const auto c : text)
-            key (c == ' ' ? XK_space : (KeySym) c);
-    }
-
-    // What the focused field holds, copied to the clipboard with Ctrl+A and Ctrl+C (empty
-    // when nothing was copied).
-    juce::String copiedText() const
-    {
-        const auto clipboard = XInternAtom (display, "CLIPBOARD", False);
-        XSetSelectionOwner (display, clipboard, hostWindow, CurrentTime);
-        key (XK_a, true);
-        key (XK_c, true);
-        if (! tessel::test::pumpUntil ([&] { return XGetSelectionOwner (display, clipboard) != hostWindow; }))
-            return {};
-
-        const auto into = XInternAtom (display, "ZEN_COPIED", False);
-        XConvertSelection (display, clipboard, XInternAtom (display, "UTF8_STRING", False), into, hostWindow, CurrentTime);
-        XFlush (display);
-        XEvent reply {};
-        if (! tessel::test::pumpUntil ([&] { return XCheckTypedWindowEvent (display, hostWindow, SelectionNotify, &reply) == True; })
-            || reply.xselection.property == None)
-            return {};
-
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        juce::String text;
-        if (XGetWindowProperty (display, hostWindow, into, 0, 4096, True, AnyPropertyType, &type, &format, &count, &remaining, &data) == Success
-            && data != nullptr)
-        {
-            text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
-            XFree (data);
-        }
-        return text;
-    }
-
-private:
-    void key (KeySym symbol, bool withControl = false) const
-    {
-        const auto control = XKeysymToKeycode (display, XK_Control_L);
-        const auto code = XKeysymToKeycode (display, symbol);
-        if (withControl)
-            XTestFakeKeyEvent (display, control, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (withControl)
-            XTestFakeKeyEvent (display, control, False, CurrentTime);
-        XFlush (display);
-    }
-
-    bool focusIsInTheView() const
-    {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus (display, &focus, &revert);
-        return focus == view;
-    }
-
-    Display* display;
-    Window hostWindow, view;
-};
-}
+namespace design = tessel::test::editorDesign;
 
 // Run in a process of its own on an X server of its own by the test below.
 TEST (EmbeddedEditor, DISABLED_KeysReachTheClickedTextField)
 {
     tessel::test::installFactoryPatches();
-    EmbeddingHost host (juce::File (ZEN_VST3_BUNDLE));
+    tessel::test::EmbeddingHost host (juce::File (ZEN_VST3_BUNDLE));
     ASSERT_TRUE (host.valid()) << "the module did not load";
-    ASSERT_TRUE (host.open()) << "the editor's view did not open in the host's window";
+    ASSERT_TRUE (host.open (0)) << "the editor's view did not open in the host's window";
     Window view = 0;
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return (view = host.viewWindow()) != 0; })) << "the view's window did not appear";
 
-    const Person person (host.getDisplay(), host.getTopLevel(), view);
-    ASSERT_TRUE (person.click (browseButton));
+    // The window manager gives the host's window the focus at every click.
+    const tessel::test::EmbeddedEditorPerson person (host.getDisplay());
+    const auto hostWindow = host.getTopLevel();
+    ASSERT_TRUE (person.clickInEditor (view, design::browseButton, hostWindow));
 
-    ASSERT_TRUE (person.click (searchField));
+    ASSERT_TRUE (person.clickInEditor (view, design::searchField, hostWindow));
     person.typeOver ("acid");
-    EXPECT_EQ (person.copiedText(), "acid") << "the search field";
+    EXPECT_EQ (person.copiedText (hostWindow), "acid") << "the search field";
 
-    ASSERT_TRUE (person.click (saveButton));
-    ASSERT_TRUE (person.click (nameField));
+    ASSERT_TRUE (person.clickInEditor (view, design::saveButton, hostWindow));
+    ASSERT_TRUE (person.clickInEditor (view, design::nameField, hostWindow));
     person.typeOver ("night pad");
-    EXPECT_EQ (person.copiedText(), "night pad") << "the save form's name";
+    EXPECT_EQ (person.copiedText (hostWindow), "night pad") << "the save form's name";
 }
 
 TEST (Vst3HostProcesses, KeysReachTheClickedTextFieldInAHostsWindow)
@@ -168,4 +67,5 @@ TEST (Vst3HostProcesses, KeysReachTheClickedTextFieldInAHostsWindow)
     ASSERT_TRUE (status.has_value()) << "the typing test did not end:\n" << output;
     EXPECT_EQ (*status, 0) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << "the framework asserted (a debug build):\n" << output;
 }

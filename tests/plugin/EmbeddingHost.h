@@ -1,11 +1,14 @@
 #pragma once
 
 // A host built on another toolkit than the plug-in's, as a DAW is: it loads the built
-// module itself, makes the component and the edit controller and connects them, and puts
-// the editor's view into a plain X window of its own (the view's window is a child of it;
-// no embedding protocol is spoken, no focus is handed over). Its run loop serves the
-// plug-in's descriptors on the message thread, where the test pumps messages. The host's
-// windows come from a connection of its own to the display.
+// module itself, makes instances (each a component and an edit controller, connected), and
+// puts an instance's editor view into a plain X window of its own (the view's window is a
+// child of it; no embedding protocol is spoken, no focus is handed over). Editors of several
+// instances open and close in windows of their own, as tracks' plug-in windows do; the host
+// may also show a main window of its own. Each instance's frame has a run loop of its own,
+// as in a DAW where every plug-in window brings its own; they serve the plug-in's
+// descriptors on the message thread, where the test pumps messages. The host's windows come
+// from a connection of its own to the display.
 //
 // Include it last: the X11 headers define macros that other headers must not see.
 
@@ -22,22 +25,24 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <dlfcn.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace tessel::test
 {
-class EmbeddingHost : private Steinberg::IPlugFrame, private Steinberg::Linux::IRunLoop
+class EmbeddingHost
 {
+
 public:
     // Height of the host's own bar above the view.
     static constexpr int barHeight = 30;
 
-    // Loads the module and makes the instrument's component and controller; valid() says
-    // whether all of it worked.
+    // Loads the module and makes the first instance; valid() says whether all of it worked.
     explicit EmbeddingHost (const juce::File& bundle)
     {
         const auto modules = bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
@@ -50,107 +55,96 @@ public:
         using GetFactory = Steinberg::IPluginFactory* (*)();
         auto* entry = reinterpret_cast<Entry> (dlsym (module, "ModuleEntry"));
         auto* getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
-        if (entry == nullptr || getFactory == nullptr || ! entry (module) || (factory = getFactory()) == nullptr)
+        if (entry == nullptr || getFactory == nullptr || ! (entered = entry (module)) || (factory = getFactory()) == nullptr)
             return;
-
         hostContext = new Steinberg::Vst::HostApplication();
-        for (Steinberg::int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-        {
-            Steinberg::PClassInfo info;
-            if (factory->getClassInfo (i, &info) == Steinberg::kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                factory->createInstance (info.cid, Steinberg::Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-        }
-        if (component == nullptr || component->initialize (hostContext) != Steinberg::kResultOk)
-            return;
-        componentInitialised = true;
-
-        Steinberg::TUID controllerId;
-        if (component->getControllerClassId (controllerId) != Steinberg::kResultOk
-            || factory->createInstance (controllerId, Steinberg::Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) != Steinberg::kResultOk
-            || controller == nullptr || controller->initialize (hostContext) != Steinberg::kResultOk)
-            return;
-        controllerInitialised = true;
-
-        component->queryInterface (Steinberg::Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentPoint));
-        controller->queryInterface (Steinberg::Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&controllerPoint));
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-            return;
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-        connected = true;
+        addInstance();
     }
 
     ~EmbeddingHost()
     {
-        close();
-        if (connected)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        for (auto* point : { componentPoint, controllerPoint })
-            if (point != nullptr)
-                point->release();
-        if (controller != nullptr)
-        {
-            if (controllerInitialised)
-                controller->terminate();
-            controller->release();
-        }
-        if (component != nullptr)
-        {
-            if (componentInitialised)
-                component->terminate();
-            component->release();
-        }
+        for (auto& instance : instances)
+            instance->closeView();
+        instances.clear();
         if (factory != nullptr)
             factory->release();
         if (hostContext != nullptr)
             hostContext->release();
         if (module != nullptr)
         {
-            if (auto* exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
+            if (entered)
+                if (auto* exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                    exit();
             dlclose (module);
         }
         if (display != nullptr)
             XCloseDisplay (display);
     }
 
-    bool valid() const noexcept { return connected; }
+    bool valid() const noexcept { return ! instances.empty() && instances.front()->connected; }
 
-    // Opens the editor in the host's window (mapped on the display, the view below a bar of
-    // the host's own); false when the view refuses.
-    bool open()
+    // Makes another instance of the instrument; its index, or -1 when it failed.
+    int addInstance()
     {
-        display = XOpenDisplay (nullptr);
-        if (display == nullptr || (view = controller->createView (Steinberg::Vst::ViewType::kEditor)) == nullptr
-            || view->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultTrue)
+        if (factory == nullptr)
+            return -1;
+        instances.push_back (std::make_unique<Instance> (*factory, hostContext, display));
+        if (! instances.back()->connected)
+        {
+            instances.pop_back();
+            return -1;
+        }
+        return (int) instances.size() - 1;
+    }
+
+    // Opens the instance's editor in a window of the host's (mapped on the display at the
+    // position, the view below a bar of the host's own); false when the view refuses.
+    bool open (int index = 0, juce::Point<int> position = {})
+    {
+        if (! connectDisplay() || index < 0 || index >= (int) instances.size())
+            return false;
+        auto& instance = *instances[(size_t) index];
+        instance.closeView();
+        if ((instance.view = instance.controller->createView (Steinberg::Vst::ViewType::kEditor)) == nullptr
+            || instance.view->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultTrue)
             return false;
 
         Steinberg::ViewRect size;
-        if (view->getSize (&size) != Steinberg::kResultOk)
+        if (instance.view->getSize (&size) != Steinberg::kResultOk)
             return false;
         const auto root = DefaultRootWindow (display);
-        topLevel = XCreateSimpleWindow (display, root, 0, 0, (unsigned) size.getWidth(), (unsigned) (size.getHeight() + barHeight), 0, 0, 0);
-        XStoreName (display, topLevel, "Embedding host");
-        socket = XCreateSimpleWindow (display, topLevel, 0, barHeight, (unsigned) size.getWidth(), (unsigned) size.getHeight(), 0, 0, 0);
-        XMapWindow (display, socket);
-        XMapWindow (display, topLevel);
+        instance.topLevel = XCreateSimpleWindow (display, root, position.x, position.y, (unsigned) size.getWidth(),
+                                                 (unsigned) (size.getHeight() + barHeight), 0, 0, 0);
+        XStoreName (display, instance.topLevel, "Embedding host");
+        keepPosition (instance.topLevel);
+        instance.socket = XCreateSimpleWindow (display, instance.topLevel, 0, barHeight, (unsigned) size.getWidth(),
+                                               (unsigned) size.getHeight(), 0, 0, 0);
+        XMapWindow (display, instance.socket);
+        XMapWindow (display, instance.topLevel);
         XSync (display, False);
 
-        view->setFrame (this);
-        attached = view->attached (reinterpret_cast<void*> (socket), Steinberg::kPlatformTypeX11EmbedWindowID) == Steinberg::kResultOk;
-        return attached;
+        instance.view->setFrame (&instance);
+        instance.attached = instance.view->attached (reinterpret_cast<void*> (instance.socket), Steinberg::kPlatformTypeX11EmbedWindowID)
+                            == Steinberg::kResultOk;
+        return instance.attached;
     }
 
-    // The view's own window in the host's (mapped), or 0 while there is none.
-    Window viewWindow() const
+    // Closes the instance's editor as a host closes its plug-in window: the view is removed,
+    // then the window destroyed.
+    void close (int index)
     {
+        if (index >= 0 && index < (int) instances.size())
+            instances[(size_t) index]->closeView();
+    }
+
+    // The view's own window in the instance's host window (mapped), or 0 while there is none.
+    Window viewWindow (int index = 0) const
+    {
+        const auto socket = index >= 0 && index < (int) instances.size() ? instances[(size_t) index]->socket : 0;
         Window rootWindow = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
         Window found = 0;
-        if (display != nullptr && XQueryTree (display, socket, &rootWindow, &parent, &children, &count) != 0)
+        if (display != nullptr && socket != 0 && XQueryTree (display, socket, &rootWindow, &parent, &children, &count) != 0)
         {
             for (unsigned int i = 0; i < count; ++i)
             {
@@ -164,112 +158,214 @@ public:
         return found;
     }
 
+    // A main window of the host's own (mapped at the position), which hears the keys it is
+    // given.
+    Window openMainWindow (juce::Rectangle<int> bounds)
+    {
+        if (! connectDisplay())
+            return 0;
+        mainWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), bounds.getX(), bounds.getY(),
+                                          (unsigned) bounds.getWidth(), (unsigned) bounds.getHeight(), 0, 0, 0x808080);
+        XStoreName (display, mainWindow, "Host main window");
+        keepPosition (mainWindow);
+        XSelectInput (display, mainWindow, KeyPressMask | ButtonPressMask);
+        XMapWindow (display, mainWindow);
+        XSync (display, False);
+        return mainWindow;
+    }
+
     Display* getDisplay() const noexcept { return display; }
-    Window getTopLevel() const noexcept { return topLevel; }
+    Window getTopLevel (int index = 0) const noexcept
+    {
+        return index >= 0 && index < (int) instances.size() ? instances[(size_t) index]->topLevel : 0;
+    }
 
 private:
-    void close()
+    // One instance of the instrument: its component and controller, connected, and the
+    // editor's view with the host's windows around it while it is open; the view's frame
+    // and its run loop.
+    struct Instance : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop
     {
-        if (view != nullptr)
+        Instance (Steinberg::IPluginFactory& factory, Steinberg::FUnknown* hostContext, Display*& hostDisplay)
+            : display (hostDisplay)
         {
-            if (attached)
-                view->removed();
-            view->setFrame (nullptr);
-            view->release();
-            view = nullptr;
-            attached = false;
-        }
-        for (const auto& entry : descriptors)
-            juce::LinuxEventLoop::unregisterFdCallback (entry.first);
-        descriptors.clear();
-        if (display != nullptr && topLevel != 0)
-        {
-            XDestroyWindow (display, topLevel);
-            XSync (display, False);
-            topLevel = socket = 0;
-        }
-    }
-
-    // IPlugFrame and IRunLoop; the host owns itself, so counting references is moot.
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::IPlugFrame::iid)
-            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
-            *object = static_cast<Steinberg::IPlugFrame*> (this);
-        else if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Linux::IRunLoop::iid))
-            *object = static_cast<Steinberg::Linux::IRunLoop*> (this);
-        else
-        {
-            *object = nullptr;
-            return Steinberg::kNoInterface;
-        }
-        return Steinberg::kResultOk;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* resized, Steinberg::ViewRect* size) override
-    {
-        if (resized == nullptr || size == nullptr)
-            return Steinberg::kInvalidArgument;
-        XResizeWindow (display, topLevel, (unsigned) size->getWidth(), (unsigned) (size->getHeight() + barHeight));
-        XResizeWindow (display, socket, (unsigned) size->getWidth(), (unsigned) size->getHeight());
-        XSync (display, False);
-        return resized->onSize (size);
-    }
-
-    Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override
-    {
-        if (handler == nullptr)
-            return Steinberg::kInvalidArgument;
-        auto& handlers = descriptors[fd];
-        if (handlers.empty())
-            juce::LinuxEventLoop::registerFdCallback (fd, [this] (int ready)
+            for (Steinberg::int32 i = 0; i < factory.countClasses() && component == nullptr; ++i)
             {
-                for (auto* h : std::vector<Steinberg::Linux::IEventHandler*> (descriptors[ready]))
-                    h->onFDIsSet (ready);
-            });
-        handlers.push_back (handler);
-        return Steinberg::kResultTrue;
-    }
-
-    Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler* handler) override
-    {
-        for (auto it = descriptors.begin(); it != descriptors.end();)
-        {
-            auto& handlers = it->second;
-            handlers.erase (std::remove (handlers.begin(), handlers.end(), handler), handlers.end());
-            if (handlers.empty())
-            {
-                juce::LinuxEventLoop::unregisterFdCallback (it->first);
-                it = descriptors.erase (it);
+                Steinberg::PClassInfo info;
+                if (factory.getClassInfo (i, &info) == Steinberg::kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                    factory.createInstance (info.cid, Steinberg::Vst::IComponent::iid, reinterpret_cast<void**> (&component));
             }
-            else
-                ++it;
+            if (component == nullptr || component->initialize (hostContext) != Steinberg::kResultOk)
+                return;
+            componentInitialised = true;
+
+            Steinberg::TUID controllerId;
+            if (component->getControllerClassId (controllerId) != Steinberg::kResultOk
+                || factory.createInstance (controllerId, Steinberg::Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) != Steinberg::kResultOk
+                || controller == nullptr || controller->initialize (hostContext) != Steinberg::kResultOk)
+                return;
+            controllerInitialised = true;
+
+            component->queryInterface (Steinberg::Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentPoint));
+            controller->queryInterface (Steinberg::Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&controllerPoint));
+            if (componentPoint == nullptr || controllerPoint == nullptr)
+                return;
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+            connected = true;
         }
-        return Steinberg::kResultTrue;
+
+        ~Instance()
+        {
+            closeView();
+            for (const auto& entry : descriptors)
+                juce::LinuxEventLoop::unregisterFdCallback (entry.first);
+            if (connected)
+            {
+                componentPoint->disconnect (controllerPoint);
+                controllerPoint->disconnect (componentPoint);
+            }
+            for (auto* point : { componentPoint, controllerPoint })
+                if (point != nullptr)
+                    point->release();
+            if (controller != nullptr)
+            {
+                if (controllerInitialised)
+                    controller->terminate();
+                controller->release();
+            }
+            if (component != nullptr)
+            {
+                if (componentInitialised)
+                    component->terminate();
+                component->release();
+            }
+        }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+        Steinberg::Vst::IEditController* controller = nullptr;
+        Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+        Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+        bool componentInitialised = false, controllerInitialised = false, connected = false;
+
+        Steinberg::IPlugView* view = nullptr;
+        bool attached = false;
+        Window topLevel = 0, socket = 0;
+        Display*& display;
+        std::map<int, std::vector<Steinberg::Linux::IEventHandler*>> descriptors;
+
+        void closeView()
+        {
+            if (view != nullptr)
+            {
+                if (attached)
+                    view->removed();
+                view->setFrame (nullptr);
+                view->release();
+                view = nullptr;
+                attached = false;
+            }
+            if (display != nullptr && topLevel != 0)
+            {
+                XDestroyWindow (display, topLevel);
+                XSync (display, False);
+                topLevel = socket = 0;
+            }
+        }
+
+        // IPlugFrame and IRunLoop; the host owns the instance, so counting references is moot.
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
+        {
+            if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::IPlugFrame::iid)
+                || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
+                *object = static_cast<Steinberg::IPlugFrame*> (this);
+            else if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Linux::IRunLoop::iid))
+                *object = static_cast<Steinberg::Linux::IRunLoop*> (this);
+            else
+            {
+                *object = nullptr;
+                return Steinberg::kNoInterface;
+            }
+            return Steinberg::kResultOk;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+        Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* resized, Steinberg::ViewRect* size) override
+        {
+            if (resized == nullptr || size == nullptr || resized != view || topLevel == 0)
+                return Steinberg::kInvalidArgument;
+            XResizeWindow (display, topLevel, (unsigned) size->getWidth(), (unsigned) (size->getHeight() + barHeight));
+            XResizeWindow (display, socket, (unsigned) size->getWidth(), (unsigned) size->getHeight());
+            XSync (display, False);
+            return resized->onSize (size);
+        }
+
+        Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override
+        {
+            if (handler == nullptr)
+                return Steinberg::kInvalidArgument;
+            auto& handlers = descriptors[fd];
+            if (handlers.empty())
+                juce::LinuxEventLoop::registerFdCallback (fd, [this] (int ready)
+                {
+                    for (auto* h : std::vector<Steinberg::Linux::IEventHandler*> (descriptors[ready]))
+                        h->onFDIsSet (ready);
+                });
+            handlers.push_back (handler);
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler* handler) override
+        {
+            for (auto it = descriptors.begin(); it != descriptors.end();)
+            {
+                auto& handlers = it->second;
+                handlers.erase (std::remove (handlers.begin(), handlers.end(), handler), handlers.end());
+                if (handlers.empty())
+                {
+                    juce::LinuxEventLoop::unregisterFdCallback (it->first);
+                    it = descriptors.erase (it);
+                }
+                else
+                    ++it;
+            }
+            return Steinberg::kResultTrue;
+        }
+
+        // The framework's plug-ins ask for descriptors only.
+        Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler*, Steinberg::Linux::TimerInterval) override
+        {
+            return Steinberg::kNotImplemented;
+        }
+        Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override { return Steinberg::kNotImplemented; }
+
+        JUCE_DECLARE_NON_COPYABLE (Instance)
+    };
+
+    // Asks a window manager to put the window where the host placed it.
+    void keepPosition (Window window) const
+    {
+        XSizeHints hints {};
+        hints.flags = USPosition;
+        XSetWMNormalHints (display, window, &hints);
     }
 
-    // The framework's plug-ins ask for descriptors only.
-    Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler*, Steinberg::Linux::TimerInterval) override
+    bool connectDisplay()
     {
-        return Steinberg::kNotImplemented;
+        if (display == nullptr)
+            display = XOpenDisplay (nullptr);
+        return display != nullptr;
     }
-    Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override { return Steinberg::kNotImplemented; }
 
     void* module = nullptr;
+    bool entered = false;
     Steinberg::IPluginFactory* factory = nullptr;
     Steinberg::Vst::HostApplication* hostContext = nullptr;
-    Steinberg::Vst::IComponent* component = nullptr;
-    Steinberg::Vst::IEditController* controller = nullptr;
-    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
-    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
-    bool componentInitialised = false, controllerInitialised = false, connected = false, attached = false;
+    std::vector<std::unique_ptr<Instance>> instances;
 
-    Steinberg::IPlugView* view = nullptr;
     Display* display = nullptr;
-    Window topLevel = 0, socket = 0;
-    std::map<int, std::vector<Steinberg::Linux::IEventHandler*>> descriptors;
+    Window mainWindow = 0;
 
     JUCE_DECLARE_NON_COPYABLE (EmbeddingHost)
 };

@@ -1,6 +1,8 @@
 // The editor a host gets: its size and scale, the layout of the design, the stored size
-// and browser visibility, and the first-patch branch of the one format that needs it.
+// and browser visibility, the first-patch branch of the one format that needs it, and the
+// decoded images it leaves behind.
 
+#include "gui/skin/DecodedImageCache.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/FactoryData.h"
 
@@ -132,8 +134,29 @@ TEST (EditorState, ARestoredVisibleBrowserShowsInTheNextEditor)
     EXPECT_TRUE (container.getBrowserOverlay().isVisible());
 }
 
+// Decoded images stay while an editor is open, for the next one; the last editor to close
+// lets go of every image it showed, so nothing keeps them (nor a timer for them) after it.
+TEST (EditorImages, StayWhileAnEditorIsOpenAndGoWithTheLast)
+{
+    tessel::DecodedImageCache::releaseUnused();
+    const auto before = tessel::DecodedImageCache::size();
+    EditorHost first, second;
+    first.openEditor();
+    second.openEditor();
+    const auto shown = tessel::DecodedImageCache::size();
+    ASSERT_GT (shown, before) << "the editors showed no image";
+
+    first.closeEditor();
+    EXPECT_EQ (tessel::DecodedImageCache::size(), shown) << "an editor is still open";
+    second.closeEditor();
+    EXPECT_EQ (tessel::DecodedImageCache::size(), before) << "the last editor closed";
+}
+
 TEST (EditorFirstPatch, OnlyTheFormatWhoseProcessorSkipsItLoadsTheFirstPatchInTheEditor)
 {
+    // A home of its own: a library stored by an earlier test before the factory patches
+    // were installed would serve until its rebuild in the background has ended.
+    tessel::test::isolateHome();
     tessel::test::installFactoryPatches();
 
     EditorHost aax (juce::AudioProcessor::wrapperType_AAX);

@@ -3,6 +3,7 @@
 // decodes, as a strip of the frame count and frame size its widget reads it with.
 
 #include "gui/skin/ArchiveImageSource.h"
+#include "gui/skin/DecodedImageCache.h"
 #include "platform/Folders.h"
 #include "testkit/ParameterLayoutHost.h"
 
@@ -124,7 +125,7 @@ TEST (SkinArchive, EveryEntryDecodesWithItsFramesAndSize)
     // Entries extracted from another archive earlier in this process must not stand in.
     const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension();
     tessel::platform::privateTempFolder().getChildFile (module).deleteRecursively();
-    juce::ImageCache::releaseUnusedImages();
+    tessel::DecodedImageCache::releaseUnused();
     const tessel::ArchiveImageSource source (builtArchive);
     ASSERT_TRUE (source.isAvailable());
 
