@@ -5,7 +5,8 @@
 // atom 0 and the program dies of an X error. Interning them once, before the framework
 // connects, lets tests and benchmarks open real windows (menus, alerts, whole editors) on a
 // bare Xvfb. The connection stays open for the life of the process: a virtual server resets
-// when its last client leaves, and a reset forgets every atom interned so far.
+// when its last client leaves, and a reset forgets every atom interned so far. A reset that
+// drops the connection while it is being set up is met by connecting again.
 //
 // Call it first thing in main, before the framework starts; without a display it does
 // nothing.
