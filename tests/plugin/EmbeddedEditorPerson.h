@@ -7,6 +7,7 @@
 // Include it last, after EmbeddingHost.h: the X11 headers define macros that other headers
 // must not see.
 
+#include "tests/plugin/PluginWindows.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -165,16 +166,7 @@ private:
         return handled && focusIsIn (view);
     }
 
-    Window parentOf (Window window) const
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-            return 0;
-        if (children != nullptr)
-            XFree (children);
-        return parent;
-    }
+    Window parentOf (Window window) const { return test::parentOf (display, window); }
 
     Display* display;
     const Atom activeWindow;
