@@ -53,6 +53,10 @@ set(ZEN_MODEL_PARAMETER_FOLDERS
     model/engineparams model/listeners model/macros model/midicc model/parameters
     model/parameterset model/settings model/tree)
 zen_glob_sources(ZEN_CORE_SOURCES processor patches legacy ${ZEN_MODEL_PARAMETER_FOLDERS})
+# The VST3 module's own road to the wrapper's edit controller builds into that module alone
+# (it needs the plug-in format's headers and the wrapper's classes).
+list(FILTER ZEN_CORE_SOURCES EXCLUDE REGEX "/processor/vst3/")
+set(ZEN_VST3_ONLY_SOURCES ${PROJECT_SOURCE_DIR}/processor/vst3/ControllerEdits.cpp)
 # A new folder in model/ goes to one of the two libraries above, never to neither.
 zen_glob_sources(_zen_model_all model)
 list(REMOVE_ITEM _zen_model_all ${ZEN_MODEL_SOURCES} ${ZEN_MODEL_KEYS_SOURCES} ${ZEN_CORE_SOURCES})

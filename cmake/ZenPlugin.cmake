@@ -19,6 +19,12 @@ target_sources(Zentrova3 PRIVATE ${ZEN_CREATE_EDITOR_SOURCE})
 target_link_libraries(Zentrova3 PRIVATE zen_ui zen_core zen_platform zen_juce)
 zen_apply_flags(Zentrova3)
 
+# Edits told on a host's thread go to the wrapper's edit controller (processor/vst3/).
+target_sources(Zentrova3_VST3 PRIVATE ${ZEN_VST3_ONLY_SOURCES})
+target_include_directories(Zentrova3_VST3 PRIVATE ${PROJECT_SOURCE_DIR})
+set_source_files_properties(${ZEN_VST3_ONLY_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "${ZEN_WARNINGS};-ffp-contract=off;-fno-fast-math")
+
 # The program's application object is ours (standalone/app/): only the standalone target
 # compiles it, and only there does the framework leave the application object to us. The
 # rest of the shell comes from zen_standalone.

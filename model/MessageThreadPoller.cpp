@@ -120,10 +120,19 @@ void MessageThreadPoller::timerCallback()
         goToSleep();
 }
 
+void MessageThreadPoller::serveRequestsNow()
+{
+    jassert (juce::MessageManager::existsAndIsLockedByCurrentThread());
+    serve();
+}
+
 bool MessageThreadPoller::serve()
 {
-    if (! anyPending.exchange (false))
+    // Work that asks for the poller's service again (a host's call inside a client's work)
+    // leaves its requests for the next round.
+    if (serving || ! anyPending.exchange (false))
         return false;
+    const juce::ScopedValueSetter<bool> inService (serving, true);
 
     {
         const juce::ScopedLock lock (registryLock);

@@ -67,6 +67,9 @@ public:
         // Drops a request that has not been served yet (message thread).
         void cancelMessageThreadWork() noexcept { pending.take(); }
 
+        // Whether a request waits (any thread).
+        bool isMessageThreadWorkRequested() const noexcept { return pending.isRaised(); }
+
     protected:
         // Message thread.
         virtual void handlePendingWork() = 0;
@@ -82,6 +85,14 @@ public:
 
     // Whether the message thread is polling (false while the poller sleeps). Message thread.
     bool isPolling() const noexcept { return isTimerRunning(); }
+
+    // Whether any client's request waits (any thread).
+    bool isAnyRequestWaiting() const noexcept { return anyPending.load(); }
+
+    // The message thread, or a thread that holds it (a host's thread in its save or
+    // activation): serves every request waiting now, ahead of the timer. Not from inside a
+    // client's work.
+    void serveRequestsNow();
 
 private:
     void add (Client& client);
@@ -105,6 +116,7 @@ private:
     std::atomic<bool> awake { true };
     int wakeFd = -1;   // the event counter; -1 when the poller never sleeps
     int idlePolls = 0;
+    bool serving = false;   // whoever holds the message thread
 
     // Owns the event counter; shared with the message loop's copies of its callback.
     struct Waker

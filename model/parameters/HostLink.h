@@ -6,47 +6,61 @@
 // host reads its view of the parameters from) here instead of in its own list: the link
 // is the processor's one listener, and decides on which thread a host hears what.
 //
+// The rule: a host is spoken to on its own threads only, inside its own calls, or through
+// the output values of the blocks it plays. No thread of the plug-in's own calls into the
+// host, so a host's thread that waits for one of ours (a save that takes the message
+// thread) never meets one of ours waiting for the host.
+//
 // On Linux a host drives the plug-in's message loop only while one of its editors is open;
 // the rest of the time (a session whose instruments' editors were never opened) the
-// framework's VST3 wrapper runs that loop on a thread of the plug-in's own. The host knows
-// nothing of that thread and takes no lock against it, and the wrapper turns what it hears
-// on the message thread into writes of the host's edit controller, made there, while the
-// host writes the same controller from its own thread (its edits, its automation, the
-// values of the blocks it processed). So whatever the plug-in's own message thread tells
-// the host (a patch load's outcome, a value the audio thread set, a display that changed)
-// is held there: the host's side never hears it on that thread. It reaches the host twice:
-//  - while the instance plays, among the output parameter changes of its blocks: the
-//    relay thread (HostRelayThread) gives the wrapper the parameter's present value as the
-//    next block starts, away from the message thread, so hosts that follow the blocks
-//    (most do) show it a block or two later;
-//  - as an edit (a gesture around the present value), when the host next activates the
-//    instance or saves it: the host's thread, inside that call, waits while the plug-in's
-//    thread tells what it held. So every host shows exactly what plays and what it saves,
-//    and no write of the plug-in's thread meets one of the host's. The wait first lets the
-//    plug-in's thread finish what was asked of it before the call (the load of a program
-//    change that came in the last block), so a save holds what plays from then on. An
-//    edit makes the relay of its value needless: it is dropped.
+// framework's VST3 wrapper runs that loop on a thread of the plug-in's own, which the host
+// knows nothing of, and the wrapper would turn what it hears there into calls of the
+// host's edit controller made there. So whatever the plug-in's own message thread changes
+// (a program change's patch, a value the audio thread set, a display that changed) is held
+// there, and reaches the host twice:
+//  - while the instance plays, among the output values of its blocks: the relay thread
+//    (HostRelayThread) gives the wrapper each held parameter's present value as the next
+//    block starts, away from the message thread, so hosts that follow the blocks show it a
+//    block or two later;
+//  - as an edit (a gesture around the present value), on the host's thread inside its next
+//    activation or save (HostCall). The processor first takes the message thread (the
+//    plug-in's own, which never waits for the host) and finishes there what was asked of it
+//    (a program change's load), so the values told are those of the patch that plays, read
+//    after its load; a host that hands an edit back to the processor with its next block
+//    hands back what plays. The edit goes to the wrapper's edit controller as the wrapper
+//    itself makes one on its message thread (its view first, then the gesture): a VST3
+//    host's activation and save come on its UI thread, where its controller is spoken to.
+//    An edit makes the relay of its value needless: it is dropped.
 // The wrapper hands a value out with whatever block comes next, and the host then takes it
 // over what it set meanwhile: so a value waits for a block to start before it is given
 // (an instance the host does not play gives none), and at activation every value given
 // since the last one is given again as it is now.
 //
+// Values told are never older than what plays, and what the host hands back of them cannot
+// undo what the instrument did since. Hosts pass back what they are told: an edit becomes
+// the processor's input with the host's next block, and many hosts hand a block's output
+// values on to the edit controller, which the framework's wrapper applies to the processor
+// while the transport stands. So once the instrument changes a parameter by itself (where
+// changes are held) after telling the host a value, the host-facing setters refuse that
+// older value from the host (isStaleEcho) until the host sets anything else, or for
+// echoWindowMs after the newer value was told; the newer one reaches the host with the next
+// block or call. The editor's edits come on the message thread and are never refused; a
+// value the host sets is refused only while it repeats that older one.
+//
 // Every other thread (a host's, the message thread while a host's loop drives it, the
-// standalone program's, an audio thread) is the host's own or one the host waits for: what
-// it tells passes to the host's listeners at once, as the framework would pass it. What was
-// held before a host's loop came to drive the message thread is told there, at the host's
-// next activation or save.
+// standalone program's, an audio thread) is the host's own: what it tells passes to the
+// host's listeners at once, as the framework would pass it. A change of the processor
+// itself (ChangeDetails) makes the wrapper call the host from the message thread, so it
+// passes only while a host's loop drives that thread; otherwise it waits for one.
 //
 // Teardown: a host removes its listener on its own thread when it lets go of the instance.
-// Removal takes the link's lock, inside which the relay thread and the plug-in's own thread
-// tell the host's listeners anything, so it returns once nothing is being told to it, and
-// none is told after.
+// Removal takes the link's lock, inside which the relay thread tells the host's listeners
+// anything, so it returns once nothing is being told to it from there, and none is after.
+// A host call tells on the host's own thread, which does not remove its listener meanwhile.
 //
-// Waits: the host's thread waits for the plug-in's own message thread only: at most
-// catchUpWaitMs for it to start (one that did not start in time keeps what it holds for
-// the next call), and as long again for it to finish. Nothing of the instrument's that the
-// plug-in's thread runs while telling waits for the host's thread. The audio thread only
-// raises flags and writes the relay thread's event counter.
+// Threads: the audio thread only raises flags, keeps the echo records (atomics) and writes
+// the relay thread's event counter; nothing here waits for a thread that may wait for the
+// host.
 
 #include "model/MessageThreadPoller.h"
 #include "model/parameters/HostRelayThread.h"
@@ -55,10 +69,8 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace tessel
@@ -68,8 +80,12 @@ class HostLink : public juce::AudioProcessorListener,
                  private HostRelayThread::Client
 {
 public:
-    // How long a host's thread waits for the plug-in's own message thread in catchUp.
-    static constexpr int catchUpWaitMs = 3000;
+    // How a value reaches a host's listener as an edit on a host's thread that the framework
+    // does not take for its message thread: the plug-in's VST3 build sets it (it reaches the
+    // wrapper's edit controller). False when the listener is not such a controller; the
+    // listener then hears the value as the framework passes it.
+    using EditTeller = bool (*) (juce::AudioProcessorListener& listener, int parameterIndex, float value);
+    static void setEditTeller (EditTeller teller) noexcept;
 
     HostLink();
     ~HostLink() override;
@@ -81,17 +97,54 @@ public:
     void detach();
 
     // The processor's addListener and removeListener. Removal returns once nothing is
-    // being told to the listener from the relay thread or the plug-in's own thread.
+    // being told to the listener from the relay thread.
     void addHostListener (juce::AudioProcessorListener* listener);
     void removeHostListener (juce::AudioProcessorListener* listener);
 
-    // The host activates the instance, or saves it (its thread; before the state is read):
-    // what the plug-in's own message thread held is told now (see above).
-    void activated();
-    void aboutToSave() { catchUp(); }
+    // Whether the framework's message thread is the plug-in's own (as last seen there), and
+    // whether anything is held for the host. Any thread.
+    bool messageThreadIsOwn() const noexcept { return ownMessageThread.load(); }
+    bool hasHeld() const noexcept { return anyHeld.load(); }
 
-    // Audio thread, as a block starts; lock- and allocation-free.
+    // Asks the message thread to tell what is held once a host's loop drives it.
+    void askMessageThread() noexcept { requestMessageThreadWork(); }
+
+    // A host's activation or save, on the host's thread, inside that call, while it holds
+    // the message thread (the caller takes it). What changes on this thread meanwhile (a
+    // program change's load finished here) is held; when the call ends, every held value is
+    // told to the hosts as an edit. Calls nest: the outermost one tells.
+    class HostCall
+    {
+    public:
+        explicit HostCall (HostLink& link);
+        ~HostCall();
+
+        HostCall (const HostCall&) = delete;
+        HostCall& operator= (const HostCall&) = delete;
+
+    private:
+        HostLink& link;
+        const bool outermost;
+    };
+
+    // The host activated the instance (its thread, after any HostCall): a value given to
+    // the wrapper before the host stopped the blocks is given again as it is now.
+    void activated();
+
+    // Audio thread, as a block starts and ends; lock- and allocation-free.
     void blockStarting() noexcept;
+    void blockEnded() noexcept;
+
+    // The host-facing setters ask this before they take a value (any thread, lock- and
+    // allocation-free): whether it is the host passing back the value it was last told for
+    // the parameter, which the instrument has changed by itself since (see above). Never
+    // for a value set on the message thread, inside the processor's own block, or by a patch
+    // load.
+    bool isStaleEcho (int parameterIndex, float value) const noexcept;
+    // The setters after they stored a value (any thread, lock- and allocation-free): one the
+    // instrument set by itself (where changes are held) makes the last value told stale; any
+    // other value from the host shows that it has moved on.
+    void valueStored (int parameterIndex) noexcept;
 
     // What the processor's parameters and the framework tell the processor's listeners.
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -100,28 +153,34 @@ public:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
 private:
-    // Message thread: learns whose thread it is, and serves a host's catchUp.
+    // Message thread: learns whose thread it is; a host's loop tells what was held.
     void handlePendingWork() override;
     // Relay thread: the held values waiting for a block, to the wrappers.
     void relay() override;
 
-    void catchUp();
-
-    // The plug-in's own message thread: the parameter is held.
+    // Whether what the calling thread changes is held rather than told.
+    bool holdsOnThisThread() const noexcept;
+    // Whether a value being set comes from the host (not the instrument's own block, load or
+    // call, nor the message thread).
+    bool isHostsOwnWrite() const noexcept;
+    // The parameter is held (its value changed where the host may not hear it).
     void hold (int parameterIndex) noexcept;
-    // The message thread (the plug-in's own one while a host waits in catchUp): each held
-    // parameter's present value, as an edit.
+    // A host's thread (or its loop): each held parameter's present value, as an edit.
     void tellHeld();
+    // The value was handed to the host: the echo record follows it.
+    void told (std::size_t index, float value) noexcept;
 
     template <typename Call>
     void tellHosts (Call&& call);
 
+    bool validIndex (int index) const noexcept { return index >= 0 && static_cast<std::size_t> (index) < parameters.size(); }
+
     juce::AudioProcessor* processor = nullptr;
     std::vector<juce::AudioProcessorParameter*> parameters;
 
-    // Guards the hosts' listeners; held by every telling of the relay thread and of what
-    // was held, and by addition and removal. The host's own threads read the slots
-    // without it. A wrapper adds one listener (its edit controller).
+    // Guards the hosts' listeners against the relay thread; held by every telling of the
+    // relay thread, and by addition and removal. Other threads read the slots without it.
+    // A wrapper adds one listener (its edit controller).
     static constexpr std::size_t maxHostListeners = 8;
     juce::CriticalSection lock;
     std::array<std::atomic<juce::AudioProcessorListener*>, maxHostListeners> hostListeners {};
@@ -130,18 +189,23 @@ private:
     // Per parameter: held for an edit; waiting for a block to be relayed; relayed since the
     // last activation.
     std::unique_ptr<std::atomic<bool>[]> held, toRelay, relayed;
+
+    // Per parameter, the echo record: the last value told (as its bits); while armed, the
+    // value told before the instrument's latest change of its own, which the host may still
+    // pass back, until it passes back anything else or echoWindowMs after the newer value was
+    // told (armedUntil, a millisecond counter; 0 while the newer value is not told yet).
+    static constexpr std::uint32_t echoWindowMs = 2000;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> lastTold, staleTold, armedUntil;
+    std::unique_ptr<std::atomic<bool>[]> armed;
     std::atomic<bool> anyHeld { false }, anyToRelay { false }, anyRelayed { false };
 
-    // Whether the message thread was the plug-in's own when it last served this link.
-    std::atomic<bool> messageThreadIsOwn { false };
+    // A change of the processor itself waiting for a host's loop.
+    std::atomic<bool> changeHeld { false };
+    juce::SpinLock heldChangeLock;
+    ChangeDetails heldChange;
 
-    // A host's catchUp: asked by the host's thread; settling while the plug-in's thread
-    // finishes what was asked of it before; telling; told.
-    enum class CatchUp { idle, asked, settling, telling, told };
-    std::mutex catchUpCallers, catchUpMutex;
-    std::condition_variable catchUpDone;
-    CatchUp catchUpState = CatchUp::idle;
-    std::uint64_t catchUpCall = 0;
+    // Whether the message thread was the plug-in's own when it last served this link.
+    std::atomic<bool> ownMessageThread { false };
 
     juce::SharedResourcePointer<HostRelayThread> relayThread;
     bool relaying = false;

@@ -7,6 +7,8 @@
 
 namespace tessel
 {
+class HostLink;
+
 struct ProcessorParameterBase
 {
     // While set, the host-facing setter ignores new values, so patch loads and host
@@ -17,5 +19,10 @@ struct ProcessorParameterBase
     // When false the patch manager leaves the parameter's value alone when it applies a
     // patch. Fixed after construction.
     bool loadsFromPatch = true;
+
+    // The instance's road to its host, which the host-facing setter asks whether a value is
+    // the host passing back one it was told before the instrument changed the parameter by
+    // itself (HostLink::isStaleEcho). Set and cleared by the link, read by the setters.
+    std::atomic<HostLink*> hostLink { nullptr };
 };
 }

@@ -1,5 +1,7 @@
 #include "model/parameters/ZentrovaParameter.h"
 
+#include "model/parameters/HostLink.h"
+
 #include <thread>
 
 using namespace tessel::ParameterText;
@@ -36,8 +38,14 @@ void ZentrovaParameter::setValue (float newValue)
 {
     if (locked.load())
         return;
+    if (const auto* link = hostLink.load (std::memory_order_acquire); link != nullptr && link->isStaleEcho (getParameterIndex(), newValue))
+    {
+        return;
+    }
 
     value.store (clamp01 (newValue));
+    if (auto* link = hostLink.load (std::memory_order_acquire))
+        link->valueStored (getParameterIndex());
 }
 
 float ZentrovaParameter::getDefaultValue() const
@@ -110,6 +118,8 @@ float ZentrovaParameter::getSteppedValue() const
 ParameterValue ZentrovaParameter::setValueInternal (float normalised)
 {
     value.store (clamp01 (normalised));
+    if (auto* link = hostLink.load (std::memory_order_acquire))
+        link->valueStored (getParameterIndex());
     return getEngineValue();
 }
 

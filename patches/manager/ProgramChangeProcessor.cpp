@@ -159,6 +159,13 @@ void ProgramChangeProcessor::stateRestored (const juce::String& restoredPatchPat
 
 void ProgramChangeProcessor::handleAsyncUpdate()
 {
+    handling.store (true);
+    struct Handled
+    {
+        std::atomic<bool>& flag;
+        ~Handled() { flag.store (false); }
+    } handled { handling };
+
     // The change and its mark are taken as one: a newer change stored meanwhile keeps its
     // own mark for its own handling.
     int change = lastChange.load (std::memory_order_acquire);

@@ -71,6 +71,10 @@ public:
     // "path" goes to loadCallback.
     virtual void handleAsyncUpdate();
 
+    // Any thread: whether a program change waits for the message thread, or is being
+    // handled there.
+    bool isLoadPending() const noexcept { return isMessageThreadWorkRequested() || handling.load(); }
+
     // Audio thread: the program-change pass over one block. The events stay in the buffer.
     void processMidi (const juce::MidiBuffer& midi) noexcept;
 
@@ -141,6 +145,7 @@ private:
     std::atomic<int> lastChange { noProgram };
     int clearTime = -1;                        // audio thread
     bool loadingWithEffectsCleared = false;    // message thread
+    std::atomic<bool> handling { false };      // set by the message thread while it handles one
 
     // The host's view: the current program, whether a restored state still holds program
     // changes back, and the slots' names.

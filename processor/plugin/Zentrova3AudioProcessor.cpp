@@ -2,6 +2,8 @@
 
 #include "patches/patchfile/PatchIds.h"
 #include "model/settings/Settings.h"
+#include "model/MessageThreadPoller.h"
+#include "model/ThreadRole.h"
 
 namespace
 {
@@ -68,7 +70,42 @@ void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
     pieceMidi.ensureSize (pieceMidiBytes);
+    tellHostWhatPlays();
     parameters.hostLink.activated();
+}
+
+void Zentrova3AudioProcessor::tellHostWhatPlays()
+{
+    auto& link = parameters.hostLink;
+    auto& programs = patchManager.programChange;
+    const juce::SharedResourcePointer<tessel::MessageThreadPoller> poller;
+
+    if (tessel::ThreadRole::isMessageThread())
+    {
+        // A host's loop (or the program's own thread): what was asked of it is done now, and
+        // reaches the host as the framework passes it, on this thread.
+        poller->serveRequestsNow();
+        return;
+    }
+    // A host's save holds the message thread already, whoever drives it.
+    const bool holding = juce::MessageManager::existsAndIsLockedByCurrentThread();
+    if (! holding && ! link.messageThreadIsOwn())
+    {
+        // A host's loop drives the message thread: it loads and tells there.
+        link.askMessageThread();
+        return;
+    }
+    if (! link.hasHeld() && ! poller->isAnyRequestWaiting() && ! programs.isLoadPending())
+        return;
+
+    // What was asked of the message thread before the call (a program change's load, a
+    // display that follows a value the host set) is done here, while it is held, and the
+    // outcome is told as the call ends.
+    const tessel::plugin::MessageThreadHold hold;
+    const tessel::HostLink::HostCall call (link);
+    poller->serveRequestsNow();
+    // A load's end (the listeners' patchChanged) comes through the patch manager's update.
+    patchManager.handleUpdateNowIfNeeded();
 }
 
 void Zentrova3AudioProcessor::releaseResources() {}
@@ -93,6 +130,11 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 {
     const juce::ScopedNoDenormals noDenormals;   // flush-to-zero and denormals-are-zero, restored on return
     parameters.hostLink.blockStarting();
+    struct BlockEnd
+    {
+        tessel::HostLink& link;
+        ~BlockEnd() { link.blockEnded(); }
+    } blockEnd { parameters.hostLink };
 
     const int numSamples = buffer.getNumSamples();
     const int lastChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());

@@ -61,7 +61,7 @@ public:
     ~Zentrova3AudioProcessor() override;
 
     // At activation the host also hears, on its own thread, what the plug-in's own message
-    // thread held from it (see HostLink.h).
+    // thread held from it (see HostLink.h and tellHostWhatPlays).
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -94,8 +94,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     // The host state block "VC2!" with root "STATE"; also rewrites the user settings file.
-    // The host first hears what the plug-in's own message thread held from it, once that
-    // thread has done what was asked of it before (a program change's load).
+    // A program change still waiting for its load is loaded first, and the host hears what
+    // the plug-in's own message thread held from it (tellHostWhatPlays).
     void getStateInformation (juce::MemoryBlock& destData) override;
     // Ignored in the standalone program, and for blocks that fail the checks.
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -121,6 +121,13 @@ public:
     tessel::MidiKeyboardState keyboardState;
 
 private:
+    // A host's activation or save, on the host's thread inside that call: a program change
+    // that waits for the message thread is loaded now, and what the plug-in's own message
+    // thread held is told to the host as edits (HostLink::HostCall). Where the message
+    // thread is the plug-in's own (which never waits for the host) it is held meanwhile;
+    // where a host's loop drives it, that loop does both, and nothing here waits for it.
+    void tellHostWhatPlays();
+
     // One pass of the block road over at most the prepared block size.
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 

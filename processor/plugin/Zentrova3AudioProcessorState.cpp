@@ -44,12 +44,12 @@ bool Zentrova3AudioProcessor::saveUserSettings()
 // on), "macro_data", "PerInstanceSettings", "wavetable_data".
 void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The host's view and the state it saves are those of the patch that plays.
-    parameters.hostLink.aboutToSave();
-
     // A host asks from a thread of its own; the browser state the settings file takes is
     // brought up to date in place, while the message thread may read it.
     const tessel::plugin::MessageThreadHold hold;
+
+    // The host's view and the state it saves are those of the patch that plays.
+    tellHostWhatPlays();
     saveUserSettings();
 
     juce::ValueTree state (ids::state);

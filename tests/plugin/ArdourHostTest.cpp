@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace ids = tessel::upb::ids;
@@ -287,4 +288,96 @@ print("SAVED")
 
     const auto state = savedInstrumentState (sessionFile);
     EXPECT_EQ (tessel::test::patchNameIn (state.get()), firstSlotPatch);
+}
+
+// A track plays one patch; a program change loads another and the session is saved 20 ms
+// later, round after round (each round's save is a snapshot of its own). The change comes
+// into the track's MIDI input in odd rounds, from Ardour's list of programs in even ones
+// (there it has reached the plug-in before the save). Every save holds one patch whole: the
+// values of the patch its state names, as the patch file gives them; after a change from
+// the list, the patch that change loaded. And Ardour shows that patch. A save that comes
+// before a load has ended waits for it, and nothing Ardour hands back to the plug-in around
+// the save is older than what plays.
+TEST_F (ArdourHost, ASaveRightAfterAProgramChangeHoldsOnePatchWhole)
+{
+    constexpr int rounds = 20;
+
+    // The parameters as the two patches set them.
+    std::map<juce::String, juce::ValueTree> patches;
+    {
+        auto reference = std::make_unique<Zentrova3AudioProcessor>();
+        for (const auto& name : { firstSlotPatch, thirdSlotPatch })
+        {
+            reference->patchManager.loadPatch (tessel::platform::productCommonDataFolder().getChildFile ("Patches").getChildFile (name + ".xml"));
+            ASSERT_EQ (reference->patchManager.getCurrentPatchName(), name);
+            patches[name] = reference->parameters.copyState();
+        }
+    }
+
+    const auto script = juce::String (scriptStart) + juce::String (R"lua(
+Session = create_session("@SESSION@", "zen", 48000)
+assert(Session ~= nil, "no session")
+local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2),
+    false, ARDOUR.PluginInfo(), nil, nil, 1, "Synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+local track = tracks:front()
+local plugin = ARDOUR.LuaAPI.new_plugin(Session, "Zentrova3", ARDOUR.PluginType.VST3, "")
+assert(not plugin:isnil(), "Ardour found no Zentrova3")
+track:add_processor_by_index(plugin, 0, nil, true)
+local insert = plugin:to_insert()
+local plug = insert:plugin(0)
+local watched = parameterIndex(plug, "@WATCHED@")
+local uid = plug:get_info().unique_id
+local function program(n) return plug:preset_by_uri(string.format("VST3-P:%s:%04d", uid, n)) end
+local keyboard = AudioEngine:get_port_by_name("x-virtual-keyboard")
+assert(keyboard:connect(track:name() .. "/midi_in 1") == 0, "no connection to the track's input")
+local function send(bytes)
+    local parser = ARDOUR.RawMidiParser()
+    for _, b in ipairs(bytes) do
+        if parser:process_byte(b) then keyboard:to_asyncmidiport():write(parser:midi_buffer(), parser:buffer_size(), 0) end
+    end
+end
+for n = 1, @ROUNDS@ do
+    -- The track plays the other patch (program 2, from Ardour's list), then the change.
+    print("START" .. n, plug:load_preset(program(2)) and waitFor(insert, watched, @THIRD@))
+    if n % 2 == 1 then send({0xC0, 0}) else plug:load_preset(program(0)) end
+    ARDOUR.LuaAPI.usleep(20000)
+    Session:save_state("round" .. n, false, false, false, false, false)
+    print("SHOWN" .. n, waitFor(insert, watched, @FIRST@))
+end
+close_session()
+print("SAVED")
+)lua").replace ("@SESSION@", sessionFolder.getFullPathName()).replace ("@WATCHED@", watched)
+                                .replace ("@FIRST@", lua (firstSlotValue)).replace ("@THIRD@", lua (thirdSlotValue))
+                                .replace ("@ROUNDS@", juce::String (rounds));
+    const auto run = runArdour (script);
+    ASSERT_TRUE (run.output.contains ("SAVED")) << run.output;
+
+    for (int n = 1; n <= rounds; ++n)
+    {
+        SCOPED_TRACE ("round " + juce::String (n) + (n % 2 == 1 ? " (MIDI)" : " (Ardour's list)"));
+        ASSERT_EQ (said (run.output, "START" + juce::String (n)), "true") << "program 2 from Ardour's list loaded nothing";
+        EXPECT_EQ (said (run.output, "SHOWN" + juce::String (n)), "true") << "Ardour shows another patch than the one that plays";
+
+        const auto state = savedInstrumentState (sessionFolder.getChildFile ("round" + juce::String (n) + ".ardour"));
+        ASSERT_NE (state, nullptr);
+        const auto name = tessel::test::patchNameIn (state.get());
+        if (n % 2 == 0)
+        {
+            EXPECT_EQ (name, firstSlotPatch) << "the save holds the patch from before the change";
+        }
+        ASSERT_TRUE (patches.count (name) > 0) << name;
+        const auto* saved = state->getChildByName (ids::parameterData);
+        ASSERT_NE (saved, nullptr);
+
+        juce::StringArray other;
+        for (const auto& parameter : patches[name])
+        {
+            const auto id = parameter[ids::id].toString();
+            const auto* value = saved->getChildByAttribute (ids::id.toString(), id);
+            const double expected = parameter[ids::value];
+            if (value == nullptr || std::abs (value->getDoubleAttribute (ids::value.toString()) - expected) > 1e-6 * juce::jmax (1.0, std::abs (expected)))
+                other.add (id);
+        }
+        EXPECT_TRUE (other.isEmpty()) << "values of another patch saved under the name " << name << ": " << other.joinIntoString (", ");
+    }
 }

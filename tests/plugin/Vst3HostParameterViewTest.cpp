@@ -9,11 +9,13 @@
 #include "platform/Folders.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
 #include "tests/support/FactoryData.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -94,6 +96,70 @@ struct HostedInstance
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+// A host plays the instance on an audio thread of its own, block after block, until told to
+// stop; the next block can carry a MIDI program change.
+struct AudioThread
+{
+    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
+    ~AudioThread() { stop(); }
+
+    void sendProgram (int program) { pending.store (program); }
+    // Once the block that carried the program change has been played.
+    bool sent() const { return pending.load() < 0; }
+
+    void stop()
+    {
+        running.store (false);
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        while (running.load())
+        {
+            buffer.clear();
+            midi.clear();
+            const int program = pending.load();
+            if (program >= 0)
+                midi.addEvent (juce::MidiMessage::programChange (1, program), 3);
+            plugin.processBlock (buffer, midi);
+            if (program >= 0)
+                pending.store (-1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<int> pending { -1 };
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+// A host's undo history: whenever it hears a value change it takes a state of the instance,
+// as the framework's host code allows (which takes the host's message thread for a state).
+// It notes a change heard on any thread but the host's message thread.
+struct UndoHistory : juce::AudioProcessorListener
+{
+    explicit UndoHistory (juce::AudioPluginInstance& p) : plugin (p) { plugin.addListener (this); }
+    ~UndoHistory() override { plugin.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            offTheMessageThread.fetch_add (1);
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        snapshots.fetch_add (1);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<int> snapshots { 0 }, offTheMessageThread { 0 };
 };
 
 // How many of the instrument's parameters (the first `reference.size()` of the host's list)
@@ -256,5 +322,46 @@ TEST_F (Vst3HostParameterView, AProgramChangeInEveryBlockAndSavesBetweenActivati
     host->block();
     const auto last = program == 0 ? firstPatch : secondPatch;
     EXPECT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*host->plugin) == last; }));
+}
+
+// The host with the undo history above saves a playing instance (its window closed) just
+// after a MIDI program change, and later deactivates it and activates it again after
+// another. Both return at once: what the host hears comes on its own thread inside those
+// calls, never from a thread of the plug-in's own while the host's thread waits for the
+// plug-in (before, the two waited for each other for ever). The host then shows, and saves,
+// the patch that plays. (Run in a process of its own: a host that hangs is the fault.)
+TEST_F (Vst3HostParameterView, DISABLED_AHostThatTakesAStateWhenItHearsAnEditSavesAndActivatesAfterAProgramChange)
+{
+    const auto first = valuesOf (firstPatch), second = valuesOf (secondPatch);
+    auto host = playingTheFirstPatch();
+    ASSERT_NE (host, nullptr);
+    UndoHistory history (*host->plugin);
+
+    {
+        AudioThread audio (*host->plugin);
+        audio.sendProgram (1);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return audio.sent(); }));
+        const auto saved = host->save();
+        EXPECT_EQ (tessel::test::patchNameIn (tessel::test::instrumentStateInHostState (saved).get()), secondPatch);
+        EXPECT_EQ (differences (host->view(), second), 0) << "parameters the host shows from another patch";
+
+        audio.sendProgram (0);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return audio.sent(); }));
+    }
+    host->deactivate();
+    host->activate();
+    EXPECT_EQ (differences (host->view(), first), 0) << "parameters the host shows from another patch";
+    EXPECT_EQ (currentPatchName (*host->plugin), firstPatch);
+
+    EXPECT_GT (history.snapshots.load(), 0) << "the host heard no edit";
+    EXPECT_EQ (history.offTheMessageThread.load(), 0) << "edits the host heard off its message thread";
+    host.reset();   // the release returns too
+}
+
+TEST_F (Vst3HostParameterView, AHostThatTakesAStateWhenItHearsAnEditSavesAndActivatesAfterAProgramChange)
+{
+    const auto run = tessel::test::runOwnTest ("Vst3HostParameterView.DISABLED_AHostThatTakesAStateWhenItHearsAnEditSavesAndActivatesAfterAProgramChange", 120000);
+    ASSERT_NE (run.exitCode, -1) << "the host's save or activation never returned:\n" << run.output;
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 }

@@ -140,6 +140,31 @@ struct Played
     std::vector<float> left, right;
 };
 
+// The parameters whose values two instances' saved states hold apart, with both values.
+juce::String valuesApart (Played& a, Played& b)
+{
+    juce::MemoryBlock savedA, savedB;
+    a.instance->getStateInformation (savedA);
+    b.instance->getStateInformation (savedB);
+    const auto stateA = tessel::test::instrumentStateInHostState (savedA), stateB = tessel::test::instrumentStateInHostState (savedB);
+    const auto* valuesA = stateA != nullptr ? stateA->getChildByName (ids::parameterData) : nullptr;
+    const auto* valuesB = stateB != nullptr ? stateB->getChildByName (ids::parameterData) : nullptr;
+    if (valuesA == nullptr || valuesB == nullptr)
+        return "(no state)";
+
+    juce::StringArray apart;
+    for (const auto* value : valuesA->getChildIterator())
+    {
+        const auto id = value->getStringAttribute (ids::id.toString());
+        const auto* other = valuesB->getChildByAttribute (ids::id.toString(), id);
+        const auto first = value->getStringAttribute (ids::value.toString());
+        const auto second = other != nullptr ? other->getStringAttribute (ids::value.toString()) : juce::String ("none");
+        if (first != second)
+            apart.add (id + " " + first + " / " + second);
+    }
+    return apart.isEmpty() ? juce::String ("none") : apart.joinIntoString (", ");
+}
+
 class Vst3HostProgramChange : public ::testing::Test
 {
 protected:
@@ -208,7 +233,8 @@ TEST_F (Vst3HostProgramChange, AProgramChangeNamingThePatchThatPlaysLeavesTheTai
 
         const double tail = kept.energy (tailFrom, tailTo);
         ASSERT_GT (tail, 0.0);
-        EXPECT_NEAR (changed.energy (tailFrom, tailTo) / tail, 1.0, 0.02);
+        EXPECT_NEAR (changed.energy (tailFrom, tailTo) / tail, 1.0, 0.02)
+            << "the two instances play the echo patch with these values apart: " << valuesApart (kept, changed);
     }
 }
 

@@ -1,9 +1,9 @@
 // The instrument in a host that never opened its editor, through the framework's VST3 host
 // code. The plug-in's message loop then runs on a thread of the plug-in's own, which the
 // host knows nothing of: a modulation amount whose destination the host switches moves its
-// display there. Nothing reaches the host's side from that thread while the host may be
-// busy with the instance on its own thread (playing, tearing it down): what it has for the
-// host is told while the host waits in its next activation or save of the instance.
+// display there. Nothing reaches the host's side from that thread, whatever the host does
+// with the instance on its own thread (playing, saving, tearing it down): what it has for
+// the host is told on the host's thread, inside its next activation or save.
 
 #include "tests/support/TestEnvironment.h"
 
@@ -19,17 +19,16 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
 // What reaches the host's side of an instance from a thread other than the host's message
-// thread (where the test runs): in this test, only the plug-in's own message thread. The
-// test says when it is inside a call to the instance (an activation, a save).
+// thread (where the test runs): in this test, only the plug-in's own message thread could.
+// The test says when it is inside a call to the instance (an activation, a save).
 struct FromThePluginsThread : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
     {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            return;
-        (insideHostCall.load() ? duringCalls : outsideCalls).fetch_add (1);
         if (index == watched)
             watchedHeard.store (true);
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            (insideHostCall.load() ? duringCalls : outsideCalls).fetch_add (1);
     }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override
     {
@@ -137,12 +136,11 @@ protected:
 using withoutEditor::Vst3HostWithoutEditor;
 
 // The host switches the amount's destination a few times, and the plug-in's thread follows
-// (the amount's display moves to the last one's unit). Meanwhile the host hears nothing
-// from that thread, whether the instance was never activated, is active, or was
-// deactivated; nor is anything lost: in the host's next call the host hears the amount, and
-// a state it saves holds it. (Another instance's save is the sign that the plug-in's
-// thread has done what it had to: the host's thread waits there until it has.)
-TEST_F (Vst3HostWithoutEditor, ThePluginsThreadTellsTheHostOnlyWhileTheHostWaitsInACall)
+// (the amount's display moves to the last one's unit). The host hears nothing from that
+// thread, whether the instance was never activated, is active, or was deactivated, nor
+// while it saves or activates the instance; nor is anything lost: in the host's next call
+// the host hears the amount, on its own thread, and a state it saves holds it.
+TEST_F (Vst3HostWithoutEditor, ThePluginsThreadNeverTellsTheHostAndTheHostsNextCallDoes)
 {
     auto witness = load();
     ASSERT_TRUE (witness->valid());
@@ -181,6 +179,7 @@ TEST_F (Vst3HostWithoutEditor, ThePluginsThreadTellsTheHostOnlyWhileTheHostWaits
         }
         EXPECT_TRUE (instance->heard.watchedHeard.load()) << "the amount never reached the host";
         EXPECT_EQ (instance->heard.outsideCalls.load(), 0);
+        EXPECT_EQ (instance->heard.duringCalls.load(), 0) << "the plug-in's thread told the host while the host waited in a call";
     }
 }
 
