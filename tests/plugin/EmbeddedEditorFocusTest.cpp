@@ -2,7 +2,9 @@
 // windows of its own, and when the musician clicks the host's own window. Each test runs in
 // a process of its own on an X server of its own (Xvfb), once without a window manager and
 // once under openbox, a small desktop window manager that focuses a window when it maps,
-// falls back to another when the focused one closes, and focuses the window clicked.
+// falls back to another when the focused one closes, and focuses the window clicked. The
+// click on the host's window also runs on a screen whose window manager quit: openbox
+// leaves its window named on the root window, and that window is gone.
 //
 // A window manager reacts to a window mapped or closed when its turn comes: on a loaded
 // machine that is after the musician's click into the editor. The tests make that late
@@ -18,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <poll.h>
 
@@ -38,6 +41,38 @@ void windowManagerFocusesLate (Display* display, Window hostWindow)
     XSetInputFocus (display, hostWindow, RevertToPointerRoot, CurrentTime);
     XSync (display, False);
 }
+
+// The host's X error handler, which is the process's. A GTK host's ends the host at any error
+// that reaches it, from whichever connection of the process; this one notes those of the
+// plug-in's connections (every one but the host's own).
+struct HostErrorHandler
+{
+    explicit HostErrorHandler (Display* host)
+    {
+        hostDisplay = host;
+        errors().clear();
+        previous = XSetErrorHandler (note);
+    }
+
+    ~HostErrorHandler() { XSetErrorHandler (previous); }
+
+    static std::vector<std::string>& errors()
+    {
+        static std::vector<std::string> heard;
+        return heard;
+    }
+
+private:
+    static int note (Display* display, XErrorEvent* error)
+    {
+        if (display != hostDisplay)
+            errors().push_back ("error " + std::to_string (error->error_code) + " for request " + std::to_string (error->request_code));
+        return 0;
+    }
+
+    static inline Display* hostDisplay = nullptr;
+    XErrorHandler previous = nullptr;
+};
 
 // Opens the instance's editor and waits for its view's window.
 Window openEditor (EmbeddingHost& host, int instance, juce::Point<int> at)
@@ -89,9 +124,57 @@ bool waitForWindowManager (const std::string& name, tessel::test::ChildProcess& 
     return managed;
 }
 
+enum class Desktop
+{
+    bare,
+    windowManager,
+    windowManagerQuit
+};
+
+// Stops the window manager as a musician who wants a bare session does, and makes sure the
+// root window names a window that is gone, as openbox leaves it; the server keeps the root
+// window's names while the connection lives. False when the window manager did not quit.
+bool quitWindowManager (Display* display, tessel::test::ChildProcess& windowManager)
+{
+    windowManager.signal (SIGTERM);
+    if (! windowManager.waitForExit (tessel::test::displayPatienceMs).has_value())
+        return false;
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success
+        && data != nullptr)
+    {
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            named = (Window) *reinterpret_cast<const unsigned long*> (data);
+        XFree (data);
+    }
+    XWindowAttributes attributes {};
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    const bool gone = named != 0 && XGetWindowAttributes (display, named, &attributes) == 0;
+    XSync (display, False);
+    XSetErrorHandler (previousHandler);
+    if (! gone)
+    {
+        // A window of a connection that closes at once.
+        auto* passing = XOpenDisplay (DisplayString (display));
+        if (passing == nullptr)
+            return false;
+        const auto window = XCreateSimpleWindow (passing, DefaultRootWindow (passing), 0, 0, 1, 1, 0, 0, 0);
+        XChangeProperty (passing, DefaultRootWindow (passing), check, XA_WINDOW, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (&window), 1);
+        XCloseDisplay (passing);
+    }
+    XSync (display, False);
+    return true;
+}
+
 // Runs one of the tests below on a fresh X server, with or without a window manager;
 // the test's output when it failed.
-std::optional<juce::String> runOnOwnScreen (const std::string& test, bool withWindowManager)
+std::optional<juce::String> runOnOwnScreen (const std::string& test, Desktop desktop)
 {
     const auto logs = tessel::test::isolatedRoot().getChildFile ("embedded-focus").getNonexistentChildFile (test, "");
     if (! logs.createDirectory().wasOk())
@@ -104,12 +187,21 @@ std::optional<juce::String> runOnOwnScreen (const std::string& test, bool withWi
     tessel::test::ChildProcess::Options options;
     options.environment.emplace_back ("DISPLAY", screen.getName());
     std::unique_ptr<tessel::test::ChildProcess> windowManager;
-    if (withWindowManager)
+    // Keeps the server from resetting (and forgetting the root window's names) when the
+    // window manager quits.
+    std::unique_ptr<Display, int (*) (Display*)> held (nullptr, XCloseDisplay);
+    if (desktop != Desktop::bare)
     {
         windowManager = std::make_unique<tessel::test::ChildProcess> (std::vector<std::string> { "openbox", "--sm-disable" },
                                                                       logs.getChildFile ("openbox.log"), options);
         if (! waitForWindowManager (screen.getName(), *windowManager))
             return "the window manager did not start: " + logs.getChildFile ("openbox.log").loadFileAsString();
+    }
+    if (desktop == Desktop::windowManagerQuit)
+    {
+        held.reset (XOpenDisplay (screen.getName().c_str()));
+        if (held == nullptr || ! quitWindowManager (held.get(), *windowManager))
+            return "the window manager did not quit";
     }
 
     const auto log = logs.getChildFile ("test.log");
@@ -135,14 +227,18 @@ bool openboxIsInstalled()
     return juce::File ("/usr/bin/openbox").existsAsFile();
 }
 
-void runWithAndWithoutWindowManager (const std::string& test)
+// With the window manager quit too for a test that clicks outside the plug-in.
+void runWithAndWithoutWindowManager (const std::string& test, bool alsoAfterTheWindowManagerQuit = false)
 {
-    if (const auto failure = runOnOwnScreen (test, false))
+    if (const auto failure = runOnOwnScreen (test, Desktop::bare))
         ADD_FAILURE() << "without a window manager: " << *failure;
     if (! openboxIsInstalled())
         GTEST_SKIP() << "openbox is not installed (scripts/setup --tests installs it): ran without a window manager only";
-    if (const auto failure = runOnOwnScreen (test, true))
+    if (const auto failure = runOnOwnScreen (test, Desktop::windowManager))
         ADD_FAILURE() << "under openbox: " << *failure;
+    if (alsoAfterTheWindowManagerQuit)
+        if (const auto failure = runOnOwnScreen (test, Desktop::windowManagerQuit))
+            ADD_FAILURE() << "after openbox quit: " << *failure;
 }
 }
 
@@ -200,7 +296,9 @@ TEST (EmbeddedEditorFocus, DISABLED_KeysReachAFieldAcrossEditorsOpenedAndClosed)
 }
 
 // After typing into the plug-in, a click on the host's main window gives the host its keys:
-// a space reaches the host (its transport), not the plug-in's search.
+// a space reaches the host (its transport), not the plug-in's search. The host ends at any
+// X error, as a GTK host does, and without a window manager it hears nothing a window
+// manager would say: its window asks for WM_TAKE_FOCUS, as the toolkits' windows do.
 TEST (EmbeddedEditorFocus, DISABLED_AClickOnTheHostsWindowGivesTheHostItsKeys)
 {
     tessel::test::installFactoryPatches();
@@ -210,6 +308,7 @@ TEST (EmbeddedEditorFocus, DISABLED_AClickOnTheHostsWindowGivesTheHostItsKeys)
     ASSERT_NE (view, 0u) << "the editor did not open";
     const auto mainWindow = host.openMainWindow ({ 0, 900, 800, 150 });
     ASSERT_NE (mainWindow, 0u);
+    const HostErrorHandler errorHandler (host.getDisplay());
 
     const EmbeddedEditorPerson person (host.getDisplay());
     ASSERT_TRUE (person.clickInEditor (view, design::browseButton));
@@ -217,15 +316,27 @@ TEST (EmbeddedEditorFocus, DISABLED_AClickOnTheHostsWindowGivesTheHostItsKeys)
     person.typeOver ("acid");
     ASSERT_EQ (person.copiedText (host.getTopLevel()), "acid");
 
+    const bool windowManagerRuns = XGetSelectionOwner (host.getDisplay(), XInternAtom (host.getDisplay(), "WM_S0", False)) != None;
     person.clickAt (mainWindow, { 400, 75 });
-    ASSERT_TRUE (person.focusIsIn (mainWindow)) << "the host's window did not get the keys back";
+    ASSERT_TRUE (person.focusLeaves (view)) << "the plug-in kept the keys";
     person.type (" ");
     XEvent event {};
     EXPECT_TRUE (tessel::test::pumpUntil ([&] { return XCheckTypedWindowEvent (host.getDisplay(), mainWindow, KeyPress, &event) == True; }))
         << "the space did not reach the host";
+    if (! windowManagerRuns)
+    {
+        XSync (host.getDisplay(), False);
+        const auto takeFocus = (long) XInternAtom (host.getDisplay(), "WM_TAKE_FOCUS", False);
+        while (XCheckTypedWindowEvent (host.getDisplay(), mainWindow, ClientMessage, &event) == True)
+            EXPECT_NE (event.xclient.data.l[0], takeFocus) << "the plug-in spoke for a window manager to the host's window";
+    }
 
     ASSERT_TRUE (person.clickInEditor (view, design::searchField));
     EXPECT_EQ (person.copiedText (host.getTopLevel()), "acid") << "the space reached the plug-in";
+
+    XSync (host.getDisplay(), False);
+    for (const auto& error : HostErrorHandler::errors())
+        ADD_FAILURE() << "the plug-in's " << error << " reached the host's X error handler, which ends a GTK host";
 }
 
 // Editors closed while their window's watch has work due, round after round on a busy
@@ -295,7 +406,7 @@ TEST (Vst3HostProcesses, KeysReachAFieldAcrossEditorsOpenedAndClosed)
 
 TEST (Vst3HostProcesses, AClickOnTheHostsWindowGivesTheHostItsKeys)
 {
-    runWithAndWithoutWindowManager ("AClickOnTheHostsWindowGivesTheHostItsKeys");
+    runWithAndWithoutWindowManager ("AClickOnTheHostsWindowGivesTheHostItsKeys", true);
 }
 
 TEST (Vst3HostProcesses, EditorsCloseWhileTheirWatchHasWorkDue)
