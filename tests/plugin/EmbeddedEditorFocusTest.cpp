@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <poll.h>
-
 // Last: the X11 headers define macros that other headers must not see.
 #include "tests/plugin/EmbeddingHost.h"
 #include "tests/plugin/EmbeddedEditorPerson.h"
@@ -97,80 +95,12 @@ struct ButtonLetGoAtTheEnd
     }
 };
 
-// Waits until a window manager manages the display's screen (it owns the screen's
-// selection and says so to the root window).
-bool waitForWindowManager (const std::string& name, tessel::test::ChildProcess& process)
-{
-    auto* display = XOpenDisplay (name.c_str());
-    if (display == nullptr)
-        return false;
-    const auto selection = XInternAtom (display, "WM_S0", False);
-    XSelectInput (display, DefaultRootWindow (display), StructureNotifyMask);
-    XSync (display, False);
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) tessel::test::displayPatienceMs;
-    bool managed = false;
-    while (! (managed = XGetSelectionOwner (display, selection) != None) && process.isRunning()
-           && juce::Time::getMillisecondCounter() < deadline)
-    {
-        pollfd connection { ConnectionNumber (display), POLLIN, 0 };
-        ::poll (&connection, 1, 1000);
-        while (XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-        }
-    }
-    XCloseDisplay (display);
-    return managed;
-}
-
 enum class Desktop
 {
     bare,
     windowManager,
     windowManagerQuit
 };
-
-// Stops the window manager as a musician who wants a bare session does, and makes sure the
-// root window names a window that is gone, as openbox leaves it; the server keeps the root
-// window's names while the connection lives. False when the window manager did not quit.
-bool quitWindowManager (Display* display, tessel::test::ChildProcess& windowManager)
-{
-    windowManager.signal (SIGTERM);
-    if (! windowManager.waitForExit (tessel::test::displayPatienceMs).has_value())
-        return false;
-    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    Window named = 0;
-    if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success
-        && data != nullptr)
-    {
-        if (type == XA_WINDOW && format == 32 && count == 1)
-            named = (Window) *reinterpret_cast<const unsigned long*> (data);
-        XFree (data);
-    }
-    XWindowAttributes attributes {};
-    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    const bool gone = named != 0 && XGetWindowAttributes (display, named, &attributes) == 0;
-    XSync (display, False);
-    XSetErrorHandler (previousHandler);
-    if (! gone)
-    {
-        // A window of a connection that closes at once.
-        auto* passing = XOpenDisplay (DisplayString (display));
-        if (passing == nullptr)
-            return false;
-        const auto window = XCreateSimpleWindow (passing, DefaultRootWindow (passing), 0, 0, 1, 1, 0, 0, 0);
-        XChangeProperty (passing, DefaultRootWindow (passing), check, XA_WINDOW, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*> (&window), 1);
-        XCloseDisplay (passing);
-    }
-    XSync (display, False);
-    return true;
-}
 
 // Runs one of the tests below on a fresh X server, with or without a window manager;
 // the test's output when it failed.
@@ -194,13 +124,13 @@ std::optional<juce::String> runOnOwnScreen (const std::string& test, Desktop des
     {
         windowManager = std::make_unique<tessel::test::ChildProcess> (std::vector<std::string> { "openbox", "--sm-disable" },
                                                                       logs.getChildFile ("openbox.log"), options);
-        if (! waitForWindowManager (screen.getName(), *windowManager))
+        if (! tessel::test::waitForWindowManager (screen.getName(), *windowManager))
             return "the window manager did not start: " + logs.getChildFile ("openbox.log").loadFileAsString();
     }
     if (desktop == Desktop::windowManagerQuit)
     {
         held.reset (XOpenDisplay (screen.getName().c_str()));
-        if (held == nullptr || ! quitWindowManager (held.get(), *windowManager))
+        if (held == nullptr || ! tessel::test::quitWindowManager (held.get(), *windowManager))
             return "the window manager did not quit";
     }
 
