@@ -28,15 +28,21 @@ namespace tessel::gui
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-// The few functions the framework's table of X functions lacks: the input extension's, and
-// the reading of an extension's event data. Looked up once, from the libraries the process
-// already has or can load; missing ones leave the raw presses unheard.
+// The few functions the framework's table of X functions lacks: the input extension's, the
+// reading of an extension's event data, and the display's own conversion of errors. Looked
+// up once, from the libraries the process already has or can load; missing input functions
+// leave the raw presses unheard.
 struct InputExtension
 {
     Status (*queryVersion) (::Display*, int*, int*) = nullptr;
     int (*selectEvents) (::Display*, ::Window, XIEventMask*, int) = nullptr;
     Bool (*getEventData) (::Display*, XGenericEventCookie*) = nullptr;
     void (*freeEventData) (::Display*, XGenericEventCookie*) = nullptr;
+
+    // Xlib's per-connection hook that turns an error from the server into the error the
+    // process's handler hears; the hook's false drops it (the wire error is left opaque).
+    using WireToError = Bool (*) (::Display*, XErrorEvent*, void*);
+    WireToError (*setWireToError) (::Display*, int, WireToError) = nullptr;
 
     bool available() const noexcept { return queryVersion != nullptr && selectEvents != nullptr && getEventData != nullptr && freeEventData != nullptr; }
 
@@ -59,9 +65,32 @@ private:
         {
             getEventData = reinterpret_cast<decltype (getEventData)> (dlsym (x11, "XGetEventData"));
             freeEventData = reinterpret_cast<decltype (freeEventData)> (dlsym (x11, "XFreeEventData"));
+            setWireToError = reinterpret_cast<decltype (setWireToError)> (dlsym (x11, "XESetWireToError"));
         }
     }
 };
+
+Bool dropError (::Display*, XErrorEvent*, void*)
+{
+    return False;
+}
+
+// Keeps every error of the watch's own connection from the process's X error handler,
+// which is the host's: a GTK host's ends the host at the first error it did not expect.
+// The watch asks about windows that are not the plug-in's (the one under a click, the
+// focused one, the one a window manager names on the root window), and any of them may be
+// gone by the time the server reads the request (a window manager that quit leaves its
+// window named there). Such a request fails quietly; its call returns its failure. False
+// when Xlib lacks the hook: the connection must not be used then.
+bool keepErrorsToItself (::Display* display)
+{
+    const auto set = InputExtension::get().setWireToError;
+    if (set == nullptr)
+        return false;
+    for (int code = 1; code < 256; ++code)
+        set (display, code, dropError);
+    return true;
+}
 
 // Takes the focus back at most this often per click in the window.
 constexpr int reclaimsPerClick = 2;
@@ -76,8 +105,6 @@ struct EmbeddedFocusWatch::Connection : private juce::Timer
     {
         auto& x = *juce::X11Symbols::getInstance();
         root = x.xDefaultRootWindow (display);
-        wmProtocols = x.xInternAtom (display, "WM_PROTOCOLS", False);
-        wmTakeFocus = x.xInternAtom (display, "WM_TAKE_FOCUS", False);
         wmSelection = x.xInternAtom (display, ("WM_S" + std::to_string (x.xDefaultScreen (display))).c_str(), False);
         supportingWmCheck = x.xInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
 
@@ -175,9 +202,9 @@ struct EmbeddedFocusWatch::Connection : private juce::Timer
         // focus for its click itself.
         if (path.empty() || std::any_of (path.begin(), path.end(), [this] (::Window w) { return isFrameworkWindow (w); }))
             return;
-        if (! holdsTheFocus() || windowManagerRuns())
+        if (! holdsTheFocus() || windowManagerRuns() || isPopup (path.front()))
             return;
-        handFocusTo (path.front(), time);
+        giveTheKeysBack (time);
     }
 
     void focusLeft (const XFocusChangeEvent& event)
@@ -298,56 +325,24 @@ struct EmbeddedFocusWatch::Connection : private juce::Timer
         return check != None && windowProperty (check, supportingWmCheck) == check;
     }
 
-    bool asksForTakeFocus (::Window w) const
+    // A menu or a tip: it takes the keyboard itself when it wants it.
+    bool isPopup (::Window w) const
     {
-        auto& x = *juce::X11Symbols::getInstance();
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        bool asks = false;
-        if (x.xGetWindowProperty (display, w, wmProtocols, 0, 32, False, XA_ATOM, &type, &format, &count, &remaining, &data) == Success
-            && data != nullptr)
-        {
-            if (type == XA_ATOM && format == 32)
-            {
-                const auto* atoms = reinterpret_cast<const unsigned long*> (data);
-                asks = std::find (atoms, atoms + count, (unsigned long) wmTakeFocus) != atoms + count;
-            }
-            x.xFree (data);
-        }
-        return asks;
+        XWindowAttributes attributes {};
+        return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, w, &attributes) != 0 && attributes.override_redirect;
     }
 
-    // What a window manager does for a click on a window that lacks the focus.
-    void handFocusTo (::Window topLevel, ::Time time)
+    // Without a window manager, the X server sends the keys to the window under the pointer
+    // until a program takes the focus: the framework took it at the musician's click in the
+    // plug-in, and so kept every key. A click elsewhere puts the server back in that state,
+    // naming no window: the clicked window hears the keys as it did before that click. The
+    // host's windows are told nothing (a window manager's messages are a window manager's
+    // to send). The click's time keeps a focus change that came after the click (a program
+    // that takes the focus for the same click itself).
+    void giveTheKeysBack (::Time time)
     {
         auto& x = *juce::X11Symbols::getInstance();
-        XWindowAttributes attributes {};
-        if (x.xGetWindowAttributes (display, topLevel, &attributes) == 0 || attributes.override_redirect)
-            return;   // a menu or a tip: it takes the keyboard itself when it wants it
-
-        bool takesInput = true;
-        if (auto* hints = x.xGetWMHints (display, topLevel))
-        {
-            if ((hints->flags & InputHint) != 0)
-                takesInput = hints->input != False;
-            x.xFree (hints);
-        }
-        if (takesInput)
-            x.xSetInputFocus (display, topLevel, RevertToPointerRoot, time);
-
-        if (asksForTakeFocus (topLevel))
-        {
-            XEvent message {};
-            message.xclient.type = ClientMessage;
-            message.xclient.window = topLevel;
-            message.xclient.message_type = wmProtocols;
-            message.xclient.format = 32;
-            message.xclient.data.l[0] = (long) wmTakeFocus;
-            message.xclient.data.l[1] = (long) time;
-            x.xSendEvent (display, topLevel, False, NoEventMask, &message);
-        }
+        x.xSetInputFocus (display, PointerRoot, RevertToPointerRoot, time);
         x.xFlush (display);
     }
 
@@ -355,7 +350,7 @@ struct EmbeddedFocusWatch::Connection : private juce::Timer
     const ::Window window;
     ::Display* const display;
     ::Window root = None;
-    Atom wmProtocols = None, wmTakeFocus = None, wmSelection = None, supportingWmCheck = None;
+    Atom wmSelection = None, supportingWmCheck = None;
     int inputOpcode = 0;
     bool hearsClicks = false;
 
@@ -379,6 +374,11 @@ std::unique_ptr<EmbeddedFocusWatch> EmbeddedFocusWatch::create (juce::ComponentP
     auto* own = juce::X11Symbols::getInstance()->xOpenDisplay (name);
     if (own == nullptr)
         return nullptr;
+    if (! keepErrorsToItself (own))
+    {
+        juce::X11Symbols::getInstance()->xCloseDisplay (own);
+        return nullptr;
+    }
     return std::unique_ptr<EmbeddedFocusWatch> (new EmbeddedFocusWatch (std::make_unique<Connection> (framework, window, own)));
 }
 

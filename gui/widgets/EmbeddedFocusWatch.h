@@ -12,10 +12,11 @@
 //   insists keeps it).
 // - Without a window manager nothing gives the focus back when the musician clicks the
 //   host's own window: the keys stay with the plug-in. When a click lands outside every
-//   window of this process's framework while the watched window holds the focus, the watch
-//   hands the focus to the clicked top-level window as a window manager would (and says
-//   WM_TAKE_FOCUS to a window that asks for it), with the click's own time, so a program
-//   that takes the focus for the same click itself keeps it.
+//   window of this process's framework (and outside a menu) while the watched window holds
+//   the focus, the watch puts the server back in the state it is in before any program
+//   takes the focus: the keys go to the window under the pointer, the clicked one. It names
+//   no window and tells the host nothing (it never speaks for a window manager), with the
+//   click's own time, so a program that takes the focus for the same click itself keeps it.
 //
 // - Events the framework's connection read while it waited for a reply outside its event
 //   handling stay queued until the next event comes: a click that lands then is not handled
@@ -29,6 +30,11 @@
 // extension's library is loaded when first needed; without it, or without the extension,
 // only the focus is kept. The connection is served by the message loop; the watch stops
 // hearing it before it closes.
+//
+// The windows it asks about are mostly the host's, and any of them may be gone when the
+// server reads the request. Errors of its connection never reach the process's X error
+// handler (the host's: a GTK host ends at an error it did not expect); a request that
+// fails returns its failure and changes nothing.
 //
 // Message thread only.
 

@@ -2,7 +2,9 @@
 // windows of its own, and when the musician clicks the host's own window. Each test runs in
 // a process of its own on an X server of its own (Xvfb), once without a window manager and
 // once under openbox, a small desktop window manager that focuses a window when it maps,
-// falls back to another when the focused one closes, and focuses the window clicked.
+// falls back to another when the focused one closes, and focuses the window clicked. The
+// click on the host's window also runs on a screen whose window manager quit: openbox
+// leaves its window named on the root window, and that window is gone.
 //
 // A window manager reacts to a window mapped or closed when its turn comes: on a loaded
 // machine that is after the musician's click into the editor. The tests make that late
@@ -18,8 +20,7 @@
 
 #include <optional>
 #include <string>
-
-#include <poll.h>
+#include <vector>
 
 // Last: the X11 headers define macros that other headers must not see.
 #include "tests/plugin/EmbeddingHost.h"
@@ -38,6 +39,38 @@ void windowManagerFocusesLate (Display* display, Window hostWindow)
     XSetInputFocus (display, hostWindow, RevertToPointerRoot, CurrentTime);
     XSync (display, False);
 }
+
+// The host's X error handler, which is the process's. A GTK host's ends the host at any error
+// that reaches it, from whichever connection of the process; this one notes those of the
+// plug-in's connections (every one but the host's own).
+struct HostErrorHandler
+{
+    explicit HostErrorHandler (Display* host)
+    {
+        hostDisplay = host;
+        errors().clear();
+        previous = XSetErrorHandler (note);
+    }
+
+    ~HostErrorHandler() { XSetErrorHandler (previous); }
+
+    static std::vector<std::string>& errors()
+    {
+        static std::vector<std::string> heard;
+        return heard;
+    }
+
+private:
+    static int note (Display* display, XErrorEvent* error)
+    {
+        if (display != hostDisplay)
+            errors().push_back ("error " + std::to_string (error->error_code) + " for request " + std::to_string (error->request_code));
+        return 0;
+    }
+
+    static inline Display* hostDisplay = nullptr;
+    XErrorHandler previous = nullptr;
+};
 
 // Opens the instance's editor and waits for its view's window.
 Window openEditor (EmbeddingHost& host, int instance, juce::Point<int> at)
@@ -62,36 +95,16 @@ struct ButtonLetGoAtTheEnd
     }
 };
 
-// Waits until a window manager manages the display's screen (it owns the screen's
-// selection and says so to the root window).
-bool waitForWindowManager (const std::string& name, tessel::test::ChildProcess& process)
+enum class Desktop
 {
-    auto* display = XOpenDisplay (name.c_str());
-    if (display == nullptr)
-        return false;
-    const auto selection = XInternAtom (display, "WM_S0", False);
-    XSelectInput (display, DefaultRootWindow (display), StructureNotifyMask);
-    XSync (display, False);
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) tessel::test::displayPatienceMs;
-    bool managed = false;
-    while (! (managed = XGetSelectionOwner (display, selection) != None) && process.isRunning()
-           && juce::Time::getMillisecondCounter() < deadline)
-    {
-        pollfd connection { ConnectionNumber (display), POLLIN, 0 };
-        ::poll (&connection, 1, 1000);
-        while (XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-        }
-    }
-    XCloseDisplay (display);
-    return managed;
-}
+    bare,
+    windowManager,
+    windowManagerQuit
+};
 
 // Runs one of the tests below on a fresh X server, with or without a window manager;
 // the test's output when it failed.
-std::optional<juce::String> runOnOwnScreen (const std::string& test, bool withWindowManager)
+std::optional<juce::String> runOnOwnScreen (const std::string& test, Desktop desktop)
 {
     const auto logs = tessel::test::isolatedRoot().getChildFile ("embedded-focus").getNonexistentChildFile (test, "");
     if (! logs.createDirectory().wasOk())
@@ -104,12 +117,21 @@ std::optional<juce::String> runOnOwnScreen (const std::string& test, bool withWi
     tessel::test::ChildProcess::Options options;
     options.environment.emplace_back ("DISPLAY", screen.getName());
     std::unique_ptr<tessel::test::ChildProcess> windowManager;
-    if (withWindowManager)
+    // Keeps the server from resetting (and forgetting the root window's names) when the
+    // window manager quits.
+    std::unique_ptr<Display, int (*) (Display*)> held (nullptr, XCloseDisplay);
+    if (desktop != Desktop::bare)
     {
         windowManager = std::make_unique<tessel::test::ChildProcess> (std::vector<std::string> { "openbox", "--sm-disable" },
                                                                       logs.getChildFile ("openbox.log"), options);
-        if (! waitForWindowManager (screen.getName(), *windowManager))
+        if (! tessel::test::waitForWindowManager (screen.getName(), *windowManager))
             return "the window manager did not start: " + logs.getChildFile ("openbox.log").loadFileAsString();
+    }
+    if (desktop == Desktop::windowManagerQuit)
+    {
+        held.reset (XOpenDisplay (screen.getName().c_str()));
+        if (held == nullptr || ! tessel::test::quitWindowManager (held.get(), *windowManager))
+            return "the window manager did not quit";
     }
 
     const auto log = logs.getChildFile ("test.log");
@@ -135,14 +157,18 @@ bool openboxIsInstalled()
     return juce::File ("/usr/bin/openbox").existsAsFile();
 }
 
-void runWithAndWithoutWindowManager (const std::string& test)
+// With the window manager quit too for a test that clicks outside the plug-in.
+void runWithAndWithoutWindowManager (const std::string& test, bool alsoAfterTheWindowManagerQuit = false)
 {
-    if (const auto failure = runOnOwnScreen (test, false))
+    if (const auto failure = runOnOwnScreen (test, Desktop::bare))
         ADD_FAILURE() << "without a window manager: " << *failure;
     if (! openboxIsInstalled())
         GTEST_SKIP() << "openbox is not installed (scripts/setup --tests installs it): ran without a window manager only";
-    if (const auto failure = runOnOwnScreen (test, true))
+    if (const auto failure = runOnOwnScreen (test, Desktop::windowManager))
         ADD_FAILURE() << "under openbox: " << *failure;
+    if (alsoAfterTheWindowManagerQuit)
+        if (const auto failure = runOnOwnScreen (test, Desktop::windowManagerQuit))
+            ADD_FAILURE() << "after openbox quit: " << *failure;
 }
 }
 
@@ -200,7 +226,9 @@ TEST (EmbeddedEditorFocus, DISABLED_KeysReachAFieldAcrossEditorsOpenedAndClosed)
 }
 
 // After typing into the plug-in, a click on the host's main window gives the host its keys:
-// a space reaches the host (its transport), not the plug-in's search.
+// a space reaches the host (its transport), not the plug-in's search. The host ends at any
+// X error, as a GTK host does, and without a window manager it hears nothing a window
+// manager would say: its window asks for WM_TAKE_FOCUS, as the toolkits' windows do.
 TEST (EmbeddedEditorFocus, DISABLED_AClickOnTheHostsWindowGivesTheHostItsKeys)
 {
     tessel::test::installFactoryPatches();
@@ -210,6 +238,7 @@ TEST (EmbeddedEditorFocus, DISABLED_AClickOnTheHostsWindowGivesTheHostItsKeys)
     ASSERT_NE (view, 0u) << "the editor did not open";
     const auto mainWindow = host.openMainWindow ({ 0, 900, 800, 150 });
     ASSERT_NE (mainWindow, 0u);
+    const HostErrorHandler errorHandler (host.getDisplay());
 
     const EmbeddedEditorPerson person (host.getDisplay());
     ASSERT_TRUE (person.clickInEditor (view, design::browseButton));
@@ -217,15 +246,27 @@ TEST (EmbeddedEditorFocus, DISABLED_AClickOnTheHostsWindowGivesTheHostItsKeys)
     person.typeOver ("acid");
     ASSERT_EQ (person.copiedText (host.getTopLevel()), "acid");
 
+    const bool windowManagerRuns = XGetSelectionOwner (host.getDisplay(), XInternAtom (host.getDisplay(), "WM_S0", False)) != None;
     person.clickAt (mainWindow, { 400, 75 });
-    ASSERT_TRUE (person.focusIsIn (mainWindow)) << "the host's window did not get the keys back";
+    ASSERT_TRUE (person.focusLeaves (view)) << "the plug-in kept the keys";
     person.type (" ");
     XEvent event {};
     EXPECT_TRUE (tessel::test::pumpUntil ([&] { return XCheckTypedWindowEvent (host.getDisplay(), mainWindow, KeyPress, &event) == True; }))
         << "the space did not reach the host";
+    if (! windowManagerRuns)
+    {
+        XSync (host.getDisplay(), False);
+        const auto takeFocus = (long) XInternAtom (host.getDisplay(), "WM_TAKE_FOCUS", False);
+        while (XCheckTypedWindowEvent (host.getDisplay(), mainWindow, ClientMessage, &event) == True)
+            EXPECT_NE (event.xclient.data.l[0], takeFocus) << "the plug-in spoke for a window manager to the host's window";
+    }
 
     ASSERT_TRUE (person.clickInEditor (view, design::searchField));
     EXPECT_EQ (person.copiedText (host.getTopLevel()), "acid") << "the space reached the plug-in";
+
+    XSync (host.getDisplay(), False);
+    for (const auto& error : HostErrorHandler::errors())
+        ADD_FAILURE() << "the plug-in's " << error << " reached the host's X error handler, which ends a GTK host";
 }
 
 // Editors closed while their window's watch has work due, round after round on a busy
@@ -295,7 +336,7 @@ TEST (Vst3HostProcesses, KeysReachAFieldAcrossEditorsOpenedAndClosed)
 
 TEST (Vst3HostProcesses, AClickOnTheHostsWindowGivesTheHostItsKeys)
 {
-    runWithAndWithoutWindowManager ("AClickOnTheHostsWindowGivesTheHostItsKeys");
+    runWithAndWithoutWindowManager ("AClickOnTheHostsWindowGivesTheHostItsKeys", true);
 }
 
 TEST (Vst3HostProcesses, EditorsCloseWhileTheirWatchHasWorkDue)

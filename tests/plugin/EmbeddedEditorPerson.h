@@ -83,6 +83,22 @@ public:
         });
     }
 
+    // Waits until the input focus is no longer in the window: with another window, or with
+    // none (the keys go to the window under the pointer).
+    bool focusLeaves (Window window) const
+    {
+        return pumpUntil ([this, window]
+        {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus (display, &focus, &revert);
+            for (; focus != 0 && focus != PointerRoot && focus != DefaultRootWindow (display); focus = parentOf (focus))
+                if (focus == window)
+                    return false;
+            return true;
+        });
+    }
+
     // Types the text over whatever the field holds (Ctrl+A first).
     void typeOver (const std::string& text) const
     {

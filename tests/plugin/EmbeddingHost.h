@@ -159,7 +159,7 @@ public:
     }
 
     // A main window of the host's own (mapped at the position), which hears the keys it is
-    // given.
+    // given. Like a toolkit's window it asks a window manager for WM_TAKE_FOCUS.
     Window openMainWindow (juce::Rectangle<int> bounds)
     {
         if (! connectDisplay())
@@ -168,6 +168,8 @@ public:
                                           (unsigned) bounds.getWidth(), (unsigned) bounds.getHeight(), 0, 0, 0x808080);
         XStoreName (display, mainWindow, "Host main window");
         keepPosition (mainWindow);
+        Atom takeFocus = XInternAtom (display, "WM_TAKE_FOCUS", False);
+        XSetWMProtocols (display, mainWindow, &takeFocus, 1);
         XSelectInput (display, mainWindow, KeyPressMask | ButtonPressMask);
         XMapWindow (display, mainWindow);
         XSync (display, False);

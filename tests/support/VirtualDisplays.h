@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -177,4 +178,74 @@ private:
     std::unique_ptr<ChildProcess> server;
     std::string name;
 };
+
+// Waits until a window manager manages the display's screen (it owns the screen's
+// selection and says so to the root window).
+inline bool waitForWindowManager (const std::string& name, ChildProcess& process)
+{
+    auto* display = XOpenDisplay (name.c_str());
+    if (display == nullptr)
+        return false;
+    const auto selection = XInternAtom (display, "WM_S0", False);
+    XSelectInput (display, DefaultRootWindow (display), StructureNotifyMask);
+    XSync (display, False);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) displayPatienceMs;
+    bool managed = false;
+    while (! (managed = XGetSelectionOwner (display, selection) != None) && process.isRunning()
+           && juce::Time::getMillisecondCounter() < deadline)
+    {
+        pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+        ::poll (&connection, 1, 1000);
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+    }
+    XCloseDisplay (display);
+    return managed;
+}
+
+// Stops the window manager as a musician who wants a bare session does, and makes sure the
+// root window names a window manager's window that is gone, as openbox leaves it when it
+// quits. The server keeps the root window's names while the display given stays open (a
+// virtual server resets when its last client leaves). False when the window manager did
+// not quit.
+inline bool quitWindowManager (Display* display, ChildProcess& windowManager)
+{
+    windowManager.signal (SIGTERM);
+    if (! windowManager.waitForExit (displayPatienceMs).has_value())
+        return false;
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success
+        && data != nullptr)
+    {
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            named = (Window) *reinterpret_cast<const unsigned long*> (data);
+        XFree (data);
+    }
+    XWindowAttributes attributes {};
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    const bool gone = named != 0 && XGetWindowAttributes (display, named, &attributes) == 0;
+    XSync (display, False);
+    XSetErrorHandler (previousHandler);
+    if (! gone)
+    {
+        // A window of a connection that closes at once.
+        auto* passing = XOpenDisplay (DisplayString (display));
+        if (passing == nullptr)
+            return false;
+        const auto window = XCreateSimpleWindow (passing, DefaultRootWindow (passing), 0, 0, 1, 1, 0, 0, 0);
+        XChangeProperty (passing, DefaultRootWindow (passing), check, XA_WINDOW, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (&window), 1);
+        XCloseDisplay (passing);
+    }
+    XSync (display, False);
+    return true;
+}
 }
