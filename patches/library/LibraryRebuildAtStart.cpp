@@ -2,11 +2,15 @@
 //
 // A rescan reads the patch folders into a fresh tree of its own, on a worker. The acts the
 // instances made since it began go over its result (a save made while the files were
-// read, a delete): each is newer than what the scan saw. The result is then put in place
-// as the library file, a snapshot under a number of its own, in the database's turn
-// (LibraryActs::placeSnapshot), before the message thread takes it in: so a rescan's work
-// is kept once it has ended, whether or not its instance is still there, and the other
-// instances read the library again before they write it. A rescan that is stopped keeps
+// read, a delete): each is newer than what the scan saw. Its thread reads the number it
+// begins at some time after it started, so this process's own acts are also noted as they
+// are committed, and go over the result first. The result is then put in place as the
+// library file, a snapshot under a number of its own, in the database's turn
+// (LibraryActs::placeSnapshot), before the message thread takes it in; the acts committed
+// in between go over it there, before anyone hears of it (meanwhile no commit reads the
+// library file again on its account). So a rescan's work is kept once it has ended,
+// whether or not its instance is still there, and the other instances read the library
+// again before they write it. A rescan that is stopped keeps
 // what it found as well: the musician's Refresh as the Part of the library it reached
 // (every act is laid over it again at the next start), the start's rebuild only where
 // there is no library file yet, marked incomplete, so the next start lists it at once and
@@ -30,7 +34,8 @@
 namespace tessel::upb
 {
 juce::int64 LibraryStore::placeRescan (LibraryActs& connection, ScanResult& result, juce::int64 since,
-                                       LibraryActs::SnapshotKind kind, const std::function<bool()>& shouldStop)
+                                       const std::vector<LibraryAct>& ownActs, LibraryActs::SnapshotKind kind,
+                                       const std::function<bool()>& shouldStop)
 {
     if (file == juce::File())
         return -1;
@@ -40,16 +45,16 @@ juce::int64 LibraryStore::placeRescan (LibraryActs& connection, ScanResult& resu
     for (const auto& entry : fresh)
         byPath.emplace (entry[ids::path].toString(), entry);
 
-    // The acts made since the scan began, laid over it in order (the tree is this thread's
-    // alone until it is handed over), then the file's content at the number given.
-    const auto build = [&] (const std::vector<LibraryAct>& newer, juce::int64 fileSequence)
+    // Acts laid over the scan in order (the tree is this thread's alone until it is handed
+    // over).
+    const auto lay = [&] (const std::vector<LibraryAct>& acts)
     {
         std::unique_ptr<FileBudget> budget;
-        for (const auto& laid : newer)
+        for (const auto& laid : acts)
         {
             const auto act = resolved (laid);
-            if (! act.isRemoval() && ! act.entry.isValid())
-                continue;   // a save that went no further than its act
+            if (! act.isRemoval() && (! act.entry.isValid() || ! fileFromPath (act.path).existsAsFile()))
+                continue;   // a save that went no further than its act, or whose file has gone since
             const auto found = byPath.find (act.path);
             if (act.isRemoval())
             {
@@ -81,7 +86,14 @@ juce::int64 LibraryStore::placeRescan (LibraryActs& connection, ScanResult& resu
                 byPath.emplace (act.path, copy);
             }
         }
+    };
 
+    // This process's acts since the rescan began (some may precede `since`), then the acts
+    // made since `since`, then the file's content at the number given.
+    lay (ownActs);
+    const auto build = [&] (const std::vector<LibraryAct>& newer, juce::int64 fileSequence)
+    {
+        lay (newer);
         juce::ValueTree root (fresh.getType());
         root.copyPropertiesFrom (fresh, nullptr);
         return encodeForFile (fresh, root, fileSequence, shouldStop);
@@ -100,6 +112,18 @@ juce::int64 LibraryStore::placeRescan (LibraryActs& connection, ScanResult& resu
     else if (failure.isNotEmpty())
         std::fprintf (stderr, "Zentrova3: the patch library file could not be written (%s).\n", failure.toRawUTF8());
     return number;
+}
+
+std::vector<LibraryAct> LibraryStore::actsCommittedDuringRescan()
+{
+    const std::lock_guard<std::mutex> lock (rescanActsLock);
+    return actsDuringRescan;
+}
+
+void LibraryStore::forgetActsOfRescan()
+{
+    const std::lock_guard<std::mutex> lock (rescanActsLock);
+    actsDuringRescan.clear();
 }
 
 void LibraryStore::takeFirstPatchFolderAtOnce (const LegacyTest& isLegacy, const juce::File& firstPatchFolder,
@@ -149,6 +173,7 @@ void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const j
         rebuildThread->stopThread (-1);
 
     const int generation = ++rebuildGeneration;
+    forgetActsOfRescan();
     rebuildPending = true;
     backgroundLegacyTest = isLegacy;
     backgroundFolders = folders;
@@ -167,6 +192,7 @@ void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const j
             if (file != juce::File())
                 takeInOldChangeRecords (file, connection, limits);
             const auto since = connection.counters().last;
+            const auto ownActs = actsCommittedDuringRescan();   // those before `since` among them
             const auto summary = scanning::summaryOfFiles (watched);
             juce::Array<juce::File> files;
             auto result = std::make_shared<ScanResult> (scan (&progress, scanned, pattern, files, isLegacy, true, nullptr,
@@ -177,12 +203,12 @@ void LibraryStore::startRebuildInBackground (const LegacyTest& isLegacy, const j
             if (progress.shouldStop())
             {
                 markIncomplete (result->tree);
-                placeRescan (connection, *result, since, LibraryActs::SnapshotKind::stoppedKeepingFile);
+                placeRescan (connection, *result, since, ownActs, LibraryActs::SnapshotKind::stoppedKeepingFile);
                 return;
             }
 
             result->tree.setProperty (scanning::watchedFolderProperty, summary, nullptr);
-            const auto number = placeRescan (connection, *result, since, LibraryActs::SnapshotKind::complete);
+            const auto number = placeRescan (connection, *result, since, ownActs, LibraryActs::SnapshotKind::complete);
             juce::MessageManager::callAsync ([token, generation, result, number]
             {
                 if (auto* store = *token)
@@ -205,6 +231,7 @@ void LibraryStore::stopBackgroundWork()
         rebuildThread.reset();
     }
     rebuildPending = false;
+    forgetActsOfRescan();
 }
 
 namespace

@@ -378,13 +378,14 @@ void LibraryStore::install (ScanResult& result, juce::int64 number)
         takeScanLists (result);
     }
 
-    // The library at the rescan's number; what came after it is taken in at once. A rescan
+    // The library at the rescan's number; what came after it (a save made as the scan
+    // ended, here or in another instance) goes over it before anyone hears of it. A rescan
     // whose file could not be put in place keeps the number the tree had: the acts after
     // it go over the result again, which changes nothing they did not change.
     if (number >= 0)
         seen = builtFrom = number;
-    notifyLibraryChanged ({});
     takeInOthersActsNow();
+    notifyLibraryChanged ({});
 }
 
 bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File>& folders, juce::Array<juce::File>& files,
@@ -392,6 +393,7 @@ bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File
 {
     // This scan supersedes one still running from the start, and a load.
     stopBackgroundWork();
+    ++refreshesUnderWay;   // until its library is taken in
 
     const auto watched = scanning::summaryOfFiles (watchedFolder);
 
@@ -402,10 +404,12 @@ bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File
     std::unique_ptr<LibraryActs> connection;
     juce::int64 since = 0;
     std::vector<juce::String> waiting;
+    std::vector<LibraryAct> ownActs;
     if (file != juce::File())
     {
         connection = std::make_unique<LibraryActs> (file, limits);
         since = connection->counters().last;
+        ownActs = actsCommittedDuringRescan();   // those before `since` among them
         waiting = connection->waitingSaves();
     }
     auto listed = std::make_shared<std::unordered_set<juce::String>>();
@@ -422,11 +426,15 @@ bool LibraryStore::rebuild (ScanProgress* progress, const juce::Array<juce::File
     // (every act is laid over it again at the next start).
     juce::int64 number = -1;
     if (connection != nullptr)
-        number = placeRescan (*connection, *result, since,
+        number = placeRescan (*connection, *result, since, ownActs,
                               progress != nullptr && progress->shouldStop() ? LibraryActs::SnapshotKind::stopped
                                                                             : LibraryActs::SnapshotKind::complete);
 
-    runOnMessageThread ([result, number] (LibraryStore& store) { store.install (*result, number); }, progress);
+    runOnMessageThread ([result, number] (LibraryStore& store)
+    {
+        --store.refreshesUnderWay;
+        store.install (*result, number);
+    }, progress);
     return number >= 0;
 }
 

@@ -446,10 +446,11 @@ void LibraryStore::installLoaded (Loaded& loaded, bool replacing)
 {
     const auto installed = installEntries (loaded, replacing);
     commitActs (installed.repairs);
-    notifyLibraryChanged ({});
 
-    // What was committed after the read reached the database.
+    // What was committed after the read reached the database (a save made meanwhile, here
+    // or in another instance), before anyone hears of the library.
     takeInOthersActsNow();
+    notifyLibraryChanged ({});
 
     if (loaded.rebuild)
     {

@@ -19,7 +19,10 @@
 // one under the same lock, so `seen` moves on without a gap). That is what a write of the
 // library file stores, under the number `seen`, so a start that reads it takes in the acts
 // after it and nothing twice. A rescan replaces the whole library at once (a snapshot);
-// another process's rescan is read again from the file before this library writes.
+// another process's rescan is read again from the file before this library writes. This
+// library's own rescan is taken in with the acts committed after its number laid over it
+// (a save made as it ended), before anyone hears of it; until then the library is not read
+// again on its account.
 //
 // Threads. The tree belongs to the message thread (a host may build an instance on a
 // thread of its own under the message manager's lock), and so do its commits: a save's
@@ -244,10 +247,16 @@ private:
     static void markIncomplete (juce::ValueTree& root);
     bool runOnMessageThread (std::function<void (LibraryStore&)> job, ScanProgress* progress);
 
-    // A rescan's result, with the acts made since `since` laid over it, put in place as
-    // the library file (LibraryActs::placeSnapshot); the number it became, or -1.
-    juce::int64 placeRescan (LibraryActs& acts, ScanResult& result, juce::int64 since, LibraryActs::SnapshotKind kind,
+    // A rescan's result, with this process's acts committed since the rescan began and the
+    // acts made since `since` laid over it in that order, put in place as the library file
+    // (LibraryActs::placeSnapshot); the number it became, or -1.
+    juce::int64 placeRescan (LibraryActs& acts, ScanResult& result, juce::int64 since,
+                             const std::vector<LibraryAct>& ownActs, LibraryActs::SnapshotKind kind,
                              const std::function<bool()>& shouldStop = {});
+    // The acts this process committed since its rescan began: a copy, taken by the rescan's
+    // thread once it has read the number it begins at. Any thread.
+    std::vector<LibraryAct> actsCommittedDuringRescan();
+    void forgetActsOfRescan();
     void takeScanLists (ScanResult& result);
     void notePathsInFile (const juce::ValueTree& written);
 
@@ -303,6 +312,20 @@ private:
     std::atomic<bool> rebuildPending { false };
     LegacyTest backgroundLegacyTest;
     juce::Array<juce::File> backgroundFolders;
+
+    // Refreshes (rebuild) whose library the message thread has not taken in yet.
+    std::atomic<int> refreshesUnderWay { 0 };
+    // Whether a rescan of this library is under way: the start's rebuild or a Refresh. Its
+    // library is put in place before the message thread takes it in, and is taken in with
+    // every act after its number, so a newer library met meanwhile (that one, or another
+    // process's, which it supersedes) is not read from the file. Message thread.
+    bool ownRescanUnderWay() const { return rebuildPending.load() || refreshesUnderWay.load() > 0; }
+    // What this process committed (or was about to) while a rescan of its own was under
+    // way, oldest first, as copies. Its thread reads the number it begins at some time
+    // after it started: an act committed before that is among these, since each is noted
+    // before its commit. Guarded by rescanActsLock.
+    std::mutex rescanActsLock;
+    std::vector<LibraryAct> actsDuringRescan;
 
     // The check of the entries' files.
     std::mutex fileCheckLock;

@@ -104,6 +104,19 @@ juce::String LibraryStore::commitActs (const std::vector<LibraryAct>& extra)
     if (list.empty())
         return {};
 
+    // A rescan of this library under way lays these over what it finds, however early they
+    // come: noted before the commit, so its thread finds them once it has read its number.
+    if (ownRescanUnderWay())
+    {
+        const std::lock_guard<std::mutex> lock (rescanActsLock);
+        for (const auto& act : list)
+        {
+            auto copy = act;
+            copy.entry = act.entry.createCopy();   // the live tree stays this thread's
+            actsDuringRescan.push_back (std::move (copy));
+        }
+    }
+
     // While the stored library is read, its load lays over what comes after it.
     const bool loading = loadPending.load();
     const auto committed = messageActs().commit (list, seen, ! loading);
@@ -114,10 +127,12 @@ juce::String LibraryStore::commitActs (const std::vector<LibraryAct>& extra)
     if (loading)
         return {};
 
-    // Another instance's rescan replaced the library: it is read again.
+    // Another instance's rescan replaced the library: it is read again. While a rescan of
+    // this library is under way, its own taking in lays these acts over it instead.
     if (committed.counters.snapshot > builtFrom)
     {
-        startLoad (true);
+        if (! ownRescanUnderWay())
+            startLoad (true);
         return {};
     }
     const int changed = applyActs (committed.foreign, seen, own);
@@ -215,7 +230,8 @@ void LibraryStore::applyActsRead (const LibraryActs::Read& read)
         return;
     if (read.counters.snapshot > builtFrom)
     {
-        startLoad (true);   // another instance's rescan replaced the library
+        if (! ownRescanUnderWay())
+            startLoad (true);   // another instance's rescan replaced the library
         return;
     }
     const int changed = applyActs (read.acts, seen);

@@ -82,6 +82,43 @@ TEST (InstancesSideBySide, ASaveKeepsWhatAnotherInstanceSavedInTheSameProcess)
     EXPECT_EQ (namesIn (restarted->patchManager.library->getLibraryTree()), juce::StringArray ({ "From A", "From B" }));
 }
 
+// One instance's Refresh has put its library in place, and another instance of the process
+// saves before the message thread takes that library in: the library the Refresh lays
+// down holds the save, in both, and neither reads the whole library file again for it.
+TEST (InstancesSideBySide, ASaveOfAnotherInstanceAsARefreshEndsIsInTheLibraryItLaysDown)
+{
+    tessel::test::isolateHome();
+    auto first = startInstance();
+    auto second = startInstance();
+    save (*second, "Before");
+    const auto before = waitForRescanInPlace (libraryFile());
+    ASSERT_GT (before, 0);
+
+    std::atomic<bool> finished { false };
+    Worker refresh ([&] (Worker& thread)
+    {
+        ScanProgress progress (thread);
+        first->patchManager.refreshLibrary (&progress);
+        finished = true;
+    });
+    refresh.startThread();
+    ASSERT_GT (waitForRescanInPlace (libraryFile(), before), before);
+
+    auto& manager = second->patchManager;
+    const auto saved = manager.getUserPatchFolder().getChildFile ("During.xml").getFullPathName();
+    PresenceAtEachChange presence (*first->patchManager.library, saved);
+    const juce::ValueTree form (ids::metadata, { { ids::name, "During" }, { ids::collection, "User" } });
+    ASSERT_TRUE (manager.savePatch (form, manager.getUserPatchFolder().getFullPathName(), false));
+    EXPECT_FALSE (manager.library->isLoading()) << "the save made the library read its file again";
+
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return finished.load(); }));
+    for (auto* instance : { first.get(), second.get() })
+        EXPECT_EQ (namesIn (instance->patchManager.library->getLibraryTree()), juce::StringArray ({ "Before", "During" }));
+    EXPECT_TRUE (manager.library->isSelected (manager.library->findEntryByPath (saved)));
+    ASSERT_FALSE (presence.held.empty());
+    EXPECT_EQ (presence.held, std::vector<bool> (presence.held.size(), true)) << "a listener heard of the library without the save";
+}
+
 // The other instance: a process of its own in the home of the test that starts it.
 TEST (InstancesSideBySide, DISABLED_SavesFromAnotherProcess)
 {

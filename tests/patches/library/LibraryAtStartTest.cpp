@@ -110,6 +110,33 @@ TEST_F (LibraryAtStart, InstantiationPlaysTheFirstPatchAtOnceAndTheLibraryComple
     EXPECT_EQ (entriesIn (user, *next->patchManager.library), userPatches + 1);
 }
 
+// The scan has ended and put its library in place, and the message thread has not taken it
+// in yet when the musician saves: the library the rebuild lays down holds the save, at
+// once (the instance does not read the whole library file again for its own rebuild's
+// sake), and no listener ever hears of a library without it.
+TEST_F (LibraryAtStart, APatchSavedAsTheScanEndsIsInTheLibraryTheRebuildLaysDown)
+{
+    const auto libraryFile = tessel::platform::productUserDataFolder().getChildFile ("Data/UPB_md_lib.tessel");
+    auto processor = createProcessor();
+    auto& manager = processor->patchManager;
+    auto& library = *manager.library;
+    ASSERT_TRUE (library.isRebuildingInBackground());
+    ASSERT_GT (waitForRescanInPlace (libraryFile), 0);
+
+    const auto saved = user.getChildFile ("Saved As It Ended.xml").getFullPathName();
+    PresenceAtEachChange presence (library, saved);
+    const juce::ValueTree form (ids::metadata, { { ids::name, "Saved As It Ended" }, { ids::collection, "Mine" } });
+    ASSERT_TRUE (manager.savePatch (form, user.getFullPathName(), false));
+    EXPECT_FALSE (library.isLoading()) << "the save made the instance read the library file again";
+
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! library.isRebuildingInBackground(); }, 120000));
+    EXPECT_EQ (entriesIn (user, library), userPatches + 1);
+    EXPECT_EQ (manager.getCurrentPatchPath(), saved);
+    EXPECT_TRUE (library.isSelected (library.findEntryByPath (saved)));
+    ASSERT_FALSE (presence.held.empty());
+    EXPECT_EQ (presence.held, std::vector<bool> (presence.held.size(), true)) << "a listener heard of the library without the save";
+}
+
 // A start without a library file rebuilds it in the background; an instance closed during
 // that rebuild (a host that opens and closes instances as it scans its plug-ins) keeps what
 // the scan found: whole, or marked incomplete, so that the next start lists it at once and

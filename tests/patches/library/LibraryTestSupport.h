@@ -3,6 +3,7 @@
 // Small fixtures of the library tests: patch trees, patch files in scratch folders, and
 // a listener that records what the library told it and on which thread.
 
+#include "patches/library/LibraryActs.h"
 #include "patches/library/MDL_Manager.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
@@ -73,6 +74,41 @@ namespace tessel::test::library
                 calledOffMessageThread = true;
         }
     };
+
+    // Whether the library held an entry for the path each time its listeners heard that it
+    // changed: what a browser showing it drew.
+    class PresenceAtEachChange : public MDL_Manager::Listener
+    {
+    public:
+        PresenceAtEachChange (MDL_Manager& libraryToWatch, const juce::String& pathToLookFor)
+            : library (libraryToWatch), path (pathToLookFor) { library.addListener (this); }
+        ~PresenceAtEachChange() override { library.removeListener (this); }
+
+        void libraryChanged (juce::ValueTree) override { held.push_back (library.findEntryByPath (path).isValid()); }
+
+        std::vector<bool> held;
+
+    private:
+        MDL_Manager& library;
+        juce::String path;
+    };
+
+    // Waits, without running the message loop, until a rescan has put its library in place
+    // under a number above `after` (the database says so as the file is renamed into place);
+    // its taking in is then still to come on the message thread. The number, or -1.
+    inline juce::int64 waitForRescanInPlace (const juce::File& libraryFile, juce::int64 after = 0, int timeoutMs = 120000)
+    {
+        LibraryActs probe (libraryFile, tessel::treeLimits::library);
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+        for (;;)
+        {
+            if (const auto snapshot = probe.counters().snapshot; snapshot > after)
+                return snapshot;
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return -1;
+            juce::Thread::sleep (1);
+        }
+    }
 
     // What the process writes to its standard error stream while this lives.
     class ErrorStreamCapture
