@@ -495,8 +495,8 @@ TEST (SavesAcrossPrograms, ADatabaseThatIsNotWhatItWasIsSetAsideAndTheLibraryMad
         const tessel::test::FifoWatchdog watchdog ({ databaseFile() }, std::chrono::seconds (20));
         const auto instance = startInstance();
         const auto every = juce::StringArray ({ "Five", "Four", "One", "Three", "Two" });
-        EXPECT_EQ (userNamesIn (instance->patchManager.library->getLibraryTree()),
-                   c.said.isEmpty() ? juce::StringArray ({ "One", "Three", "Two" }) : every);
+        EXPECT_EQ (userNamesIn (instance->patchManager.library->getLibraryTree()).joinIntoString (", "),
+                   (c.said.isEmpty() ? juce::StringArray ({ "One", "Three", "Two" }) : every).joinIntoString (", "));
         EXPECT_TRUE (isRegularFile (databaseFile())) << "a database made anew";
         const auto aside = dataFolder().getChildFile ("UPB_md_lib (refused).acts");
         EXPECT_EQ (aside.exists() || aside.isSymbolicLink(), c.setAsideWhole);
@@ -509,7 +509,11 @@ TEST (SavesAcrossPrograms, ADatabaseThatIsNotWhatItWasIsSetAsideAndTheLibraryMad
         {
             InstanceEditor editor (*instance);
             auto& alerts = editor.browser().getAlertManager();
-            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return tessel::test::browser::newestAlert (alerts) != nullptr; }, 10000));
+            if (! tessel::test::pumpUntil ([&] { return tessel::test::browser::newestAlert (alerts) != nullptr; }, 10000))
+            {
+                ADD_FAILURE() << "nothing said";
+                continue;
+            }
             const auto text = tessel::test::browser::alertText (alerts);
             EXPECT_EQ (alerts.getAlerts().size(), 1) << text;
             EXPECT_TRUE (text.startsWith ("WARNING|The patch library's record of changes \"" + databaseFile().getFullPathName()
