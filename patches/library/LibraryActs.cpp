@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -36,6 +37,7 @@ namespace
         std::set<juce::String> checkedDatabases;   // checked whole once per process
         std::set<juce::String> refusedRows;        // said once per process
         std::set<juce::String> setAside;           // library files whose database was set aside
+        std::map<juce::String, int> holders;       // per database: connections of this process in a write turn
     };
 
     Notices& notices()
@@ -106,9 +108,26 @@ LibraryActs::~LibraryActs()
 
 void LibraryActs::close()
 {
+    noteHolding (false);
     if (db != nullptr)
         sqlite3_close_v2 (db);
     db = nullptr;
+}
+
+void LibraryActs::noteHolding (bool now)
+{
+    if (holding == now)
+        return;
+    holding = now;
+    const std::lock_guard<std::mutex> lock (notices().lock);
+    notices().holders[database.getFullPathName()] += now ? 1 : -1;
+}
+
+bool LibraryActs::heldInThisProcess() const
+{
+    const std::lock_guard<std::mutex> lock (notices().lock);
+    const auto found = notices().holders.find (database.getFullPathName());
+    return found != notices().holders.end() && found->second > 0;
 }
 
 juce::String LibraryActs::describe (int code) const
@@ -149,12 +168,17 @@ int LibraryActs::waitForTurn (void* self, int count)
     // moment, since whoever stops it (the message thread, as an instance closes) waits
     // for it; and right after a wait ran out, the holder is not waited for long again (the
     // commits of one operation, one after the other, would add up).
+    // The turn of another connection of this program ends in moments (none waits for
+    // anything while it holds one): that is waited for as a worker waits.
     auto& acts = *static_cast<LibraryActs*> (self);
     const auto now = juce::Time::getMillisecondCounterHiRes();
     if (count == 0)
         acts.waitStarted = now;
-    auto limit = juce::Thread::currentThreadShouldExit() ? juce::jmin (acts.waitMs, stoppedWaitMs) : acts.waitMs;
-    if (now - acts.waitRanOut < recentlyMs)
+    const bool ours = acts.heldInThisProcess();
+    auto limit = ours ? juce::jmax (acts.waitMs, busyTimeoutMs) : acts.waitMs;
+    if (juce::Thread::currentThreadShouldExit())
+        limit = juce::jmin (limit, stoppedWaitMs);
+    if (! ours && now - acts.waitRanOut < recentlyMs)
         limit = juce::jmin (limit, againWaitMs);
     const auto left = static_cast<double> (limit) - (now - acts.waitStarted);
     if (left <= 0)
@@ -169,6 +193,8 @@ int LibraryActs::waitForTurn (void* self, int count)
 bool LibraryActs::exec (const char* sql, juce::String& failure)
 {
     const int code = sqlite3_exec (db, sql, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK && std::strcmp (sql, "BEGIN IMMEDIATE;") == 0)
+        noteHolding (true);   // until the commit or the rollback (the hooks)
     if (code == SQLITE_OK)
         return true;
     failure = describe (code);
@@ -270,6 +296,8 @@ bool LibraryActs::open (juce::String& failure)
         if (code == SQLITE_OK)
         {
             sqlite3_busy_handler (db, waitForTurn, this);
+            sqlite3_commit_hook (db, [] (void* self) { static_cast<LibraryActs*> (self)->noteHolding (false); return 0; }, this);
+            sqlite3_rollback_hook (db, [] (void* self) { static_cast<LibraryActs*> (self)->noteHolding (false); }, this);
             sqlite3_extended_result_codes (db, 1);
             code = sqlite3_exec (db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         }

@@ -40,9 +40,10 @@
 //
 // SQLite in WAL mode: readers never wait for writers, and writers take turns by its own
 // locking (a busy wait of at most `busyTimeoutMs`; the message thread's connection waits
-// at most `messageThreadWaitMs`, so that a program that holds a transaction open, a stuck
-// instance or a backup tool, never freezes a window: its act fails, with the reason, and
-// is said; and a worker that is asked to stop waits a moment at most, as the close that
+// at most `messageThreadWaitMs` for another program, so that one that holds a transaction
+// open, a stuck instance or a backup tool, never freezes a window: its act fails, with the
+// reason, and is said; a turn of this program's own threads, which ends in moments, is
+// waited for; and a worker that is asked to stop waits a moment at most, as the close that
 // stops it waits for it). One connection per object, used by one thread at a time: the
 // message thread, the library's writer and each worker open their own.
 
@@ -167,6 +168,9 @@ private:
     void madeAgain (const juce::String& what);
     juce::String describe (int code) const;
     static int waitForTurn (void* self, int count);
+    // Whether this connection holds the write lock, and whether one of this process does.
+    void noteHolding (bool now);
+    bool heldInThisProcess() const;
     bool exec (const char* sql, juce::String& failure);
     // Opens the database when needed and begins the transaction.
     bool begin (const char* transaction, juce::String& failure);
@@ -178,6 +182,7 @@ private:
     const TreeLimits& limits;
     const int waitMs;
     double waitStarted = 0, waitRanOut = -1.0e9;
+    bool holding = false;
     sqlite3* db = nullptr;
     // Rows a read could not take, set aside once its transaction has ended.
     std::vector<std::pair<juce::int64, juce::String>> refusedRows;
