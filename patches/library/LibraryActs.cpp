@@ -164,29 +164,37 @@ juce::String LibraryActs::describe (int code) const
 
 int LibraryActs::waitForTurn (void* self, int count)
 {
-    // At most the connection's own wait; a thread asked to stop waits no longer than a
-    // moment, since whoever stops it (the message thread, as an instance closes) waits
-    // for it; and right after a wait ran out, the holder is not waited for long again (the
-    // commits of one operation, one after the other, would add up).
-    // The turn of another connection of this program ends in moments (none waits for
-    // anything while it holds one): that is waited for as a worker waits.
+    // A turn of another connection of this program ends in moments (none waits for
+    // anything while it holds one): it is waited for as ever, up to the connection's own
+    // wait in sleeps, as SQLite's own busy timeout counts. Another program's is waited for
+    // at most the connection's wait by the clock; a thread asked to stop waits no longer
+    // than a moment for it, since whoever stops it (the message thread, as an instance
+    // closes) waits for it; and right after the message thread's wait ran out, it waits
+    // only a moment again (the commits of one operation, one after the other, would add up).
     auto& acts = *static_cast<LibraryActs*> (self);
     const auto now = juce::Time::getMillisecondCounterHiRes();
     if (count == 0)
-        acts.waitStarted = now;
-    const bool ours = acts.heldInThisProcess();
-    auto limit = ours ? juce::jmax (acts.waitMs, busyTimeoutMs) : acts.waitMs;
-    if (juce::Thread::currentThreadShouldExit())
-        limit = juce::jmin (limit, stoppedWaitMs);
-    if (! ours && now - acts.waitRanOut < recentlyMs)
-        limit = juce::jmin (limit, againWaitMs);
-    const auto left = static_cast<double> (limit) - (now - acts.waitStarted);
-    if (left <= 0)
     {
-        acts.waitRanOut = now;
+        acts.waitStarted = now;
+        acts.slept = 0;
+    }
+    const bool ours = acts.heldInThisProcess();
+    const bool messageThread = acts.waitMs < busyTimeoutMs;
+    auto limit = ours ? juce::jmax (acts.waitMs, busyTimeoutMs) : acts.waitMs;
+    if (! ours && juce::Thread::currentThreadShouldExit())
+        limit = juce::jmin (limit, stoppedWaitMs);
+    if (! ours && messageThread && now - acts.waitRanOut < recentlyMs)
+        limit = juce::jmin (limit, againWaitMs);
+    const auto waited = ! ours && messageThread ? static_cast<int> (now - acts.waitStarted) : acts.slept;
+    if (waited >= limit)
+    {
+        if (! ours)
+            acts.waitRanOut = now;
         return 0;
     }
-    juce::Thread::sleep (juce::jlimit (1, 10, juce::jmin (count + 1, static_cast<int> (left))));
+    const int pause = juce::jlimit (1, 10, juce::jmin (count + 1, limit - waited));
+    juce::Thread::sleep (pause);
+    acts.slept += pause;
     return 1;
 }
 
@@ -194,7 +202,9 @@ bool LibraryActs::exec (const char* sql, juce::String& failure)
 {
     const int code = sqlite3_exec (db, sql, nullptr, nullptr, nullptr);
     if (code == SQLITE_OK && std::strcmp (sql, "BEGIN IMMEDIATE;") == 0)
-        noteHolding (true);   // until the commit or the rollback (the hooks)
+        noteHolding (true);   // until the commit has ended, or a rollback (its hook)
+    if (code == SQLITE_OK && std::strcmp (sql, "COMMIT;") == 0)
+        noteHolding (false);
     if (code == SQLITE_OK)
         return true;
     failure = describe (code);
@@ -296,7 +306,6 @@ bool LibraryActs::open (juce::String& failure)
         if (code == SQLITE_OK)
         {
             sqlite3_busy_handler (db, waitForTurn, this);
-            sqlite3_commit_hook (db, [] (void* self) { static_cast<LibraryActs*> (self)->noteHolding (false); return 0; }, this);
             sqlite3_rollback_hook (db, [] (void* self) { static_cast<LibraryActs*> (self)->noteHolding (false); }, this);
             sqlite3_extended_result_codes (db, 1);
             code = sqlite3_exec (db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);

@@ -182,6 +182,7 @@ private:
     const TreeLimits& limits;
     const int waitMs;
     double waitStarted = 0, waitRanOut = -1.0e9;
+    int slept = 0;
     bool holding = false;
     sqlite3* db = nullptr;
     // Rows a read could not take, set aside once its transaction has ended.
