@@ -6,12 +6,16 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -33,6 +37,7 @@ namespace
         std::set<juce::String> checkedDatabases;   // checked whole once per process
         std::set<juce::String> refusedRows;        // said once per process
         std::set<juce::String> setAside;           // library files whose database was set aside
+        std::map<juce::String, int> holders;       // per database: connections of this process in a write turn
     };
 
     Notices& notices()
@@ -91,8 +96,8 @@ juce::File LibraryActs::databaseFor (const juce::File& libraryFile)
     return libraryFile.getSiblingFile (libraryFile.getFileNameWithoutExtension() + ".acts");
 }
 
-LibraryActs::LibraryActs (const juce::File& file, const TreeLimits& treeLimits)
-    : libraryFile (file), database (databaseFor (file)), limits (treeLimits)
+LibraryActs::LibraryActs (const juce::File& file, const TreeLimits& treeLimits, int wait)
+    : libraryFile (file), database (databaseFor (file)), limits (treeLimits), waitMs (wait)
 {
 }
 
@@ -103,9 +108,26 @@ LibraryActs::~LibraryActs()
 
 void LibraryActs::close()
 {
+    noteHolding (false);
     if (db != nullptr)
         sqlite3_close_v2 (db);
     db = nullptr;
+}
+
+void LibraryActs::noteHolding (bool now)
+{
+    if (holding == now)
+        return;
+    holding = now;
+    const std::lock_guard<std::mutex> lock (notices().lock);
+    notices().holders[database.getFullPathName()] += now ? 1 : -1;
+}
+
+bool LibraryActs::heldInThisProcess() const
+{
+    const std::lock_guard<std::mutex> lock (notices().lock);
+    const auto found = notices().holders.find (database.getFullPathName());
+    return found != notices().holders.end() && found->second > 0;
 }
 
 juce::String LibraryActs::describe (int code) const
@@ -140,13 +162,110 @@ juce::String LibraryActs::describe (int code) const
     return db != nullptr ? juce::String (sqlite3_errmsg (db)) : juce::String (sqlite3_errstr (code));
 }
 
+int LibraryActs::waitForTurn (void* self, int count)
+{
+    // A turn of another connection of this program ends in moments (none waits for
+    // anything while it holds one): it is waited for as ever, up to the connection's own
+    // wait in sleeps, as SQLite's own busy timeout counts. Another program's is waited for
+    // at most the connection's wait by the clock; a thread asked to stop waits no longer
+    // than a moment for it, since whoever stops it (the message thread, as an instance
+    // closes) waits for it; and right after the message thread's wait ran out, it waits
+    // only a moment again (the commits of one operation, one after the other, would add up).
+    auto& acts = *static_cast<LibraryActs*> (self);
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (count == 0)
+    {
+        acts.waitStarted = now;
+        acts.slept = 0;
+    }
+    const bool ours = acts.heldInThisProcess();
+    const bool messageThread = acts.waitMs < busyTimeoutMs;
+    auto limit = ours ? juce::jmax (acts.waitMs, busyTimeoutMs) : acts.waitMs;
+    if (! ours && juce::Thread::currentThreadShouldExit())
+        limit = juce::jmin (limit, stoppedWaitMs);
+    if (! ours && messageThread && now - acts.waitRanOut < recentlyMs)
+        limit = juce::jmin (limit, againWaitMs);
+    const auto waited = ! ours && messageThread ? static_cast<int> (now - acts.waitStarted) : acts.slept;
+    if (waited >= limit)
+    {
+        if (! ours)
+            acts.waitRanOut = now;
+        return 0;
+    }
+    const int pause = juce::jlimit (1, 10, juce::jmin (count + 1, limit - waited));
+    juce::Thread::sleep (pause);
+    acts.slept += pause;
+    return 1;
+}
+
 bool LibraryActs::exec (const char* sql, juce::String& failure)
 {
     const int code = sqlite3_exec (db, sql, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK && std::strcmp (sql, "BEGIN IMMEDIATE;") == 0)
+        noteHolding (true);   // until the commit has ended, or a rollback (its hook)
+    if (code == SQLITE_OK && std::strcmp (sql, "COMMIT;") == 0)
+        noteHolding (false);
     if (code == SQLITE_OK)
         return true;
     failure = describe (code);
     return false;
+}
+
+juce::String LibraryActs::unusableDatabase() const
+{
+    // Asked of the name, never of the file's content: a FIFO or a device is not opened.
+    const auto path = database.getFullPathName();
+    struct stat found {};
+    if (::lstat (path.toRawUTF8(), &found) != 0)
+        return {};
+
+    juce::String link;
+    if (S_ISLNK (found.st_mode))
+    {
+        char target[PATH_MAX] {};
+        const auto length = ::readlink (path.toRawUTF8(), target, sizeof (target) - 1);
+        link = "a link to " + (length > 0 ? juce::String::fromUTF8 (target, static_cast<int> (length)) : juce::String ("nothing"));
+        if (::stat (path.toRawUTF8(), &found) != 0)
+            return "is not a regular file but " + link + ", which is not there";
+    }
+    if (S_ISREG (found.st_mode))
+        return {};
+    const char* kind = S_ISFIFO (found.st_mode)                              ? "a FIFO"
+                     : S_ISCHR (found.st_mode) || S_ISBLK (found.st_mode)   ? "a device"
+                     : S_ISDIR (found.st_mode)                               ? "a folder"
+                     : S_ISSOCK (found.st_mode)                              ? "a socket"
+                                                                             : "no file";
+    return "is not a regular file but " + (link.isNotEmpty() ? link + " (" + kind + ")" : juce::String (kind));
+}
+
+bool LibraryActs::setAsideWhole (const juce::String& what, juce::String& failure)
+{
+    // Renamed, never opened or copied (a FIFO or a device may be what is there).
+    const auto aside = database.getSiblingFile (libraryFile.getFileNameWithoutExtension() + " (refused).acts");
+    if (struct stat older {}; ::lstat (aside.getFullPathName().toRawUTF8(), &older) == 0 && ! S_ISDIR (older.st_mode))
+        ::unlink (aside.getFullPathName().toRawUTF8());   // one set aside before
+    const bool movedHere = ::rename (database.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+    const bool movedFirst = ! movedHere && errno == ENOENT;   // by another connection
+    if (! movedHere && ! movedFirst)
+    {
+        failure = "the file " + database.getFullPathName() + " " + what + ", and it could not be set aside ("
+                + juce::String (std::strerror (errno)) + ")";
+        return false;
+    }
+    for (const auto* suffix : { "-wal", "-shm" })
+        database.getSiblingFile (database.getFileName() + suffix).deleteFile();
+    const auto text = "The patch library's record of changes \"" + database.getFullPathName() + "\" " + what
+                    + "; it was set aside as \"" + aside.getFullPathName() + "\", and the library is made again from the "
+                      "patch folders.";
+    {
+        const std::lock_guard<std::mutex> lock (notices().lock);
+        notices().setAside.insert (libraryFile.getFullPathName());
+        const auto& pending = notices().pending;
+        if (movedFirst && std::find (pending.begin(), pending.end(), text) != pending.end())
+            return true;   // said already, by the connection of this process that moved it
+    }
+    addNotice (text);
+    return true;
 }
 
 bool LibraryActs::open (juce::String& failure)
@@ -160,13 +279,34 @@ bool LibraryActs::open (juce::String& failure)
         return false;
     }
 
+    // What is in the database's place, before SQLite opens it: what is not a regular file
+    // is set aside unopened. A missing or empty database is made anew below; where the
+    // library file was written beside one, the acts it held are gone, which the connection
+    // that makes it says (under the database's lock, so once, whoever comes first).
+    bool setAside = false;
+    if (const auto what = unusableDatabase(); what.isNotEmpty())
+    {
+        if (! setAsideWhole (what, failure))
+            return false;
+        setAside = true;
+    }
+    juce::String wasEmpty;
+    {
+        struct stat found {};
+        if (::stat (database.getFullPathName().toRawUTF8(), &found) != 0)
+            wasEmpty = "was missing";
+        else if (found.st_size == 0)
+            wasEmpty = "was empty";
+    }
+
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         int code = sqlite3_open_v2 (database.getFullPathName().toRawUTF8(), &db,
                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (code == SQLITE_OK)
         {
-            sqlite3_busy_timeout (db, busyTimeoutMs);
+            sqlite3_busy_handler (db, waitForTurn, this);
+            sqlite3_rollback_hook (db, [] (void* self) { static_cast<LibraryActs*> (self)->noteHolding (false); }, this);
             sqlite3_extended_result_codes (db, 1);
             code = sqlite3_exec (db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         }
@@ -193,16 +333,28 @@ bool LibraryActs::open (juce::String& failure)
             // A new database starts its numbers after those the library file holds (a
             // database set aside, or deleted, must not number acts the file already holds).
             juce::String reason;
-            if (exec ("BEGIN IMMEDIATE;", reason) && exec (schema, reason))
+            bool madeNow = false;
+            if (exec ("BEGIN IMMEDIATE;", reason))
             {
+                Statement tables (db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'counters';");
+                madeNow = tables.ok() && tables.step() == SQLITE_ROW && tables.integer (0) == 0;
+            }
+            if (reason.isEmpty() && exec (schema, reason))
+            {
+                const auto fileSequence = storedActsSequence (libraryFile, limits);
                 Statement counters (db, "INSERT OR IGNORE INTO counters VALUES ('last', ?), ('snapshot', 0);");
                 if (counters.ok())
                 {
-                    counters.bind (1, storedActsSequence (libraryFile, limits));
+                    counters.bind (1, fileSequence);
                     counters.step();
                 }
                 if (counters.code == SQLITE_DONE && exec ("COMMIT;", reason))
+                {
+                    if (madeNow && ! setAside && fileSequence > 0)
+                        madeAgain (wasEmpty.isNotEmpty() ? wasEmpty : juce::String ("held nothing"));
+                    failure.clear();   // what the first attempt met is set aside
                     return true;
+                }
                 if (reason.isEmpty())
                     reason = describe (counters.code);
             }
@@ -220,21 +372,23 @@ bool LibraryActs::open (juce::String& failure)
             return false;
 
         // Set aside whole, as a settings file that cannot be read is, and begin anew.
-        const auto aside = database.getSiblingFile (libraryFile.getFileNameWithoutExtension() + " (refused).acts");
-        aside.deleteFile();
-        const bool moved = database.moveFileTo (aside);
-        for (const auto* suffix : { "-wal", "-shm" })
-            database.getSiblingFile (database.getFileName() + suffix).deleteFile();
-        if (! moved)
+        if (! setAsideWhole ("is damaged", failure))
             return false;
-        {
-            const std::lock_guard<std::mutex> lock (notices().lock);
-            notices().setAside.insert (libraryFile.getFullPathName());
-        }
-        addNotice ("The patch library's record of changes could not be read; it was set aside as \""
-                   + aside.getFullPathName() + "\", and the library is made again from the patch folders.");
+        setAside = true;
     }
     return false;
+}
+
+void LibraryActs::madeAgain (const juce::String& what)
+{
+    // Nothing to move aside (no file, or one with nothing in it that this connection has
+    // just made the database in): the acts it held are gone all the same.
+    {
+        const std::lock_guard<std::mutex> lock (notices().lock);
+        notices().setAside.insert (libraryFile.getFullPathName());
+    }
+    addNotice ("The patch library's record of changes \"" + database.getFullPathName() + "\" " + what
+               + ", though the library file was written beside it; the library is made again from the patch folders.");
 }
 
 bool LibraryActs::begin (const char* transaction, juce::String& failure)

@@ -29,10 +29,23 @@
 // entry cannot be read (the database damaged in part) is set aside into the table
 // "refused" and said once; a database that cannot be opened as one is moved aside whole.
 //
+// What stands in the database's place and is not a regular file (a FIFO, a link to a
+// device or to nothing: opening or reading it could block or never end) is set aside
+// before SQLite opens anything there. A database that is missing or empty while the library
+// file holds a sequence above 0 (it was written beside one, so acts it does not hold are
+// gone) counts as set aside too: the library is made again, and that is said. Such a
+// database is made anew in place, and the connection that makes it (under its lock, so one
+// only) is the one that says so; an empty file is not moved, as another instance may be
+// making the database in it at that moment.
+//
 // SQLite in WAL mode: readers never wait for writers, and writers take turns by its own
-// locking (a busy wait of at most `busyTimeoutMs`). One connection per object, used by one
-// thread at a time: the message thread, the library's writer and each worker open their
-// own.
+// locking (a busy wait of at most `busyTimeoutMs`; the message thread's connection waits
+// at most `messageThreadWaitMs` for another program, so that one that holds a transaction
+// open, a stuck instance or a backup tool, never freezes a window: its act fails, with the
+// reason, and is said; a turn of this program's own threads, which ends in moments, is
+// waited for; and a worker that is asked to stop waits a moment at most, as the close that
+// stops it waits for it). One connection per object, used by one thread at a time: the
+// message thread, the library's writer and each worker open their own.
 
 #include "model/CompressedTreeFile.h"
 
@@ -64,8 +77,9 @@ struct LibraryAct
 class LibraryActs
 {
 public:
-    // The database of the library file; nothing is opened until first used.
-    LibraryActs (const juce::File& libraryFile, const TreeLimits& limits);
+    // The database of the library file; nothing is opened until first used. A lock another
+    // connection holds is waited for at most `waitMs`.
+    LibraryActs (const juce::File& libraryFile, const TreeLimits& limits, int waitMs = busyTimeoutMs);
     ~LibraryActs();
 
     static juce::File databaseFor (const juce::File& libraryFile);
@@ -133,12 +147,30 @@ public:
     static bool takeSetAside (const juce::File& libraryFile);
 
     static constexpr int busyTimeoutMs = 10000;
+    // A save makes two commits: together they keep the message thread about half a second.
+    static constexpr int messageThreadWaitMs = 500;
+    // What a background thread waits once it is asked to stop; and what a connection waits
+    // within `recentlyMs` of a wait that ran out.
+    static constexpr int stoppedWaitMs = 250, againWaitMs = 50, recentlyMs = 2000;
 
 private:
     struct Statement;
     bool open (juce::String& failure);
     void close();
+    // What stands in the database's place when it is not a database to open: empty when it
+    // is one, or when there is none and none is missed.
+    juce::String unusableDatabase() const;
+    // Moves the database aside (as "<library name> (refused).acts") for the reason given,
+    // says so once, and has the library made again. False when it could not be moved.
+    bool setAsideWhole (const juce::String& what, juce::String& failure);
+    // Says that the database was made anew in place of one that was missing or empty
+    // (`what`), and has the library made again.
+    void madeAgain (const juce::String& what);
     juce::String describe (int code) const;
+    static int waitForTurn (void* self, int count);
+    // Whether this connection holds the write lock, and whether one of this process does.
+    void noteHolding (bool now);
+    bool heldInThisProcess() const;
     bool exec (const char* sql, juce::String& failure);
     // Opens the database when needed and begins the transaction.
     bool begin (const char* transaction, juce::String& failure);
@@ -148,6 +180,10 @@ private:
 
     const juce::File libraryFile, database;
     const TreeLimits& limits;
+    const int waitMs;
+    double waitStarted = 0, waitRanOut = -1.0e9;
+    int slept = 0;
+    bool holding = false;
     sqlite3* db = nullptr;
     // Rows a read could not take, set aside once its transaction has ended.
     std::vector<std::pair<juce::int64, juce::String>> refusedRows;

@@ -55,8 +55,10 @@ namespace
 
 LibraryActs& LibraryStore::messageActs()
 {
+    // Another program holding the database (a stuck instance, a backup tool) is waited for
+    // briefly: the act then fails with the reason, which its operation says at once.
     if (acts == nullptr)
-        acts = std::make_unique<LibraryActs> (file, limits);
+        acts = std::make_unique<LibraryActs> (file, limits, LibraryActs::messageThreadWaitMs);
     return *acts;
 }
 
