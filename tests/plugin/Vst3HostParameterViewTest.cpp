@@ -335,7 +335,7 @@ TEST_F (Vst3HostParameterView, DISABLED_AHostThatTakesAStateWhenItHearsAnEditSav
     const auto first = valuesOf (firstPatch), second = valuesOf (secondPatch);
     auto host = playingTheFirstPatch();
     ASSERT_NE (host, nullptr);
-    UndoHistory history (*host->plugin);
+    auto history = std::make_unique<UndoHistory> (*host->plugin);
 
     {
         AudioThread audio (*host->plugin);
@@ -353,8 +353,9 @@ TEST_F (Vst3HostParameterView, DISABLED_AHostThatTakesAStateWhenItHearsAnEditSav
     EXPECT_EQ (differences (host->view(), first), 0) << "parameters the host shows from another patch";
     EXPECT_EQ (currentPatchName (*host->plugin), firstPatch);
 
-    EXPECT_GT (history.snapshots.load(), 0) << "the host heard no edit";
-    EXPECT_EQ (history.offTheMessageThread.load(), 0) << "edits the host heard off its message thread";
+    EXPECT_GT (history->snapshots.load(), 0) << "the host heard no edit";
+    EXPECT_EQ (history->offTheMessageThread.load(), 0) << "edits the host heard off its message thread";
+    history.reset();
     host.reset();   // the release returns too
 }
 
