@@ -1,5 +1,6 @@
 #include "bench/measure/InProcess.h"
 
+#include "bench/measure/ArdourHost.h"
 #include "bench/measure/MeasureHome.h"
 #include "browser/Zen_PatchBrowser.h"
 #include "editor/container/Zen_PluginGUIContainer.h"
@@ -250,6 +251,8 @@ int runInProcessScenario (const juce::String& scenario, const juce::StringArray&
         return exportCollection();
     if (scenario == "save")
         return saveNewPatch();
+    if (scenario == "host")
+        return timeHostCalls (arguments);
     return fail ("no in-process scenario named " + scenario);
 }
 }

@@ -10,7 +10,8 @@
 //   panel exporting the 2,500-patch collection, until the file is on disk and no
 //   progress alert shows;
 // - "save": the same editor's browser saving the current sound as a new patch into the
-//   user patch folder, until the library lists it or an alert says why it cannot.
+//   user patch folder, until the library lists it or an alert says why it cannot;
+// - "host": a real DAW's calls into the plug-in, in a home of its own (ArdourHost.h).
 // Each prints its figures as lines "measure: <what> <wall s> <cpu s> [<note>]" (CPU of the
 // whole process, all threads), and exits non-zero after a line "measure-failed: <why>".
 

@@ -9,13 +9,16 @@
 //   export   the browser exporting a collection of 2,500 patches (full library only)
 //   save     the browser saving a new patch, until the library lists it or an alert says
 //            why it cannot (the full library's alert)
+//   host     a real DAW's (Ardour 7's) saves and activations of 1 and of 4 instances, each
+//            20 ms after a MIDI program change, every run in a fresh home and a fresh Ardour
+//            (factory bank only; see ArdourHost.h)
 // Every run is a fresh process; the start has one run first that is not counted (a first
 // start in a new home makes its folders). The figures are printed as a table of min /
 // median / max. The exit status is 1 when the program, the plug-in or a scenario did not
 // come up or did not end, 2 for a bad command line.
 //
 //   xvfb is started by the tool itself: no display is needed.
-//   build/release/bench/zen-measure [--scenario start|plugin|export|save|all]...
+//   build/release/bench/zen-measure [--scenario start|plugin|export|save|host|all]...
 //        [--library factory|full|both] [--runs N] [--program FILE] [--bundle DIR] [--keep-homes]
 
 #include "bench/measure/InProcess.h"
@@ -45,6 +48,11 @@ const char* const usage =
     "                      instance (module loading included) and a second one beside it\n"
     "  --scenario export   the browser exporting a collection of 2,500 patches (full library)\n"
     "  --scenario save     the browser saving a new patch until it is listed or an alert shows\n"
+    "  --scenario host     Ardour 7 (headless, dummy backend) with 1 and with 4 instances: its\n"
+    "                      first save of a new session, then saves and new buffer sizes (every\n"
+    "                      instance deactivated and activated) in rounds, each 20 ms after a\n"
+    "                      MIDI program change (a figure per call; factory bank only); a call\n"
+    "                      that does not return within a minute is a hang, and Ardour is ended\n"
     "  --scenario all      all of them (the default); --scenario may be given several times\n"
     "  --library factory   the factory bank alone; full: a library at its file's cap (about\n"
     "                      120,000 patches, every file present, some 400 MB); both (default)\n"
@@ -73,7 +81,7 @@ int refuse (const juce::String& why)
 
 std::optional<int> parse (const juce::StringArray& args, Options& options)
 {
-    const juce::StringArray known { "start", "plugin", "export", "save" };
+    const juce::StringArray known { "start", "plugin", "export", "save", "host" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
@@ -94,7 +102,7 @@ std::optional<int> parse (const juce::StringArray& args, Options& options)
         {
             const auto name = value();
             if (! name || (! known.contains (*name) && *name != "all"))
-                return refuse ("--scenario is one of start, plugin, export, save, all");
+                return refuse ("--scenario is one of start, plugin, export, save, host, all");
             if (*name == "all")
                 for (const auto& k : known)
                     options.scenarios.push_back (k);
@@ -127,7 +135,10 @@ std::optional<int> parse (const juce::StringArray& args, Options& options)
             return refuse ("unknown option " + arg + " (zen-measure --help lists the options)");
     }
     if (options.scenarios.empty())
-        options.scenarios = { "start", "plugin", "export", "save" };
+        options.scenarios = { known.begin(), known.end() };
+    // The host's runs make homes of their own; a full library would be written for nothing.
+    if (std::all_of (options.scenarios.begin(), options.scenarios.end(), [] (const auto& s) { return s == "host"; }))
+        options.libraries = { "factory" };
     return std::nullopt;
 }
 
@@ -159,7 +170,7 @@ struct Table
         std::sort (values.begin(), values.end());
         const auto n = values.size();
         const auto median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-        return juce::String (values.front(), 2) + " / " + juce::String (median, 2) + " / " + juce::String (values.back(), 2);
+        return juce::String (values.front(), 3) + " / " + juce::String (median, 3) + " / " + juce::String (values.back(), 3);
     }
 
     void print (const std::vector<juce::String>& libraries) const
@@ -219,7 +230,8 @@ bool runChild (const juce::String& library, const juce::StringArray& mode, Table
 int measure (const Options& options)
 {
     const bool wantsStart = std::count (options.scenarios.begin(), options.scenarios.end(), "start") > 0;
-    const bool wantsPlugin = std::count (options.scenarios.begin(), options.scenarios.end(), "plugin") > 0;
+    const bool wantsPlugin = std::count (options.scenarios.begin(), options.scenarios.end(), "plugin") > 0
+                             || std::count (options.scenarios.begin(), options.scenarios.end(), "host") > 0;
     if (wantsStart && ! options.program.existsAsFile())
     {
         std::fprintf (stderr, "zen-measure: no program %s (build the Zentrova3_Standalone target)\n",
@@ -270,7 +282,8 @@ int measure (const Options& options)
                 return 1;
         }
         if (options.keepHomes)
-            std::printf ("home (%s): %s\n", library.toRawUTF8(), home.root.getFullPathName().toRawUTF8());
+            std::printf ("home (%s): %s (the host's runs: zen-measure-host* beside it)\n", library.toRawUTF8(),
+                         home.root.getFullPathName().toRawUTF8());
 
         for (const auto& scenario : options.scenarios)
         {
@@ -316,6 +329,18 @@ int measure (const Options& options)
             else if (scenario == "export" && library == "factory")
             {
                 std::printf ("  (the factory bank holds no collection of 2,500 patches: measured with the full library)\n");
+            }
+            else if (scenario == "host" && library == "full")
+            {
+                std::printf ("  (the host's runs each make a fresh home: measured with the factory bank)\n");
+            }
+            else if (scenario == "host")
+            {
+                // Every run has a home and an Ardour of its own: one that failed ends no other.
+                for (const auto* instances : { "1", "4" })
+                    for (int run = 0; run < options.runs; ++run)
+                        runChild (library, { scenario, instances, options.bundle.getFullPathName(), options.keepHomes ? "keep" : "" },
+                                  table, failures);
             }
             else
             {

@@ -25,6 +25,22 @@ double secondsSince (Clock::time_point start)
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
+bool isProgramWindow (Display* display, Window window, pid_t pid)
+{
+    XTextProperty property {};
+    if (XGetWMName (display, window, &property) == 0 || property.value == nullptr)
+        return false;
+    const bool named = std::strncmp (reinterpret_cast<const char*> (property.value), "Zentrova3", property.nitems) == 0
+                       && property.nitems == std::strlen ("Zentrova3");
+    XFree (property.value);
+    return named && testkit::windowProcess (display, window) == pid;
+}
+
+// A window that is gone by the time an event reaches it is no fault of the measurement.
+int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+}
+
 pid_t startProcess (const std::vector<std::string>& arguments, const juce::File& log, int keptDescriptor,
                     const std::vector<std::pair<std::string, std::string>>& environment)
 {
@@ -52,7 +68,6 @@ pid_t startProcess (const std::vector<std::string>& arguments, const juce::File&
     _exit (127);
 }
 
-// The exit status once the process has ended within the time, else nothing.
 std::optional<int> waitForEnd (pid_t pid, int timeoutMs)
 {
     const auto start = Clock::now();
@@ -71,22 +86,6 @@ void endProcess (pid_t pid)
 {
     ::kill (pid, SIGKILL);
     waitpid (pid, nullptr, 0);
-}
-
-bool isProgramWindow (Display* display, Window window, pid_t pid)
-{
-    XTextProperty property {};
-    if (XGetWMName (display, window, &property) == 0 || property.value == nullptr)
-        return false;
-    const bool named = std::strncmp (reinterpret_cast<const char*> (property.value), "Zentrova3", property.nitems) == 0
-                       && property.nitems == std::strlen ("Zentrova3");
-    XFree (property.value);
-    return named && testkit::windowProcess (display, window) == pid;
-}
-
-// A window that is gone by the time an event reaches it is no fault of the measurement.
-int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-
 }
 
 OwnDisplay::OwnDisplay()

@@ -11,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace tessel::measure
 {
@@ -48,4 +51,16 @@ StartFigures timeProgramStart (const juce::File& program, const std::string& dis
 // The CPU seconds (user and system, all threads) a running process has used; -1 when its
 // record cannot be read.
 double processCpuSeconds (int pid);
+
+// A program started with its output (both streams) into the log and the variables added to
+// this process's environment; descriptors other than the standard ones and the kept one
+// are closed in it.
+pid_t startProcess (const std::vector<std::string>& arguments, const juce::File& log, int keptDescriptor,
+                    const std::vector<std::pair<std::string, std::string>>& environment);
+
+// The exit status once the process has ended within the time, else nothing.
+std::optional<int> waitForEnd (pid_t pid, int timeoutMs);
+
+// Kills the process and waits for its end.
+void endProcess (pid_t pid);
 }
