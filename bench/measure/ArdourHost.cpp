@@ -127,13 +127,18 @@ for round = 1, @ROUNDS@ do
 end
 -- A new buffer size deactivates and activates every instance again, one after the other,
 -- before the call returns (an insert's own deactivate() does not reach the plug-in in 7.3).
+-- The engine is stopped meanwhile: the dummy backend, running, takes the new size for its
+-- next cycle before the engine has made its buffers that long, and a cycle then writes
+-- past them (Ardour's heap corrupted, whatever the plug-ins).
 local bufferSize = 256
 for round = 1, @ROUNDS@ do
     otherPatch()
     programChange()
     bufferSize = bufferSize == 256 and 512 or 256
+    assert(AudioEngine:stop(false) == 0, "the audio engine did not stop")
     assert(timed("host-activate", function() return backend:set_buffer_size(bufferSize) end) == 0,
         "the buffer size did not change")
+    assert(AudioEngine:start(false) == 0, "the audio engine did not start again")
     programChangeLoaded()
 end
 close_session()
