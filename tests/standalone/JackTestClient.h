@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,6 +307,77 @@ private:
     std::atomic<int> cycleMs { 0 };
     std::mutex graphLock;
     std::condition_variable graphChanged;
+};
+
+// Clients without ports that fill a server up to its limit of clients, as other programs on
+// it do, and leave one at a time. They open and close under the program's lock of clients,
+// as the meter does.
+class JackClientFill
+{
+public:
+    JackClientFill()
+    {
+        library = dlopen ("libjack.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (library != nullptr)
+        {
+            clientOpen = reinterpret_cast<decltype (clientOpen)> (dlsym (library, "jack_client_open"));
+            clientClose = reinterpret_cast<decltype (clientClose)> (dlsym (library, "jack_client_close"));
+        }
+    }
+
+    ~JackClientFill()
+    {
+        while (! clients.empty())
+            freeOne();
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    // Opens clients until the server turns one away and `refusedForRoom` (how many times the
+    // server has said it has no room for a client) has grown: a loaded server may turn a
+    // client away now and then with room to spare. False when the server was not full
+    // within the patience.
+    bool fill (const std::function<int()>& refusedForRoom)
+    {
+        if (clientOpen == nullptr || clientClose == nullptr)
+            return false;
+        const auto before = refusedForRoom();
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            int status = 0;
+            void* client = nullptr;
+            {
+                const std::lock_guard openLock (tessel::jack::clients::lock());
+                client = clientOpen (("zen-test-fill-" + juce::String (++opened)).toRawUTF8(), noStartServer, &status);
+            }
+            if (client != nullptr)
+                clients.push_back (client);
+            else if (refusedForRoom() > before)
+                return true;
+        }
+        return false;
+    }
+
+    // One client leaves: the server has room for one more.
+    void freeOne()
+    {
+        if (clients.empty())
+            return;
+        const std::lock_guard closeLock (tessel::jack::clients::lock());
+        clientClose (clients.back());
+        clients.pop_back();
+    }
+
+    int size() const noexcept { return (int) clients.size(); }
+
+private:
+    static constexpr int noStartServer = 0x01;
+    void* library = nullptr;
+    void* (*clientOpen) (const char*, int, int*, ...) = nullptr;
+    int (*clientClose) (void*) = nullptr;
+    std::vector<void*> clients;
+    int opened = 0;
 };
 
 // A JACK server of the test's own on the dummy driver, under a name no other server uses
