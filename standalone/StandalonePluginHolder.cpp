@@ -469,23 +469,20 @@ std::optional<StandalonePluginHolder::StartAttempt> StandalonePluginHolder::Defe
     // The saved devices, or on a first start (no settings) the default ones.
     StartAttempt devices;
     const juce::AudioIODeviceType* type = nullptr;
-    if (savedState != nullptr)
+    if (savedState == nullptr)
+    {
+        type = typeOpenedWithoutSettings();
+        devices.typeName = type->getTypeName();
+    }
+    else
     {
         devices.typeName = savedState->getStringAttribute ("deviceType");
         for (auto* candidate : holder.deviceManager.getAvailableDeviceTypes())
             if (candidate->getTypeName() == devices.typeName)
                 type = candidate;
-    }
-    else
-    {
-        type = typeOpenedWithoutSettings();
-        devices.typeName = type->getTypeName();
-    }
-    if (type == nullptr)
-        return std::nullopt;
+        if (type == nullptr)
+            return std::nullopt;
 
-    if (savedState != nullptr)
-    {
         const auto both = savedState->getStringAttribute ("audioDeviceName");
         devices.outputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioOutputDeviceName");
         devices.inputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioInputDeviceName");

@@ -588,10 +588,12 @@ TEST_F (JackServerRestart, DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt
 
     // The page looks at the graph every second while no device plays; once it lists
     // "system" the start, still asking, would have opened it in the same breath.
-    LookCounter counter (devices());
-    ASSERT_NE (counter.jackType, nullptr);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 3 && counter.jackType->getDeviceNames (false).contains ("system"); },
-                                          jackPatienceMs));
+    {
+        LookCounter counter (devices());   // gone before the window
+        ASSERT_NE (counter.jackType, nullptr);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 3 && counter.jackType->getDeviceNames (false).contains ("system"); },
+                                              jackPatienceMs));
+    }
     EXPECT_EQ (devices().getCurrentAudioDevice(), nullptr) << deviceState();
     EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::clientName), deviceOpens) << "the device was asked for again";
     EXPECT_EQ (outputs->getText(), "<< none >>");
@@ -727,14 +729,16 @@ TEST_F (JackServerRestart, TheProgramsOwnClientTakesThePlaceAServerAtItsLimitFre
         ASSERT_FALSE (HasFailure());
 
         // The server has no room left: the page's look goes through the program's client.
-        LookCounter counter (devices());
-        ASSERT_NE (counter.jackType, nullptr);
-        auto* panel = openPage().getDevicePanel();
-        ASSERT_NE (panel, nullptr);
-        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks > 0; }, jackPatienceMs));
-        ASSERT_NE (panel->getOutputDeviceBox(), nullptr);
-        EXPECT_EQ (panel->getOutputDeviceBox()->getText(), "system") << deviceState();
-        EXPECT_EQ (tessel::jack::clients::numHeld(), 1) << "the looks hold a client of their own";
+        {
+            LookCounter counter (devices());   // gone before the window
+            ASSERT_NE (counter.jackType, nullptr);
+            auto* panel = openPage().getDevicePanel();
+            ASSERT_NE (panel, nullptr);
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks > 0; }, jackPatienceMs));
+            ASSERT_NE (panel->getOutputDeviceBox(), nullptr);
+            EXPECT_EQ (panel->getOutputDeviceBox()->getText(), "system") << deviceState();
+            EXPECT_EQ (tessel::jack::clients::numHeld(), 1) << "the looks hold a client of their own";
+        }
 
         page = nullptr;
         window->onQuit = {};
