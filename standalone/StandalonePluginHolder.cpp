@@ -304,11 +304,15 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
 {
     // Only a device that the manager still holds, with channels to play, and that no longer
     // plays has stopped by itself: every stop of the manager's own ends with the device
-    // playing again, closed, or without channels.
+    // playing again, closed, or without channels. A JACK device that gave up on its server
+    // has stopped by itself whatever its channels: it plays without any until the server
+    // shows it its wiring, and a server that stops first never does.
     auto& manager = holder.deviceManager;
     auto* device = manager.getCurrentAudioDevice();
     const auto setup = manager.getAudioDeviceSetup();
-    if (device == nullptr || device->isPlaying() || (setup.inputChannels.isZero() && setup.outputChannels.isZero()))
+    auto* jackDevice = dynamic_cast<jack::JackDevice*> (device);
+    const bool gaveUp = jackDevice != nullptr && jackDevice->hasGivenUp();
+    if (device == nullptr || device->isPlaying() || (! gaveUp && setup.inputChannels.isZero() && setup.outputChannels.isZero()))
     {
         looks = 0;
         stopTimer();
@@ -329,7 +333,6 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
     // gone, or turned the client away): that device could not be opened. A start turned
     // away asks again for a while. Any other device played, and stopped.
     const auto why = device->getLastError().isNotEmpty() ? device->getLastError() : juce::String ("the device stopped working");
-    auto* jackDevice = dynamic_cast<jack::JackDevice*> (device);
     if (jackDevice != nullptr && jackDevice->wasTurnedAway())
     {
         const bool asksAgain = holder.deferredStart != nullptr && holder.deferredStart->askAgainWhenTurnedAway();

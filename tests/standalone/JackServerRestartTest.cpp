@@ -324,6 +324,25 @@ TEST_F (JackServerRestart, PlaysWhenTheServerShowsItsWiringLate)
     expectSound();
 }
 
+// A server that shows the program's wiring late (a slow client on its graph) and stops
+// meanwhile, while the program plays into no port it can see yet: the program lets the
+// dead device go all the same and the page says it stopped.
+TEST_F (JackServerRestart, LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    graph->slowEachCycleBy (2000);
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack() && devices().getAudioDeviceSetup().outputChannels.isZero(); },
+                                          jackPatienceMs))
+        << deviceState();
+    server->stop();
+    graph->close();   // before the program opens a client again
+    graph = nullptr;
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
+        << "the program still holds the stopped device: " << deviceState();
+    EXPECT_TRUE (openPage().getDeviceProblem().startsWith ("\"system\" stopped: ")) << deviceState();
+}
+
 // A killed server never closes its clients' connections, so the program's client waits a
 // moment before it closes; the page opened meanwhile looks for devices (a client of its
 // own) without costing the waiting one, and the program plays once the server is back.

@@ -119,6 +119,20 @@ public:
             dlclose (library);
     }
 
+    // Closes the client now, also once its server has ended, so that none of its callbacks
+    // runs any more (one may still be running a slow cycle when the server ends, and
+    // libjack calls it again). Only while no other client of the process has opened since
+    // the server ended: libjack frees them all at that open.
+    void close()
+    {
+        if (client == nullptr)
+            return;
+        const std::lock_guard closeLock (tessel::jack::clients::lock());
+        clientClose (client);
+        client = nullptr;
+        active = false;
+    }
+
     // A client on the running server. A loaded server can turn a client away now and then:
     // it is asked again until one joins (null when none did within the patience).
     static std::unique_ptr<JackTestClient> join()
