@@ -764,5 +764,8 @@ TEST_F (JackServerRestart, TheProgramsOwnClientTakesThePlaceAServerAtItsLimitFre
         window = nullptr;
         ASSERT_TRUE (tessel::jack::thread::waitUntilIdle (jackPatienceMs));
     }
+    graph = nullptr;
+    server->stop();
+    others.forget();
 }
 }

@@ -383,6 +383,11 @@ public:
         clients.pop_back();
     }
 
+    // Their server has stopped: the clients are left to libjack, which frees them at the next
+    // open in the process. Closing each while the others are still on a running server
+    // costs a notice to every other one, which a loaded machine takes minutes to deliver.
+    void forget() noexcept { clients.clear(); }
+
     int size() const noexcept { return (int) clients.size(); }
 
 private:
