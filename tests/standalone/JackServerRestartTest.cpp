@@ -324,25 +324,6 @@ TEST_F (JackServerRestart, PlaysWhenTheServerShowsItsWiringLate)
     expectSound();
 }
 
-// A server that shows the program's wiring late (a slow client on its graph) and stops
-// meanwhile, while the program plays into no port it can see yet: the program lets the
-// dead device go all the same and the page says it stopped.
-TEST_F (JackServerRestart, LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring)
-{
-    ASSERT_TRUE (startServer (48000)) << server->error();
-    graph->slowEachCycleBy (2000);
-    openWindow();
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack() && devices().getAudioDeviceSetup().outputChannels.isZero(); },
-                                          jackPatienceMs))
-        << deviceState();
-    server->stop();
-    graph->close();   // before the program opens a client again
-    graph = nullptr;
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
-        << "the program still holds the stopped device: " << deviceState();
-    EXPECT_TRUE (openPage().getDeviceProblem().startsWith ("\"system\" stopped: ")) << deviceState();
-}
-
 // A killed server never closes its clients' connections, so the program's client waits a
 // moment before it closes; the page opened meanwhile looks for devices (a client of its
 // own) without costing the waiting one, and the program plays once the server is back.
@@ -454,12 +435,13 @@ TEST_F (JackServerRestart, APageOpenedAtOnceAfterEachRestartFindsTheNewServer)
 }
 
 //==============================================================================
-// A busy server turns a client away now and then, while it runs. The JACK library stand-in
-// (tests/support/jack), preloaded into a process of its own that runs one of the tests
-// below, turns away the clients it names: the program's window and page there meet a
-// server that does so, and the test here reads how the process ended.
+// A busy server turns a client away now and then, while it runs, and runs a slow client's
+// cycle late. The JACK library stand-in (tests/support/jack), preloaded into a process of
+// its own that runs one of the tests below, turns away the clients it names, or holds
+// their cycles: the program's window and page there meet a server that does so, and the
+// test here reads how the process ended.
 
-tessel::test::ProgramRun runTurnedAway (const juce::String& testName, const juce::StringArray& environment)
+tessel::test::ProgramRun runWithTheStandIn (const juce::String& testName, const juce::StringArray& environment)
 {
     // A test binary built with the address sanitizer then loads its runtime after the stand-in.
     const auto* asan = std::getenv ("ASAN_OPTIONS");
@@ -467,6 +449,37 @@ tessel::test::ProgramRun runTurnedAway (const juce::String& testName, const juce
     variables.add ("LD_PRELOAD=" ZEN_LIBJACK_STANDIN);
     variables.add ("ASAN_OPTIONS=" + juce::String (asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
     return tessel::test::runOwnTest ("JackServerRestart." + testName, 4 * jackPatienceMs, variables);
+}
+
+// A server that stops before it has shown the program its wiring, while the program plays
+// into no port it can see yet: the program lets the dead device go all the same and the
+// page says it stopped. The server holds back the program's connections because it runs
+// the program's client slowly: the stand-in holds the client's first cycle from before the
+// program wires its ports until the server stops, and the server's patience with such a
+// client (after which it would show them) outlasts the test. Meanwhile no client of the
+// program may close (a server lets a client go only at the end of a cycle): the server
+// turns the device's client away once, so the looks' client has given way to it before.
+TEST_F (JackServerRestart, DISABLED_LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring)
+{
+    ASSERT_TRUE (server->start (48000, 4 * jackPatienceMs)) << server->error();
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack() && devices().getAudioDeviceSetup().outputChannels.isZero(); },
+                                          jackPatienceMs))
+        << deviceState();
+    EXPECT_EQ (server->stop(), 0) << "the server did not end cleanly\n" << server->log();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
+        << "the program still holds the stopped device: " << deviceState();
+    EXPECT_TRUE (openPage().getDeviceProblem().startsWith ("\"system\" stopped: ")) << deviceState();
+}
+
+TEST_F (JackServerRestart, LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring)
+{
+    const auto run = runWithTheStandIn ("DISABLED_LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring",
+                                        { "ZEN_TEST_JACK_HOLD_GRAPH=Zentrova3", "ZEN_TEST_JACK_TURN_AWAY=Zentrova3",
+                                          "ZEN_TEST_JACK_FAILED_OPENS=1" });
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+    EXPECT_TRUE (run.output.contains ("libjack stand-in: turned away the client Zentrova3\n")) << run.output;
+    EXPECT_TRUE (run.output.contains ("libjack stand-in: holds a cycle of the client Zentrova3\n")) << run.output;
 }
 
 // The look at the graph goes through, but the server turns the client of the program's
@@ -494,8 +507,8 @@ TEST_F (JackServerRestart, DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurn
 
 TEST_F (JackServerRestart, AStartWhoseClientTheServerTurnsAwayOnceAsksAgainAndPlays)
 {
-    const auto run = runTurnedAway ("DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurnsItsClientAway",
-                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1" });
+    const auto run = runWithTheStandIn ("DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurnsItsClientAway",
+                                        { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1" });
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
     EXPECT_TRUE (run.output.contains ("libjack stand-in: turned away the client Zentrova3\n")) << run.output;
 }
@@ -529,8 +542,8 @@ TEST_F (JackServerRestart, DISABLED_WithoutSettingsThePageSaysTheServerTurnedThe
 
 TEST_F (JackServerRestart, WithoutSettingsAServerThatTurnsEveryClientAwayIsNamedOnThePage)
 {
-    const auto run = runTurnedAway ("DISABLED_WithoutSettingsThePageSaysTheServerTurnedTheProgramAway",
-                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
+    const auto run = runWithTheStandIn ("DISABLED_WithoutSettingsThePageSaysTheServerTurnedTheProgramAway",
+                                        { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 
@@ -663,7 +676,7 @@ TEST_F (JackServerRestart, ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
     for (const auto& each : cases)
     {
         SCOPED_TRACE (each.server);
-        const auto run = runTurnedAway ("DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt", each.environment);
+        const auto run = runWithTheStandIn ("DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt", each.environment);
         EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
     }
 }
@@ -702,8 +715,8 @@ TEST_F (JackServerRestart, DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient
 
 TEST_F (JackServerRestart, TheLooksWhileTheStartAsksAgainShareOneClient)
 {
-    const auto run = runTurnedAway ("DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient",
-                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
+    const auto run = runWithTheStandIn ("DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient",
+                                        { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 

@@ -119,20 +119,6 @@ public:
             dlclose (library);
     }
 
-    // Closes the client now, also once its server has ended, so that none of its callbacks
-    // runs any more (one may still be running a slow cycle when the server ends, and
-    // libjack calls it again). Only while no other client of the process has opened since
-    // the server ended: libjack frees them all at that open.
-    void close()
-    {
-        if (client == nullptr)
-            return;
-        const std::lock_guard closeLock (tessel::jack::clients::lock());
-        clientClose (client);
-        client = nullptr;
-        active = false;
-    }
-
     // A client on the running server. A loaded server can turn a client away now and then:
     // it is asked again until one joins (null when none did within the patience).
     static std::unique_ptr<JackTestClient> join()
@@ -427,16 +413,17 @@ public:
     }
 
     // Starts the server and waits until a client can join it and its playback ports are
-    // there. False (with the server's log in `error()`) when it did not come up.
-    bool start (int sampleRate)
+    // there. False (with the server's log in `error()`) when it did not come up. A client
+    // that has not ended its cycle holds back every change of the graph (the server shows
+    // none) for up to `clientTimeoutMs`; a client that joins a loaded server is waited for
+    // as long, not turned away.
+    bool start (int sampleRate, int clientTimeoutMs = 20000)
     {
         stop();
         const auto log = logs.getChildFile ("jackd-" + juce::String (++starts) + ".log");
         server = std::make_unique<ChildProcess> (std::vector<std::string> { findJackd().toStdString(), "-n",
                                                                             name.toStdString(), "--no-realtime",
-                                                                            // a client that joins a loaded server
-                                                                            // is waited for, not turned away
-                                                                            "-t", "20000", "-d",
+                                                                            "-t", std::to_string (clientTimeoutMs), "-d",
                                                                             "dummy", "-r", std::to_string (sampleRate),
                                                                             "-p", "256" },
                                                  log, serverOptions());
