@@ -304,11 +304,15 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
 {
     // Only a device that the manager still holds, with channels to play, and that no longer
     // plays has stopped by itself: every stop of the manager's own ends with the device
-    // playing again, closed, or without channels.
+    // playing again, closed, or without channels. A JACK device that gave up on its server
+    // has stopped by itself whatever its channels: it plays without any until the server
+    // shows it its wiring, and a server that stops first never does.
     auto& manager = holder.deviceManager;
     auto* device = manager.getCurrentAudioDevice();
     const auto setup = manager.getAudioDeviceSetup();
-    if (device == nullptr || device->isPlaying() || (setup.inputChannels.isZero() && setup.outputChannels.isZero()))
+    auto* jackDevice = dynamic_cast<jack::JackDevice*> (device);
+    const bool gaveUp = jackDevice != nullptr && jackDevice->hasGivenUp();
+    if (device == nullptr || device->isPlaying() || (! gaveUp && setup.inputChannels.isZero() && setup.outputChannels.isZero()))
     {
         looks = 0;
         stopTimer();
@@ -329,7 +333,6 @@ void StandalonePluginHolder::DeviceWatch::lookAtDevice()
     // gone, or turned the client away): that device could not be opened. A start turned
     // away asks again for a while. Any other device played, and stopped.
     const auto why = device->getLastError().isNotEmpty() ? device->getLastError() : juce::String ("the device stopped working");
-    auto* jackDevice = dynamic_cast<jack::JackDevice*> (device);
     if (jackDevice != nullptr && jackDevice->wasTurnedAway())
     {
         const bool asksAgain = holder.deferredStart != nullptr && holder.deferredStart->askAgainWhenTurnedAway();
@@ -362,7 +365,7 @@ StandalonePluginHolder::DeferredStart::DeferredStart (StandalonePluginHolder& ow
     patience.callback = [this] { patienceSpent(); };
     askAgain.callback = [this] { jackType.scanForDevices(); };
     openAgain.callback = [this] { lookAgainToOpen(); };
-    jackType.getScanNews().addChangeListener (this);
+    jackType.getFirstScanNews().addChangeListener (this);
     patience.startTimer (startPatienceMs);
 }
 
@@ -377,7 +380,7 @@ void StandalonePluginHolder::DeferredStart::stopListening()
     patience.stopTimer();
     askAgain.stopTimer();
     if (std::exchange (listening, false))
-        jackType.getScanNews().removeChangeListener (this);
+        jackType.getFirstScanNews().removeChangeListener (this);
 }
 
 void StandalonePluginHolder::DeferredStart::patienceSpent()
@@ -440,25 +443,55 @@ bool StandalonePluginHolder::DeferredStart::isAsking()
     return pending && mayStartAgain();
 }
 
+const juce::AudioIODeviceType* StandalonePluginHolder::DeferredStart::typeOpenedWithoutSettings()
+{
+    // As the device manager picks it for the default devices: the current type while it
+    // lists devices, else the first type that does. While none does, the start asks the
+    // JACK server again, and opens its default device once it lists one.
+    auto& manager = holder.deviceManager;
+    const auto hasDevices = [] (const juce::AudioIODeviceType& type)
+    {
+        return ! type.getDeviceNames (false).isEmpty() || ! type.getDeviceNames (true).isEmpty();
+    };
+    const auto& types = manager.getAvailableDeviceTypes();
+    const auto currentName = manager.getCurrentAudioDeviceType();
+    for (auto* type : types)
+        if (type->getTypeName() == currentName && hasDevices (*type))
+            return type;
+    for (auto* type : types)
+        if (hasDevices (*type))
+            return type;
+    return &jackType;
+}
+
 std::optional<StandalonePluginHolder::StartAttempt> StandalonePluginHolder::DeferredStart::attempt()
 {
-    if (savedState == nullptr || savedState->getBoolAttribute (standalonekeys::noOutputDeviceChosen) || ! isAsking())
+    if ((savedState != nullptr && savedState->getBoolAttribute (standalonekeys::noOutputDeviceChosen)) || ! isAsking())
         return std::nullopt;
 
+    // The saved devices, or on a first start (no settings) the default ones.
     StartAttempt devices;
-    devices.typeName = savedState->getStringAttribute ("deviceType");
     const juce::AudioIODeviceType* type = nullptr;
-    for (auto* candidate : holder.deviceManager.getAvailableDeviceTypes())
-        if (candidate->getTypeName() == devices.typeName)
-            type = candidate;
-    if (type == nullptr)
-        return std::nullopt;
+    if (savedState == nullptr)
+    {
+        type = typeOpenedWithoutSettings();
+        devices.typeName = type->getTypeName();
+    }
+    else
+    {
+        devices.typeName = savedState->getStringAttribute ("deviceType");
+        for (auto* candidate : holder.deviceManager.getAvailableDeviceTypes())
+            if (candidate->getTypeName() == devices.typeName)
+                type = candidate;
+        if (type == nullptr)
+            return std::nullopt;
 
-    const auto both = savedState->getStringAttribute ("audioDeviceName");
-    devices.outputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioOutputDeviceName");
-    devices.inputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioInputDeviceName");
+        const auto both = savedState->getStringAttribute ("audioDeviceName");
+        devices.outputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioOutputDeviceName");
+        devices.inputDeviceName = both.isNotEmpty() ? both : savedState->getStringAttribute ("audioInputDeviceName");
+    }
 
-    // A type saved without devices: its default ones, as soon as it lists some.
+    // A type saved without devices, or none saved: its default ones, as soon as it lists some.
     if (devices.outputDeviceName.isEmpty() && devices.inputDeviceName.isEmpty())
     {
         if (holder.getNumOutputChannels() > 0)
@@ -490,7 +523,7 @@ void StandalonePluginHolder::DeferredStart::lookAgainToOpen()
     if (! mayStartAgain())
         return;
     if (! std::exchange (listening, true))
-        jackType.getScanNews().addChangeListener (this);
+        jackType.getFirstScanNews().addChangeListener (this);
     jackType.scanForDevices();
 }
 

@@ -30,10 +30,11 @@
 // start wants plays; so one failed look never leaves the program on another type, and a
 // machine without a JACK server stops asking soon. A JACK device of the start's whose
 // client the server turns away is opened again in the same way, within the same time.
-// While it waits and asks, the JACK type is the device manager's current one and the
-// settings page shows the devices the start tries to open (`getStartAttempt`); any choice
-// the musician makes on the page ends the start's asking (`devicesChosenOnPage`), and the
-// choice stands as theirs.
+// While it waits and asks, the saved JACK type is the device manager's current one and
+// the settings page shows the devices the start tries to open (`getStartAttempt`: the
+// saved ones, or on a first start the default devices of the type the start opens, JACK's
+// while no type lists any); any choice the musician makes on the page ends the start's
+// asking (`devicesChosenOnPage`), and the choice stands as theirs, at the next start too.
 //
 // A device can stop by itself (a JACK server that shuts down takes the program's client
 // with it). The device manager does not notice: it keeps the dead device, and choosing the
@@ -277,6 +278,7 @@ private:
         void lookFailed();
         void lookAgainToOpen();
         bool mayStartAgain();
+        const juce::AudioIODeviceType* typeOpenedWithoutSettings();
         void run();
         void stopListening();
 

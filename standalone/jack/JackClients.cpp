@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessel::jack
@@ -28,6 +29,9 @@ namespace
     struct Table
     {
         std::vector<HeldClient*> held;   // under the lock
+        // The looking clients last gave way to a device's client, which the server turned
+        // away all the same, and it has turned no looking client away since. Under the lock.
+        bool gaveWayInVain = false;
 
         // Under the lock: a held client that opened before libjack's last cleanup is gone.
         void markFreed()
@@ -54,6 +58,19 @@ namespace
         if (client.client != nullptr && ! client.freed.load())
             jack.clientClose (client.client);
         client.freed = true;
+    }
+
+    // Under the lock: closes the looking clients that give way; whether there was one.
+    bool closeLookingClients (const Library& jack, Table& clients)
+    {
+        bool closed = false;
+        for (auto* held : std::vector<HeldClient*> (clients.held))
+            if (held->looksOnly && ! held->keepsItsPlace && ! held->freed.load())
+            {
+                closeHeld (jack, clients, *held);
+                closed = true;
+            }
+        return closed;
     }
 
     void listenToErrors (const Library& jack)
@@ -92,19 +109,40 @@ namespace clients
                 closeHeld (jack, clients, *held);
             }
 
+        // libjack says JackServerFailed when it found no server to talk to; any other
+        // failure came from a server that answered.
         jack_status_t status {};
-        auto* client = jack.clientOpen (name.toRawUTF8(), JackNoStartServer, &status);
-        clients.markFreed();
+        const auto openClient = [&]
+        {
+            status = {};
+            auto* opened = jack.clientOpen (name.toRawUTF8(), JackNoStartServer, &status);
+            clients.markFreed();
+            return opened;
+        };
+        const auto refused = [&status] (jack_client_t* opened) { return opened == nullptr && (status & JackServerFailed) == 0; };
+
+        auto* client = openClient();
+        if (refused (client))
+        {
+            if (toHold->looksOnly)
+                clients.gaveWayInVain = false;   // room is short: the next looking client gives way again
+            else if (closeLookingClients (jack, clients))
+            {
+                client = openClient();
+                clients.gaveWayInVain = refused (client);
+            }
+        }
+
         if (client != nullptr)
         {
             toHold->client = client;
             toHold->cleanupsAtOpen = cleanups.load();
+            if (toHold->looksOnly)
+                toHold->keepsItsPlace = std::exchange (clients.gaveWayInVain, false);
             clients.held.push_back (toHold);
         }
-        // libjack says JackServerFailed when it found no server to talk to; any other
-        // failure came from a server that answered.
         if (turnedAway != nullptr)
-            *turnedAway = client == nullptr && (status & JackServerFailed) == 0;
+            *turnedAway = refused (client);
         return client;
     }
 
@@ -121,6 +159,14 @@ namespace clients
         std::unique_lock guard (lock());
         table().markFreed();
         return guard;
+    }
+
+    jack_client_t* deviceClientWhileHeld()
+    {
+        for (auto* held : table().held)
+            if (! held->looksOnly && held->client != nullptr && ! held->freed.load() && ! held->serverShutDown.load())
+                return held->client;
+        return nullptr;
     }
 
     int numHeld()

@@ -562,11 +562,17 @@ void JackDevice::readConnections()
     readingConnections = true;
     thread::post ([c = connection]
     {
-        auto wiring = [&c]
+        // A client libjack freed (another open in the process found its server gone) has
+        // ports no longer its own: what they say belongs to whatever libjack reads now,
+        // maybe a new server's graph. The device gives up on such a client when it hears.
+        auto wiring = [&c]() -> std::optional<Wiring>
         {
             const auto held = clients::hold();
+            if (! c->isLive())
+                return std::nullopt;
             return readWiring (*c);
         }();
+        if (wiring.has_value())
         {
             const std::lock_guard guard (c->resultLock);
             c->wired = std::move (wiring);

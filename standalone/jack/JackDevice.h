@@ -106,6 +106,9 @@ public:
     // Whether the device gave up because a server that runs turned its client away (a busy
     // server does now and then): asking again may well let it in.
     bool wasTurnedAway() const noexcept { return turnedAway; }
+    // Whether the device gave up on its server (gone, never answered, or turned it away):
+    // it plays no more, whatever channels it last played.
+    bool hasGivenUp() const noexcept { return serverGone; }
 
     // The clients whose ports the device's ports are wired to.
     const juce::String inputClient, outputClient;

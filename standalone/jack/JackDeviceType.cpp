@@ -25,9 +25,12 @@ namespace
 }
 
 // The client the looks read the graph through, kept open from one look to the next. It has
-// no ports and is never activated, so the server tells it nothing but its own end.
+// no ports and is never activated, so the server tells it nothing but its own end. It gives
+// way to a device's client that the server turns away (JackClients.h).
 struct LookClient : HeldClient
 {
+    LookClient() { looksOnly = true; }
+
     std::atomic<bool> disconnected { false };   // the server has closed the connection
     std::atomic<std::int64_t> shutDownMs { 0 };
 
@@ -104,17 +107,33 @@ namespace
         look = nullptr;
     }
 
-    // JACK thread: the graph, through the looks' client, opened when there is none (or its
-    // server has gone).
+    // JACK thread: the graph through a device's client, when the program has one; the
+    // looks' client then holds no place on the server.
+    bool lookThroughDevice (const Library& library, std::unique_ptr<LookClient>& look, Graph& graph)
+    {
+        {
+            const auto held = clients::hold();
+            auto* client = clients::deviceClientWhileHeld();
+            if (client == nullptr)
+                return false;
+            readGraph (library, client, graph);
+            graph.reached = true;
+        }
+        closeLookClient (library, look);
+        return true;
+    }
+
+    // JACK thread: the graph, through a device's client or else the looks' client, opened
+    // when there is none (or its server has gone).
     Graph lookAtGraph (std::unique_ptr<LookClient>& look)
     {
         Graph graph;
         const auto* library = Library::get();
-        if (library == nullptr)
+        if (library == nullptr || lookThroughDevice (*library, look, graph))
             return graph;
 
-        // A client kept from an earlier look may have lost its server since: then one more
-        // try, on a client of the server that runs now.
+        // A client kept from an earlier look may have lost its server since, or given way
+        // to a device's client: then one more try, on a client of the server that runs now.
         for (int attempt = 0; attempt < 2 && ! graph.reached; ++attempt)
         {
             if (look != nullptr && (look->serverShutDown.load() || look->freed.load()))
@@ -214,6 +233,7 @@ void JackDeviceType::handlePendingWork()
         scanForDevices();
     else
         startTimer (lookClientLingerMs);
+    firstScanNews.sendSynchronousChangeMessage();
     scanNews.sendSynchronousChangeMessage();
 }
 

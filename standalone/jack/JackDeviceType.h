@@ -8,15 +8,19 @@
 // Looking at the graph takes a client of its own, which a server that has stopped answering
 // (or is restarting) can hold for as long as it likes. So `scanForDevices` never waits: it
 // asks the JACK thread for a look and returns with the devices of the last look; when the
-// look comes back, the lists change on the message thread and `getScanNews` tells its
-// listeners (the settings page, the holder's start-up). Until the first look is back the
+// look comes back, the lists change on the message thread and the type tells its listeners:
+// first those that open devices from it (`getFirstScanNews`: the holder's start-up), then
+// the others (`getScanNews`: the settings page). Until the first look is back the
 // type lists nothing, and `hasScanned` is false; the JACK thread's `busyForMs` says how
 // long the server has kept a look waiting.
 //
 // The looks read the graph through one client of their own, opened by the first look and
 // kept open while looks keep coming (the page looks every second while no device plays;
 // the start asks a busy server again every second or two): it closes once no look has
-// been asked for `lookClientLingerMs`, when its server goes, and with the type. libjack
+// been asked for `lookClientLingerMs`, when its server goes, and with the type. The
+// program's device comes first on a server with room for few clients: while a device has
+// a client, the looks go through that one (and their own closes), and their own client
+// gives way to a device's client that the server turns away (JackClients.h). libjack
 // sets itself up (its threads included) when a process's first client opens and tears
 // itself down when the last one closes; a client opened and closed for every look made it
 // do so once a second, and on a busy machine that meets libjack's own start-up race.
@@ -67,6 +71,9 @@ public:
     // Sends a change message (synchronously, on the message thread) each time a look at
     // the graph comes back.
     juce::ChangeBroadcaster& getScanNews() noexcept { return scanNews; }
+    // The same news, told before it: for whoever opens devices from what the look found (the
+    // program's start), so that the pages which show the devices hear of it after them.
+    juce::ChangeBroadcaster& getFirstScanNews() noexcept { return firstScanNews; }
 
 private:
     struct Look;
@@ -76,7 +83,7 @@ private:
     std::shared_ptr<Look> look;   // shared with the JACK thread
     Graph graph;                  // the last look's
     bool scanned = false, scanning = false, scanAgain = false;
-    juce::ChangeBroadcaster scanNews;
+    juce::ChangeBroadcaster firstScanNews, scanNews;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)
 };

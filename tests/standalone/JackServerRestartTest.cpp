@@ -435,12 +435,13 @@ TEST_F (JackServerRestart, APageOpenedAtOnceAfterEachRestartFindsTheNewServer)
 }
 
 //==============================================================================
-// A busy server turns a client away now and then, while it runs. The JACK library stand-in
-// (tests/support/jack), preloaded into a process of its own that runs one of the tests
-// below, turns away the clients it names: the program's window and page there meet a
-// server that does so, and the test here reads how the process ended.
+// A busy server turns a client away now and then, while it runs, and runs a slow client's
+// cycle late. The JACK library stand-in (tests/support/jack), preloaded into a process of
+// its own that runs one of the tests below, turns away the clients it names, or holds
+// their cycles: the program's window and page there meet a server that does so, and the
+// test here reads how the process ended.
 
-tessel::test::ProgramRun runTurnedAway (const juce::String& testName, const juce::StringArray& environment)
+tessel::test::ProgramRun runWithTheStandIn (const juce::String& testName, const juce::StringArray& environment)
 {
     // A test binary built with the address sanitizer then loads its runtime after the stand-in.
     const auto* asan = std::getenv ("ASAN_OPTIONS");
@@ -448,6 +449,37 @@ tessel::test::ProgramRun runTurnedAway (const juce::String& testName, const juce
     variables.add ("LD_PRELOAD=" ZEN_LIBJACK_STANDIN);
     variables.add ("ASAN_OPTIONS=" + juce::String (asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
     return tessel::test::runOwnTest ("JackServerRestart." + testName, 4 * jackPatienceMs, variables);
+}
+
+// A server that stops before it has shown the program its wiring, while the program plays
+// into no port it can see yet: the program lets the dead device go all the same and the
+// page says it stopped. The server holds back the program's connections because it runs
+// the program's client slowly: the stand-in holds the client's first cycle from before the
+// program wires its ports until the server stops, and the server's patience with such a
+// client (after which it would show them) outlasts the test. Meanwhile no client of the
+// program may close (a server lets a client go only at the end of a cycle): the server
+// turns the device's client away once, so the looks' client has given way to it before.
+TEST_F (JackServerRestart, DISABLED_LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring)
+{
+    ASSERT_TRUE (server->start (48000, 4 * jackPatienceMs)) << server->error();
+    openWindow();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack() && devices().getAudioDeviceSetup().outputChannels.isZero(); },
+                                          jackPatienceMs))
+        << deviceState();
+    EXPECT_EQ (server->stop(), 0) << "the server did not end cleanly\n" << server->log();
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return devices().getCurrentAudioDevice() == nullptr; }, jackPatienceMs))
+        << "the program still holds the stopped device: " << deviceState();
+    EXPECT_TRUE (openPage().getDeviceProblem().startsWith ("\"system\" stopped: ")) << deviceState();
+}
+
+TEST_F (JackServerRestart, LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring)
+{
+    const auto run = runWithTheStandIn ("DISABLED_LetsTheDeviceGoWhenItsServerStopsBeforeShowingItsWiring",
+                                        { "ZEN_TEST_JACK_HOLD_GRAPH=Zentrova3", "ZEN_TEST_JACK_TURN_AWAY=Zentrova3",
+                                          "ZEN_TEST_JACK_FAILED_OPENS=1" });
+    EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+    EXPECT_TRUE (run.output.contains ("libjack stand-in: turned away the client Zentrova3\n")) << run.output;
+    EXPECT_TRUE (run.output.contains ("libjack stand-in: holds a cycle of the client Zentrova3\n")) << run.output;
 }
 
 // The look at the graph goes through, but the server turns the client of the program's
@@ -475,8 +507,8 @@ TEST_F (JackServerRestart, DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurn
 
 TEST_F (JackServerRestart, AStartWhoseClientTheServerTurnsAwayOnceAsksAgainAndPlays)
 {
-    const auto run = runTurnedAway ("DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurnsItsClientAway",
-                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1" });
+    const auto run = runWithTheStandIn ("DISABLED_TheStartOpensItsDeviceAgainWhenTheServerTurnsItsClientAway",
+                                        { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1" });
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
     EXPECT_TRUE (run.output.contains ("libjack stand-in: turned away the client Zentrova3\n")) << run.output;
 }
@@ -510,8 +542,8 @@ TEST_F (JackServerRestart, DISABLED_WithoutSettingsThePageSaysTheServerTurnedThe
 
 TEST_F (JackServerRestart, WithoutSettingsAServerThatTurnsEveryClientAwayIsNamedOnThePage)
 {
-    const auto run = runTurnedAway ("DISABLED_WithoutSettingsThePageSaysTheServerTurnedTheProgramAway",
-                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
+    const auto run = runWithTheStandIn ("DISABLED_WithoutSettingsThePageSaysTheServerTurnedTheProgramAway",
+                                        { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
 }
 
@@ -556,13 +588,16 @@ private:
 };
 
 // The start asks again a server that turned the program away (below, one that turns the
-// looks and the device away five times, or the device every time). The page, open from
-// the start, shows the device the start tries to open; picking "<< none >>" there is the
+// looks and the device away five times, or the device every time), with the saved JACK
+// device or at a first start (ZEN_TEST_FIRST_START: no settings). The page, open from the
+// start, shows the device the start tries to open; picking "<< none >>" there is the
 // musician's choice: the start asks no more, nothing opens once the server would let the
-// program in, and the settings keep the choice.
+// program in, and the settings keep the choice, which the next start keeps too.
 TEST_F (JackServerRestart, DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
 {
     ASSERT_GE (turnedAwayOpens(), 0) << "runs with the JACK library stand-in";
+    if (std::getenv ("ZEN_TEST_FIRST_START") != nullptr)
+        settings.removeValue ("audioSetup");
     ASSERT_TRUE (startServer (48000)) << server->error();
     openWindow();
     auto& selector = openPage();
@@ -585,10 +620,12 @@ TEST_F (JackServerRestart, DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt
 
     // The page looks at the graph every second while no device plays; once it lists
     // "system" the start, still asking, would have opened it in the same breath.
-    LookCounter counter (devices());
-    ASSERT_NE (counter.jackType, nullptr);
-    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 3 && counter.jackType->getDeviceNames (false).contains ("system"); },
-                                          jackPatienceMs));
+    {
+        LookCounter counter (devices());   // gone before the window
+        ASSERT_NE (counter.jackType, nullptr);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 3 && counter.jackType->getDeviceNames (false).contains ("system"); },
+                                              jackPatienceMs));
+    }
     EXPECT_EQ (devices().getCurrentAudioDevice(), nullptr) << deviceState();
     EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::clientName), deviceOpens) << "the device was asked for again";
     EXPECT_EQ (outputs->getText(), "<< none >>");
@@ -600,6 +637,27 @@ TEST_F (JackServerRestart, DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt
     EXPECT_EQ (stored->getStringAttribute ("deviceType"), "JACK");
     EXPECT_EQ (stored->getStringAttribute ("audioOutputDeviceName"), "");
     EXPECT_TRUE (stored->getBoolAttribute ("noOutputDeviceChosen")) << stored->toString();
+
+    // The next start opens nothing, also once it sees the device.
+    page = nullptr;
+    window->onQuit = {};
+    window = nullptr;
+    ASSERT_TRUE (tessel::jack::thread::waitUntilIdle (jackPatienceMs));
+    const auto opensBefore = openRequests (tessel::jack::JackDeviceType::clientName);
+    openWindow();
+    auto& next = openPage();
+    LookCounter nextLooks (devices());
+    ASSERT_NE (nextLooks.jackType, nullptr);
+    ASSERT_TRUE (tessel::test::pumpUntil ([&] { return ! window->getStandaloneHolder()->isStartingDevices()
+                                                       && nextLooks.jackType->getDeviceNames (false).contains ("system"); },
+                                          jackPatienceMs));
+    ASSERT_TRUE (tessel::jack::thread::waitUntilIdle (jackPatienceMs));
+    EXPECT_EQ (devices().getCurrentAudioDevice(), nullptr) << deviceState();
+    EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::clientName), opensBefore) << "the device was asked for";
+    ASSERT_NE (next.getDevicePanel(), nullptr);
+    ASSERT_NE (next.getDevicePanel()->getOutputDeviceBox(), nullptr);
+    EXPECT_EQ (next.getDeviceTypeBox()->getText(), "JACK");
+    EXPECT_EQ (next.getDevicePanel()->getOutputDeviceBox()->getText(), "<< none >>");
 }
 
 TEST_F (JackServerRestart, ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
@@ -612,11 +670,13 @@ TEST_F (JackServerRestart, ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
         { "turns the looks and the device away five times",
           { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3,Zentrova3-scan", "ZEN_TEST_JACK_FAILED_OPENS=5" } },
         { "turns the device away every time", { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" } },
+        { "turns the device away every time, at a first start",
+          { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000", "ZEN_TEST_FIRST_START=1" } },
     };
     for (const auto& each : cases)
     {
         SCOPED_TRACE (each.server);
-        const auto run = runTurnedAway ("DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt", each.environment);
+        const auto run = runWithTheStandIn ("DISABLED_ChoosingNoDeviceWhileTheStartAsksAgainEndsIt", each.environment);
         EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
     }
 }
@@ -625,9 +685,10 @@ TEST_F (JackServerRestart, ChoosingNoDeviceWhileTheStartAsksAgainEndsIt)
 // at the graph every second and the start every second or two, each look through the one
 // client kept open while they last, so the JACK library stays set up in between (it sets
 // itself up with the process's first client and down with its last; doing so at every look
-// met its own start-up race on a busy machine). No other client of the process is open:
-// the test's own meter stays out. Once the musician chooses another type, the looks stop
-// and their client goes.
+// met its own start-up race on a busy machine). The looks' client gives way once to the
+// device's (which the server turns away all the same), and the next one keeps its place.
+// No other client of the process is open: the test's own meter stays out. Once the
+// musician chooses another type, the looks stop and their client goes.
 TEST_F (JackServerRestart, DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient)
 {
     ASSERT_GE (turnedAwayOpens(), 0) << "runs with the JACK library stand-in";
@@ -640,7 +701,7 @@ TEST_F (JackServerRestart, DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient
     ASSERT_NE (counter.jackType, nullptr);
     ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks >= 10; }, jackPatienceMs));
     EXPECT_GE (openRequests (tessel::jack::JackDeviceType::clientName) - deviceOpens, 2) << "the start did not ask again";
-    EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::lookClientName) - lookOpens, 1) << counter.looks << " looks";
+    EXPECT_EQ (openRequests (tessel::jack::JackDeviceType::lookClientName) - lookOpens, 2) << counter.looks << " looks";
     EXPECT_EQ (tessel::jack::clients::numHeld(), 1);
 
     auto* types = selector.getDeviceTypeBox();
@@ -654,8 +715,70 @@ TEST_F (JackServerRestart, DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient
 
 TEST_F (JackServerRestart, TheLooksWhileTheStartAsksAgainShareOneClient)
 {
-    const auto run = runTurnedAway ("DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient",
-                                    { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
+    const auto run = runWithTheStandIn ("DISABLED_TheLooksWhileTheStartAsksAgainShareOneClient",
+                                        { "ZEN_TEST_JACK_TURN_AWAY=Zentrova3", "ZEN_TEST_JACK_FAILED_OPENS=1000000" });
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+}
+
+// How many times the server has said it has no room for one more client.
+int refusedForRoom (const tessel::test::JackTestServer& server)
+{
+    const auto log = server.log().toStdString();
+    int count = 0;
+    for (auto at = log.find ("No more refnum available"); at != std::string::npos; at = log.find ("No more refnum available", at + 1))
+        ++count;
+    return count;
+}
+
+// A server at its limit of clients that then has room for one more, as when another
+// program on it quits: the program's own client takes the place, not the client its looks
+// at the graph go through, and it plays. With the server full again, the page opened then
+// looks through the program's client and shows the device it plays on. At a start with the
+// saved JACK device, and at a first start (no settings).
+TEST_F (JackServerRestart, TheProgramsOwnClientTakesThePlaceAServerAtItsLimitFrees)
+{
+    ASSERT_TRUE (startServer (48000)) << server->error();
+    tessel::test::JackClientFill others;
+    const auto refusals = [this] { return refusedForRoom (*server); };
+    for (const bool firstStart : { false, true })
+    {
+        SCOPED_TRACE (firstStart ? "a first start" : "a start with the saved JACK device");
+        if (firstStart)
+            settings.removeValue ("audioSetup");
+        ASSERT_TRUE (others.fill (refusals)) << "the server did not fill up\n" << server->log();
+
+        // The start finds no room for its look at the graph, and asks again.
+        const auto full = refusals();
+        openWindow();
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return refusals() > full; }, jackPatienceMs)) << deviceState();
+        others.freeOne();
+
+        const auto& problem = window->getStandaloneHolder()->getDeviceProblem();
+        const auto askedLastTime = [&] { return problem.text.isNotEmpty() && ! problem.text.contains ("Asking the server again"); };
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return playsOnJack() || askedLastTime(); }, jackPatienceMs)) << deviceState();
+        ASSERT_TRUE (playsOnJack()) << deviceState();
+        expectSound();
+        ASSERT_FALSE (HasFailure());
+
+        // The server has no room left: the page's look goes through the program's client.
+        {
+            LookCounter counter (devices());   // gone before the window
+            ASSERT_NE (counter.jackType, nullptr);
+            auto* panel = openPage().getDevicePanel();
+            ASSERT_NE (panel, nullptr);
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return counter.looks > 0; }, jackPatienceMs));
+            ASSERT_NE (panel->getOutputDeviceBox(), nullptr);
+            EXPECT_EQ (panel->getOutputDeviceBox()->getText(), "system") << deviceState();
+            EXPECT_EQ (tessel::jack::clients::numHeld(), 1) << "the looks hold a client of their own";
+        }
+
+        page = nullptr;
+        window->onQuit = {};
+        window = nullptr;
+        ASSERT_TRUE (tessel::jack::thread::waitUntilIdle (jackPatienceMs));
+    }
+    graph = nullptr;
+    server->stop();
+    others.forget();
 }
 }

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,6 +309,82 @@ private:
     std::condition_variable graphChanged;
 };
 
+// Clients without ports that fill a server up to its limit of clients, as other programs on
+// it do, and leave one at a time. They open and close under the program's lock of clients,
+// as the meter does.
+class JackClientFill
+{
+public:
+    JackClientFill()
+    {
+        library = dlopen ("libjack.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (library != nullptr)
+        {
+            clientOpen = reinterpret_cast<decltype (clientOpen)> (dlsym (library, "jack_client_open"));
+            clientClose = reinterpret_cast<decltype (clientClose)> (dlsym (library, "jack_client_close"));
+        }
+    }
+
+    ~JackClientFill()
+    {
+        while (! clients.empty())
+            freeOne();
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    // Opens clients until the server turns one away and `refusedForRoom` (how many times the
+    // server has said it has no room for a client) has grown: a loaded server may turn a
+    // client away now and then with room to spare. False when the server was not full
+    // within the patience.
+    bool fill (const std::function<int()>& refusedForRoom)
+    {
+        if (clientOpen == nullptr || clientClose == nullptr)
+            return false;
+        const auto before = refusedForRoom();
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) jackPatienceMs;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            int status = 0;
+            void* client = nullptr;
+            {
+                const std::lock_guard openLock (tessel::jack::clients::lock());
+                client = clientOpen (("zen-test-fill-" + juce::String (++opened)).toRawUTF8(), noStartServer, &status);
+            }
+            if (client != nullptr)
+                clients.push_back (client);
+            else if (refusedForRoom() > before)
+                return true;
+        }
+        return false;
+    }
+
+    // One client leaves: the server has room for one more.
+    void freeOne()
+    {
+        if (clients.empty())
+            return;
+        const std::lock_guard closeLock (tessel::jack::clients::lock());
+        clientClose (clients.back());
+        clients.pop_back();
+    }
+
+    // Their server has stopped: the clients are left to libjack, which frees them at the next
+    // open in the process. Closing each while the others are still on a running server
+    // costs a notice to every other one, which a loaded machine takes minutes to deliver.
+    void forget() noexcept { clients.clear(); }
+
+    int size() const noexcept { return (int) clients.size(); }
+
+private:
+    static constexpr int noStartServer = 0x01;
+    void* library = nullptr;
+    void* (*clientOpen) (const char*, int, int*, ...) = nullptr;
+    int (*clientClose) (void*) = nullptr;
+    std::vector<void*> clients;
+    int opened = 0;
+};
+
 // A JACK server of the test's own on the dummy driver, under a name no other server uses
 // (the environment's JACK_DEFAULT_SERVER names it, for the test's clients and the programs
 // it starts). Stopped, and the name dropped, when it goes.
@@ -336,16 +413,17 @@ public:
     }
 
     // Starts the server and waits until a client can join it and its playback ports are
-    // there. False (with the server's log in `error()`) when it did not come up.
-    bool start (int sampleRate)
+    // there. False (with the server's log in `error()`) when it did not come up. A client
+    // that has not ended its cycle holds back every change of the graph (the server shows
+    // none) for up to `clientTimeoutMs`; a client that joins a loaded server is waited for
+    // as long, not turned away.
+    bool start (int sampleRate, int clientTimeoutMs = 20000)
     {
         stop();
         const auto log = logs.getChildFile ("jackd-" + juce::String (++starts) + ".log");
         server = std::make_unique<ChildProcess> (std::vector<std::string> { findJackd().toStdString(), "-n",
                                                                             name.toStdString(), "--no-realtime",
-                                                                            // a client that joins a loaded server
-                                                                            // is waited for, not turned away
-                                                                            "-t", "20000", "-d",
+                                                                            "-t", std::to_string (clientTimeoutMs), "-d",
                                                                             "dummy", "-r", std::to_string (sampleRate),
                                                                             "-p", "256" },
                                                  log, serverOptions());

@@ -9,6 +9,14 @@
 // names the clients turned away (names separated by commas); only their opens count, and
 // every other client opens. The real library's path is built in (ZEN_REAL_LIBJACK).
 //
+// ZEN_TEST_JACK_HOLD_GRAPH, when set, names clients (separated by commas) that the server
+// runs slowly, as a slow client on a busy machine: the first cycle after the client's
+// first activation does not end until the client deactivates or closes, or its server
+// shuts down. A server takes a change of its graph (a connection) over only at a cycle
+// whose last one has ended, so meanwhile it shows its clients no connection made since
+// (up to the server's client timeout, `jackd -t`). The activation returns once that cycle
+// is held: nothing the client does next (wiring its ports) is shown meanwhile.
+//
 // A test process that runs with the stand-in reads what it counted through the functions
 // zen_test_jack_open_requests (opens asked for a client name, turned away or not) and
 // zen_test_jack_turned_away (opens turned away), found with dlsym (RTLD_DEFAULT, ...).
@@ -16,14 +24,17 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -64,14 +75,11 @@ int opensToFail()
     return count;
 }
 
-// Whether opens of the client count towards the failed ones.
-bool mayTurnAway (const char* name)
+// Whether the list of names separated by commas holds the name.
+bool names (const char* list, const char* name)
 {
-    const char* names = std::getenv ("ZEN_TEST_JACK_TURN_AWAY");
-    if (names == nullptr)
-        return true;
     const std::string_view wanted (name != nullptr ? name : "");
-    for (std::string_view rest (names); ! rest.empty();)
+    for (std::string_view rest (list); ! rest.empty();)
     {
         const auto comma = rest.find (',');
         if (rest.substr (0, comma) == wanted)
@@ -79,6 +87,13 @@ bool mayTurnAway (const char* name)
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr (comma + 1);
     }
     return false;
+}
+
+// Whether opens of the client count towards the failed ones.
+bool mayTurnAway (const char* name)
+{
+    const char* list = std::getenv ("ZEN_TEST_JACK_TURN_AWAY");
+    return list == nullptr || names (list, name);
 }
 
 std::atomic<int> opens { 0 };
@@ -95,6 +110,102 @@ Requests& requests()
 {
     static Requests instance;
     return instance;
+}
+
+// A client the server runs slowly (ZEN_TEST_JACK_HOLD_GRAPH), and the callbacks the program
+// gave it, which the stand-in's own pass on.
+struct Hold
+{
+    std::string name;
+    std::mutex lock;
+    std::condition_variable changed;
+    JackProcessCallback process = nullptr;
+    void* processArgument = nullptr;
+    JackInfoShutdownCallback infoShutdown = nullptr;
+    void* infoShutdownArgument = nullptr;
+    JackShutdownCallback shutdown = nullptr;
+    void* shutdownArgument = nullptr;
+    bool activated = false;   // the cycle after this activation is held
+    bool holding = false;     // a cycle is held now
+    bool released = false;    // for good: the cycles run as they come
+
+    void release()
+    {
+        {
+            const std::lock_guard guard (lock);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+// The held clients by the handle libjack gave them. A hold is never freed: libjack's threads
+// of a client it freed itself may still be about to call back.
+struct Holds
+{
+    std::mutex lock;
+    std::map<jack_client_t*, Hold*> byClient;   // under the lock
+};
+
+Holds& holds()
+{
+    static Holds instance;
+    return instance;
+}
+
+Hold* holdOf (jack_client_t* client)
+{
+    auto& all = holds();
+    const std::lock_guard guard (all.lock);
+    const auto found = all.byClient.find (client);
+    return found != all.byClient.end() ? found->second : nullptr;
+}
+
+// Called by libjack, on its threads, which it cancels asynchronously: cancellation stays
+// off while they hold a lock of the stand-in, and while the program's callback runs.
+int cancellationOff()
+{
+    int previous = PTHREAD_CANCEL_ENABLE;
+    ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
+    return previous;
+}
+
+int holdingProcess (jack_nframes_t frames, void* argument)
+{
+    const auto previous = cancellationOff();
+    auto& hold = *static_cast<Hold*> (argument);
+    {
+        std::unique_lock guard (hold.lock);
+        if (hold.activated && ! hold.released)
+        {
+            hold.holding = true;
+            hold.changed.notify_all();
+            hold.changed.wait (guard, [&hold] { return hold.released; });
+        }
+    }
+    const auto result = hold.process != nullptr ? hold.process (frames, hold.processArgument) : 0;
+    ::pthread_setcancelstate (previous, nullptr);
+    return result;
+}
+
+void holdingInfoShutdown (jack_status_t code, const char* reason, void* argument)
+{
+    const auto previous = cancellationOff();
+    auto& hold = *static_cast<Hold*> (argument);
+    hold.release();
+    if (hold.infoShutdown != nullptr)
+        hold.infoShutdown (code, reason, hold.infoShutdownArgument);
+    ::pthread_setcancelstate (previous, nullptr);
+}
+
+void holdingShutdown (void* argument)
+{
+    const auto previous = cancellationOff();
+    auto& hold = *static_cast<Hold*> (argument);
+    hold.release();
+    if (hold.shutdown != nullptr)
+        hold.shutdown (hold.shutdownArgument);
+    ::pthread_setcancelstate (previous, nullptr);
 }
 }
 
@@ -116,14 +227,8 @@ extern "C" __attribute__ ((visibility ("default"))) int zen_test_jack_turned_awa
         return function arguments;                                                             \
     }
 
-ZEN_FORWARD (int, jack_client_close, (jack_client_t* c), (c))
-ZEN_FORWARD (int, jack_activate, (jack_client_t* c), (c))
-ZEN_FORWARD (int, jack_deactivate, (jack_client_t* c), (c))
 ZEN_FORWARD (jack_nframes_t, jack_get_buffer_size, (jack_client_t* c), (c))
 ZEN_FORWARD (jack_nframes_t, jack_get_sample_rate, (jack_client_t* c), (c))
-ZEN_FORWARD (void, jack_on_info_shutdown, (jack_client_t* c, JackInfoShutdownCallback f, void* a), (c, f, a))
-ZEN_FORWARD (void, jack_on_shutdown, (jack_client_t* c, JackShutdownCallback f, void* a), (c, f, a))
-ZEN_FORWARD (int, jack_set_process_callback, (jack_client_t* c, JackProcessCallback f, void* a), (c, f, a))
 ZEN_FORWARD (int, jack_set_port_connect_callback, (jack_client_t* c, JackPortConnectCallback f, void* a), (c, f, a))
 ZEN_FORWARD (int, jack_set_xrun_callback, (jack_client_t* c, JackXRunCallback f, void* a), (c, f, a))
 ZEN_FORWARD (int, jack_set_graph_order_callback, (jack_client_t* c, JackGraphOrderCallback f, void* a), (c, f, a))
@@ -144,6 +249,88 @@ ZEN_FORWARD (int, jack_set_port_registration_callback, (jack_client_t* c, JackPo
 ZEN_FORWARD (jack_port_t*, jack_port_by_name, (jack_client_t* c, const char* n), (c, n))
 ZEN_FORWARD (int, jack_port_connected_to, (const jack_port_t* p, const char* n), (p, n))
 
+// The held clients' callbacks go through the stand-in's own; every other client's straight
+// to the real library.
+extern "C" __attribute__ ((visibility ("default"))) int jack_set_process_callback (jack_client_t* c, JackProcessCallback f,
+                                                                                   void* a)
+{
+    static const auto set = real<int (*) (jack_client_t*, JackProcessCallback, void*)> ("jack_set_process_callback");
+    auto* hold = holdOf (c);
+    if (hold == nullptr)
+        return set (c, f, a);
+    hold->process = f;
+    hold->processArgument = a;
+    return set (c, holdingProcess, hold);
+}
+
+extern "C" __attribute__ ((visibility ("default"))) void jack_on_info_shutdown (jack_client_t* c, JackInfoShutdownCallback f,
+                                                                                void* a)
+{
+    static const auto set = real<void (*) (jack_client_t*, JackInfoShutdownCallback, void*)> ("jack_on_info_shutdown");
+    auto* hold = holdOf (c);
+    if (hold == nullptr)
+        return set (c, f, a);
+    hold->infoShutdown = f;
+    hold->infoShutdownArgument = a;
+    set (c, holdingInfoShutdown, hold);
+}
+
+extern "C" __attribute__ ((visibility ("default"))) void jack_on_shutdown (jack_client_t* c, JackShutdownCallback f, void* a)
+{
+    static const auto set = real<void (*) (jack_client_t*, JackShutdownCallback, void*)> ("jack_on_shutdown");
+    auto* hold = holdOf (c);
+    if (hold == nullptr)
+        return set (c, f, a);
+    hold->shutdown = f;
+    hold->shutdownArgument = a;
+    set (c, holdingShutdown, hold);
+}
+
+// A held client's first activation returns once the server runs the client's next cycle,
+// which it then holds, or once the client's server has shut down.
+extern "C" __attribute__ ((visibility ("default"))) int jack_activate (jack_client_t* c)
+{
+    static const auto activate = real<int (*) (jack_client_t*)> ("jack_activate");
+    auto* hold = holdOf (c);
+    if (hold == nullptr)
+        return activate (c);
+    bool first = false;
+    {
+        const std::lock_guard guard (hold->lock);
+        first = ! std::exchange (hold->activated, true);
+    }
+    const auto result = activate (c);
+    if (result != 0 || ! first)
+        return result;
+    std::unique_lock guard (hold->lock);
+    hold->changed.wait (guard, [hold] { return hold->holding || hold->released; });
+    if (hold->holding)
+        std::fprintf (stderr, "libjack stand-in: holds a cycle of the client %s\n", hold->name.c_str());
+    else
+        std::fprintf (stderr, "libjack stand-in: the client %s was let go before its cycle came\n", hold->name.c_str());
+    return result;
+}
+
+extern "C" __attribute__ ((visibility ("default"))) int jack_deactivate (jack_client_t* c)
+{
+    static const auto deactivate = real<int (*) (jack_client_t*)> ("jack_deactivate");
+    if (auto* hold = holdOf (c))
+        hold->release();
+    return deactivate (c);
+}
+
+extern "C" __attribute__ ((visibility ("default"))) int jack_client_close (jack_client_t* c)
+{
+    static const auto close = real<int (*) (jack_client_t*)> ("jack_client_close");
+    if (auto* hold = holdOf (c))
+        hold->release();
+    const auto result = close (c);
+    auto& all = holds();
+    const std::lock_guard guard (all.lock);
+    all.byClient.erase (c);
+    return result;
+}
+
 extern "C" __attribute__ ((visibility ("default"))) jack_client_t* jack_client_open (const char* name, jack_options_t options,
                                                                                      jack_status_t* status, ...)
 {
@@ -161,13 +348,27 @@ extern "C" __attribute__ ((visibility ("default"))) jack_client_t* jack_client_o
             *status = static_cast<jack_status_t> (JackFailure | JackServerError);
         return nullptr;
     }
+    jack_client_t* client = nullptr;
     if ((options & JackServerName) != 0)
     {
         va_list more;
         va_start (more, status);
         const char* server = va_arg (more, const char*);
         va_end (more);
-        return open (name, options, status, server);
+        client = open (name, options, status, server);
     }
-    return open (name, options, status);
+    else
+        client = open (name, options, status);
+
+    if (client != nullptr)
+    {
+        const char* held = std::getenv ("ZEN_TEST_JACK_HOLD_GRAPH");
+        auto& all = holds();
+        const std::lock_guard guard (all.lock);
+        if (held != nullptr && names (held, name))
+            all.byClient[client] = new Hold { name != nullptr ? name : "" };
+        else
+            all.byClient.erase (client);   // a handle libjack freed and gave out again
+    }
+    return client;
 }
