@@ -24,6 +24,7 @@
 #include "patches/library/MDL_Manager.h"
 #include "patches/library/OldChangeRecords.h"
 #include "patches/library/ScanResult.h"
+#include "patches/patchfile/PatchTree.h"
 
 #include <juce_events/juce_events.h>
 

@@ -106,6 +106,21 @@ local function waitFor(insert, i, expected)
     return false
 end
 )lua";
+
+// A new session with one MIDI track holding an instance, and its watched parameter.
+const char* const newSessionWithOneInstance = R"lua(
+Session = create_session("@SESSION@", "zen", 48000)
+assert(Session ~= nil, "no session")
+local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2),
+    false, ARDOUR.PluginInfo(), nil, nil, 1, "Synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+local track = tracks:front()
+local plugin = ARDOUR.LuaAPI.new_plugin(Session, "Zentrova3", ARDOUR.PluginType.VST3, "")
+assert(not plugin:isnil(), "Ardour found no Zentrova3")
+track:add_processor_by_index(plugin, 0, nil, true)
+local insert = plugin:to_insert()
+local plug = insert:plugin(0)
+local watched = parameterIndex(plug, "@WATCHED@")
+)lua";
 }
 
 class ArdourHost : public ::testing::Test
@@ -201,18 +216,7 @@ TEST_F (ArdourHost, ProgramChangesLoadTheSlotsAndAReopenedSessionKeepsTheEdit)
                    .replace ("@FIRST@", lua (firstSlotValue)).replace ("@THIRD@", lua (thirdSlotValue)).replace ("@EDIT@", lua (edit));
     };
 
-    const auto made = runArdour (fill (R"lua(
-Session = create_session("@SESSION@", "zen", 48000)
-assert(Session ~= nil, "no session")
-local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2),
-    false, ARDOUR.PluginInfo(), nil, nil, 1, "Synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
-local track = tracks:front()
-local plugin = ARDOUR.LuaAPI.new_plugin(Session, "Zentrova3", ARDOUR.PluginType.VST3, "")
-assert(not plugin:isnil(), "Ardour found no Zentrova3")
-track:add_processor_by_index(plugin, 0, nil, true)
-local insert = plugin:to_insert()
-local plug = insert:plugin(0)
-local watched = parameterIndex(plug, "@WATCHED@")
+    const auto made = runArdour (fill (juce::String (newSessionWithOneInstance) + R"lua(
 
 -- The programs as Ardour's preset menu lists them.
 local uid = plug:get_info().unique_id
@@ -314,18 +318,7 @@ TEST_F (ArdourHost, ASaveRightAfterAProgramChangeHoldsOnePatchWhole)
         }
     }
 
-    const auto script = juce::String (scriptStart) + juce::String (R"lua(
-Session = create_session("@SESSION@", "zen", 48000)
-assert(Session ~= nil, "no session")
-local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2),
-    false, ARDOUR.PluginInfo(), nil, nil, 1, "Synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
-local track = tracks:front()
-local plugin = ARDOUR.LuaAPI.new_plugin(Session, "Zentrova3", ARDOUR.PluginType.VST3, "")
-assert(not plugin:isnil(), "Ardour found no Zentrova3")
-track:add_processor_by_index(plugin, 0, nil, true)
-local insert = plugin:to_insert()
-local plug = insert:plugin(0)
-local watched = parameterIndex(plug, "@WATCHED@")
+    const auto script = (juce::String (scriptStart) + newSessionWithOneInstance + R"lua(
 local uid = plug:get_info().unique_id
 local function program(n) return plug:preset_by_uri(string.format("VST3-P:%s:%04d", uid, n)) end
 local keyboard = AudioEngine:get_port_by_name("x-virtual-keyboard")
