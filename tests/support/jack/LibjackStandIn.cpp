@@ -15,7 +15,11 @@
 // shuts down. A server takes a change of its graph (a connection) over only at a cycle
 // whose last one has ended, so meanwhile it shows its clients no connection made since
 // (up to the server's client timeout, `jackd -t`). The activation returns once that cycle
-// is held: nothing the client does next (wiring its ports) is shown meanwhile.
+// is held and the server has begun a cycle since: nothing the client does next (wiring
+// its ports) is shown meanwhile. A client that starts late runs its first cycle (libjack
+// runs it without the program's callback) and the held one back to back, and the server,
+// whose next cycle may be late too, counts the first as the end of the last cycle: until
+// its next cycle has begun, a change still takes over.
 //
 // A test process that runs with the stand-in reads what it counted through the functions
 // zen_test_jack_open_requests (opens asked for a client name, turned away or not) and
@@ -24,6 +28,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -34,6 +39,7 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace
@@ -302,9 +308,24 @@ extern "C" __attribute__ ((visibility ("default"))) int jack_activate (jack_clie
     const auto result = activate (c);
     if (result != 0 || ! first)
         return result;
-    std::unique_lock guard (hold->lock);
-    hold->changed.wait (guard, [hold] { return hold->holding || hold->released; });
-    if (hold->holding)
+    {
+        std::unique_lock guard (hold->lock);
+        hold->changed.wait (guard, [hold] { return hold->holding || hold->released; });
+    }
+    // The frame time moves on as each cycle of the server begins, before the server looks
+    // whether the last one ended: once it has moved on twice, the server has looked.
+    static const auto lastFrameTime = real<jack_nframes_t (*) (const jack_client_t*)> ("jack_last_frame_time");
+    const auto isReleased = [hold] { const std::lock_guard guard (hold->lock); return hold->released; };
+    for (int begun = 0, frame = (int) lastFrameTime (c); begun < 2 && ! isReleased();)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (const auto now = (int) lastFrameTime (c); now != frame)
+        {
+            frame = now;
+            ++begun;
+        }
+    }
+    if (! isReleased())
         std::fprintf (stderr, "libjack stand-in: holds a cycle of the client %s\n", hold->name.c_str());
     else
         std::fprintf (stderr, "libjack stand-in: the client %s was let go before its cycle came\n", hold->name.c_str());
