@@ -107,7 +107,8 @@ local function waitFor(insert, i, expected)
 end
 )lua";
 
-// A new session with one MIDI track holding an instance, and its watched parameter.
+// A new session with one MIDI track holding an instance: its watched parameter, its
+// programs as Ardour lists them, and a keyboard on the track's input.
 const char* const newSessionWithOneInstance = R"lua(
 Session = create_session("@SESSION@", "zen", 48000)
 assert(Session ~= nil, "no session")
@@ -120,6 +121,18 @@ track:add_processor_by_index(plugin, 0, nil, true)
 local insert = plugin:to_insert()
 local plug = insert:plugin(0)
 local watched = parameterIndex(plug, "@WATCHED@")
+-- The programs as Ardour's preset menu lists them.
+local uid = plug:get_info().unique_id
+local function program(n) return plug:preset_by_uri(string.format("VST3-P:%s:%04d", uid, n)) end
+-- MIDI into the track's input, as from a keyboard.
+local keyboard = AudioEngine:get_port_by_name("x-virtual-keyboard")
+assert(keyboard:connect(track:name() .. "/midi_in 1") == 0, "no connection to the track's input")
+local function send(bytes)
+    local parser = ARDOUR.RawMidiParser()
+    for _, b in ipairs(bytes) do
+        if parser:process_byte(b) then keyboard:to_asyncmidiport():write(parser:midi_buffer(), parser:buffer_size(), 0) end
+    end
+end
 )lua";
 }
 
@@ -217,23 +230,10 @@ TEST_F (ArdourHost, ProgramChangesLoadTheSlotsAndAReopenedSessionKeepsTheEdit)
     };
 
     const auto made = runArdour (fill (juce::String (newSessionWithOneInstance) + R"lua(
-
--- The programs as Ardour's preset menu lists them.
-local uid = plug:get_info().unique_id
-local function program(n) return plug:preset_by_uri(string.format("VST3-P:%s:%04d", uid, n)) end
 print("PROGRAM0", program(0).label)
 print("PROGRAM2", program(2).label)
 print("PROGRAM5", program(5).label)
 
--- A program change into the track's MIDI input, as from a keyboard.
-local keyboard = AudioEngine:get_port_by_name("x-virtual-keyboard")
-assert(keyboard:connect(track:name() .. "/midi_in 1") == 0, "no connection to the track's input")
-local function send(bytes)
-    local parser = ARDOUR.RawMidiParser()
-    for _, b in ipairs(bytes) do
-        if parser:process_byte(b) then keyboard:to_asyncmidiport():write(parser:midi_buffer(), parser:buffer_size(), 0) end
-    end
-end
 send({0xC0, 0})
 print("MIDI0", waitFor(insert, watched, @FIRST@))
 
@@ -319,16 +319,6 @@ TEST_F (ArdourHost, ASaveRightAfterAProgramChangeHoldsOnePatchWhole)
     }
 
     const auto script = (juce::String (scriptStart) + newSessionWithOneInstance + R"lua(
-local uid = plug:get_info().unique_id
-local function program(n) return plug:preset_by_uri(string.format("VST3-P:%s:%04d", uid, n)) end
-local keyboard = AudioEngine:get_port_by_name("x-virtual-keyboard")
-assert(keyboard:connect(track:name() .. "/midi_in 1") == 0, "no connection to the track's input")
-local function send(bytes)
-    local parser = ARDOUR.RawMidiParser()
-    for _, b in ipairs(bytes) do
-        if parser:process_byte(b) then keyboard:to_asyncmidiport():write(parser:midi_buffer(), parser:buffer_size(), 0) end
-    end
-end
 for n = 1, @ROUNDS@ do
     -- The track plays the other patch (program 2, from Ardour's list), then the change.
     print("START" .. n, plug:load_preset(program(2)) and waitFor(insert, watched, @THIRD@))

@@ -71,32 +71,26 @@ public:
     // Waits until the input focus is in the window (the window itself or one inside it).
     bool focusIsIn (Window window) const
     {
-        return pumpUntil ([this, window]
-        {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus (display, &focus, &revert);
-            for (; focus != 0 && focus != PointerRoot && focus != DefaultRootWindow (display); focus = parentOf (focus))
-                if (focus == window)
-                    return true;
-            return false;
-        });
+        return pumpUntil ([this, window] { return focusInside (window); });
     }
 
     // Waits until the input focus is no longer in the window: with another window, or with
     // none (the keys go to the window under the pointer).
     bool focusLeaves (Window window) const
     {
-        return pumpUntil ([this, window]
-        {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus (display, &focus, &revert);
-            for (; focus != 0 && focus != PointerRoot && focus != DefaultRootWindow (display); focus = parentOf (focus))
-                if (focus == window)
-                    return false;
-            return true;
-        });
+        return pumpUntil ([this, window] { return ! focusInside (window); });
+    }
+
+    // Whether the input focus is now in the window or one inside it.
+    bool focusInside (Window window) const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        for (; focus != 0 && focus != PointerRoot && focus != DefaultRootWindow (display); focus = parentOf (focus))
+            if (focus == window)
+                return true;
+        return false;
     }
 
     // Types the text over whatever the field holds (Ctrl+A first).
