@@ -247,6 +247,12 @@ protected:
             collectionMenu.refreshList();
         };
         patchLibrary.onPatchesRemoved = [this] { saveMenu.libraryChangedHere(); };
+        // A start's read of the library ends after the browser opened: what it could not
+        // read is said then (the editor's first look has taken what was said before).
+        patchLibrary.onLibraryChanged = [this] {
+            if (getParentComponent() != nullptr)
+                showLibraryNotices();
+        };
         patchLibrary.onCaughtUp = [this] {
             saveMenu.takeInLibrary();
             if (! directoryMenu.isVisible())

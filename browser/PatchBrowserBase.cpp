@@ -98,9 +98,14 @@ void PatchBrowserBase::parentHierarchyChanged()
             if (self == nullptr || self->getParentComponent() == nullptr)
                 return;
             self->showLoadFailures();
-            if (const auto notices = MDL_Manager::takeNotices(); ! notices.isEmpty())
-                self->alerts->showAlert ("WARNING", notices.joinIntoString ("\n"), {}, { "Close" });
+            self->showLibraryNotices();
         });
+}
+
+void PatchBrowserBase::showLibraryNotices()
+{
+    if (const auto notices = MDL_Manager::takeNotices(); ! notices.isEmpty())
+        alerts->showAlert ("WARNING", notices.joinIntoString ("\n"), {}, { "Close" });
 }
 
 void PatchBrowserBase::visibilityChanged()

@@ -111,6 +111,8 @@ protected:
     void warn (const juce::String& message);
     // The failed loads not shown yet, in one alert.
     void showLoadFailures();
+    // What the library set aside or could not read, said once in an alert (message thread).
+    void showLibraryNotices();
     juce::String existsInCollectionMessage (const juce::String& name, const juce::String& collection) const;
     bool isInsidePatchFolders (const juce::File& folder) const;
     // Writes the save form as a new patch into the folder, closes the save form and offers

@@ -297,6 +297,8 @@ void PatchLibrary::showWhetherLoading()
 void PatchLibrary::libraryChanged (juce::ValueTree)
 {
     showWhetherLoading();
+    if (onLibraryChanged)
+        onLibraryChanged();
 
     // A rescan of our own rebuilds everything once it has ended.
     if (rescanning)

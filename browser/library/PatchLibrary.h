@@ -75,6 +75,9 @@ public:
     std::function<void()> onCaughtUp;
     // After a "Delete" in the collection or patch list removed patches from the library.
     std::function<void()> onPatchesRemoved;
+    // After the library was read or made again (a start's read ends after the browser
+    // opened): the browser says what the library had to tell.
+    std::function<void()> onLibraryChanged;
     SaveMenu* saveMenu = nullptr;
     DirectoryMenu* directoryMenu = nullptr;
     MetadataDisplay* metadataDisplay = nullptr;

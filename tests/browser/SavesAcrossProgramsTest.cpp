@@ -395,6 +395,49 @@ TEST (SavesAcrossPrograms, ASaveWhileAnotherProgramHoldsTheLibraryIsSaidAtOnceAn
     EXPECT_EQ (namesListedAtAStart(), juce::StringArray ({ "Keep" }));
 }
 
+// A start while another program holds the database: the library's read waits for it as
+// long as SQLite's timeout, well after the window opened, and what it could not read is
+// said in the window then, not only on the error stream.
+TEST (SavesAcrossPrograms, AStartWhileAnotherProgramHoldsTheLibrarySaysInTheWindowWhatItCouldNotRead)
+{
+    tessel::test::isolateHome();
+    tessel::test::library::writePatch (userFolder(), tessel::test::library::makePatch ("Keep", "User"), "Keep.xml");
+    namesListedAtAStart();
+
+    const auto folder = tessel::test::isolatedRoot().getChildFile ("holder");
+    folder.createDirectory();
+    const auto ready = folder.getChildFile ("ready"), go = folder.getChildFile ("go"), released = folder.getChildFile ("released");
+    const auto log = folder.getChildFile ("holder.log");
+    const auto holder = programs::startProgram ("SavesAcrossPrograms.DISABLED_HoldsTheLibrarysDatabase", log,
+                                                { { "ZEN_TEST_READY", ready.getFullPathName().toStdString() },
+                                                  { "ZEN_TEST_GO", go.getFullPathName().toStdString() },
+                                                  { "ZEN_TEST_RELEASED", released.getFullPathName().toStdString() },
+                                                  { "ZEN_TEST_HOLD_MS", "60000" } });
+    ASSERT_TRUE (programs::waitForFile (ready)) << log.loadFileAsString();
+
+    {
+        // The window opens at once, as the program's does, while the library is still read.
+        auto instance = tessel::test::createProcessor();
+        InstanceEditor editor (*instance);
+        editor.showBrowser (true);
+        ASSERT_TRUE (instance->patchManager.library->isLoading()) << "the library was read before the window opened";
+        auto& alerts = editor.browser().getAlertManager();
+        const auto said = [&]
+        {
+            for (auto* alert : alerts.getAlerts())
+                if (alert->message.contains ("could not be read (another program kept the patch library busy)"))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (tessel::test::pumpUntil (said, 45000)) << tessel::test::browser::alertText (alerts);
+        EXPECT_FALSE (released.exists()) << "the window said it only once the other program had let go";
+    }
+
+    ASSERT_TRUE (go.create());
+    const auto ended = holder->waitForExit (tessel::test::patienceMs);
+    ASSERT_TRUE (ended.has_value() && *ended == 0) << log.loadFileAsString();
+}
+
 //==============================================================================
 namespace
 {
