@@ -95,7 +95,8 @@ zen_apply_flags(zen_ui)
 # See the framework's X window system through the X headers, whose macros no other source
 # may meet: compiled on their own.
 set_source_files_properties("${PROJECT_SOURCE_DIR}/gui/widgets/EmbeddedWindowFocus.cpp"
-    "${PROJECT_SOURCE_DIR}/gui/widgets/EmbeddedFocusWatch.cpp" TARGET_DIRECTORY zen_ui
+    "${PROJECT_SOURCE_DIR}/gui/widgets/EmbeddedFocusWatch.cpp"
+    "${PROJECT_SOURCE_DIR}/gui/widgets/OwnXConnectionErrors.cpp" TARGET_DIRECTORY zen_ui
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The standalone program's shell (standalone/ without the application object, which only

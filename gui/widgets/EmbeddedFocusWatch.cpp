@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui/widgets/EmbeddedFocusWatch.h"
+#include "gui/widgets/OwnXConnectionErrors.h"
 
 #if JUCE_LINUX || JUCE_BSD
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -28,21 +29,15 @@ namespace tessel::gui
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-// The few functions the framework's table of X functions lacks: the input extension's, the
-// reading of an extension's event data, and the display's own conversion of errors. Looked
-// up once, from the libraries the process already has or can load; missing input functions
-// leave the raw presses unheard.
+// The few functions the framework's table of X functions lacks: the input extension's and the
+// reading of an extension's event data. Looked up once, from the libraries the process
+// already has or can load; missing input functions leave the raw presses unheard.
 struct InputExtension
 {
     Status (*queryVersion) (::Display*, int*, int*) = nullptr;
     int (*selectEvents) (::Display*, ::Window, XIEventMask*, int) = nullptr;
     Bool (*getEventData) (::Display*, XGenericEventCookie*) = nullptr;
     void (*freeEventData) (::Display*, XGenericEventCookie*) = nullptr;
-
-    // Xlib's per-connection hook that turns an error from the server into the error the
-    // process's handler hears; the hook's false drops it (the wire error is left opaque).
-    using WireToError = Bool (*) (::Display*, XErrorEvent*, void*);
-    WireToError (*setWireToError) (::Display*, int, WireToError) = nullptr;
 
     bool available() const noexcept { return queryVersion != nullptr && selectEvents != nullptr && getEventData != nullptr && freeEventData != nullptr; }
 
@@ -65,32 +60,9 @@ private:
         {
             getEventData = reinterpret_cast<decltype (getEventData)> (dlsym (x11, "XGetEventData"));
             freeEventData = reinterpret_cast<decltype (freeEventData)> (dlsym (x11, "XFreeEventData"));
-            setWireToError = reinterpret_cast<decltype (setWireToError)> (dlsym (x11, "XESetWireToError"));
         }
     }
 };
-
-Bool dropError (::Display*, XErrorEvent*, void*)
-{
-    return False;
-}
-
-// Keeps every error of the watch's own connection from the process's X error handler,
-// which is the host's: a GTK host's ends the host at the first error it did not expect.
-// The watch asks about windows that are not the plug-in's (the one under a click, the
-// focused one, the one a window manager names on the root window), and any of them may be
-// gone by the time the server reads the request (a window manager that quit leaves its
-// window named there). Such a request fails quietly; its call returns its failure. False
-// when Xlib lacks the hook: the connection must not be used then.
-bool keepErrorsToItself (::Display* display)
-{
-    const auto set = InputExtension::get().setWireToError;
-    if (set == nullptr)
-        return false;
-    for (int code = 1; code < 256; ++code)
-        set (display, code, dropError);
-    return true;
-}
 
 // Takes the focus back at most this often per click in the window.
 constexpr int reclaimsPerClick = 2;
@@ -374,7 +346,10 @@ std::unique_ptr<EmbeddedFocusWatch> EmbeddedFocusWatch::create (juce::ComponentP
     auto* own = juce::X11Symbols::getInstance()->xOpenDisplay (name);
     if (own == nullptr)
         return nullptr;
-    if (! keepErrorsToItself (own))
+    // The watch asks about windows that are not the plug-in's (the one under a click, the
+    // focused one, the one a window manager names on the root window, which a window
+    // manager that quit leaves named there, gone).
+    if (! keepXErrorsFromHost (own))
     {
         juce::X11Symbols::getInstance()->xCloseDisplay (own);
         return nullptr;

@@ -33,8 +33,8 @@
 //
 // The windows it asks about are mostly the host's, and any of them may be gone when the
 // server reads the request. Errors of its connection never reach the process's X error
-// handler (the host's: a GTK host ends at an error it did not expect); a request that
-// fails returns its failure and changes nothing.
+// handler (the host's: a GTK host ends at an error it did not expect; OwnXConnectionErrors.h);
+// a request that fails returns its failure and changes nothing.
 //
 // Message thread only.
 

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui/widgets/EmbeddedWindowFocus.h"
+#include "gui/widgets/OwnXConnectionErrors.h"
 
 #if JUCE_LINUX || JUCE_BSD
 namespace juce
@@ -65,8 +66,11 @@ void EmbeddedWindowFocus::followWindow()
     if (watch != nullptr && watch->getWindow() == window)
         return;
     watch.reset();
-    if (peer != nullptr)
-        watch = EmbeddedFocusWatch::create (*peer);
+    if (peer == nullptr)
+        return;
+    // The framework asks about the host's windows on its own connection from now on.
+    keepFrameworkXErrorsFromHost();
+    watch = EmbeddedFocusWatch::create (*peer);
 }
 
 void EmbeddedWindowFocus::componentBroughtToFront (juce::Component& component)

@@ -25,6 +25,10 @@
 // the host its keys back, is the watch's (EmbeddedFocusWatch.h), made for the window the
 // content is shown in.
 //
+// From the content's first window on, the framework's connection keeps its X errors from
+// the host's handler: it asks about the host's windows, which may be gone by then
+// (OwnXConnectionErrors.h).
+//
 // Message thread only.
 
 #include "gui/widgets/EmbeddedFocusWatch.h"

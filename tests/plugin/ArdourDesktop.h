@@ -38,7 +38,9 @@ inline const juce::String trackName { "Synth" };
 // Ardour's programs, started in the test's home for Ardour; each writes to a log of its own.
 struct Home
 {
-    Home() : root (tessel::test::isolatedRoot().getChildFile ("ardour"))
+    // A fresh one for each test of a process: Ardour's scanner skips a plug-in that its cache
+    // in the home already holds, and then does not report it found.
+    Home() : root (tessel::test::isolatedRoot().getNonexistentChildFile ("ardour", ""))
     {
         for (const auto& [variable, folder] : { std::pair { "HOME", "" }, { "XDG_CONFIG_HOME", ".config" },
                                                 { "XDG_DATA_HOME", ".local/share" }, { "XDG_CACHE_HOME", ".cache" } })
@@ -86,10 +88,10 @@ struct Home
         return {};
     }
 
-    // A session of the tracks, saved with the plug-in's window of the first track open, in
-    // a folder that shares the session's name (Ardour opens it from its folder); what
-    // failed, or nothing.
-    juce::String makeSession (const juce::File& folder, int tracks)
+    // A session of the tracks, saved with the plug-in's windows of the first `shown` tracks
+    // open, in a folder that shares the session's name (Ardour opens it from its folder);
+    // what failed, or nothing.
+    juce::String makeSession (const juce::File& folder, int tracks, int shown = 1)
     {
         const auto script = root.getChildFile ("session.lua");
         if (! script.replaceWithText (sessionScript))
@@ -107,31 +109,34 @@ struct Home
         const auto xml = juce::parseXML (file);
         if (xml == nullptr)
             return "no session file " + file.getFullPathName();
-        juce::String windowName;
-        if (auto* routes = xml->getChildByName ("Routes"))
-            for (auto* route : routes->getChildWithTagNameIterator ("Route"))
-                if (route->getStringAttribute ("name") == firstTrack() && windowName.isEmpty())
-                    for (auto* processor : route->getChildWithTagNameIterator ("Processor"))
-                        if (processor->getStringAttribute ("type") == "vst3")
-                            windowName = "P-" + route->getStringAttribute ("id") + "-" + processor->getStringAttribute ("id");
+        juce::String windows;
+        int found = 0;
+        for (int track = 1; track <= shown; ++track)
+            if (auto* routes = xml->getChildByName ("Routes"))
+                for (auto* route : routes->getChildWithTagNameIterator ("Route"))
+                    if (route->getStringAttribute ("name") == trackName + juce::String (track))
+                        for (auto* processor : route->getChildWithTagNameIterator ("Processor"))
+                            if (processor->getStringAttribute ("type") == "vst3")
+                            {
+                                windows << "<Window name=\"P-" << route->getStringAttribute ("id") << "-" << processor->getStringAttribute ("id")
+                                        << "\" visible=\"1\" x-off=\"-1\" y-off=\"-1\" x-size=\"-1\" y-size=\"-1\" custom-ui=\"1\"/>";
+                                ++found;
+                            }
         const auto text = file.loadFileAsString();
-        if (windowName.isEmpty() || ! text.contains ("</Session>"))
+        if (found != shown || ! text.contains ("</Session>"))
             return "the session has no track playing the plug-in";
-        if (! file.replaceWithText (text.replace ("</Session>", "  <Extra><UI><Window name=\"" + windowName
-                                                                + "\" visible=\"1\" x-off=\"-1\" y-off=\"-1\" x-size=\"-1\" y-size=\"-1\" custom-ui=\"1\"/></UI></Extra>\n</Session>")))
+        if (! file.replaceWithText (text.replace ("</Session>", "  <Extra><UI>" + windows + "</UI></Extra>\n</Session>")))
             return "the session file was not written";
         return {};
     }
 
-    // The title of the first track's plug-in window.
-    static juce::String pluginWindowTitle() { return firstTrack() + ": Zentrova3 (by Tessel) [VST3]"; }
+    // The title of a track's plug-in window (the first track's by default).
+    static juce::String pluginWindowTitle (int track = 1) { return trackName + juce::String (track) + ": Zentrova3 (by Tessel) [VST3]"; }
 
     juce::File root;
     std::vector<std::pair<std::string, std::string>> environment;
 
 private:
-    static juce::String firstTrack() { return trackName + "1"; }
-
     // Ardour's settings: its dummy backend shown and started at once, so no setup dialog asks.
     static constexpr const char* configText = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
