@@ -114,7 +114,7 @@ void Effects::render (Queue& queue, const float* engineBlock, float* outLeft, fl
     // Events timed at or beyond the block's end still take effect, before the next block.
     while (! pending.isEmpty())
     {
-        applyEvent (pending);
+        applyEvent (pending, numSamples);
         pending = queue.pop();
     }
 }
@@ -124,7 +124,7 @@ void Effects::processEvents (Queue& queue, int position, int blockLength) noexce
     // An event whose time has already passed (out of order) is applied at once.
     while (! pending.isEmpty() && pending.time <= position)
     {
-        applyEvent (pending);
+        applyEvent (pending, position);
         pending = queue.pop();
     }
 
@@ -141,7 +141,7 @@ void Effects::process (const float* engineBlock, float* outLeft, float* outRight
     // A reset takes effect before the chunk's input reaches the echo and the reverb, so a
     // note that starts with a patch change keeps its tails.
     if (resetRequested.exchange (false))
-        clearTails();
+        clearTails (start);
 
     const float* input = engineBlock + 4 * static_cast<size_t> (start);
     float* work = workBuffer.get();
@@ -178,8 +178,10 @@ void Effects::process (const float* engineBlock, float* outLeft, float* outRight
         reverb.process (left, right, left, right, n);
 }
 
-void Effects::clearTails() noexcept
+void Effects::clearTails (int position) noexcept
 {
+    if (record != nullptr)
+        record->add (tessel::SoundRecord::Kind::TailsCleared, tessel::SoundRecord::AudioThread, 0, 0, position);
     echo->clearFilters();
     echo->restartTaps();
     reverb.clearGradually();
@@ -191,7 +193,7 @@ void Effects::updateChorusActive() noexcept
     mode = chorusActive + 2 * echoActive;
 }
 
-void Effects::applyEvent (const VoiceEvent& event) noexcept
+void Effects::applyEvent (const VoiceEvent& event, int position) noexcept
 {
     const float f = event.value.f;
     const int i = event.value.i;
@@ -233,7 +235,7 @@ void Effects::applyEvent (const VoiceEvent& event) noexcept
         case ParamIndex::ReverbDecay:        reverb.decay = f; break;
         case ParamIndex::ReverbMix:          reverb.mix = f; break;
         case ParamIndex::ReverbState:        reverbOn = i; break;
-        case EventCode::EffectsReset:        clearTails(); break;
+        case EventCode::EffectsReset:        clearTails (position); break;
         default:                             break;   // DelayLink is the editor's business
     }
 }

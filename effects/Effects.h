@@ -30,6 +30,7 @@
 #include "effects/echo/Echo.h"
 #include "effects/reverb/ReverbEngine.h"
 #include "engine/events/EventCue.h"
+#include "engine/events/SoundRecord.h"
 #include "engine/events/VoiceEvent.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -68,6 +69,10 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
+    // The record where every clearing of the tails is noted (null: none). Set before the
+    // first block.
+    void setSoundRecord (tessel::SoundRecord* recordToUse) noexcept { record = recordToUse; }
+
     // What the synth asks before a block.
     bool isPluginInstance() const noexcept { return isPlugin; }
     bool isDelaySyncOn() const noexcept { return delaySync; }
@@ -77,8 +82,9 @@ public:
     const Echo& getEcho() const noexcept { return *echo; }
 
 private:
-    void applyEvent (const VoiceEvent& event) noexcept;
-    void clearTails() noexcept;
+    void applyEvent (const VoiceEvent& event, int position) noexcept;
+    // At host sample `position` of the block.
+    void clearTails (int position) noexcept;
     void updateChorusActive() noexcept;
 
     struct AlignedFree
@@ -100,4 +106,5 @@ private:
     bool delaySync = false;
     ReverbEngine reverb;
     std::atomic<bool> resetRequested { false };
+    tessel::SoundRecord* record = nullptr;
 };

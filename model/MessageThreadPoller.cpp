@@ -1,5 +1,7 @@
 #include "model/MessageThreadPoller.h"
 
+#include "model/MessageThreadTurn.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -122,12 +124,17 @@ void MessageThreadPoller::timerCallback()
 
 void MessageThreadPoller::serveRequestsNow()
 {
-    jassert (juce::MessageManager::existsAndIsLockedByCurrentThread());
+    jassert (juce::MessageManager::existsAndIsLockedByCurrentThread() || MessageThreadTurn::isHeldByThisThread());
     serve();
 }
 
 bool MessageThreadPoller::serve()
 {
+    // A host's thread that asked for its turn has it before the next round of work (and
+    // serves that round itself).
+    if (! serving && juce::MessageManager::existsAndIsCurrentThread())
+        MessageThreadTurn::giveWayIfAsked();
+
     // Work that asks for the poller's service again (a host's call inside a client's work)
     // leaves its requests for the next round.
     if (serving || ! anyPending.exchange (false))

@@ -89,10 +89,14 @@ public:
     // Whether any client's request waits (any thread).
     bool isAnyRequestWaiting() const noexcept { return anyPending.load(); }
 
-    // The message thread, or a thread that holds it (a host's thread in its save or
-    // activation): serves every request waiting now, ahead of the timer. Not from inside a
-    // client's work.
+    // The message thread, or a thread that holds it or has its turn (a host's thread in its
+    // save or activation): serves every request waiting now, ahead of the timer. Not from
+    // inside a client's work.
     void serveRequestsNow();
+
+    // Any thread: a host's thread asks for its turn (MessageThreadTurn); the message thread
+    // gives way at its next poll, before it serves anything.
+    void wakeToGiveWay() noexcept { requestPoll(); }
 
 private:
     void add (Client& client);

@@ -49,6 +49,11 @@ void noteAudioThread() noexcept
     facts.runsAudio = true;
 }
 
+bool runsAudio() noexcept
+{
+    return facts.runsAudio;
+}
+
 bool isMessageThread() noexcept
 {
     if (facts.runsAudio)

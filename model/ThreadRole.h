@@ -23,6 +23,9 @@ namespace tessel::ThreadRole
 // Audio thread, at the start of every block: this thread runs audio blocks.
 void noteAudioThread() noexcept;
 
+// Any thread, lock-free: whether the calling thread has run audio blocks.
+bool runsAudio() noexcept;
+
 // Any thread: whether the calling thread is the framework's message thread. Lock-free on a
 // thread that has noted itself as an audio thread.
 bool isMessageThread() noexcept;

@@ -13,6 +13,7 @@
 // event and counts it, it never overwrites unread events. Storage is allocated once by
 // the constructor; push and pop never allocate.
 
+#include "engine/events/SoundRecord.h"
 #include "engine/events/VoiceEvent.h"
 
 #include <atomic>
@@ -60,6 +61,7 @@ public:
 
         if (currentRow > 0)
         {
+            lastRow = currentRow;
             --pending[currentRow];
             const int r = readIndex[currentRow].load (std::memory_order_relaxed);
             Event e = slot (currentRow, r);
@@ -70,6 +72,7 @@ public:
         const int r = readIndex[0].load (std::memory_order_relaxed);
         if (r == writeIndex[0].load (std::memory_order_acquire))
             return emptyEvent;
+        lastRow = 0;
         Event e = slot (0, r);
         readIndex[0].store ((r + 1) & mask, std::memory_order_release);
         return e;
@@ -104,6 +107,9 @@ public:
     // Events refused because their row was full, since construction.
     long droppedCount() const noexcept { return dropped.load (std::memory_order_relaxed); }
 
+    // Consumer: the row of the event the last pop returned.
+    int rowOfLastPop() const noexcept { return lastRow; }
+
     // Unread events of a row, as its producer or consumer sees it now (inspection).
     int unreadCount (int row) const noexcept
     {
@@ -118,12 +124,34 @@ private:
     std::unique_ptr<Event[]> storage;
     const Event emptyEvent {};
     int currentRow = 0;
+    int lastRow = 0;
     int pending[Rows];
     std::atomic<long> dropped { 0 };
 };
 
-// The synth's queues: four rows of 2048 voice events.
+// The synth's queues: four rows of 2048 voice events. A queue given a sound record notes
+// there every event its consumer takes.
 template <typename Event>
 class ControlCue : public EventCue<Event, 4, 11>
 {
+public:
+    using Base = EventCue<Event, 4, 11>;
+
+    void recordServedEvents (tessel::SoundRecord* recordToUse, std::uint8_t queueToName) noexcept
+    {
+        record = recordToUse;
+        queueName = queueToName;
+    }
+
+    Event pop() noexcept override
+    {
+        Event e = Base::pop();
+        if (record != nullptr && ! e.isEmpty())
+            record->served (queueName, this->rowOfLastPop(), e.code, e.value.i);
+        return e;
+    }
+
+private:
+    tessel::SoundRecord* record = nullptr;
+    std::uint8_t queueName = tessel::SoundRecord::noQueue;
 };

@@ -90,7 +90,14 @@ public:
         item = cell.item;
         cell.sequence.store (dequeuePosition + Capacity, std::memory_order_release);
         ++dequeuePosition;
+        released.store (dequeuePosition, std::memory_order_release);
         return true;
+    }
+
+    // Any thread: whether items pushed (or being pushed) have not been taken yet.
+    bool hasWaitingItems() const noexcept
+    {
+        return enqueuePosition.load (std::memory_order_acquire) != released.load (std::memory_order_acquire);
     }
 
     long droppedCount() const noexcept { return dropped.load (std::memory_order_relaxed); }
@@ -109,6 +116,7 @@ private:
     std::array<Cell, Capacity> cells;
     alignas (64) std::atomic<std::size_t> enqueuePosition { 0 };
     alignas (64) std::size_t dequeuePosition = 0;
+    std::atomic<std::size_t> released { 0 };   // dequeuePosition, for any thread
     std::atomic<long> dropped { 0 };
 };
 }

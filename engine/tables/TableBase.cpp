@@ -94,6 +94,7 @@ float* TableBase::backSpectrum (int frame) noexcept
 void TableBase::publishRender()
 {
     front.store (back);
+    publications.fetch_add (1, std::memory_order_acq_rel);
     raiseAllReaderFlags();
 }
 

@@ -81,6 +81,9 @@ public:
     int getInterpolationType() const noexcept { return interpolationType; }
     void setInterpolationType (int type) noexcept { interpolationType = type; }
 
+    // Any thread: frame sets published so far (every rebuild publishes one).
+    std::uint32_t getPublicationCount() const noexcept { return publications.load (std::memory_order_acquire); }
+
     // Reader flags (any thread).
     bool takeReaderFlag (int slot) const noexcept;
     bool isReaderFlagSet (int slot) const noexcept;
@@ -137,6 +140,7 @@ private:
     const bool hasSpectra;
     FrameSet sets[2];
     std::atomic<int> front { 0 };
+    std::atomic<std::uint32_t> publications { 0 };
     mutable std::atomic<int> readers[2] {};
     int back = 1;
     mutable std::atomic<std::uint8_t> readerDirty[numReaderSlots] {};

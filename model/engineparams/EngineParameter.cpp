@@ -83,12 +83,14 @@ float Parameter::presentHostValue() const
 //==============================================================================
 RampedParameter::~RampedParameter() = default;
 
-void RampedParameter::parameterValueChanged (int, float newValue)
+void RampedParameter::parameterValueChanged (int, float)
 {
     if (lockSource != nullptr && lockSource->locked.load())
         return;
 
-    const float x = juce::jlimit (0.0f, 1.0f, newValue + offset.load());
+    // What the host parameter holds: a value it was offered and did not take is told all
+    // the same.
+    const float x = juce::jlimit (0.0f, 1.0f, hostParameter->getValue() + offset.load());
     if (auto* own = dynamic_cast<const ZentrovaParameter*> (hostParameter))
     {
         const ZentrovaParameter::ScopedRangeRead range (*own);

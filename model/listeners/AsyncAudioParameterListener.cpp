@@ -39,12 +39,14 @@ void AsyncAudioParameterListener::attachToParameter (juce::RangedAudioParameter*
         onValueChanged (value.load());
 }
 
-void AsyncAudioParameterListener::parameterValueChanged (int, float normalisedValue)
+void AsyncAudioParameterListener::parameterValueChanged (int, float)
 {
     if (auto* base = dynamic_cast<tessel::ProcessorParameterBase*> (parameter); base != nullptr && base->locked.load())
         return;
 
-    storeValue (normalisedValue);
+    // What the parameter holds: a value it was offered and did not take (a locked group's,
+    // or the host's edit controller's while the host plays) is told all the same.
+    storeValue (parameter->getValue());
 
     if (tessel::ThreadRole::isMessageThread())   // lock-free on the audio thread
         handleAsyncUpdate();

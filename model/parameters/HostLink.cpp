@@ -4,7 +4,10 @@
 #include "model/parameters/ParameterAnnouncements.h"
 #include "model/parameters/ProcessorParameterBase.h"
 
+#include <chrono>
 #include <cstring>
+#include <limits>
+#include <thread>
 
 namespace tessel
 {
@@ -57,21 +60,23 @@ void HostLink::attach (juce::AudioProcessor& owner)
 
     const auto count = parameters.size();
     held.reset (new std::atomic<bool>[count]);
+    shownChanged.reset (new std::atomic<bool>[count]);
     toRelay.reset (new std::atomic<bool>[count]);
     relayed.reset (new std::atomic<bool>[count]);
-    armed.reset (new std::atomic<bool>[count]);
-    lastTold.reset (new std::atomic<std::uint32_t>[count]);
-    staleTold.reset (new std::atomic<std::uint32_t>[count]);
-    armedUntil.reset (new std::atomic<std::uint32_t>[count]);
+    hostView.reset (new std::atomic<std::uint32_t>[count]);
+    lastGiven.reset (new std::atomic<std::uint32_t>[count]);
+    awaited.reset (new std::atomic<bool>[count]);
+    awaitedValue.reset (new std::atomic<std::uint32_t>[count]);
     for (std::size_t i = 0; i < count; ++i)
     {
         held[i].store (false);
+        shownChanged[i].store (false);
         toRelay[i].store (false);
         relayed[i].store (false);
-        armed[i].store (false);
-        lastTold[i].store (bitsOf (parameters[i]->getValue()));
-        staleTold[i].store (0);
-        armedUntil[i].store (0);
+        hostView[i].store (bitsOf (parameters[i]->getValue()));
+        lastGiven[i].store (bitsOf (parameters[i]->getValue()));
+        awaited[i].store (false);
+        awaitedValue[i].store (0);
     }
 
     for (auto* parameter : parameters)
@@ -112,6 +117,7 @@ void HostLink::addHostListener (juce::AudioProcessorListener* listener)
 {
     if (listener == nullptr)
         return;
+    noteHostThread();
 
     const juce::ScopedLock scope (lock);
     for (const auto& slot : hostListeners)
@@ -168,8 +174,18 @@ void HostLink::audioProcessorParameterChanged (juce::AudioProcessor* source, int
         return;
     }
 
+    // A host's own thread hears it as the framework passes it: the host's write it passes
+    // back, an edit on a host's loop, a block's output value on its audio thread.
     if (validIndex (index))
-        told (static_cast<std::size_t> (index), value);
+    {
+        const auto i = static_cast<std::size_t> (index);
+        told (i, value, true);
+        // A value the host passed that the parameter did not take (its edit controller's
+        // while blocks come, or one of a locked group): the host is shown what plays with
+        // the next block. Not from an audio thread: it may start the relay thread.
+        if (bitsOf (parameters[i]->getValue()) != bitsOf (value) && ! inOwnBlock && ! ThreadRole::runsAudio())
+            relayLater (i);
+    }
     tellHosts ([&] (juce::AudioProcessorListener& l) { l.audioProcessorParameterChanged (source, index, value); });
 }
 
@@ -205,6 +221,17 @@ void HostLink::audioProcessorChanged (juce::AudioProcessor* source, const Change
     tellHosts ([&] (juce::AudioProcessorListener& l) { l.audioProcessorChanged (source, details); });
 }
 
+void HostLink::relayLater (std::size_t i) noexcept
+{
+    if (! anyHostListener.load())
+        return;
+    // Given again, whatever was given last: the host's view has moved off it.
+    lastGiven[i].store (bitsOf (std::numeric_limits<float>::quiet_NaN()), std::memory_order_release);
+    toRelay[i].store (true);
+    anyToRelay.store (true);
+    relayThread->start();
+}
+
 void HostLink::hold (int index) noexcept
 {
     if (ThreadRole::isOwnMessageThread())
@@ -213,6 +240,8 @@ void HostLink::hold (int index) noexcept
         return;
 
     const auto i = static_cast<std::size_t> (index);
+    if (ParameterAnnouncements::isAnnouncingShownChange())
+        shownChanged[i].store (true);
     held[i].store (true);
     anyHeld.store (true);
     toRelay[i].store (true);
@@ -224,12 +253,9 @@ void HostLink::hold (int index) noexcept
         requestMessageThreadWork();
 }
 
-void HostLink::told (std::size_t index, float value) noexcept
+void HostLink::told (std::size_t index, float value, bool asEdit) noexcept
 {
-    lastTold[index].store (bitsOf (value), std::memory_order_release);
-    // The host may pass back the stale value for a while yet, and this one after it.
-    if (armed[index].load (std::memory_order_acquire))
-        armedUntil[index].store ((juce::Time::getMillisecondCounter() + echoWindowMs) | 1u, std::memory_order_release);
+    (asEdit ? hostView : lastGiven)[index].store (bitsOf (value), std::memory_order_release);
 }
 
 bool HostLink::isHostsOwnWrite() const noexcept
@@ -240,50 +266,122 @@ bool HostLink::isHostsOwnWrite() const noexcept
     return ! inOwnBlock && ! ParameterAnnouncements::isHeld() && hostCallDepth == 0 && ! ThreadRole::isMessageThread();
 }
 
-bool HostLink::isStaleEcho (int index, float value) const noexcept
+bool HostLink::isHostThread() const noexcept
 {
-    if (! validIndex (index))
-        return false;
-
-    const auto i = static_cast<std::size_t> (index);
-    if (! armed[i].load (std::memory_order_acquire) || bitsOf (value) != staleTold[i].load (std::memory_order_acquire)
-        || parameters[i]->getValue() == value)
-        return false;
-
-    const auto until = armedUntil[i].load (std::memory_order_acquire);
-    if (until != 0 && static_cast<std::int32_t> (juce::Time::getMillisecondCounter() - until) >= 0)
-        return false;
-
-    return isHostsOwnWrite();
+    const auto* self = juce::Thread::getCurrentThreadId();
+    for (const auto& slot : hostThreads)
+        if (slot.load (std::memory_order_acquire) == self)
+            return true;
+    return false;
 }
 
-void HostLink::valueStored (int index) noexcept
+bool HostLink::blocksCome() const noexcept
 {
-    if (! validIndex (index) || ! anyHostListener.load (std::memory_order_relaxed))
-        return;
+    // A block's start is noted odd (never 0), up to a millisecond ahead of the counter, and
+    // another thread's counter may read a little behind the audio thread's: a start "ahead"
+    // of now is a block that just started, not one long ago.
+    const auto last = lastBlockStart.load (std::memory_order_acquire);
+    if (last == 0)
+        return false;
+    const auto elapsed = static_cast<std::int32_t> (juce::Time::getMillisecondCounter() - last);
+    return elapsed < static_cast<std::int32_t> (blockGapMs);
+}
 
-    const auto i = static_cast<std::size_t> (index);
-    if (holdsOnThisThread())
+bool HostLink::takesHostWrite (int index, float value) noexcept
+{
+    const bool takes = [&]
     {
-        // Marked as the value is stored, not when it is announced: a load announces its
-        // outcome only once every parameter is set, and the host may pass a value back
-        // meanwhile. A change made before the last one was told keeps the older stale value.
-        if (! armed[i].load (std::memory_order_acquire) || armedUntil[i].load (std::memory_order_acquire) != 0)
-            staleTold[i].store (lastTold[i].load (std::memory_order_acquire), std::memory_order_release);
-        armedUntil[i].store (0, std::memory_order_release);
-        armed[i].store (true, std::memory_order_release);
-        return;
+        // On a thread the host never called the instance on outside its blocks, or one that
+        // runs its blocks (where block input comes), the answer is yes without asking more.
+        if (ThreadRole::runsAudio() || ! isHostThread() || inOwnBlock || ParameterAnnouncements::isHeld() || hostCallDepth > 0)
+            return true;
+        // The host's loop drives the message thread while the editor is open: the musician's
+        // edits come there, and the host hears every value there at once.
+        if (ThreadRole::isMessageThread())
+            return true;
+        return ! blocksCome();
+    }();
+
+    if (! validIndex (index))
+        return takes;
+    const auto i = static_cast<std::size_t> (index);
+    if (takes)
+    {
+        // Whatever comes later stands over what was awaited.
+        if (anyAwaited.load (std::memory_order_relaxed) && awaited[i].load (std::memory_order_relaxed))
+            awaited[i].store (false, std::memory_order_release);
+        return true;
     }
 
-    // The host set a value of its own: what it passes back from now on is newer.
-    if (armed[i].load (std::memory_order_acquire) && isHostsOwnWrite())
-        armed[i].store (false, std::memory_order_release);
+    awaitedValue[i].store (bitsOf (value), std::memory_order_relaxed);
+    awaited[i].store (true, std::memory_order_release);
+    awaitedBy.store (blocksStarted.load (std::memory_order_acquire) + 2, std::memory_order_release);
+    anyAwaited.store (true, std::memory_order_release);
+    return false;
+}
+
+void HostLink::awaitHostInput()
+{
+    if (! anyAwaited.load (std::memory_order_acquire) || ThreadRole::runsAudio())
+        return;
+
+    // The next block may already have gathered its input when the value was passed on: the
+    // one after it brings it.
+    const auto by = awaitedBy.load (std::memory_order_acquire);
+    const auto broughtOrDue = [&]
+    {
+        if (static_cast<std::int32_t> (blocksStarted.load (std::memory_order_acquire) - by) >= 0)
+            return true;
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            if (awaited[i].load (std::memory_order_acquire))
+                return false;
+        return true;
+    };
+    while (! broughtOrDue() && blocksCome())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    const bool blocksStopped = ! broughtOrDue();
+    anyAwaited.store (false, std::memory_order_release);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
+        if (! awaited[i].exchange (false, std::memory_order_acq_rel) || ! blocksStopped)
+            continue;
+        // Taken as the framework's wrapper takes an edit controller's value.
+        float value = 0.0f;
+        const auto bits = awaitedValue[i].load (std::memory_order_acquire);
+        std::memcpy (&value, &bits, sizeof value);
+        parameters[i]->setValue (value);
+        parameters[i]->sendValueChangedMessageToListeners (value);
+    }
+}
+
+void HostLink::noteHostThread() noexcept
+{
+    // The plug-in's own message thread is never the host's; a thread that runs blocks is
+    // where the host's block input comes.
+    if (ThreadRole::runsAudio() || ThreadRole::isOwnMessageThread())
+        return;
+
+    auto* self = juce::Thread::getCurrentThreadId();
+    if (hostThreads[0].load (std::memory_order_acquire) == self)
+        return;
+
+    // Newest first; a thread already listed moves to the front, the oldest one falls out.
+    void* carried = self;
+    for (auto& slot : hostThreads)
+    {
+        carried = slot.exchange (carried, std::memory_order_acq_rel);
+        if (carried == self || carried == nullptr)
+            break;
+    }
 }
 
 //==============================================================================
 void HostLink::blockStarting() noexcept
 {
     inOwnBlock = true;
+    lastBlockStart.store (juce::Time::getMillisecondCounter() | 1u, std::memory_order_release);
+    blocksStarted.fetch_add (1, std::memory_order_acq_rel);
     if (anyToRelay.load (std::memory_order_relaxed))
         relayThread->wake (*this);
 }
@@ -293,19 +391,41 @@ void HostLink::blockEnded() noexcept
     inOwnBlock = false;
 }
 
+void HostLink::deactivated() noexcept
+{
+    lastBlockStart.store (0, std::memory_order_release);
+}
+
+HostLink::Loading::Loading (HostLink& owner) noexcept : link (owner)
+{
+    link.loads.fetch_add (1, std::memory_order_acq_rel);
+}
+
+HostLink::Loading::~Loading()
+{
+    link.loads.fetch_sub (1, std::memory_order_acq_rel);
+}
+
 void HostLink::relay()
 {
+    // Half a load is no value to give: what it changes is held again when it is done, and
+    // given with a block after it.
+    if (loads.load (std::memory_order_acquire) > 0)
+        return;
+
     const juce::ScopedLock scope (lock);
     anyToRelay.store (false);
     for (std::size_t i = 0; i < parameters.size(); ++i)
     {
         if (! toRelay[i].exchange (false))
             continue;
-        relayed[i].store (true);
-        anyRelayed.store (true);
         const int index = static_cast<int> (i);
         const float value = parameters[i]->getValue();
-        told (i, value);
+        if (bitsOf (value) == lastGiven[i].load (std::memory_order_acquire))
+            continue;
+        relayed[i].store (true);
+        anyRelayed.store (true);
+        told (i, value, false);
         tellHosts ([&] (juce::AudioProcessorListener& l) { l.audioProcessorParameterChanged (processor, index, value); });
     }
 }
@@ -319,13 +439,16 @@ void HostLink::tellHeld()
     const bool onMessageThread = ThreadRole::isMessageThread();
     for (std::size_t i = 0; i < parameters.size(); ++i)
     {
+        // A held value leaves with the next block too: some hosts (Ardour) show a block's
+        // output values and take an edit only into what they record.
         if (! held[i].exchange (false))
             continue;
 
-        toRelay[i].store (false);
         const int index = static_cast<int> (i);
         const float value = parameters[i]->getValue();
-        told (i, value);
+        if (! shownChanged[i].exchange (false) && bitsOf (value) == hostView[i].load (std::memory_order_acquire))
+            continue;
+        told (i, value, true);
         tellHosts ([&] (juce::AudioProcessorListener& l)
         {
             // The framework makes an edit of what it hears on its message thread; elsewhere
@@ -357,6 +480,8 @@ HostLink::HostCall::~HostCall()
 
 void HostLink::activated()
 {
+    lastBlockStart.store (0, std::memory_order_release);
+
     // A value given to the wrapper just before the host stopped the blocks would leave with
     // the first block now, over what the host set meanwhile: it is given again as it is.
     // Told here, on the host's thread, it takes the wrapper's road for blocks.
@@ -370,7 +495,7 @@ void HostLink::activated()
             continue;
         const int index = static_cast<int> (i);
         const float value = parameters[i]->getValue();
-        told (i, value);
+        told (i, value, false);
         tellHosts ([&] (juce::AudioProcessorListener& l) { l.audioProcessorParameterChanged (processor, index, value); });
     }
 }

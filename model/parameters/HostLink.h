@@ -30,22 +30,35 @@
 //    hands back what plays. The edit goes to the wrapper's edit controller as the wrapper
 //    itself makes one on its message thread (its view first, then the gesture): a VST3
 //    host's activation and save come on its UI thread, where its controller is spoken to.
-//    An edit makes the relay of its value needless: it is dropped.
+//    A value told as an edit still leaves with the next block: some hosts show a block's
+//    output values and take an edit only into what they record.
 // The wrapper hands a value out with whatever block comes next, and the host then takes it
 // over what it set meanwhile: so a value waits for a block to start before it is given
 // (an instance the host does not play gives none), and at activation every value given
 // since the last one is given again as it is now.
 //
-// Values told are never older than what plays, and what the host hands back of them cannot
-// undo what the instrument did since. Hosts pass back what they are told: an edit becomes
-// the processor's input with the host's next block, and many hosts hand a block's output
-// values on to the edit controller, which the framework's wrapper applies to the processor
-// while the transport stands. So once the instrument changes a parameter by itself (where
-// changes are held) after telling the host a value, the host-facing setters refuse that
-// older value from the host (isStaleEcho) until the host sets anything else, or for
-// echoWindowMs after the newer value was told; the newer one reaches the host with the next
-// block or call. The editor's edits come on the message thread and are never refused; a
-// value the host sets is refused only while it repeats that older one.
+// Values told are never older than what plays. An edit is told only inside a host's call,
+// after a pending load was finished there; a block's output value is read as that block
+// starts. Hosts pass back what they are told, and each road back is closed where it
+// arises, never by looking at the value:
+//  - an edit comes back as the processor's input with the host's next block, as the
+//    host's own writes do: it is the value that plays, or one the host chose since;
+//  - many hosts hand a block's output values on to the edit controller, which the
+//    framework's wrapper applies to the processor while the transport stands, however old
+//    the value is by then. A VST3 host hands the processor its own writes as block input
+//    (its edit controller only shows them), so while blocks come (blockGapMs) the
+//    processor takes nothing from the host's edit controller: a host-facing setter called
+//    on a thread the host calls the instance on (its UI thread, noteHostThread) is the
+//    edit controller passing a value on, and takesHostWrite says no. Without blocks the
+//    edit controller is the host's only road, and everything it passes is taken. A host
+//    that writes and saves at once saves before its next block brings the write: the save
+//    waits for that block (awaitHostInput).
+// The editor's edits come on the message thread and are always taken.
+//
+// Only what changed is told: the link keeps, per parameter, the value the host last heard
+// as an edit or set itself (hostView), and a host's call tells as an edit only a value that
+// differs from it, or one whose shown text changed (a mode that follows another parameter);
+// a block's output value is given only when it differs from the last one given.
 //
 // Every other thread (a host's, the message thread while a host's loop drives it, the
 // standalone program's, an audio thread) is the host's own: what it tells passes to the
@@ -58,9 +71,8 @@
 // anything, so it returns once nothing is being told to it from there, and none is after.
 // A host call tells on the host's own thread, which does not remove its listener meanwhile.
 //
-// Threads: the audio thread only raises flags, keeps the echo records (atomics) and writes
-// the relay thread's event counter; nothing here waits for a thread that may wait for the
-// host.
+// Threads: the audio thread only raises flags, notes the time a block starts and writes the
+// relay thread's event counter; nothing here waits for a thread that may wait for the host.
 
 #include "model/MessageThreadPoller.h"
 #include "model/parameters/HostRelayThread.h"
@@ -128,23 +140,51 @@ public:
     };
 
     // The host activated the instance (its thread, after any HostCall): a value given to
-    // the wrapper before the host stopped the blocks is given again as it is now.
+    // the wrapper before the host stopped the blocks is given again as it is now. No block
+    // has come since.
     void activated();
+    // The host deactivated the instance: no block comes until it activates it again.
+    void deactivated() noexcept;
+
+    // A thread the host calls the instance on outside its blocks (construction, activation,
+    // save, restore, its listener's arrival): its UI thread, where its edit controller runs.
+    // Threads that run blocks, and the plug-in's own message thread, are never noted.
+    void noteHostThread() noexcept;
 
     // Audio thread, as a block starts and ends; lock- and allocation-free.
     void blockStarting() noexcept;
     void blockEnded() noexcept;
 
     // The host-facing setters ask this before they take a value (any thread, lock- and
-    // allocation-free): whether it is the host passing back the value it was last told for
-    // the parameter, which the instrument has changed by itself since (see above). Never
-    // for a value set on the message thread, inside the processor's own block, or by a patch
-    // load.
-    bool isStaleEcho (int parameterIndex, float value) const noexcept;
-    // The setters after they stored a value (any thread, lock- and allocation-free): one the
-    // instrument set by itself (where changes are held) makes the last value told stale; any
-    // other value from the host shows that it has moved on.
-    void valueStored (int parameterIndex) noexcept;
+    // allocation-free): false for a value the host's edit controller passes on to the
+    // processor while blocks come (see above). Never false for a value set on the message
+    // thread, inside the processor's own block or host call, or by a patch load. A value
+    // refused is awaited: the host's next blocks bring it, if it is the host's own write.
+    bool takesHostWrite (int parameterIndex, float value) noexcept;
+
+    // A host's save, on its thread, before it reads the values: a value its edit controller
+    // passed on and the processor left to the blocks may still be on its way (a host that
+    // writes a value and saves at once, before its next block). The save waits for the
+    // blocks to bring it (two blocks, or until blocks stop coming); if blocks stopped before
+    // bringing it, the value is taken now, as the host's only road then. A value the blocks
+    // did not bring while they came was no write of the host's (a value it had shown and
+    // passed back): it is dropped.
+    void awaitHostInput();
+
+    // A patch load (or state restore) is under way on the calling thread: what it changes is
+    // given to the host once it is done, never a value half way through it.
+    class Loading
+    {
+    public:
+        explicit Loading (HostLink& link) noexcept;
+        ~Loading();
+
+        Loading (const Loading&) = delete;
+        Loading& operator= (const Loading&) = delete;
+
+    private:
+        HostLink& link;
+    };
 
     // What the processor's parameters and the framework tell the processor's listeners.
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -163,12 +203,18 @@ private:
     // Whether a value being set comes from the host (not the instrument's own block, load or
     // call, nor the message thread).
     bool isHostsOwnWrite() const noexcept;
+    bool isHostThread() const noexcept;
+    bool blocksCome() const noexcept;
     // The parameter is held (its value changed where the host may not hear it).
     void hold (int parameterIndex) noexcept;
-    // A host's thread (or its loop): each held parameter's present value, as an edit.
+    // The parameter's present value is given to the host with the next block.
+    void relayLater (std::size_t index) noexcept;
+    // A host's thread (or its loop): each held parameter's present value, as an edit, where
+    // the host's view differs from it.
     void tellHeld();
-    // The value was handed to the host: the echo record follows it.
-    void told (std::size_t index, float value) noexcept;
+    // The value was handed to the host, as an edit (or the host's own write) or as a block's
+    // output value.
+    void told (std::size_t index, float value, bool asEdit) noexcept;
 
     template <typename Call>
     void tellHosts (Call&& call);
@@ -186,18 +232,37 @@ private:
     std::array<std::atomic<juce::AudioProcessorListener*>, maxHostListeners> hostListeners {};
     std::atomic<bool> anyHostListener { false };
 
-    // Per parameter: held for an edit; waiting for a block to be relayed; relayed since the
-    // last activation.
-    std::unique_ptr<std::atomic<bool>[]> held, toRelay, relayed;
+    // Per parameter: held for an edit; held because what its value shows changed (told
+    // although the value is the one the host heard); waiting for a block to be relayed;
+    // relayed since the last activation.
+    std::unique_ptr<std::atomic<bool>[]> held, shownChanged, toRelay, relayed;
 
-    // Per parameter, the echo record: the last value told (as its bits); while armed, the
-    // value told before the instrument's latest change of its own, which the host may still
-    // pass back, until it passes back anything else or echoWindowMs after the newer value was
-    // told (armedUntil, a millisecond counter; 0 while the newer value is not told yet).
-    static constexpr std::uint32_t echoWindowMs = 2000;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> lastTold, staleTold, armedUntil;
-    std::unique_ptr<std::atomic<bool>[]> armed;
+    // Per parameter, as bits: the value the host last heard as an edit or set itself, and
+    // the last one given it as a block's output value.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> hostView, lastGiven;
     std::atomic<bool> anyHeld { false }, anyToRelay { false }, anyRelayed { false };
+
+    // When the last block started (a millisecond counter, odd), 0 while none comes. A block
+    // comes at least this often while a host plays, whatever its block size.
+    static constexpr std::uint32_t blockGapMs = 1000;
+    std::atomic<std::uint32_t> lastBlockStart { 0 };
+    // Blocks started so far (wrapping).
+    std::atomic<std::uint32_t> blocksStarted { 0 };
+
+    // Per parameter: a value the edit controller passed on that was left to the blocks and
+    // none of them has brought yet, and the value, as bits. The block count by which the
+    // last such value should have come.
+    std::unique_ptr<std::atomic<bool>[]> awaited;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> awaitedValue;
+    std::atomic<bool> anyAwaited { false };
+    std::atomic<std::uint32_t> awaitedBy { 0 };
+
+    // The threads the host called the instance on outside its blocks, newest first.
+    static constexpr std::size_t maxHostThreads = 4;
+    std::array<std::atomic<void*>, maxHostThreads> hostThreads {};
+
+    // Loads under way (a Loading lives): the relay thread gives nothing meanwhile.
+    std::atomic<int> loads { 0 };
 
     // A change of the processor itself waiting for a host's loop.
     std::atomic<bool> changeHeld { false };

@@ -6,6 +6,7 @@ namespace
 {
     thread_local int holds = 0;
     thread_local int announcing = -1;
+    thread_local bool announcingShownChange = false;
 }
 
 Hold::Hold() noexcept : outermost (holds++ == 0) {}
@@ -22,8 +23,15 @@ bool isHeld() noexcept
 
 void announce (juce::AudioProcessorParameter& parameter)
 {
-    if (! isHeld())
-        parameter.sendValueChangedMessageToListeners (parameter.getValue());
+    if (isHeld())
+        return;
+    const juce::ScopedValueSetter<bool> shown (announcingShownChange, true);
+    parameter.sendValueChangedMessageToListeners (parameter.getValue());
+}
+
+bool isAnnouncingShownChange() noexcept
+{
+    return announcingShownChange;
 }
 
 void announceOutcome (juce::AudioProcessorParameter& parameter)

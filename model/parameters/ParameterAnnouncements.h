@@ -49,6 +49,10 @@ bool isHeld() noexcept;
 // listeners and the host hear its present value now, unless a hold lives on this thread.
 void announce (juce::AudioProcessorParameter& parameter);
 
+// Whether the calling thread is telling a parameter's own announcement (what its value
+// shows changed): the host hears it although the value is one it was told.
+bool isAnnouncingShownChange() noexcept;
+
 // The outcome of a load for one parameter: a gesture around its present value, told to
 // every listener and the host.
 void announceOutcome (juce::AudioProcessorParameter& parameter);

@@ -20,9 +20,9 @@ struct ProcessorParameterBase
     // patch. Fixed after construction.
     bool loadsFromPatch = true;
 
-    // The instance's road to its host, which the host-facing setter asks whether a value is
-    // the host passing back one it was told before the instrument changed the parameter by
-    // itself (HostLink::isStaleEcho). Set and cleared by the link, read by the setters.
+    // The instance's road to its host, which the host-facing setter asks whether to take a
+    // value (HostLink::takesHostWrite: not the host's edit controller passing one on while
+    // the host plays blocks). Set and cleared by the link, read by the setters.
     std::atomic<HostLink*> hostLink { nullptr };
 };
 }

@@ -1,5 +1,6 @@
 #include "model/parameters/ZentrovaParameter.h"
 
+#include "model/MessageThreadTurn.h"
 #include "model/parameters/HostLink.h"
 
 #include <thread>
@@ -38,14 +39,12 @@ void ZentrovaParameter::setValue (float newValue)
 {
     if (locked.load())
         return;
-    if (const auto* link = hostLink.load (std::memory_order_acquire); link != nullptr && link->isStaleEcho (getParameterIndex(), newValue))
-    {
+    // The host's edit controller passing a value on while the host plays blocks, which hand
+    // the host's own writes over (see HostLink).
+    if (auto* link = hostLink.load (std::memory_order_acquire); link != nullptr && ! link->takesHostWrite (getParameterIndex(), newValue))
         return;
-    }
 
     value.store (clamp01 (newValue));
-    if (auto* link = hostLink.load (std::memory_order_acquire))
-        link->valueStored (getParameterIndex());
 }
 
 float ZentrovaParameter::getDefaultValue() const
@@ -118,8 +117,6 @@ float ZentrovaParameter::getSteppedValue() const
 ParameterValue ZentrovaParameter::setValueInternal (float normalised)
 {
     value.store (clamp01 (normalised));
-    if (auto* link = hostLink.load (std::memory_order_acquire))
-        link->valueStored (getParameterIndex());
     return getEngineValue();
 }
 
@@ -261,11 +258,13 @@ ZentrovaParameter::ScopedRangeRead::~ScopedRangeRead()
 void ZentrovaParameter::refreshDisplay()
 {
     // Without a message manager nobody else could apply it. The message thread applies it,
-    // and so does a thread that holds the message thread (a host building the plug-in, or
-    // restoring its state, on a thread of its own): left for later, the message thread
-    // would announce it while that host sets up its own list of the parameters. The check
-    // is lock-free on the audio thread, where host automation changes dependent parameters.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread())
+    // and so does a thread that holds the message thread or has its turn there (a host
+    // building the plug-in, restoring or saving its state, on a thread of its own): left for
+    // later, the message thread would announce it while that host sets up its own list of
+    // the parameters, or after the host's call that should tell it. The check is lock-free on
+    // the audio thread, where host automation changes dependent parameters.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread()
+        || tessel::MessageThreadTurn::isHeldByThisThread())
     {
         applyDisplayChange();
         return;

@@ -4,6 +4,7 @@
 // that runs.
 
 #include "patches/library/LibraryStore.h"
+#include "model/MessageThreadTurn.h"
 #include "patches/library/LibraryFile.h"
 #include "patches/library/LibraryThread.h"
 #include "patches/library/MDL_Manager.h"
@@ -327,6 +328,9 @@ void LibraryStore::startLoad (bool replacing)
                 return;
             juce::MessageManager::callAsync ([token, generation, loaded, replacing]
             {
+                // Many instances starting at once queue their libraries here: a host's call
+                // that waits for one of them has its turn first.
+                tessel::MessageThreadTurn::giveWayIfAsked();
                 if (auto* store = *token; store != nullptr && generation == store->loadGeneration.load())
                     store->installLoaded (*loaded, replacing);
             });

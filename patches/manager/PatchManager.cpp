@@ -109,11 +109,13 @@ bool PatchManager::isUndoingOrRedoing() const
 //==============================================================================
 void PatchManager::handleAsyncUpdate()
 {
+    const juce::ScopedValueSetter<bool> telling (tellingChangeWithEffectsCleared, std::exchange (changeWithEffectsCleared, false));
     notifyListeners ([this] (Listener& l) { l.patchChanged (*this); });
 }
 
 void PatchManager::notifyPatchAboutToChange()
 {
+    changeWithEffectsCleared = false;
     notifyListeners ([this] (Listener& l) { l.patchAboutToChange (*this); });
 }
 
@@ -144,6 +146,7 @@ void PatchManager::setCurrentPatch (const juce::ValueTree& patch)
     // A patch that an undo or a redo of a selection brings back records nothing: the undo
     // manager holds the steps already.
     currentPatch.copyPropertiesAndChildrenFrom (patch, library->isReplayingSelection() ? nullptr : undoManager);
+    changeWithEffectsCleared = programChange.isLoadingWithEffectsCleared();
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleAsyncUpdate();

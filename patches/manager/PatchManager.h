@@ -68,6 +68,24 @@ public:
     // patchChanged to every listener.
     void handleAsyncUpdate() override;
 
+    // A thread that holds the message thread or has its turn there (a host's save or
+    // activation): a patch change not told yet is told now.
+    void tellPendingChangeNow()
+    {
+        if (isUpdatePending())
+        {
+            cancelPendingUpdate();
+            handleAsyncUpdate();
+        }
+    }
+
+    // While the listeners hear patchChanged: whether the change came from a program change
+    // whose tick already cleared the effects. The mark goes with the change until it is
+    // told, at once on the message thread or later through the update, as when a host's
+    // save or activation loads a waiting program change on its own thread; a change that
+    // begins meanwhile takes its own.
+    bool isChangeWithEffectsCleared() const noexcept { return tellingChangeWithEffectsCleared; }
+
     // Fills the patch being saved with what is not parameter data: "macro_data" from the
     // macros, the macro labels from the save form's "macro_label1".."macro_label4"
     // (removed from the patch's metadata), which the live macros then show.
@@ -232,6 +250,9 @@ protected:
     juce::ValueTree currentPatch;
     // Full path of the current patch's file; empty when there is none.
     juce::String currentPatchPath;
+    // The mark of the change waiting to be told, and of the one being told.
+    bool changeWithEffectsCleared = false;
+    bool tellingChangeWithEffectsCleared = false;
     // The library's root (the same shared tree).
     juce::ValueTree libraryTree;
     // Which scanned files are legacy patches; none here.

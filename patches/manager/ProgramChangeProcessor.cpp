@@ -119,7 +119,15 @@ void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi) noexcept
     lastChange.store (program | (clears ? clearedMark : 0), std::memory_order_release);
 
     if (anyAssigned)
-        requestMessageThreadWork();
+        askForLoad();
+}
+
+void ProgramChangeProcessor::askForLoad() noexcept
+{
+    // Counted before the request is raised, so the message thread never handles a request
+    // that isLoadPending did not show.
+    asked.fetch_add (1, std::memory_order_acq_rel);
+    requestMessageThreadWork();
 }
 
 void ProgramChangeProcessor::takeProgramFromHost (int program) noexcept
@@ -136,12 +144,13 @@ void ProgramChangeProcessor::takeProgramFromHost (int program) noexcept
     // No tick of a block belongs to it, so no effects were cleared for it.
     lastChange.store (program, std::memory_order_release);
     if (slotHoldsAPatch)
-        requestMessageThreadWork();
+        askForLoad();
 }
 
 void ProgramChangeProcessor::stateRestored (const juce::String& restoredPatchPath)
 {
     cancelMessageThreadWork();
+    handled.store (asked.load (std::memory_order_acquire), std::memory_order_release);
     restoring.store (true, std::memory_order_release);
 
     if (restoredPatchPath.isNotEmpty() && browserState != nullptr)
@@ -159,12 +168,14 @@ void ProgramChangeProcessor::stateRestored (const juce::String& restoredPatchPat
 
 void ProgramChangeProcessor::handleAsyncUpdate()
 {
-    handling.store (true);
+    // Every request raised before this point is seen to when the handling ends; one raised
+    // meanwhile raised the message thread's flag again and is still pending.
     struct Handled
     {
-        std::atomic<bool>& flag;
-        ~Handled() { flag.store (false); }
-    } handled { handling };
+        std::atomic<std::uint32_t>& count;
+        const std::uint32_t upTo;
+        ~Handled() { count.store (upTo, std::memory_order_release); }
+    } seenTo { handled, asked.load (std::memory_order_acquire) };
 
     // The change and its mark are taken as one: a newer change stored meanwhile keeps its
     // own mark for its own handling.

@@ -21,7 +21,9 @@
 //    a message allocates), no file.
 // The mark is taken on the message thread together with the change it belongs to, so it
 // never outlives that change's handling: the load it starts (if any) sees it through
-// isLoadingWithEffectsCleared and leaves the effects alone; any other load resets them.
+// isLoadingWithEffectsCleared, and the patch manager keeps it with the patch change until
+// the listeners are told (PatchManager::isChangeWithEffectsCleared), so that change leaves
+// the effects alone wherever it is told; any other load resets them.
 // Several program changes in one block leave only the last; one load follows. A change
 // to an assigned slot followed by one to an empty slot loads nothing, since the last one
 // decides.
@@ -72,8 +74,12 @@ public:
     virtual void handleAsyncUpdate();
 
     // Any thread: whether a program change waits for the message thread, or is being
-    // handled there.
-    bool isLoadPending() const noexcept { return isMessageThreadWorkRequested() || handling.load(); }
+    // handled there: from the block (or host call) that asked for it until its handling has
+    // ended, also while the message thread serves other work first.
+    bool isLoadPending() const noexcept
+    {
+        return asked.load (std::memory_order_acquire) != handled.load (std::memory_order_acquire);
+    }
 
     // Audio thread: the program-change pass over one block. The events stay in the buffer.
     void processMidi (const juce::MidiBuffer& midi) noexcept;
@@ -125,8 +131,15 @@ public:
     std::function<std::vector<bool> (const juce::StringArray& paths)> loadTest;
 
 private:
-    void handlePendingWork() override { handleAsyncUpdate(); }
+    // A request the host's call saw to already is not handled again.
+    void handlePendingWork() override
+    {
+        if (isLoadPending())
+            handleAsyncUpdate();
+    }
     void rebuildMasks();
+    // Audio thread or a host's: a load is asked of the message thread.
+    void askForLoad() noexcept;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
@@ -145,7 +158,9 @@ private:
     std::atomic<int> lastChange { noProgram };
     int clearTime = -1;                        // audio thread
     bool loadingWithEffectsCleared = false;    // message thread
-    std::atomic<bool> handling { false };      // set by the message thread while it handles one
+    // Requests for the message thread raised, and how many of them its handling has seen
+    // to (message thread, or a thread holding it).
+    std::atomic<std::uint32_t> asked { 0 }, handled { 0 };
 
     // The host's view: the current program, whether a restored state still holds program
     // changes back, and the slots' names.

@@ -89,8 +89,9 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
     if (isUndoingOrRedoing())
         return;
 
-    // The synth follows every step; everyone else hears the outcome.
+    // The synth follows every step; everyone else hears the outcome, the host too.
     const tessel::ParameterAnnouncements::Hold hold;
+    const tessel::HostLink::Loading loading (valueTreeState->hostLink);
 
     // Every parameter of the instrument back to its default (the macros keep theirs).
     for (const auto& child : valueTreeState->state)
@@ -142,6 +143,7 @@ void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce:
     if (patch.isValid() && ! isUndoingOrRedoing())
     {
         const tessel::ParameterAnnouncements::Hold hold;
+        const tessel::HostLink::Loading loading (valueTreeState->hostLink);
 
         valueTreeState->clearChordMemory();
         applyMacroData (patch);

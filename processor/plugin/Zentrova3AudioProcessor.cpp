@@ -3,6 +3,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "model/settings/Settings.h"
 #include "model/MessageThreadPoller.h"
+#include "model/MessageThreadTurn.h"
 #include "model/ThreadRole.h"
 
 namespace
@@ -21,6 +22,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
       synth (parameters, macroManager, midiCCManager, userSettings),
       patchManager (parameters)
 {
+    parameters.hostLink.noteHostThread();
     patchManager.macroManager = &macroManager;
     patchManager.synth = &synth;
 
@@ -66,6 +68,7 @@ Zentrova3AudioProcessor::~Zentrova3AudioProcessor()
 
 void Zentrova3AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    parameters.hostLink.noteHostThread();
     const auto rate = static_cast<float> (sampleRate);
     synth.prepareToPlay (rate, maximumExpectedSamplesPerBlock);
     midiCCManager.setSampleRate (rate);
@@ -87,28 +90,48 @@ void Zentrova3AudioProcessor::tellHostWhatPlays()
         poller->serveRequestsNow();
         return;
     }
-    // A host's save holds the message thread already, whoever drives it.
-    const bool holding = juce::MessageManager::existsAndIsLockedByCurrentThread();
+    // A host's save has its turn on the message thread already, whoever drives it.
+    const bool holding = juce::MessageManager::existsAndIsLockedByCurrentThread() || tessel::MessageThreadTurn::isHeldByThisThread();
     if (! holding && ! link.messageThreadIsOwn())
     {
         // A host's loop drives the message thread: it loads and tells there.
         link.askMessageThread();
         return;
     }
-    if (! link.hasHeld() && ! poller->isAnyRequestWaiting() && ! programs.isLoadPending())
-        return;
 
     // What was asked of the message thread before the call (a program change's load, a
-    // display that follows a value the host set) is done here, while it is held, and the
-    // outcome is told as the call ends.
-    const tessel::plugin::MessageThreadHold hold;
-    const tessel::HostLink::HostCall call (link);
-    poller->serveRequestsNow();
-    // A load's end (the listeners' patchChanged) comes through the patch manager's update.
-    patchManager.handleUpdateNowIfNeeded();
+    // display that follows a value the host set) is done here, in the call's turn on the
+    // message thread, and the outcome is told as the call ends, still in that turn, so no
+    // load can be half way meanwhile. A save has its turn anyway; an activation takes one
+    // only for a pending program change's load, and otherwise tells what is held without
+    // waiting for the message thread. A program change that comes meanwhile (a block on the
+    // host's audio thread) is loaded and told too before the call returns, so no edit told
+    // here goes back to the processor over a newer load.
+    for (int round = 0; round < 4; ++round)
+    {
+        if (holding || programs.isLoadPending())
+        {
+            const tessel::MessageThreadTurn turn;
+            const tessel::HostLink::HostCall call (link);
+            poller->serveRequestsNow();
+            // A load's end (the listeners' patchChanged) comes through the patch manager's update.
+            patchManager.tellPendingChangeNow();
+        }
+        else if (link.hasHeld())
+        {
+            const tessel::HostLink::HostCall call (link);
+        }
+
+        if (! programs.isLoadPending())
+            return;
+    }
 }
 
-void Zentrova3AudioProcessor::releaseResources() {}
+void Zentrova3AudioProcessor::releaseResources()
+{
+    parameters.hostLink.noteHostThread();
+    parameters.hostLink.deactivated();
+}
 
 void Zentrova3AudioProcessor::addListener (juce::AudioProcessorListener* listener)
 {

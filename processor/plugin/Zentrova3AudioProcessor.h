@@ -19,6 +19,7 @@
 #include "model/tree/Zen_ValueTreeState.h"
 #include "processor/plugin/DisplaySnapshot.h"
 #include "processor/plugin/InstrumentContext.h"
+#include "processor/plugin/SoundRecordAccess.h"
 #include "processor/plugin/Subsystems.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,7 +55,8 @@ private:
 }
 
 class Zentrova3AudioProcessor : private tessel::plugin::MessageThreadHold,
-                                public juce::AudioProcessor
+                                public juce::AudioProcessor,
+                                public juce::VST3ClientExtensions
 {
 public:
     Zentrova3AudioProcessor();
@@ -100,6 +102,15 @@ public:
     // Ignored in the standalone program, and for blocks that fail the checks.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A VST3 component asked for an interface the framework does not know: the synth's sound
+    // record, for the host that names SoundRecordAccess::iid (see SoundRecordAccess.h).
+    int32_t queryIAudioProcessor (const Steinberg::TUID asked, void** object) override
+    {
+        const bool record = tessel::plugin::SoundRecordAccess::isAskedFor (asked);
+        *object = record ? &soundRecordAccess : nullptr;
+        return record ? 0 : -1;
+    }
+
     // Writes the user settings file from this instance's trees; false when it failed.
     bool saveUserSettings();
 
@@ -124,8 +135,9 @@ private:
     // A host's activation or save, on the host's thread inside that call: a program change
     // that waits for the message thread is loaded now, and what the plug-in's own message
     // thread held is told to the host as edits (HostLink::HostCall). Where the message
-    // thread is the plug-in's own (which never waits for the host) it is held meanwhile;
-    // where a host's loop drives it, that loop does both, and nothing here waits for it.
+    // thread is the plug-in's own (which never waits for the host) it is held only while a
+    // program change's load is pending; where a host's loop drives it, that loop does both,
+    // and nothing here waits for it.
     void tellHostWhatPlays();
 
     // One pass of the block road over at most the prepared block size.
@@ -139,6 +151,7 @@ private:
     // The MIDI of one piece of a host block longer than the prepared size.
     juce::MidiBuffer pieceMidi;
     tessel::DisplaySnapshotFeed displayFeed;
+    tessel::plugin::SoundRecordAccess soundRecordAccess { synth.getSoundRecord() };
     std::uint64_t blocksProcessed = 0;   // audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessor)

@@ -5,6 +5,7 @@
 #include "model/settings/HostStateBlock.h"
 #include "model/settings/Settings.h"
 #include "model/settings/SettingsIds.h"
+#include "model/MessageThreadTurn.h"
 #include "model/StoredNumbers.h"
 #include "patches/patchfile/PatchFile.h"
 #include "patches/patchfile/PatchIds.h"
@@ -44,9 +45,15 @@ bool Zentrova3AudioProcessor::saveUserSettings()
 // on), "macro_data", "PerInstanceSettings", "wavetable_data".
 void Zentrova3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // A host asks from a thread of its own; the browser state the settings file takes is
-    // brought up to date in place, while the message thread may read it.
-    const tessel::plugin::MessageThreadHold hold;
+    parameters.hostLink.noteHostThread();
+    // A value the host wrote just before, still on its way with its next block.
+    parameters.hostLink.awaitHostInput();
+
+    // A host asks from a thread of its own; what the state and the settings file take (the
+    // instance's trees; the browser state, brought up to date in place) is the message
+    // thread's, so the save has its turn there: at the message thread's next point between
+    // two pieces of work, not behind everything queued there.
+    const tessel::MessageThreadTurn turn;
 
     // The host's view and the state it saves are those of the patch that plays.
     tellHostWhatPlays();
@@ -83,6 +90,7 @@ void Zentrova3AudioProcessor::setStateInformation (const void* data, int sizeInB
     if (juce::JUCEApplicationBase::createInstance != nullptr)
         return;
 
+    parameters.hostLink.noteHostThread();
     const tessel::plugin::MessageThreadHold hold;
     const auto xml = tessel::settings::readHostStateBlock (data, sizeInBytes, tessel::upb::patchFileLimits);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ids::state.toString()))

@@ -100,7 +100,7 @@ void ZentrovaSynth::clearEffectsForProgramChange (int time) noexcept
     // chunk instead.
     const int tick = std::max (0, time - ((time + subBlockPhase.load()) & 31));
     if (! queues.effectsQueue.push (AudioThreadRow, VoiceEvent (EventCode::EffectsReset, ParameterValue (0), tick)))
-        effects.requestReset();
+        askEffectsReset();
 }
 
 void ZentrovaSynth::handleControllerEvent (int channel, int controller, int value, int time) noexcept

@@ -37,6 +37,7 @@ void ZentrovaSynth::postEvent (ControlCueType row, int code, ParameterValue valu
 
 bool ZentrovaSynth::post (ControlCueType row, int code, ParameterValue value, int time) noexcept
 {
+    row = rowBehindWaitingEvents (row);
     const int flags = Routing::flagsOf (code);
     if (flags == 0)
         return true;
@@ -108,8 +109,18 @@ bool ZentrovaSynth::route (ControlCueType row, int code, int flags, ParameterVal
     return taken;
 }
 
+ControlCueType ZentrovaSynth::rowBehindWaitingEvents (ControlCueType row) const noexcept
+{
+    // Row 1 is served before row 0, where the events of other threads are handed over: a
+    // message-thread event posted while some of theirs, posted earlier, still wait (a patch
+    // applied on a host's thread while the instance was built, say) would overtake them,
+    // and the older values would win in the engine. It goes behind them, through the ring.
+    return row == MessageThreadRow && handOff.hasWaitingItems() ? ForeignThreadRow : row;
+}
+
 bool ZentrovaSynth::pushKeyboard (ControlCueType row, const VoiceEvent& event) noexcept
 {
+    row = rowBehindWaitingEvents (row);
     bool taken = false;
     if (row == ForeignThreadRow)
         taken = handOff.push (event);

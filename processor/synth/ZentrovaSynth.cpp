@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace EventCode = tessel::EventCode;
 namespace ParamIndex = tessel::ParamIndex;
@@ -68,6 +69,15 @@ ZentrovaSynth::ZentrovaSynth (Zen_ValueTreeState& tree, tessel::MacroManager& ma
 
     subBlockPhase.store (0);
     noteSlotStatus = NoteSlotStatus {};
+
+    using Record = tessel::SoundRecord;
+    soundRecord.switchOnWhereAsked();
+    queues.amplifierQueue.recordServedEvents (&soundRecord, Record::Amplifier);
+    queues.parameterQueue.recordServedEvents (&soundRecord, Record::Parameter);
+    queues.keyboardQueue.recordServedEvents (&soundRecord, Record::Keyboard);
+    queues.noteQueue.recordServedEvents (&soundRecord, Record::Note);
+    queues.effectsQueue.recordServedEvents (&soundRecord, Record::Effects);
+    effects.setSoundRecord (&soundRecord);
 
     // The engine starts from the tree's values.
     for (int index = 0; index < ParamIndex::NumIndexed; ++index)
@@ -167,6 +177,12 @@ void ZentrovaSynth::setPlayHead (juce::AudioPlayHead* playHead) noexcept
 {
     tessel::ThreadRole::noteAudioThread();
     blockThread.store (juce::Thread::getCurrentThreadId());
+    recordBlockStart();
+
+    // The rows of the other threads are counted before their hand-off: what the message
+    // thread posts from now on is served in the next block, after what is handed over now.
+    queues.prepareToRead();
+    queuesPrepared = true;
 
     const bool wasPlaying = tempo.isPlaying();
     tempo.setPlayHead (playHead);
@@ -181,8 +197,62 @@ void ZentrovaSynth::setPlayHead (juce::AudioPlayHead* playHead) noexcept
     if (wasPlaying && ! tempo.isPlaying() && ! static_cast<bool> (allowTailOffOnTransportStop.get()))
     {
         allNotesOff (0, false);
-        effects.requestReset();
+        askEffectsReset();
     }
+}
+
+std::uint8_t ZentrovaSynth::recordedThread() const noexcept
+{
+    switch (rowForCallingThread())
+    {
+        case AudioThreadRow:   return tessel::SoundRecord::AudioThread;
+        case MessageThreadRow: return tessel::SoundRecord::MessageThread;
+        default:               return tessel::SoundRecord::OtherThread;
+    }
+}
+
+void ZentrovaSynth::recordBlockStart() noexcept
+{
+    if (! soundRecord.isOn())
+        return;
+
+    using Kind = tessel::SoundRecord::Kind;
+    constexpr auto audio = tessel::SoundRecord::AudioThread;
+    soundRecord.beginBlock();
+    soundRecord.add (Kind::BlockStart, audio, 0, 0, preparedBlockSize);
+
+    // The values held now; all of them at the first block, then those that changed.
+    for (int index = 0; index < ParamIndex::NumIndexed; ++index)
+    {
+        const auto* p = parameter (index);
+        if (p == nullptr)
+            continue;
+        const int value = eventValueOf (*p).i;
+        auto& noted = recordedHeldValues[static_cast<std::size_t> (index)];
+        if (! heldValuesRecorded || noted != value)
+        {
+            noted = value;
+            soundRecord.add (Kind::HeldValue, audio, 0, index, value);
+        }
+    }
+    heldValuesRecorded = true;
+
+    for (int t = 0; t < tessel::TableSet::numTables; ++t)
+    {
+        const auto count = engine->tables.getTable (t)->getPublicationCount();
+        if (std::exchange (recordedTablePublications[static_cast<std::size_t> (t)], count) != count)
+            soundRecord.add (Kind::TablePublished, audio, 0, t, static_cast<std::int32_t> (count));
+    }
+
+    const long drops = queues.droppedCount() + handOff.droppedCount();
+    if (std::exchange (recordedDrops, drops) != drops)
+        soundRecord.add (Kind::Dropped, audio, 0, 0, static_cast<std::int32_t> (drops));
+}
+
+void ZentrovaSynth::askEffectsReset() noexcept
+{
+    soundRecord.add (tessel::SoundRecord::Kind::ResetAsked, recordedThread(), 0, 0, 0);
+    effects.requestReset();
 }
 
 //==============================================================================
@@ -211,7 +281,8 @@ void ZentrovaSynth::renderPiece (juce::AudioBuffer<float>& output, int offset, i
 {
     workBuffer.clear();
 
-    queues.prepareToRead();
+    if (! std::exchange (queuesPrepared, false))
+        queues.prepareToRead();
     resyncAfterDrops();
     tempo.advance (n);
 
@@ -257,6 +328,7 @@ void ZentrovaSynth::patchAboutToChange (tessel::upb::PatchManager&)
 
     // Raised before the opening marker is queued, for the resync after drops.
     patchInProgress.store (true);
+    soundRecord.add (tessel::SoundRecord::Kind::PatchBegins, recordedThread(), 0, 0, 0);
     postEvent (row, EventCode::PatchLoading, ParameterValue (1), 0);
     postEvent (row, EventCode::ChordMemoryReload, ParameterValue (0), 0);
 }
@@ -264,6 +336,8 @@ void ZentrovaSynth::patchAboutToChange (tessel::upb::PatchManager&)
 void ZentrovaSynth::patchChanged (tessel::upb::PatchManager& manager)
 {
     const auto row = patchBeganOnForeignThread.exchange (false) ? ForeignThreadRow : rowForCallingThread();
+    const bool clearedAtTick = manager.isChangeWithEffectsCleared();
+    soundRecord.add (tessel::SoundRecord::Kind::PatchChanged, recordedThread(), 0, 0, clearedAtTick ? 1 : 0);
     updateDependentParameters (allParameters, row, true);
 
     // A dropped closing marker would leave the keyboard handler loading for good; the
@@ -274,7 +348,7 @@ void ZentrovaSynth::patchChanged (tessel::upb::PatchManager& manager)
     // The load of a program change's slot finds the effects cleared at the change's tick
     // already; clearing them again would take the tails of the notes played since. Every
     // other load (the browser's, the editor's arrows, a host's state) clears them.
-    if (! manager.programChange.isLoadingWithEffectsCleared())
-        effects.requestReset();
+    if (! clearedAtTick)
+        askEffectsReset();
     engine->refreshVoices();
 }

@@ -12,16 +12,20 @@
 // output buffer (engine-rate interleaved stereo) and a two-channel work buffer (host-rate
 // stereo from the effects).
 //
-// One block, on the audio thread, always in this order: setPlayHead (tempo block start,
-// events handed over by foreign threads, transport stop), processMidi (MIDI to events),
-// renderVoices (queues prepared, tempo advanced, keyboard handler, voice engine at twice
-// the host rate, effects in event-bounded chunks, copy or mono fold to the host buffer).
+// One block, on the audio thread, always in this order: setPlayHead (the queues' rows
+// counted for the block, tempo block start, events handed over by foreign threads,
+// transport stop), processMidi (MIDI to events), renderVoices (tempo advanced, keyboard
+// handler, voice engine at twice the host rate, effects in event-bounded chunks, copy or
+// mono fold to the host buffer).
 //
 // Rows by thread. Every producer decides its queue row by the thread it runs on: the
 // message thread writes row 1, the thread running the current block row 0; any other
 // thread (a host automating from a thread of its own) owns no row and hands its events to
 // the audio thread through a multi-producer ring, emptied at the next block start. A full
-// row drops the new event and counts it.
+// row drops the new event and counts it. Events are served in the order they were posted,
+// whichever thread posted them: the rows are counted before the hand-off, so a message-
+// thread event posted after it waits for the next block, and one posted while events of
+// other threads still wait in the ring goes behind them through the ring.
 //
 // Dropped events. A drop must not leave the engine with an old value: the synth keeps,
 // per indexed parameter, the engine value its queues last accepted, and any drop raises
@@ -41,6 +45,13 @@
 // calling thread's role (ThreadRole), not by asking the message manager, whose answer
 // takes a lock.
 //
+// The sound record. Every event the engine, the keyboard handler, the amplitude section
+// and the effects take from the queues is noted in the synth's SoundRecord as they take
+// it, with the parameter values held at each block start, the patches' beginnings and
+// ends, the effects' resets and the tables' publications: what the instance's sound
+// depends on, for a test that compares two instances; kept only where the test asks for it
+// (SoundRecord::switchVariable). The processor lets a VST3 test host reach it.
+//
 // The implementation is split by responsibility: ZentrovaSynth.cpp (construction,
 // preparation, block start, rendering, patch notifications), SynthMidi.cpp (the MIDI
 // pass), SynthPosting.cpp (rows, router, hand-off, macros, tempo handling),
@@ -48,6 +59,7 @@
 
 #include "effects/Effects.h"
 #include "engine/events/HandOffRing.h"
+#include "engine/events/SoundRecord.h"
 #include "engine/events/SynthQueues.h"
 #include "engine/keyboard/KeyboardHandler.h"
 #include "engine/keyboard/NoteSlotStatus.h"
@@ -114,8 +126,8 @@ public:
     // The patch manager's program-change slots, set by the owner once both exist (or
     // null); their pass runs over each buffer just before processMidi. A program change
     // that will load a patch clears the echo and the reverb on its own tick, before the
-    // notes that come with it; the load that follows on the message thread then leaves
-    // their tails alone. One that loads nothing (the current patch, an empty slot, a
+    // notes that come with it; the load that follows (on the message thread, or on a
+    // host's thread in its save or activation) then leaves their tails alone. One that loads nothing (the current patch, an empty slot, a
     // missing file) clears nothing.
     void setProgramChanges (const tessel::upb::ProgramChangeProcessor* slots) noexcept { programChanges.store (slots); }
 
@@ -171,6 +183,8 @@ public:
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
     // Events of foreign threads refused because the hand-off ring was full.
     long getHandOffDropCount() const noexcept { return handOff.droppedCount(); }
+    // What the sound depended on, block by block (see the note above).
+    const tessel::SoundRecord& getSoundRecord() const noexcept { return soundRecord; }
 
     // Copies the work buffer's n host-rate samples to the host's buffer at `offset`: one
     // channel gets left + 0.5 x right (the left channel is not halved), two or more get
@@ -186,11 +200,18 @@ private:
     // Steps of one render over at most the prepared block size, written at `offset`.
     void renderPiece (juce::AudioBuffer<float>& output, int offset, int n) noexcept;
 
+    // The sound record's note of the calling thread, and the block start's notes.
+    std::uint8_t recordedThread() const noexcept;
+    void recordBlockStart() noexcept;
+    // Asks the effects to clear their tails before their next chunk, and notes it.
+    void askEffectsReset() noexcept;
+
     // SynthPosting.cpp. Each returns whether every queue (or the hand-off ring) took the
     // event; a refusal raises the resync request.
     bool post (ControlCueType row, int code, ParameterValue value, int time) noexcept;
     bool route (ControlCueType row, int code, int flags, ParameterValue value, int time) noexcept;
     bool pushKeyboard (ControlCueType row, const VoiceEvent& event) noexcept;
+    ControlCueType rowBehindWaitingEvents (ControlCueType row) const noexcept;
     void recordAccepted (int code, ParameterValue value) noexcept;
     void postMacroTargets (ControlCueType row, int macro, ParameterValue value, int time) noexcept;
     void handleTempo (ControlCueType row, int code, ParameterValue value) noexcept;
@@ -243,6 +264,7 @@ private:
     std::atomic<juce::Thread::ThreadID> blockThread { nullptr };
     tessel::HandOffRing<VoiceEvent, handOffCapacity> handOff;
     std::atomic<bool> patchBeganOnForeignThread { false };
+    bool queuesPrepared = false;   // audio thread: the rows were counted at this block's start
     std::atomic<const tessel::upb::ProgramChangeProcessor*> programChanges { nullptr };
 
     // Dropped events: the engine value the queues last accepted per indexed parameter (its
@@ -251,6 +273,13 @@ private:
     tessel::AtomicFlag resyncRequested;
     std::atomic<bool> patchInProgress { false };
     std::atomic<bool> closingMarkerDropped { false };
+
+    // The sound record, and what the audio thread last noted in it.
+    tessel::SoundRecord soundRecord;
+    std::array<int, tessel::ParamIndex::NumIndexed> recordedHeldValues {};
+    bool heldValuesRecorded = false;
+    std::array<std::uint32_t, 4> recordedTablePublications {};
+    long recordedDrops = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZentrovaSynth)
 };

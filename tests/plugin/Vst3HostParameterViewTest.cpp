@@ -5,140 +5,26 @@
 // activate), and meanwhile nothing on that thread writes the host's view of a parameter
 // while the host's own thread does (the second test is run under the thread sanitizer).
 
-#include "patches/patchfile/PatchIds.h"
-#include "platform/Folders.h"
-#include "processor/plugin/Zentrova3AudioProcessor.h"
-#include "tests/support/FactoryData.h"
 #include "tests/support/Programs.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cmath>
+#include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Last: the X11 headers define macros that other headers must not see.
-#include "tests/plugin/Vst3HostSupport.h"
+#include "tests/plugin/HostedInstance.h"
 
 using tessel::test::currentPatchName;
 
 namespace parameterView
 {
-namespace ids = tessel::upb::ids;
-
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
-const juce::String firstPatch { "Echo Pluck" }, secondPatch { "Acid Coil" };
-
-// One instance as a host holds it: blocks played on a thread that is not the host's
-// message thread (where the test runs and the host does everything else).
-struct HostedInstance
-{
-    HostedInstance (juce::VST3PluginFormat& format, const juce::PluginDescription& description)
-    {
-        juce::String error;
-        plugin = format.createInstanceFromDescription (description, rate, blockSize, error);
-        if (plugin == nullptr)
-        {
-            ADD_FAILURE() << error;
-            return;
-        }
-        plugin->enableAllBuses();
-        plugin->setPlayConfigDetails (0, 2, rate, blockSize);
-    }
-
-    ~HostedInstance()
-    {
-        if (plugin != nullptr)
-            plugin->releaseResources();
-    }
-
-    void activate() { plugin->prepareToPlay (rate, blockSize); }
-    void deactivate() { plugin->releaseResources(); }
-
-    void block (juce::MidiBuffer midi = {})
-    {
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            buffer.clear();
-            plugin->processBlock (buffer, midi);
-        });
-        audio.join();
-    }
-
-    // A block that carries a MIDI program change.
-    void blockWithProgram (int program)
-    {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::programChange (1, program), 17);
-        block (midi);
-    }
-
-    juce::MemoryBlock save() const
-    {
-        juce::MemoryBlock state;
-        plugin->getStateInformation (state);
-        return state;
-    }
-
-    // The host's own view of every parameter: what it shows, records and automates from.
-    std::vector<float> view() const
-    {
-        std::vector<float> values;
-        for (auto* parameter : plugin->getParameters())
-            values.push_back (parameter->getValue());
-        return values;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-};
-
-// A host plays the instance on an audio thread of its own, block after block, until told to
-// stop; the next block can carry a MIDI program change.
-struct AudioThread
-{
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
-    ~AudioThread() { stop(); }
-
-    void sendProgram (int program) { pending.store (program); }
-    // Once the block that carried the program change has been played.
-    bool sent() const { return pending.load() < 0; }
-
-    void stop()
-    {
-        running.store (false);
-        if (thread.joinable())
-            thread.join();
-    }
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        while (running.load())
-        {
-            buffer.clear();
-            midi.clear();
-            const int program = pending.load();
-            if (program >= 0)
-                midi.addEvent (juce::MidiMessage::programChange (1, program), 3);
-            plugin.processBlock (buffer, midi);
-            if (program >= 0)
-                pending.store (-1);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::atomic<int> pending { -1 };
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
+using namespace tessel::test::hosted;
 
 // A host's undo history: whenever it hears a value change it takes a state of the instance,
 // as the framework's host code allows (which takes the host's message thread for a state).
@@ -162,82 +48,24 @@ struct UndoHistory : juce::AudioProcessorListener
     std::atomic<int> snapshots { 0 }, offTheMessageThread { 0 };
 };
 
-// How many of the instrument's parameters (the first `reference.size()` of the host's list)
-// the view shows other than the reference does.
-int differences (const std::vector<float>& view, const std::vector<float>& reference)
+// A host that records what it hears of the instance (its undo history, automation in touch
+// or latch): which of the instrument's parameters it was told, each time it was told.
+struct HeardEdits : juce::AudioProcessorListener
 {
-    int count = 0;
-    for (std::size_t i = 0; i < reference.size() && i < view.size(); ++i)
-        count += std::abs (view[i] - reference[i]) > 1e-6f ? 1 : 0;
-    return count + (view.size() < reference.size() ? 1 : 0);
-}
+    explicit HeardEdits (juce::AudioPluginInstance& p) : plugin (p) { plugin.addListener (this); }
+    ~HeardEdits() override { plugin.removeListener (this); }
 
-class Vst3HostParameterView : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        tessel::test::isolateHome();
-        factory = tessel::test::installFactoryPatches();
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { heard.push_back (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-        // An earlier session gave program 0 and program 1 a patch each, in the browser.
-        {
-            auto session = std::make_unique<Zentrova3AudioProcessor>();
-            const auto slots = session->patchManager.browserState->getChildWithName (ids::progChangeSlots);
-            for (const auto& [program, name] : { std::pair { 0, firstPatch }, std::pair { 1, secondPatch } })
-            {
-                auto slot = slots.getChild (program);
-                slot.setProperty (ids::assignedPatch, name, nullptr);
-                slot.setProperty (ids::path, factory.getChildFile (name + ".xml").getFullPathName(), nullptr);
-            }
-        }   // the settings, slots included, are written as the session closes
+    // The parameters told since the last call, each as often as it was.
+    std::vector<int> take() { return std::exchange (heard, {}); }
 
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, ZEN_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1);
-        description = *found[0];
-    }
-
-    // The instrument's parameters as they are with the patch loaded (in this process).
-    std::vector<float> valuesOf (const juce::String& patch) const
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        const auto reference = std::make_unique<Zentrova3AudioProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        reference->patchManager.selectInLibrary (factory.getChildFile (patch + ".xml").getFullPathName());
-        EXPECT_EQ (reference->patchManager.getCurrentPatchName(), patch);
-
-        std::vector<float> values;
-        for (auto* parameter : reference->getParameters())
-            values.push_back (parameter->getValue());
-        return values;
-    }
-
-    std::unique_ptr<HostedInstance> load()
-    {
-        auto instance = std::make_unique<HostedInstance> (format, description);
-        return instance->plugin != nullptr ? std::move (instance) : nullptr;
-    }
-
-    // An active instance that plays the first patch, loaded by program 0.
-    std::unique_ptr<HostedInstance> playingTheFirstPatch()
-    {
-        auto host = load();
-        if (host == nullptr)
-            return nullptr;
-        host->activate();
-        host->blockWithProgram (0);
-        EXPECT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*host->plugin) == firstPatch; }))
-            << "program 0 loaded nothing";
-        for (int i = 0; i < 4; ++i)
-            host->block();
-        return host;
-    }
-
-    juce::File factory;
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
+    juce::AudioPluginInstance& plugin;
+    std::vector<int> heard;   // the host's message thread, where it hears edits
 };
+
+using Vst3HostParameterView = HostedPluginTest;
 
 // The program change comes in the last block the instance plays before the host steps in.
 // Whatever the host does then, its view is the second patch's, the patch that plays and
@@ -364,5 +192,80 @@ TEST_F (Vst3HostParameterView, AHostThatTakesAStateWhenItHearsAnEditSavesAndActi
     const auto run = tessel::test::runOwnTest ("Vst3HostParameterView.DISABLED_AHostThatTakesAStateWhenItHearsAnEditSavesAndActivatesAfterAProgramChange", 120000);
     ASSERT_NE (run.exitCode, -1) << "the host's save or activation never returned:\n" << run.output;
     EXPECT_TRUE (tessel::test::passedAlone (run)) << run.output;
+}
+
+// Two instances on the first patch: one gets a program change in a block, the other the same
+// change in the host's next block, and the host deactivates and activates the second right
+// after that (or a few milliseconds later, as a host may do other things first). While the
+// plug-in's message thread loads the first instance's patch, the second one's load waits
+// behind it; the activation still tells the patch that will play, and returns after it.
+TEST_F (Vst3HostParameterView, AnActivationRightAfterAProgramChangeShowsThePatchWhateverAnotherInstanceLoads)
+{
+    const std::vector<float> patches[] = { valuesOf (firstPatch), valuesOf (secondPatch) };
+    ASSERT_GT (differences (patches[0], patches[1]), 10) << "the two patches are too alike to tell apart";
+    auto one = playingTheFirstPatch(), two = playingTheFirstPatch();
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+
+    juce::StringArray stale;
+    for (int round = 0; round < 40; ++round)
+    {
+        const int program = 1 - round % 2;
+        one->blockWithProgram (program);
+        two->blockWithProgram (program);
+        std::this_thread::sleep_for (std::chrono::milliseconds (round % 8));
+        two->deactivate();
+        two->activate();
+        if (const int apart = differences (two->view(), patches[program]); apart != 0)
+            stale.add ("round " + juce::String (round) + ": " + juce::String (apart) + " parameters");
+
+        // Both play the new patch before the next round.
+        for (auto* host : { one.get(), two.get() })
+            ASSERT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*host->plugin) == (program == 0 ? firstPatch : secondPatch); }));
+    }
+    EXPECT_TRUE (stale.isEmpty()) << "activations that showed the other patch: " << stale.joinIntoString ("; ");
+}
+
+// After a program change a host's save, or its activation, tells it as edits only what the
+// change moved (a value, or the text a value shows, that differs from what the host heard
+// last), not every parameter.
+TEST_F (Vst3HostParameterView, ASaveOrAnActivationAfterAProgramChangeTellsOnlyWhatTheChangeMoved)
+{
+    const std::vector<float> patches[] = { valuesOf (firstPatch), valuesOf (secondPatch) };
+    const std::vector<juce::String> texts[] = { textsOf (firstPatch), textsOf (secondPatch) };
+    std::vector<int> moved;
+    for (std::size_t i = 0; i < patches[0].size(); ++i)
+        if (std::abs (patches[0][i] - patches[1][i]) > 1e-6f || texts[0][i] != texts[1][i])
+            moved.push_back (static_cast<int> (i));
+    ASSERT_GT (moved.size(), 10u) << "the two patches are too alike to tell apart";
+
+    auto host = playingTheFirstPatch();
+    ASSERT_NE (host, nullptr);
+    HeardEdits edits (*host->plugin);
+
+    struct Step { const char* name; bool save; };
+    int program = 0;
+    for (const auto& step : { Step { "a save", true }, Step { "an activation", false }, Step { "a save", true }, Step { "an activation", false } })
+    {
+        SCOPED_TRACE (step.name);
+        program = 1 - program;
+        host->blockWithProgram (program);
+        edits.take();
+        if (step.save)
+            host->save();
+        else
+        {
+            host->deactivate();
+            host->activate();
+        }
+        const auto told = edits.take();
+
+        EXPECT_EQ (differences (host->view(), patches[program]), 0) << "the host shows parameters of the other patch";
+        EXPECT_LE (told.size(), moved.size()) << "edits told in the call";
+        juce::StringArray needless;
+        for (const int index : told)
+            if (std::find (moved.begin(), moved.end(), index) == moved.end())
+                needless.add (juce::String (index));
+        EXPECT_TRUE (needless.isEmpty()) << "parameters told that the change did not move: " << needless.joinIntoString (", ");
+    }
 }
 }

@@ -14,11 +14,17 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
+
+#include "tests/plugin/SoundRecords.h"
 
 // Last: the X11 headers define macros that other headers must not see.
 #include "tests/plugin/Vst3HostSupport.h"
@@ -165,11 +171,40 @@ juce::String valuesApart (Played& a, Played& b)
     return apart.isEmpty() ? juce::String ("none") : apart.joinIntoString (", ");
 }
 
+// Where two instances that played the same notes part: the first block whose output
+// differs audibly (more than the engine's noise floor), and from the block of `fromSample` on, the first where what their sound
+// depends on differs, as their sound records tell (blocks counted from 1).
+std::string whereTheyPart (Played& a, const char* nameA, Played& b, const char* nameB, long fromSample)
+{
+    std::ostringstream out;
+    const auto blocks = std::min (a.played(), b.played()) / a.n;
+    for (long k = 0; k < blocks; ++k)
+    {
+        const auto from = static_cast<std::size_t> (k * a.n), to = from + static_cast<std::size_t> (a.n);
+        const auto near = [] (float x, float y) { return std::abs (x - y) <= 1e-6f; };
+        if (! std::equal (a.left.begin() + from, a.left.begin() + to, b.left.begin() + from, near)
+            || ! std::equal (a.right.begin() + from, a.right.begin() + to, b.right.begin() + from, near))
+        {
+            out << "\nthe first block whose output differs: " << k + 1 << " (samples " << from << " on)\n";
+            break;
+        }
+    }
+
+    const auto* recordA = tessel::test::soundRecordOf (*a.instance);
+    const auto* recordB = tessel::test::soundRecordOf (*b.instance);
+    if (recordA == nullptr || recordB == nullptr)
+        return out.str() + "(no sound record)";
+    const auto parting = tessel::test::whereSoundRecordsPart (*recordA, *recordB, nameA, nameB, static_cast<std::uint32_t> (fromSample / a.n + 1));
+    return out.str() + (parting.empty() ? std::string ("their sound records do not part") : parting);
+}
+
 class Vst3HostProgramChange : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Every instance keeps its sound record, which a failure message reads.
+        ::setenv (tessel::SoundRecord::switchVariable, "1", 1);
         tessel::test::isolateHome();
         const auto factory = tessel::test::installFactoryPatches();
 
@@ -204,6 +239,8 @@ protected:
         description = *found[0];
     }
 
+    void TearDown() override { ::unsetenv (tessel::SoundRecord::switchVariable); }
+
     juce::File gone;
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
@@ -234,7 +271,59 @@ TEST_F (Vst3HostProgramChange, AProgramChangeNamingThePatchThatPlaysLeavesTheTai
         const double tail = kept.energy (tailFrom, tailTo);
         ASSERT_GT (tail, 0.0);
         EXPECT_NEAR (changed.energy (tailFrom, tailTo) / tail, 1.0, 0.02)
-            << "the two instances play the echo patch with these values apart: " << valuesApart (kept, changed);
+            << "the two instances play the echo patch with these values apart: " << valuesApart (kept, changed)
+            << whereTheyPart (kept, "kept", changed, "changed", chordOn);
+    }
+}
+
+// A host that saves its project while it plays may save just after a program change, before
+// the plug-in's message thread has loaded the patch: the save loads it, on the host's
+// thread. The note on the change's tick keeps its echo and reverb all the same, as when the
+// message thread loads (a reset after the load would take them).
+TEST_F (Vst3HostProgramChange, TheNoteOnAProgramChangesTickKeepsItsTailWhenAHostsSaveLoadsThePatch)
+{
+    using tessel::test::patchChangesTold;
+
+    for (int blockSize : { 64, 256, 1024 })
+    {
+        SCOPED_TRACE (blockSize);
+        Played waited (format, description, blockSize), saved (format, description, blockSize);
+        ASSERT_TRUE (waited.instance != nullptr && saved.instance != nullptr);
+
+        for (auto* host : { &waited, &saved })
+        {
+            ASSERT_TRUE (host->startOnTheEchoPatch()) << "program 0 did not load the echo patch";
+            host->playUntil (chordOn);
+        }
+        juce::MidiBuffer changeWithNote;
+        const auto tick = static_cast<int> (chordOn - waited.played());
+        changeWithNote.addEvent (juce::MidiMessage::programChange (1, 2), tick);
+        changeWithNote.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), tick);
+
+        // The plug-in's message thread loads the patch, and tells the listeners.
+        const auto* record = tessel::test::soundRecordOf (*waited.instance);
+        ASSERT_NE (record, nullptr);
+        const auto toldBefore = patchChangesTold (*record).size();
+        waited.block (changeWithNote);
+        ASSERT_TRUE (tessel::test::pumpUntil ([&] { return patchChangesTold (*record).size() > toldBefore; }));
+
+        // The host saves at once: the patch is loaded now, unless that thread was quicker.
+        saved.block (changeWithNote);
+        juce::MemoryBlock project;
+        saved.instance->getStateInformation (project);
+
+        for (auto* host : { &waited, &saved })
+        {
+            host->send (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 64), chordOff);
+            EXPECT_EQ (currentPatchName (*host->instance), secondPatch);
+        }
+        const double tail = waited.energy (tailFrom, tailTo);
+        ASSERT_GT (tail, 0.0);
+        const auto* savedRecord = tessel::test::soundRecordOf (*saved.instance);
+        ASSERT_NE (savedRecord, nullptr);
+        EXPECT_NEAR (saved.energy (tailFrom, tailTo) / tail, 1.0, 0.02)
+            << "the save's load was told on the " << (patchChangesTold (*savedRecord).back() == tessel::SoundRecord::OtherThread ? "host's" : "message")
+            << " thread" << whereTheyPart (waited, "waited", saved, "saved", chordOn);
     }
 }
 

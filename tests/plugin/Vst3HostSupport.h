@@ -8,6 +8,7 @@
 // Include it last: the X11 headers define macros that other headers must not see.
 
 #include "tests/plugin/SavedInstrumentState.h"
+#include "tests/plugin/Vst3Component.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,19 +26,14 @@ namespace tessel::test
 // interface.
 inline Steinberg::Vst::IUnitInfo* unitsOf (juce::AudioPluginInstance& instance)
 {
-    struct ComponentOf : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } visitor;
-    instance.getExtensions (visitor);
-    if (visitor.component == nullptr)
+    auto* const component = componentOf (instance);
+    if (component == nullptr)
         return nullptr;
 
     // The interface's identifier, spelt out: the SDK's definition lives inside the framework.
     const Steinberg::FUID unitInfoId (0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
     void* queried = nullptr;
-    if (visitor.component->queryInterface (unitInfoId.toTUID(), &queried) != Steinberg::kResultOk)
+    if (component->queryInterface (unitInfoId.toTUID(), &queried) != Steinberg::kResultOk)
         return nullptr;
     return static_cast<Steinberg::Vst::IUnitInfo*> (queried);
 }
