@@ -13,6 +13,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "tests/plugin/ProgramSlots.h"
 #include "tests/plugin/SavedInstrumentState.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/Programs.h"
@@ -149,13 +150,8 @@ protected:
         // Programs 0 and 2 hold two factory patches (slots 1 and 3 of the browser).
         {
             auto session = std::make_unique<Zentrova3AudioProcessor>();
-            const auto slots = session->patchManager.browserState->getChildWithName (ids::progChangeSlots);
-            for (const auto& [program, name] : { std::pair { 0, firstSlotPatch }, std::pair { 2, thirdSlotPatch } })
-            {
-                auto slot = slots.getChild (program);
-                slot.setProperty (ids::assignedPatch, name, nullptr);
-                slot.setProperty (ids::path, factory.getChildFile (name + ".xml").getFullPathName(), nullptr);
-            }
+            tessel::test::assignProgramSlots (*session->patchManager.browserState, { { 0, factory.getChildFile (firstSlotPatch + ".xml") },
+                                                                                   { 2, factory.getChildFile (thirdSlotPatch + ".xml") } });
         }   // the settings, slots included, are written as the session closes
 
         // One parameter that tells the three patches apart, as Ardour shows it (normalised).

@@ -11,6 +11,7 @@
 
 #include "patches/patchfile/PatchIds.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "tests/plugin/ProgramSlots.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -208,20 +209,14 @@ class HostedPluginTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        namespace ids = tessel::upb::ids;
         isolateHome();
         factory = installFactoryPatches();
 
         // An earlier session gave program 0 and program 1 a patch each, in the browser.
         {
             auto session = std::make_unique<Zentrova3AudioProcessor>();
-            const auto slots = session->patchManager.browserState->getChildWithName (ids::progChangeSlots);
-            for (const auto& [program, name] : { std::pair { 0, firstPatch }, std::pair { 1, secondPatch } })
-            {
-                auto slot = slots.getChild (program);
-                slot.setProperty (ids::assignedPatch, name, nullptr);
-                slot.setProperty (ids::path, factory.getChildFile (name + ".xml").getFullPathName(), nullptr);
-            }
+            assignProgramSlots (*session->patchManager.browserState, { { 0, factory.getChildFile (firstPatch + ".xml") },
+                                                                       { 1, factory.getChildFile (secondPatch + ".xml") } });
         }   // the settings, slots included, are written as the session closes
 
         juce::OwnedArray<juce::PluginDescription> found;

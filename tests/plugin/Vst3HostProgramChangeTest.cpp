@@ -8,6 +8,7 @@
 #include "patches/patchfile/PatchIds.h"
 #include "platform/Folders.h"
 #include "processor/plugin/Zentrova3AudioProcessor.h"
+#include "tests/plugin/ProgramSlots.h"
 #include "tests/support/FactoryData.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -219,15 +220,9 @@ protected:
             ASSERT_TRUE (manager.savePatch (form, folder.getFullPathName(), false));
             gone = folder.getChildFile ("Gone.xml");
 
-            const auto slots = manager.browserState->getChildWithName (ids::progChangeSlots);
-            for (const auto& [program, patch] : { std::pair { 0, factory.getChildFile (echoPatch + ".xml") }, std::pair { 1, gone },
-                                                  std::pair { 2, factory.getChildFile (secondPatch + ".xml") },
-                                                  std::pair { 127, factory.getChildFile (lastPatch + ".xml") } })
-            {
-                auto slot = slots.getChild (program);
-                slot.setProperty (ids::assignedPatch, patch.getFileNameWithoutExtension(), nullptr);
-                slot.setProperty (ids::path, patch.getFullPathName(), nullptr);
-            }
+            tessel::test::assignProgramSlots (*manager.browserState, { { 0, factory.getChildFile (echoPatch + ".xml") }, { 1, gone },
+                                                                     { 2, factory.getChildFile (secondPatch + ".xml") },
+                                                                     { 127, factory.getChildFile (lastPatch + ".xml") } });
             ASSERT_TRUE (manager.library->removePatchEntry (gone.getFullPathName(), true, true));   // "Delete Patch"
         }   // the settings, slots included, are written as the session closes
         ASSERT_FALSE (gone.exists());
