@@ -14,6 +14,7 @@ namespace tessel
 namespace
 {
     std::atomic<HostLink::EditTeller> editTeller { nullptr };
+    std::atomic<HostLink::ViewReader> viewReader { nullptr };
 
     // Initial-exec, as the thread roles: the audio thread reads them in the host's setters,
     // and the plug-in is loaded at run time.
@@ -41,6 +42,11 @@ namespace
 void HostLink::setEditTeller (EditTeller teller) noexcept
 {
     editTeller.store (teller);
+}
+
+void HostLink::setViewReader (ViewReader reader) noexcept
+{
+    viewReader.store (reader);
 }
 
 HostLink::HostLink() = default;
@@ -320,10 +326,47 @@ bool HostLink::takesHostWrite (int index, float value) noexcept
     return false;
 }
 
+bool HostLink::readHostView (int index, float& value)
+{
+    const auto reader = viewReader.load();
+    if (reader == nullptr)
+        return false;
+    bool read = false;
+    tellHosts ([&] (juce::AudioProcessorListener& l) { read = read || reader (l, index, value); });
+    return read;
+}
+
 void HostLink::awaitHostInput()
 {
     if (! anyAwaited.load (std::memory_order_acquire) || ThreadRole::runsAudio())
         return;
+
+    // The host's controller holds what the host shows: a value it shows that the processor
+    // holds awaits nothing (undone, or passed back), and one it shows otherwise is the value
+    // to await (its latest). The controller's framework passes on only values that differ
+    // from what the processor holds, so an undo to that value never came here.
+    bool anyLeft = false;
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
+        if (! awaited[i].load (std::memory_order_acquire))
+            continue;
+        float shown = 0.0f;
+        if (readHostView (static_cast<int> (i), shown))
+        {
+            if (bitsOf (shown) == bitsOf (parameters[i]->getValue()))
+            {
+                awaited[i].store (false, std::memory_order_release);
+                continue;
+            }
+            awaitedValue[i].store (bitsOf (shown), std::memory_order_release);
+        }
+        anyLeft = true;
+    }
+    if (! anyLeft)
+    {
+        anyAwaited.store (false, std::memory_order_release);
+        return;
+    }
 
     // The next block may already have gathered its input when the value was passed on: the
     // one after it brings it.

@@ -98,6 +98,11 @@ public:
     // listener then hears the value as the framework passes it.
     using EditTeller = bool (*) (juce::AudioProcessorListener& listener, int parameterIndex, float value);
     static void setEditTeller (EditTeller teller) noexcept;
+    // What a host's listener shows of a parameter now (its edit controller's own value),
+    // where it can be read: the plug-in's VST3 build sets it. False when the listener is
+    // not such a controller. On the host's thread that speaks to the controller.
+    using ViewReader = bool (*) (juce::AudioProcessorListener& listener, int parameterIndex, float& value);
+    static void setViewReader (ViewReader reader) noexcept;
 
     HostLink();
     ~HostLink() override;
@@ -150,6 +155,11 @@ public:
     // save, restore, its listener's arrival): its UI thread, where its edit controller runs.
     // Threads that run blocks, and the plug-in's own message thread, are never noted.
     void noteHostThread() noexcept;
+    // Any thread, lock-free: whether the calling thread is one the host called the instance
+    // on outside its blocks (noted above), and whether blocks come (one started less than
+    // blockGapMs ago).
+    bool isHostThread() const noexcept;
+    bool blocksCome() const noexcept;
 
     // Audio thread, as a block starts and ends; lock- and allocation-free.
     void blockStarting() noexcept;
@@ -164,9 +174,12 @@ public:
 
     // A host's save, on its thread, before it reads the values: a value its edit controller
     // passed on and the processor left to the blocks may still be on its way (a host that
-    // writes a value and saves at once, before its next block). The save waits for the
-    // blocks to bring it (two blocks, or until blocks stop coming); if blocks stopped before
-    // bringing it, the value is taken now, as the host's only road then. A value the blocks
+    // writes a value and saves at once, before its next block). What the controller shows
+    // now is the host's latest word: where it shows what the processor holds (the host
+    // undid its write, or only passed back what it was shown), nothing is awaited, and the
+    // save goes on at once. Otherwise the save waits for the blocks to bring the value (two
+    // blocks, or until blocks stop coming); if blocks stopped before bringing it, the value
+    // the controller shows is taken now, as the host's only road then. A value the blocks
     // did not bring while they came was no write of the host's (a value it had shown and
     // passed back): it is dropped.
     void awaitHostInput();
@@ -203,8 +216,6 @@ private:
     // Whether a value being set comes from the host (not the instrument's own block, load or
     // call, nor the message thread).
     bool isHostsOwnWrite() const noexcept;
-    bool isHostThread() const noexcept;
-    bool blocksCome() const noexcept;
     // The parameter is held (its value changed where the host may not hear it).
     void hold (int parameterIndex) noexcept;
     // The parameter's present value is given to the host with the next block.
@@ -218,6 +229,8 @@ private:
 
     template <typename Call>
     void tellHosts (Call&& call);
+    // What the hosts' controllers show of the parameter, where one can be read.
+    bool readHostView (int parameterIndex, float& value);
 
     bool validIndex (int index) const noexcept { return index >= 0 && static_cast<std::size_t> (index) < parameters.size(); }
 

@@ -2,6 +2,7 @@
 
 #include "model/parameters/ParameterAnnouncements.h"
 #include "model/parameters/ParameterText.h"
+#include "model/parameters/WriteOrder.h"
 
 namespace tessel
 {
@@ -101,6 +102,13 @@ void MacroProcessorParameter::valueTreeChildAdded (juce::ValueTree&, juce::Value
 void MacroProcessorParameter::valueTreeRedirected (juce::ValueTree&)
 {
     reannounceValue();
+}
+
+void MacroProcessorParameter::valueChanged (float)
+{
+    // Told once the value is in: a load that sets the macro in the same instant may win.
+    if (auto* order = writeOrder.load (std::memory_order_acquire))
+        order->noteWrite (getParameterIndex(), static_cast<const juce::AudioProcessorParameter&> (*this).getValue());
 }
 
 void MacroProcessorParameter::reannounceValue()

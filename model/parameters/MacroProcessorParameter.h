@@ -16,10 +16,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 
 namespace tessel
 {
+class WriteOrder;
+
 class MacroProcessorParameter : public juce::AudioParameterFloat,
                                 public juce::ValueTree::Listener
 {
@@ -66,10 +69,18 @@ public:
     // target's "id" and its "amount"; the tree's "name" is the macro's name.
     static const juce::Identifier mappingType, idProperty, amountProperty, nameProperty;
 
+    // The instance's order of writes and loads, told of every value the macro takes outside
+    // a patch load (see WriteOrder.h). Set and cleared by the order.
+    std::atomic<WriteOrder*> writeOrder { nullptr };
+
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeRedirected (juce::ValueTree&) override;
+
+protected:
+    // The framework's setter has stored a value.
+    void valueChanged (float newValue) override;
 
 private:
     // Tells every listener of the host parameter its present (snapped) value again.

@@ -8,6 +8,7 @@
 namespace tessel
 {
 class HostLink;
+class WriteOrder;
 
 struct ProcessorParameterBase
 {
@@ -24,5 +25,10 @@ struct ProcessorParameterBase
     // value (HostLink::takesHostWrite: not the host's edit controller passing one on while
     // the host plays blocks). Set and cleared by the link, read by the setters.
     std::atomic<HostLink*> hostLink { nullptr };
+
+    // The instance's order of writes and loads, which the setter tells of every value it
+    // takes (WriteOrder::noteWrite), so a patch load asked for earlier leaves it standing.
+    // Set and cleared by the order.
+    std::atomic<WriteOrder*> writeOrder { nullptr };
 };
 }

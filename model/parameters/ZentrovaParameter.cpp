@@ -2,6 +2,7 @@
 
 #include "model/MessageThreadTurn.h"
 #include "model/parameters/HostLink.h"
+#include "model/parameters/WriteOrder.h"
 
 #include <thread>
 
@@ -44,7 +45,11 @@ void ZentrovaParameter::setValue (float newValue)
     if (auto* link = hostLink.load (std::memory_order_acquire); link != nullptr && ! link->takesHostWrite (getParameterIndex(), newValue))
         return;
 
-    value.store (clamp01 (newValue));
+    const float taken = clamp01 (newValue);
+    // Stamped before it is stored (see WriteOrder.h).
+    if (auto* order = writeOrder.load (std::memory_order_acquire))
+        order->noteWrite (getParameterIndex(), taken);
+    value.store (taken);
 }
 
 float ZentrovaParameter::getDefaultValue() const

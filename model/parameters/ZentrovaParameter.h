@@ -64,8 +64,9 @@ public:
     // Framework side.
     float getValue() const override;
     // Stores the value clamped to 0..1 unless the parameter is locked, or the value is the
-    // host passing back what it was told before the instrument changed the parameter by
-    // itself (see HostLink.h). No notification.
+    // host's edit controller passing one on while the host plays blocks (see HostLink.h).
+    // A value taken outside a patch load is stamped in the instance's WriteOrder. No
+    // notification.
     void setValue (float newValue) override;
     float getDefaultValue() const override;
     juce::String getName (int maximumLength) const override;       // the display name

@@ -26,6 +26,7 @@ Zen_ValueTreeState::Zen_ValueTreeState (juce::AudioProcessor& processor, juce::U
 
     chordMemory.clear();
     hostLink.attach (processor);
+    writeOrder.attach (processor.getParameters());
 }
 
 Zen_ValueTreeState::~Zen_ValueTreeState() = default;

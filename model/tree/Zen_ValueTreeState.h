@@ -11,7 +11,9 @@
 //  - the lock groups: a listener on the per-instance settings turns each lock flag into
 //    the `locked` flag of every parameter of its group;
 //  - hostLink: the road from the parameters to the host (the processor's hosts listen
-//    through it).
+//    through it);
+//  - writeOrder: which came last, a value set on a parameter or the patch load that would
+//    set it again.
 //
 // Threads: built, wired and edited on the message thread. The audio thread reads
 // parametersByIndex (fixed after construction), the parameters' atomics and the chord
@@ -21,6 +23,7 @@
 #include "model/keys/ChordMemory.h"
 #include "model/listeners/ValueTreeListener.h"
 #include "model/parameters/HostLink.h"
+#include "model/parameters/WriteOrder.h"
 #include "model/parameters/ZentrovaParameter.h"
 #include "model/tree/LockGroups.h"
 
@@ -75,6 +78,8 @@ public:
     ZentrovaState stateRecord;
     // What the host hears of the parameters, and on which thread (see HostLink.h).
     tessel::HostLink hostLink;
+    // What a patch load leaves standing (see WriteOrder.h).
+    tessel::WriteOrder writeOrder;
     juce::ValueTree initPatch;
     std::array<ZentrovaParameter*, tessel::ParamIndex::NumIndexed> parametersByIndex {};
     ChordMemory chordMemory;

@@ -89,7 +89,7 @@ juce::String ProgramChangeProcessor::getProgramName (int program) const
 bool ProgramChangeProcessor::isAssigned (int program) const noexcept { return isInMask (assigned, program); }
 bool ProgramChangeProcessor::loads (int program) const noexcept      { return isInMask (loading, program); }
 
-void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi) noexcept
+void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi, std::uint64_t blockStamp) noexcept
 {
     clearTime = -1;
     int program = -1, time = 0;
@@ -116,7 +116,7 @@ void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi) noexcept
     const bool clears = loads (program);
     if (clears)
         clearTime = time;
-    lastChange.store (program | (clears ? clearedMark : 0), std::memory_order_release);
+    lastChange.store (changeOf (program, clears, blockStamp), std::memory_order_release);
 
     if (anyAssigned)
         askForLoad();
@@ -130,7 +130,7 @@ void ProgramChangeProcessor::askForLoad() noexcept
     requestMessageThreadWork();
 }
 
-void ProgramChangeProcessor::takeProgramFromHost (int program) noexcept
+void ProgramChangeProcessor::takeProgramFromHost (int program, std::uint64_t stamp, bool forTheNextBlock) noexcept
 {
     if (! juce::isPositiveAndBelow (program, numPrograms))
         return;
@@ -140,16 +140,43 @@ void ProgramChangeProcessor::takeProgramFromHost (int program) noexcept
         current.store (program, std::memory_order_release);
     if (restoring.load (std::memory_order_acquire))
         return;
+    // A change to an empty slot waits for nothing: it only ends what came before.
+    if (forTheNextBlock && slotHoldsAPatch)
+    {
+        lastChange.store (changeOf (program, false, 0) | waitingMark, std::memory_order_release);
+        askForLoad();
+        return;
+    }
 
     // No tick of a block belongs to it, so no effects were cleared for it.
-    lastChange.store (program, std::memory_order_release);
+    lastChange.store (changeOf (program, false, stamp), std::memory_order_release);
     if (slotHoldsAPatch)
         askForLoad();
+}
+
+void ProgramChangeProcessor::blockStarts (std::uint64_t blockStamp) noexcept
+{
+    if ((lastChange.load (std::memory_order_acquire) & waitingMark) == 0)
+        return;
+    giveWaitingChangeItsPlace (blockStamp);
+    requestMessageThreadWork();
+}
+
+void ProgramChangeProcessor::giveWaitingChangeItsPlace (std::uint64_t stamp) noexcept
+{
+    // One word: a newer change stored meanwhile is left as it is.
+    auto change = lastChange.load (std::memory_order_acquire);
+    while ((change & waitingMark) != 0
+           && ! lastChange.compare_exchange_weak (change, changeOf (static_cast<int> (change & programBits), false, stamp),
+                                                  std::memory_order_acq_rel))
+    {
+    }
 }
 
 void ProgramChangeProcessor::stateRestored (const juce::String& restoredPatchPath)
 {
     cancelMessageThreadWork();
+    giveWaitingChangeItsPlace (0);
     handled.store (asked.load (std::memory_order_acquire), std::memory_order_release);
     restoring.store (true, std::memory_order_release);
 
@@ -179,17 +206,20 @@ void ProgramChangeProcessor::handleAsyncUpdate()
 
     // The change and its mark are taken as one: a newer change stored meanwhile keeps its
     // own mark for its own handling.
-    int change = lastChange.load (std::memory_order_acquire);
+    // A change still waiting for its block is taken now, at the load's own moment.
+    giveWaitingChangeItsPlace (0);
+    auto change = lastChange.load (std::memory_order_acquire);
     while ((change & clearedMark) != 0
            && ! lastChange.compare_exchange_weak (change, change & ~clearedMark, std::memory_order_acq_rel))
     {
     }
 
-    const int program = change & ~clearedMark;
+    const int program = static_cast<int> (change & programBits);
     const auto slots = browserState != nullptr ? browserState->getChildWithName (ids::progChangeSlots) : juce::ValueTree();
     currentSlot = juce::isPositiveAndBelow (program, slots.getNumChildren()) ? slots.getChild (program) : juce::ValueTree();
 
     const juce::ScopedValueSetter<bool> cleared (loadingWithEffectsCleared, (change & clearedMark) != 0);
+    const juce::ScopedValueSetter<std::uint64_t> stamped (loadingStamp, change >> stampShift);
     if (loadCallback)
         loadCallback (currentSlot[ids::path].toString());
 }

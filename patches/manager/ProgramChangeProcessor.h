@@ -19,6 +19,12 @@
 //    the echo and the reverb, and the stored change carries a mark that they were
 //    cleared. Atomics only: no tree, no lock, no allocation, no message posted (posting
 //    a message allocates), no file.
+// Each change carries the stamp of its place in the instance's order of writes (for a
+// block's change, the stamp its block starts with; for the host's program parameter, the
+// one the owner gives; see model/parameters/WriteOrder.h): the load it starts leaves every
+// value set after that stamp standing (loadingChangeStamp), whenever the message thread
+// gets to it: the controllers of the change's block, wherever they lie in it, and all that
+// comes later.
 // The mark is taken on the message thread together with the change it belongs to, so it
 // never outlives that change's handling: the load it starts (if any) sees it through
 // isLoadingWithEffectsCleared, and the patch manager keeps it with the patch change until
@@ -33,8 +39,10 @@
 // Hosts see the slots as the plug-in's programs: program n is slot n, named after the
 // patch it holds ("Empty" when it holds none). A host's program-change parameter arrives
 // through takeProgramFromHost, on whatever thread the host uses (its audio thread too),
-// and takes the same road to the message thread as a program change from a keyboard;
-// no tick of a block belongs to it, so the effects reset with its load as with any other.
+// and takes the same road to the message thread as a program change from a keyboard; while
+// the host plays blocks, it waits for the start of the next one (blockStarts), where a
+// keyboard's change in that block would be taken. No tick of a block belongs to it, so the
+// effects reset with its load as with any other.
 // The current program is the last one taken that named an assigned slot (an empty slot
 // changes nothing).
 // A host reopening a project restores the instrument's state and its program parameter,
@@ -82,7 +90,9 @@ public:
     }
 
     // Audio thread: the program-change pass over one block. The events stay in the buffer.
-    void processMidi (const juce::MidiBuffer& midi) noexcept;
+    // blockStamp: the block's place in the instance's order of writes (0: none; the load
+    // then goes by the moment it starts).
+    void processMidi (const juce::MidiBuffer& midi, std::uint64_t blockStamp = 0) noexcept;
 
     // Audio thread, after processMidi in the same block: the position of the program
     // change at which the effects clear for the load it asks for, or -1.
@@ -96,6 +106,9 @@ public:
     // Message thread: true while loadCallback runs for a program change whose tick
     // already cleared the effects.
     bool isLoadingWithEffectsCleared() const noexcept { return loadingWithEffectsCleared; }
+    // Message thread: while loadCallback runs, the stamp of the program change it loads for
+    // (0 when it has none).
+    std::uint64_t loadingChangeStamp() const noexcept { return loadingStamp; }
 
     // Message thread: rebuilds the masks, when what loadTest reads has changed.
     void refreshLoadingSlots() { rebuildMasks(); }
@@ -105,7 +118,21 @@ public:
 
     // Any thread, allocation- and lock-free: a program the host's program parameter chose
     // (its program list, or a MIDI program change the host turned into that parameter).
-    void takeProgramFromHost (int program) noexcept;
+    // `stamp` is the change's place in the instance's order of writes (0: none).
+    // forTheNextBlock: the change takes its place at the next block's start, after the
+    // block's input (blockStarts), as a keyboard's change in that block would; it is pending
+    // meanwhile. Should blocks stop first (blocksCome), the message thread takes it; a
+    // host's save or activation takes it at once (takeWaitingChange).
+    void takeProgramFromHost (int program, std::uint64_t stamp = 0, bool forTheNextBlock = false) noexcept;
+    // Audio thread, as a block starts (before processMidi): a change waiting for this block
+    // takes the block's place in the order of writes.
+    void blockStarts (std::uint64_t blockStamp) noexcept;
+    // A host's call that finishes pending loads (message thread, or holding it): a change
+    // waiting for its block takes this place in the order of writes now.
+    void takeWaitingChange (std::uint64_t stamp) noexcept { giveWaitingChangeItsPlace (stamp); }
+    // Message thread: whether the instance still gets blocks, set by the owner. Without it,
+    // no change waits for a block.
+    std::function<bool()> blocksCome;
     // Any thread: the last program taken that named an assigned slot (0 before the first).
     int getCurrentProgram() const noexcept { return current.load (std::memory_order_acquire); }
     // Any thread except the audio thread: the slot's patch name, "Empty" for a free slot.
@@ -131,12 +158,21 @@ public:
     std::function<std::vector<bool> (const juce::StringArray& paths)> loadTest;
 
 private:
-    // A request the host's call saw to already is not handled again.
+    // A request the host's call saw to already is not handled again. A change waiting for
+    // its block is left to the block while blocks come.
     void handlePendingWork() override
     {
-        if (isLoadPending())
-            handleAsyncUpdate();
+        if (! isLoadPending())
+            return;
+        if ((lastChange.load (std::memory_order_acquire) & waitingMark) != 0 && blocksCome != nullptr && blocksCome())
+        {
+            requestMessageThreadWork();
+            return;
+        }
+        handleAsyncUpdate();
     }
+    // Any thread: a change waiting for its block takes the place given (0: the load's own).
+    void giveWaitingChangeItsPlace (std::uint64_t stamp) noexcept;
     void rebuildMasks();
     // Audio thread or a host's: a load is asked of the message thread.
     void askForLoad() noexcept;
@@ -148,16 +184,25 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override;
 
     // The last program change: its number (noProgram before the first), with clearedMark
-    // when the effects were cleared at its tick.
-    static constexpr int noProgram = 0xFF;
-    static constexpr int clearedMark = 0x100;
+    // when the effects were cleared at its tick, waitingMark while it waits for its block,
+    // and its stamp above stampShift.
+    static constexpr std::uint64_t noProgram = 0xFF;
+    static constexpr std::uint64_t clearedMark = 0x100;
+    static constexpr std::uint64_t waitingMark = 0x200;
+    static constexpr std::uint64_t programBits = 0xFF;
+    static constexpr int stampShift = 16;
+    static std::uint64_t changeOf (int program, bool cleared, std::uint64_t stamp) noexcept
+    {
+        return (stamp << stampShift) | (static_cast<std::uint64_t> (program) & programBits) | (cleared ? clearedMark : 0);
+    }
 
     std::shared_ptr<juce::ValueTree> browserState;
     std::atomic<std::uint64_t> assigned[2] {};
     std::atomic<std::uint64_t> loading[2] {};
-    std::atomic<int> lastChange { noProgram };
+    std::atomic<std::uint64_t> lastChange { noProgram };
     int clearTime = -1;                        // audio thread
     bool loadingWithEffectsCleared = false;    // message thread
+    std::uint64_t loadingStamp = 0;            // message thread
     // Requests for the message thread raised, and how many of them its handling has seen
     // to (message thread, or a thread holding it).
     std::atomic<std::uint32_t> asked { 0 }, handled { 0 };

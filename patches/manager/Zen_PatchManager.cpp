@@ -92,23 +92,32 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
     // The synth follows every step; everyone else hears the outcome, the host too.
     const tessel::ParameterAnnouncements::Hold hold;
     const tessel::HostLink::Loading loading (valueTreeState->hostLink);
+    const tessel::WriteOrder::Load load (valueTreeState->writeOrder, programChange.loadingChangeStamp());
+    auto& order = valueTreeState->writeOrder;
+
+    // A value set after what asked for this load stands: the load leaves it alone (both its
+    // default and the patch's value), and puts back one that lands while the load sets it.
+    const auto setUnlessSetSince = [&] (juce::AudioProcessorParameter& parameter, auto&& set)
+    {
+        const int index = parameter.getParameterIndex();
+        if (order.keepsWrite (index))
+            return;
+        set();
+        order.standLaterWrite (index);
+        tellSynth (parameter);
+    };
 
     // Every parameter of the instrument back to its default (the macros keep theirs).
     for (const auto& child : valueTreeState->state)
-    {
         if (auto* parameter = dynamic_cast<ZentrovaParameter*> (valueTreeState->getParameter (child[ids::id].toString())))
-        {
-            parameter->setValue (parameter->getDefaultValue());
-            tellSynth (*parameter);
-        }
-    }
+            setUnlessSetSince (*parameter, [parameter] { parameter->setValue (parameter->getDefaultValue()); });
 
     for (const char* identifier : parametersSetFirst)
     {
         if (auto* parameter = valueTreeState->getParameter (identifier))
         {
-            setFromPatch (*parameter, parameterData.getChildWithProperty (ids::id, identifier).getProperty (ids::value, 0));
-            tellSynth (*parameter);
+            const auto value = parameterData.getChildWithProperty (ids::id, identifier).getProperty (ids::value, 0);
+            setUnlessSetSince (*parameter, [parameter, &value] { setFromPatch (*parameter, value); });
         }
     }
 
@@ -119,8 +128,8 @@ void Zen_PatchManager::applyParameterData (juce::ValueTree parameterData)
             continue;
         if (const auto* own = dynamic_cast<const ZentrovaParameter*> (parameter); own != nullptr && ! own->loadsFromPatch)
             continue;
-        setFromPatch (*parameter, child[ids::value]);
-        tellSynth (*parameter);
+        const auto& value = child[ids::value];
+        setUnlessSetSince (*parameter, [parameter, &value] { setFromPatch (*parameter, value); });
     }
 
     if (hold.isOutermost())
@@ -144,6 +153,7 @@ void Zen_PatchManager::applyPatchFrom (const juce::ValueTree& patch, const juce:
     {
         const tessel::ParameterAnnouncements::Hold hold;
         const tessel::HostLink::Loading loading (valueTreeState->hostLink);
+        const tessel::WriteOrder::Load load (valueTreeState->writeOrder, programChange.loadingChangeStamp());
 
         valueTreeState->clearChordMemory();
         applyMacroData (patch);

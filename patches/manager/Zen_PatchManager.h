@@ -11,6 +11,10 @@
 // and "PitchBend" and "ModWheelInput" never take a patch's value. A value that is not a
 // finite number gives the parameter its default.
 //
+// A value set after what asked for the load (the block of a program change, the host's
+// program parameter, or else the load's own start) stands over the patch: the load leaves
+// that parameter as it is (model/parameters/WriteOrder.h).
+//
 // The synth hears each of these steps as it happens, so the sound is built as the steps
 // say. Every other listener of the parameters, the host first of all, hears only the
 // outcome, once per parameter, when the load is done (ParameterAnnouncements): a host never

@@ -29,6 +29,7 @@ Zentrova3AudioProcessor::Zentrova3AudioProcessor()
     if (! patchManager.listeners.contains (&synth))
         patchManager.listeners.add (&synth);
     synth.setProgramChanges (&patchManager.programChange);
+    patchManager.programChange.blocksCome = [this] { return parameters.hostLink.blocksCome(); };
 
     // From here on a lock flag of the per-instance settings locks its parameter group.
     parameters.initListener (&perInstanceSettings);
@@ -86,7 +87,9 @@ void Zentrova3AudioProcessor::tellHostWhatPlays()
     if (tessel::ThreadRole::isMessageThread())
     {
         // A host's loop (or the program's own thread): what was asked of it is done now, and
-        // reaches the host as the framework passes it, on this thread.
+        // reaches the host as the framework passes it, on this thread. A program change the
+        // host chose, waiting for its block, is taken now.
+        programs.takeWaitingChange (parameters.writeOrder.next());
         poller->serveRequestsNow();
         return;
     }
@@ -113,6 +116,7 @@ void Zentrova3AudioProcessor::tellHostWhatPlays()
         {
             const tessel::MessageThreadTurn turn;
             const tessel::HostLink::HostCall call (link);
+            programs.takeWaitingChange (parameters.writeOrder.next());
             poller->serveRequestsNow();
             // A load's end (the listeners' patchChanged) comes through the patch manager's update.
             patchManager.tellPendingChangeNow();
@@ -125,6 +129,19 @@ void Zentrova3AudioProcessor::tellHostWhatPlays()
         if (! programs.isLoadPending())
             return;
     }
+}
+
+void Zentrova3AudioProcessor::setCurrentProgram (int program)
+{
+    // While the host plays blocks its choice takes its place at the next block's start,
+    // after that block's input, as a MIDI program change in that block would: what the host
+    // hands over until then is the patch's to replace, and what comes later stands. The
+    // host's thread never waits for the load (a host may hand a MIDI program change over
+    // this way, on its audio thread). Without blocks it asks now.
+    if (parameters.hostLink.blocksCome())
+        patchManager.programChange.takeProgramFromHost (program, 0, true);
+    else
+        patchManager.programChange.takeProgramFromHost (program, parameters.writeOrder.next());
 }
 
 void Zentrova3AudioProcessor::releaseResources()
@@ -153,6 +170,10 @@ void Zentrova3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 {
     const juce::ScopedNoDenormals noDenormals;   // flush-to-zero and denormals-are-zero, restored on return
     parameters.hostLink.blockStarting();
+    // Where the block stands in the order of writes, after the host's input to it: a
+    // program change in it loads a patch that leaves the block's controllers, and whatever
+    // comes later, standing.
+    blockStamp = parameters.writeOrder.next();
     struct BlockEnd
     {
         tessel::HostLink& link;
@@ -230,7 +251,10 @@ void Zentrova3AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, ju
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     midiCCManager.collectLearnMessages (midi);
     patchManager.audition.keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-    patchManager.programChange.processMidi (midi);
+    // A program change's load leaves standing what the block's controllers set, and what
+    // comes later.
+    patchManager.programChange.blockStarts (blockStamp);
+    patchManager.programChange.processMidi (midi, blockStamp);
     synth.processMidi (midi);
     synth.renderNextBlock (buffer, midi, 0, numSamples);
 }

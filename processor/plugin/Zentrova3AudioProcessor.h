@@ -91,7 +91,9 @@ public:
     // holds none). A host may call these on any thread, its audio thread included.
     int getNumPrograms() override { return tessel::upb::ProgramChangeProcessor::numPrograms; }
     int getCurrentProgram() override { return patchManager.programChange.getCurrentProgram(); }
-    void setCurrentProgram (int program) override { patchManager.programChange.takeProgramFromHost (program); }
+    // While the host plays blocks, its choice takes its place at the next block's start;
+    // what the host sets after that stands over the patch it loads.
+    void setCurrentProgram (int program) override;
     const juce::String getProgramName (int program) override { return patchManager.programChange.getProgramName (program); }
     void changeProgramName (int, const juce::String&) override {}
 
@@ -153,6 +155,9 @@ private:
     tessel::DisplaySnapshotFeed displayFeed;
     tessel::plugin::SoundRecordAccess soundRecordAccess { synth.getSoundRecord() };
     std::uint64_t blocksProcessed = 0;   // audio thread
+    // Where the block being played stands in the order of writes (audio thread; see
+    // model/parameters/WriteOrder.h).
+    std::uint64_t blockStamp = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zentrova3AudioProcessor)
 };

@@ -6,6 +6,9 @@
 // message thread: the controller's own view of the parameter first, then the gesture with
 // the value to the host's component handler.
 //
+// The same road reads the controller's view of a parameter (HostLink::ViewReader): what the
+// host shows, which a save goes by.
+//
 // Compiled into the VST3 module only; the link learns of it as the module loads.
 
 #include "model/parameters/HostLink.h"
@@ -35,9 +38,33 @@ bool tellControllerEdit (juce::AudioProcessorListener& listener, int parameterIn
     return true;
 }
 
+// What the controller shows of the parameter: its own view, which the host's writes and
+// undos set.
+bool readControllerView (juce::AudioProcessorListener& listener, int parameterIndex, float& value)
+{
+    auto* controller = dynamic_cast<Steinberg::Vst::EditController*> (&listener);
+    if (controller == nullptr)
+        return false;
+
+    Steinberg::Vst::ParameterInfo info {};
+    if (controller->getParameterInfo (parameterIndex, info) != Steinberg::kResultOk)
+        return false;
+
+    value = static_cast<float> (controller->getParamNormalized (info.id));
+    return true;
+}
+
 struct Registration
 {
-    Registration() { tessel::HostLink::setEditTeller (&tellControllerEdit); }
-    ~Registration() { tessel::HostLink::setEditTeller (nullptr); }
+    Registration()
+    {
+        tessel::HostLink::setEditTeller (&tellControllerEdit);
+        tessel::HostLink::setViewReader (&readControllerView);
+    }
+    ~Registration()
+    {
+        tessel::HostLink::setEditTeller (nullptr);
+        tessel::HostLink::setViewReader (nullptr);
+    }
 } registration;
 }

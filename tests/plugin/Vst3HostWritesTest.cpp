@@ -4,11 +4,13 @@
 // to a value it was never told. Every write is taken, whatever its value, on every road a
 // host uses: a change gesture on its message thread, one block's input, an automation lane
 // over many blocks with the transport standing or playing, and a write after the host
-// stopped playing blocks for a while. The instrument plays, and saves, what the host shows.
+// stopped playing blocks for a while. The instrument plays, and saves, what the host shows,
+// also when the host undid its write just before it saves.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -128,6 +130,65 @@ TEST_F (Vst3HostWrites, EveryWriteIsTakenWhateverItsValue)
             EXPECT_NEAR (plays[cutoff], written, 1e-6f) << "the instrument plays, and saves, another value";
             host->plugin->setPlayHead (nullptr);
         }
+    }
+}
+}
+
+namespace hostWrites
+{
+// The host writes a parameter on its own thread a while after its last block (the transport
+// standing, the blocks stopped), then its undo writes the value back, and it saves. Its edit
+// controller shows the value back; the framework's wrapper does not pass on a value the
+// processor already holds, so nothing but that view tells of the undo. The save keeps the
+// value the host shows, and goes on at once. The control: without the undo the write is
+// kept.
+TEST_F (Vst3HostWrites, ASaveAfterTheHostsUndoKeepsTheValueItShows)
+{
+    struct Case
+    {
+        const char* what;
+        int sinceLastBlockMs;
+        bool undone;
+    };
+    const Case cases[] = {
+        { "write and undo a few ms after the last block", 5, true },
+        { "write and undo 500 ms after the last block", 500, true },
+        { "write a few ms after the last block (the control)", 5, false },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.what);
+        auto host = playingTheFirstPatch();
+        ASSERT_NE (host, nullptr);
+        auto* parameter = host->plugin->getParameters()[cutoff];
+        Transport standing (false);
+        host->plugin->setPlayHead (&standing);
+        host->block();
+
+        tessel::test::pumpFor (test.sinceLastBlockMs);
+        const float before = parameter->getValue(), written = before > 0.5f ? before - 0.25f : before + 0.25f;
+        const auto write = [&] (float value)
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        };
+        write (written);
+        if (test.undone)
+            write (before);
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto saved = host->save();
+        const auto took = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        std::printf ("%s: the save took %.0f ms\n", test.what, took);
+
+        const float shown = test.undone ? before : written;
+        EXPECT_NEAR (parameter->getValue(), shown, 1e-6f) << "the host shows another value";
+        const auto plays = valuesIn (saved);
+        ASSERT_GT (plays.size(), std::size_t (cutoff));
+        EXPECT_NEAR (plays[cutoff], shown, 1e-6f) << "the instrument saves another value than the host shows";
+        host->plugin->setPlayHead (nullptr);
     }
 }
 }
