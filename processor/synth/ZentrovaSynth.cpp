@@ -181,8 +181,11 @@ void ZentrovaSynth::setPlayHead (juce::AudioPlayHead* playHead) noexcept
 
     // The rows of the other threads are counted before their hand-off: what the message
     // thread posts from now on is served in the next block, after what is handed over now.
+    // A block that runs on the message thread (an offline render) counts them again as it
+    // renders: what that thread posts meanwhile is the block's own (its MIDI pass), and
+    // would otherwise sound a block late.
     queues.prepareToRead();
-    queuesPrepared = true;
+    queuesPrepared = ! tessel::ThreadRole::isMessageThread();
 
     const bool wasPlaying = tempo.isPlaying();
     tempo.setPlayHead (playHead);

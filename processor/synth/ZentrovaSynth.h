@@ -25,7 +25,9 @@
 // row drops the new event and counts it. Events are served in the order they were posted,
 // whichever thread posted them: the rows are counted before the hand-off, so a message-
 // thread event posted after it waits for the next block, and one posted while events of
-// other threads still wait in the ring goes behind them through the ring.
+// other threads still wait in the ring goes behind them through the ring. A block run on
+// the message thread itself counts row 1 again as it renders, so what its MIDI pass posts
+// there (the wheel, the bend, mapped controllers) is served in that block, at its start.
 //
 // Dropped events. A drop must not leave the engine with an old value: the synth keeps,
 // per indexed parameter, the engine value its queues last accepted, and any drop raises
