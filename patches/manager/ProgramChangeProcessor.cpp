@@ -92,6 +92,13 @@ bool ProgramChangeProcessor::loads (int program) const noexcept      { return is
 void ProgramChangeProcessor::processMidi (const juce::MidiBuffer& midi, std::uint64_t blockStamp) noexcept
 {
     clearTime = -1;
+    // A change the host chose that waits for this block takes the block's place.
+    if ((lastChange.load (std::memory_order_acquire) & waitingMark) != 0)
+    {
+        takeWaitingChange (blockStamp);
+        requestMessageThreadWork();
+    }
+
     int program = -1, time = 0;
     bool anyAssigned = false;
 
@@ -154,15 +161,7 @@ void ProgramChangeProcessor::takeProgramFromHost (int program, std::uint64_t sta
         askForLoad();
 }
 
-void ProgramChangeProcessor::blockStarts (std::uint64_t blockStamp) noexcept
-{
-    if ((lastChange.load (std::memory_order_acquire) & waitingMark) == 0)
-        return;
-    giveWaitingChangeItsPlace (blockStamp);
-    requestMessageThreadWork();
-}
-
-void ProgramChangeProcessor::giveWaitingChangeItsPlace (std::uint64_t stamp) noexcept
+void ProgramChangeProcessor::takeWaitingChange (std::uint64_t stamp) noexcept
 {
     // One word: a newer change stored meanwhile is left as it is.
     auto change = lastChange.load (std::memory_order_acquire);
@@ -176,7 +175,7 @@ void ProgramChangeProcessor::giveWaitingChangeItsPlace (std::uint64_t stamp) noe
 void ProgramChangeProcessor::stateRestored (const juce::String& restoredPatchPath)
 {
     cancelMessageThreadWork();
-    giveWaitingChangeItsPlace (0);
+    takeWaitingChange (0);
     handled.store (asked.load (std::memory_order_acquire), std::memory_order_release);
     restoring.store (true, std::memory_order_release);
 
@@ -207,7 +206,7 @@ void ProgramChangeProcessor::handleAsyncUpdate()
     // The change and its mark are taken as one: a newer change stored meanwhile keeps its
     // own mark for its own handling.
     // A change still waiting for its block is taken now, at the load's own moment.
-    giveWaitingChangeItsPlace (0);
+    takeWaitingChange (0);
     auto change = lastChange.load (std::memory_order_acquire);
     while ((change & clearedMark) != 0
            && ! lastChange.compare_exchange_weak (change, change & ~clearedMark, std::memory_order_acq_rel))

@@ -40,7 +40,7 @@
 // patch it holds ("Empty" when it holds none). A host's program-change parameter arrives
 // through takeProgramFromHost, on whatever thread the host uses (its audio thread too),
 // and takes the same road to the message thread as a program change from a keyboard; while
-// the host plays blocks, it waits for the start of the next one (blockStarts), where a
+// the host plays blocks, it waits for the start of the next one (processMidi), where a
 // keyboard's change in that block would be taken. No tick of a block belongs to it, so the
 // effects reset with its load as with any other.
 // The current program is the last one taken that named an assigned slot (an empty slot
@@ -91,7 +91,8 @@ public:
 
     // Audio thread: the program-change pass over one block. The events stay in the buffer.
     // blockStamp: the block's place in the instance's order of writes (0: none; the load
-    // then goes by the moment it starts).
+    // then goes by the moment it starts), which a change the host chose before the block
+    // takes too.
     void processMidi (const juce::MidiBuffer& midi, std::uint64_t blockStamp = 0) noexcept;
 
     // Audio thread, after processMidi in the same block: the position of the program
@@ -120,16 +121,14 @@ public:
     // (its program list, or a MIDI program change the host turned into that parameter).
     // `stamp` is the change's place in the instance's order of writes (0: none).
     // forTheNextBlock: the change takes its place at the next block's start, after the
-    // block's input (blockStarts), as a keyboard's change in that block would; it is pending
+    // block's input (processMidi), as a keyboard's change in that block would; it is pending
     // meanwhile. Should blocks stop first (blocksCome), the message thread takes it; a
     // host's save or activation takes it at once (takeWaitingChange).
     void takeProgramFromHost (int program, std::uint64_t stamp = 0, bool forTheNextBlock = false) noexcept;
-    // Audio thread, as a block starts (before processMidi): a change waiting for this block
-    // takes the block's place in the order of writes.
-    void blockStarts (std::uint64_t blockStamp) noexcept;
-    // A host's call that finishes pending loads (message thread, or holding it): a change
-    // waiting for its block takes this place in the order of writes now.
-    void takeWaitingChange (std::uint64_t stamp) noexcept { giveWaitingChangeItsPlace (stamp); }
+    // Any thread: a change waiting for its block takes the place given in the order of
+    // writes now (0: the load's own moment); a newer change is left as it is. A host's call
+    // that finishes pending loads takes it so.
+    void takeWaitingChange (std::uint64_t stamp) noexcept;
     // Message thread: whether the instance still gets blocks, set by the owner. Without it,
     // no change waits for a block.
     std::function<bool()> blocksCome;
@@ -171,8 +170,6 @@ private:
         }
         handleAsyncUpdate();
     }
-    // Any thread: a change waiting for its block takes the place given (0: the load's own).
-    void giveWaitingChangeItsPlace (std::uint64_t stamp) noexcept;
     void rebuildMasks();
     // Audio thread or a host's: a load is asked of the message thread.
     void askForLoad() noexcept;

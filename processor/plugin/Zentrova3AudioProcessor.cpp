@@ -253,7 +253,6 @@ void Zentrova3AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, ju
     patchManager.audition.keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     // A program change's load leaves standing what the block's controllers set, and what
     // comes later.
-    patchManager.programChange.blockStarts (blockStamp);
     patchManager.programChange.processMidi (midi, blockStamp);
     synth.processMidi (midi);
     synth.renderNextBlock (buffer, midi, 0, numSamples);
