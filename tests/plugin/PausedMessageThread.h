@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <semaphore.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <thread>
 #include <time.h>
 #include <ucontext.h>
@@ -114,6 +115,15 @@ private:
     // The threads asleep between two looks of a plug-in's message loop (clock_nanosleep on
     // the real-time clock, no flags, a millisecond, no time left asked back), other than the
     // calling one, with the instruction after their call.
+    template <typename T>
+    static bool readOwnMemory (std::uintptr_t address, T& value)
+    {
+        if (address == 0)
+            return false;
+        iovec local { &value, sizeof (T) }, remote { reinterpret_cast<void*> (address), sizeof (T) };
+        return ::process_vm_readv (::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t> (sizeof (T));
+    }
+
     static std::vector<std::pair<int, std::uintptr_t>> loopsAsleep()
     {
         std::vector<std::pair<int, std::uintptr_t>> found;
@@ -126,9 +136,12 @@ private:
             const auto call = syscallOf (thread);
             if (call.size() != 9 || call[0] != "230" || call[1] != "0x0" || call[2] != "0x0" || call[4] != "0x0")
                 continue;
-            // The time asked for lies on that thread's stack, which lives as long as it does.
-            const auto* asked = reinterpret_cast<const volatile timespec*> (call[3].substring (2).getHexValue64());
-            if (asked == nullptr || asked->tv_sec != 0 || asked->tv_nsec != 1000000)
+            // The time asked for lies on that thread's stack. Read through the kernel: the
+            // thread may have woken meanwhile and be writing there (the check of where the
+            // signal stops it catches that).
+            timespec asked {};
+            if (! readOwnMemory (static_cast<std::uintptr_t> (call[3].substring (2).getHexValue64()), asked)
+                || asked.tv_sec != 0 || asked.tv_nsec != 1000000)
                 continue;
             found.emplace_back (thread, static_cast<std::uintptr_t> (call[8].substring (2).getHexValue64()));
         }

@@ -5,6 +5,7 @@
 // block, the host's input in the next block, and the host's write on its own thread with the
 // transport standing all stand over the patch; a controller in the block before the change
 // does not. The instrument plays and saves the value, and the host shows it.
+// An instance the host tears down while such a load is due leaves nothing behind.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,12 @@ TEST_F (Vst3HostProgramChangeOrder, WhatComesAfterTheChangeStandsOverItsPatch)
         ASSERT_EQ (parameter->getName (100), "Filter Freq");
         Transport standing (false);
         host->plugin->setPlayHead (&standing);
+        // The framework's host hands the values blocks gave to its edit controller with its
+        // message loop's next round or its next save, whichever comes first; this host's loop
+        // does not run while it plays the blocks below. A value given before them (the first
+        // patch's) would reach the controller after the host's own write there, as the host's
+        // latest word: let the host's save hand it over first.
+        host->save();
 
         const auto controller = juce::MidiMessage::controllerEvent (1, mappedController, controllerValue);
         {
@@ -135,5 +142,46 @@ TEST_F (Vst3HostProgramChangeOrder, WhatComesAfterTheChangeStandsOverItsPatch)
         EXPECT_NEAR (parameter->getValue(), test.expected, 1e-6f) << "the host shows another value";
         host->plugin->setPlayHead (nullptr);
     }
+}
+
+// Instances the host tears down while a program change's work is due: the host's choice
+// waiting for its block, that choice given its block with its load due, a MIDI change's
+// load due. The plug-in's message thread is let go just before the teardown, so its load
+// and the teardown meet (run under the address and thread sanitizers, with busy loops).
+TEST_F (Vst3HostProgramChangeOrder, InstancesTornDownWhileTheirProgramChangeIsDue)
+{
+    enum class Due { choiceWaitingForItsBlock, choiceLoad, midiChangeLoad };
+    for (int round = 0; round < 24; ++round)
+    {
+        const auto due = static_cast<Due> (round % 3);
+        SCOPED_TRACE (round);
+        auto host = load();
+        ASSERT_NE (host, nullptr);
+        host->activate();
+        host->block();
+        {
+            tessel::test::PausedMessageThread paused;
+            ASSERT_TRUE (paused.isPaused());
+            if (due == Due::midiChangeLoad)
+            {
+                host->blockWithProgram (1);
+            }
+            else
+            {
+                host->plugin->setCurrentProgram (1);   // the processor hears it with the next block
+                host->block();
+                if (due == Due::choiceLoad)
+                    host->block();
+            }
+        }
+        host.reset();
+    }
+
+    // What the rounds left behind does not reach a new instance: its program change loads.
+    auto host = load();
+    ASSERT_NE (host, nullptr);
+    host->activate();
+    host->blockWithProgram (1);
+    EXPECT_TRUE (tessel::test::pumpUntil ([&] { return currentPatchName (*host->plugin) == secondPatch; }));
 }
 }
