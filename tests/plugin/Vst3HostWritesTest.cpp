@@ -164,6 +164,11 @@ TEST_F (Vst3HostWrites, ASaveAfterTheHostsUndoKeepsTheValueItShows)
         auto* parameter = host->plugin->getParameters()[cutoff];
         Transport standing (false);
         host->plugin->setPlayHead (&standing);
+        // The framework's host hands the values blocks gave to its edit controller with its
+        // message loop's next round or its next save: let it hand over the first patch's
+        // before the host writes, as its running loop does within a frame, or its save below
+        // would hand them over after the write, as the host's latest word.
+        host->save();
         host->block();
 
         tessel::test::pumpFor (test.sinceLastBlockMs);
